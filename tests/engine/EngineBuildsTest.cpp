@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "Engine.h"
+
+TEST(Engine, Links)
+{
+    SUCCEED();
+}
