@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 #include <compare>
@@ -27,7 +26,7 @@ struct Instant {
     QDateTime toDateTime() const
     {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secondsSince1970 * 1000.0)),
-                                              QTimeZone::UTC);
+                                              Qt::UTC);
     }
 
     constexpr Instant addingSeconds(double seconds) const { return Instant(secondsSince1970 + seconds); }
