@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <compare>
+#include <cstdint>
+#include <vector>
+
+// The text rules the whole system shares. Every place that trims a name,
+// compares names, sorts them or searches in them goes through here, so that
+// one rule gives one answer everywhere.
+namespace Text {
+
+// --- Trimming and splitting -------------------------------------------------
+
+// Removes white space and line breaks at both ends: every character with the
+// Unicode White_Space property (spaces, tabs, no-break space, line feed,
+// carriage return, next line, line and paragraph separators, vertical tab,
+// form feed). Inner white space stays.
+QString trimmed(const QString& text);
+
+// Removes only horizontal white space at both ends: the tab and every Unicode
+// space separator (ordinary and no-break space among them). Line breaks stay.
+QString trimmedHorizontal(const QString& text);
+
+// Splits at every White_Space character; runs of white space and white space
+// at either end give no empty words.
+QStringList words(const QString& text);
+
+// --- Case -------------------------------------------------------------------
+
+// The full Unicode case mappings, independent of the user's locale: one
+// character may become several ("ß" upper-cases to "SS").
+QString lowercased(const QString& text);
+QString uppercased(const QString& text);
+
+// The key under which names that must be unique ignoring case are compared
+// and looked up: canonical composition, then lower case (and composed again,
+// since lower-casing can leave a decomposed sequence behind). Two texts are
+// equal ignoring case exactly when their keys are equal.
+QString caselessKey(const QString& text);
+bool equalIgnoringCase(const QString& a, const QString& b);
+
+// Equality under which canonically equivalent texts are equal ("é" precomposed
+// and "e" + combining acute are the same text). Case still counts.
+bool canonicallyEqual(const QString& a, const QString& b);
+
+// --- Ordering ---------------------------------------------------------------
+
+// Plain text order: Unicode scalar values of the canonically composed texts,
+// case-sensitive, no locale. All capitals A-Z come before all small letters,
+// "Sprint 10" before "Sprint 2", and a character beyond the Basic Multilingual
+// Plane after U+FFFD (which comparing UTF-16 code units would get wrong).
+std::strong_ordering scalarCompare(const QString& a, const QString& b);
+bool scalarLess(const QString& a, const QString& b);
+
+// Locale-aware order of the user's locale (QLocale()), ignoring case:
+// negative when a sorts before b, zero when they compare equal, positive after.
+int localizedCompare(const QString& a, const QString& b);
+// The same with runs of digits compared by their numeric value, the order of
+// file lists ("Item 2" before "Item 10"); the empty text sorts first.
+int localizedStandardCompare(const QString& a, const QString& b);
+// The two orders for a given locale, for callers and tests that need one.
+int localizedCompare(const QString& a, const QString& b, const QLocale& locale);
+int localizedStandardCompare(const QString& a, const QString& b, const QLocale& locale);
+
+// --- Search -----------------------------------------------------------------
+
+// Whether `needle` occurs in `haystack` as a substring when case and
+// diacritics are ignored, without locale or word boundaries: "café", "CAFE"
+// and "cafe" all find one another, and so do "Straße" and "STRASSE". Every
+// text contains the empty text.
+bool containsIgnoringCaseAndAccents(const QString& haystack, const QString& needle);
+// The folded form that search compares; fold a text that is searched many
+// times once and use QString::contains on the folded forms.
+QString foldedForSearch(const QString& text);
+
+// --- User-perceived characters ------------------------------------------------
+
+// The extended grapheme clusters of the text, in order: a letter with its
+// combining marks, a flag, an emoji sequence joined by ZWJ and CR LF each count
+// as one character.
+QStringList graphemes(const QString& text);
+qsizetype graphemeCount(const QString& text);
+// The first `count` user-perceived characters (the whole text when it has fewer).
+QString leftGraphemes(const QString& text, qsizetype count);
+// One flag per UTF-16 offset 0..size(): whether a user-perceived character
+// starts or ends there. Offsets 0 and size() always are boundaries.
+std::vector<bool> graphemeBoundaries(const QString& text);
+
+// The sum of the text's Unicode scalar values (not of its UTF-16 code units).
+std::uint64_t scalarSum(const QString& text);
+
+} // namespace Text
