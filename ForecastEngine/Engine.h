@@ -1,4 +1,0 @@
-#pragma once
-
-// The forecast engine: pure computation over weekly throughput, with no
-// dependency on the rest of the system.

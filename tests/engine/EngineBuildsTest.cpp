@@ -1,8 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "Engine.h"
-
-TEST(Engine, Links)
-{
-    SUCCEED();
-}
