@@ -73,7 +73,7 @@ TEST(MonthGrid, AnyMomentOfTheLocalMonthGivesTheSameGrid)
     const QTimeZone newYork("America/New_York");
     const UserCalendar calendar{newYork, Qt::Sunday};
     const auto fromFirstMoment = MonthGrid::days(at(newYork, 2026, 10, 1), calendar);
-    // 04:30 UTC on 1 November is still the evening of 31 October in New York.
+    // 03:30 UTC on 1 November is still the evening of 31 October in New York.
     const auto fromLastSecond = MonthGrid::days(at(newYork, 2026, 10, 31, 23, 59, 59), calendar);
     const auto fromUtcNextMonth = MonthGrid::days(at(QTimeZone("UTC"), 2026, 11, 1, 3, 30), calendar);
     EXPECT_EQ(fromFirstMoment, fromLastSecond);
