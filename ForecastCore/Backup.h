@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Instant.h"
+#include "UserFacingError.h"
 
 // The backup file: one JSON document holding every person and every project
 // with all their content. The records below are plain values that mirror the
@@ -231,19 +232,17 @@ struct Report {
     friend bool operator==(const Report&, const Report&) = default;
 };
 
-// Why a file was refused; the description is the sentence the user sees.
-class BackupError : public std::exception {
+// Why a file was refused; the sentence is what the user sees.
+class BackupError : public UserFacingError {
 public:
     enum class Kind { newerVersion, notABackup };
 
-    static BackupError newerVersion(qint64 version) { return BackupError(Kind::newerVersion, version); }
-    static BackupError notABackup() { return BackupError(Kind::notABackup, 0); }
+    static BackupError newerVersion(qint64 version);
+    static BackupError notABackup();
 
     Kind kind() const { return kind_; }
     // The version the file declared; meaningful for newerVersion only.
     qint64 version() const { return version_; }
-    QString description() const;
-    const char* what() const noexcept override;
 
     friend bool operator==(const BackupError& a, const BackupError& b)
     {
@@ -251,11 +250,10 @@ public:
     }
 
 private:
-    BackupError(Kind kind, qint64 version);
+    BackupError(Kind kind, qint64 version, QString sentence);
 
     Kind kind_;
     qint64 version_;
-    QByteArray what_;
 };
 
 // A document that does not have the shape of a backup: says where and why, for
@@ -265,11 +263,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A value that JSON cannot hold (a number that is not finite).
-class EncodingError : public std::runtime_error {
+// The store holds a value that the file cannot (a number that is not finite),
+// so no backup can be written.
+class EncodingError : public UserFacingError {
 public:
-    using std::runtime_error::runtime_error;
-    QString description() const;
+    explicit EncodingError(const QString& member);
 };
 
 // MARK: - Reading and writing the document

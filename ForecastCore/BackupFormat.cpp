@@ -18,25 +18,27 @@ namespace Backup {
 
 // MARK: - Errors
 
-BackupError::BackupError(Kind kind, qint64 version) : kind_(kind), version_(version), what_(description().toUtf8()) {}
-
-QString BackupError::description() const
+BackupError::BackupError(Kind kind, qint64 version, QString sentence)
+    : UserFacingError(std::move(sentence)), kind_(kind), version_(version)
 {
-    switch (kind_) {
-    case Kind::newerVersion:
-        return QStringLiteral("This backup was made by a newer version of Vendrimo (format %1). Update the app to restore it.")
-            .arg(QString::fromLatin1(QByteArray::number(version_)));
-    case Kind::notABackup:
-        break;
-    }
-    return QStringLiteral("This file is not a Vendrimo backup.");
 }
 
-const char* BackupError::what() const noexcept { return what_.constData(); }
-
-QString EncodingError::description() const
+BackupError BackupError::newerVersion(qint64 version)
 {
-    return QStringLiteral("The backup could not be written: %1.").arg(QString::fromUtf8(what()));
+    return BackupError(Kind::newerVersion, version,
+                       QStringLiteral("This backup was made by a newer version of Vendrimo (format %1). "
+                                      "Update the app to restore it.")
+                           .arg(QString::fromStdString(NumberText::integer(version))));
+}
+
+BackupError BackupError::notABackup()
+{
+    return BackupError(Kind::notABackup, 0, QStringLiteral("This file is not a Vendrimo backup."));
+}
+
+EncodingError::EncodingError(const QString& member)
+    : UserFacingError(QStringLiteral("The backup could not be written: a stored %1 is not a finite number.").arg(member))
+{
 }
 
 namespace {
@@ -96,7 +98,7 @@ public:
     void number(double value, std::string_view what)
     {
         if (!std::isfinite(value))
-            throw EncodingError(std::string(what) + " is not a finite number");
+            throw EncodingError(QString::fromLatin1(what.data(), qsizetype(what.size())));
         beginValue();
         // Whole values go out without a fraction, as the original encoder did.
         std::string text = NumberText::pythonRepr(value);

@@ -300,7 +300,7 @@ TEST(BackupFormat, RefusesToWriteANonFiniteNumber)
             encode(file);
             ADD_FAILURE() << "encoded a non-finite number";
         } catch (const EncodingError& error) {
-            EXPECT_TRUE(error.description().startsWith("The backup could not be written"));
+            EXPECT_TRUE(error.sentence().startsWith("The backup could not be written: a stored "));
         }
     }
 }
@@ -497,11 +497,11 @@ TEST(BackupFormat, AnEmptyBackupIsValid)
 
 TEST(BackupFormat, ErrorSentencesAndEquality)
 {
-    EXPECT_EQ(BackupError::newerVersion(5).description(),
+    EXPECT_EQ(BackupError::newerVersion(5).sentence(),
               "This backup was made by a newer version of Vendrimo (format 5). Update the app to restore it.");
-    EXPECT_EQ(BackupError::newerVersion(12345).description(),
+    EXPECT_EQ(BackupError::newerVersion(12345).sentence(),
               "This backup was made by a newer version of Vendrimo (format 12345). Update the app to restore it.");
-    EXPECT_EQ(BackupError::notABackup().description(), "This file is not a Vendrimo backup.");
+    EXPECT_EQ(BackupError::notABackup().sentence(), "This file is not a Vendrimo backup.");
     EXPECT_STREQ(BackupError::notABackup().what(), "This file is not a Vendrimo backup.");
 
     EXPECT_EQ(BackupError::newerVersion(5), BackupError::newerVersion(5));
