@@ -1,0 +1,740 @@
+#include "ModelContext.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int defaultBusyTimeoutMs = 5000;
+constexpr int autosaveDelayMs = 1000;
+// Marks our files among SQLite databases ("VDMO").
+constexpr qint64 applicationId = 0x56444D4F;
+
+QString sqlType(const PropertyInfo& property)
+{
+    switch (property.type) {
+    case PropertyType::uuid:
+    case PropertyType::bytes:
+    case PropertyType::toOne:
+        return QStringLiteral("BLOB");
+    case PropertyType::integer:
+    case PropertyType::boolean:
+        return QStringLiteral("INTEGER");
+    case PropertyType::real:
+    case PropertyType::instant:
+        return QStringLiteral("REAL");
+    case PropertyType::text:
+    case PropertyType::integerList:
+    case PropertyType::textList:
+    case PropertyType::toMany:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+StoreError openFailure(const Sqlite::Failure& failure)
+{
+    switch (failure.code & 0xff) {
+    case SQLITE_NOTADB:
+        return StoreError(StoreError::Kind::notADatabase, failure.message);
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return StoreError(StoreError::Kind::damaged, failure.message);
+    default:
+        return StoreError(StoreError::Kind::cannotOpen, failure.message);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// StoreError
+
+StoreError::StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
+{
+    m_what = description().toUtf8();
+}
+
+QString StoreError::description() const
+{
+    switch (m_kind) {
+    case Kind::folderNotCreated:
+        return QStringLiteral("The folder for the database could not be created (%1).").arg(m_detail);
+    case Kind::cannotOpen:
+        return QStringLiteral("The database file could not be opened (%1).").arg(m_detail);
+    case Kind::notADatabase:
+        return QStringLiteral("The file is not a Vendrimo database.");
+    case Kind::damaged:
+        return QStringLiteral("The database file is damaged and cannot be read (%1).").arg(m_detail);
+    case Kind::otherVersion:
+        return QStringLiteral("The database was written with schema version %1; this version of Vendrimo reads "
+                              "only version 1.0.0.")
+            .arg(m_detail);
+    case Kind::saveFailed:
+        return QStringLiteral("The changes could not be saved (%1) and were undone.").arg(m_detail);
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// ModelChange
+
+bool ModelChange::touches(const ModelObject* object) const
+{
+    auto* o = const_cast<ModelObject*>(object);
+    return inserted.contains(o) || updated.contains(o) || deleted.contains(o);
+}
+
+// ---------------------------------------------------------------------------
+// ModelObject
+
+ModelObject::ModelObject() : m_id(QUuid::createUuid()) {}
+
+ModelObject::~ModelObject() = default;
+
+void ModelObject::setId(const QUuid& id)
+{
+    if (m_context)
+        qFatal("A model object's id can change only before it is inserted.");
+    m_id = id;
+}
+
+void ModelObject::willChange()
+{
+    if (m_context)
+        m_context->noteChange(this);
+}
+
+void ModelObject::requireLinkable(const ModelObject* target) const
+{
+    if (!m_context)
+        qFatal("%s: insert a model object into the context before relating it.", qPrintable(entityType().info.name));
+    if (target && (target->m_context != m_context || (target->m_flags & (Deleted | Dead))))
+        qFatal("%s: a relationship must join two live objects of one context.", qPrintable(entityType().info.name));
+}
+
+void ModelObject::noteRelatedChange(ModelObject* target)
+{
+    if (m_context)
+        m_context->noteRelated(target);
+}
+
+// ---------------------------------------------------------------------------
+// List columns
+
+QString integerListToJson(const QList<qint64>& list)
+{
+    QString json = QStringLiteral("[");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        json += QString::number(list[i]); // integers only: no locale or rounding involved
+    }
+    json += QLatin1Char(']');
+    return json;
+}
+
+QList<qint64> integerListFromJson(const QString& json)
+{
+    QList<qint64> list;
+    if (json.size() <= 2)
+        return list;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    list.reserve(array.size());
+    for (const QJsonValue& value : array)
+        list.append(value.toInteger());
+    return list;
+}
+
+QString textListToJson(const QStringList& list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("[]");
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+}
+
+QStringList textListFromJson(const QString& json)
+{
+    QStringList list;
+    if (json.size() <= 2)
+        return list;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    list.reserve(array.size());
+    for (const QJsonValue& value : array)
+        list.append(value.toString());
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// ModelContext
+
+struct ModelContext::Table {
+    const EntityType* type = nullptr;
+    std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
+    qsizetype dead = 0;
+    QHash<QUuid, ModelObject*> byId;
+    qint64 nextSeq = 1;
+    Sqlite::Statement insert;
+    Sqlite::Statement update;
+    Sqlite::Statement erase;
+
+    ~Table()
+    {
+        for (ModelObject* o : objects)
+            if (!(o->m_flags & ModelObject::Dead))
+                delete o;
+    }
+};
+
+ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const QString& path, QObject* parent)
+    : QObject(parent), m_path(path), m_thread(QThread::currentThread())
+{
+    for (const EntityType* type : entities) {
+        auto table = std::make_unique<Table>();
+        table->type = type;
+        m_tables.push_back(std::move(table));
+    }
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(autosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &ModelContext::autosave);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ModelContext::autosave);
+    openStore();
+}
+
+ModelContext::~ModelContext()
+{
+    // The tables skip retired objects, which m_retired owns.
+    m_tables.clear();
+    for (ModelObject* o : m_retired)
+        delete o;
+}
+
+void ModelContext::requireOwningThread() const
+{
+    if (QThread::currentThread() != m_thread)
+        qFatal("The model context was used from a thread other than the one that owns it.");
+}
+
+ModelContext::Table& ModelContext::tableOf(const EntityType& type) const
+{
+    for (const auto& table : m_tables)
+        if (table->type == &type)
+            return *table;
+    qFatal("%s is not part of this context's schema.", qPrintable(type.info.name));
+}
+
+Schema ModelContext::schema() const
+{
+    Schema schema;
+    for (const auto& table : m_tables)
+        schema.entities.push_back(table->type->info);
+    return schema;
+}
+
+// --- opening ---------------------------------------------------------------
+
+void ModelContext::openStore()
+{
+    try {
+        m_db.open(m_path);
+    } catch (const Sqlite::Failure& failure) {
+        throw StoreError(StoreError::Kind::cannotOpen, failure.message);
+    }
+    try {
+        sqlite3_busy_timeout(m_db.handle(), defaultBusyTimeoutMs);
+        // Reading the catalogue is the first access to the file: a file that is not
+        // a database fails here, before anything is written to it.
+        Sqlite::Statement probe = m_db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        probe.step();
+        const qint64 objectCount = probe.columnInt(0);
+        probe = {};
+        if (!isInMemory()) {
+            Sqlite::Statement wal = m_db.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+            wal.step();
+            m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
+        if (objectCount == 0)
+            createTables();
+        else
+            checkVersion();
+        for (const auto& table : m_tables) {
+            const EntityInfo& info = table->type->info;
+            const QString name = Sqlite::quoted(info.name);
+            QStringList columns;
+            QStringList placeholders;
+            QStringList assignments;
+            for (const EntityType::Column& column : table->type->columns) {
+                const QString c = Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
+                columns << c;
+                placeholders << QStringLiteral("?");
+                assignments << c + QStringLiteral("=?");
+            }
+            table->insert = m_db.prepare(QStringLiteral("INSERT INTO %1(\"seq\",%2) VALUES(?,%3)")
+                                             .arg(name, columns.join(QLatin1Char(',')),
+                                                  placeholders.join(QLatin1Char(','))));
+            table->update = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?")
+                                             .arg(name, assignments.join(QLatin1Char(','))));
+            table->erase = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE \"seq\"=?").arg(name));
+        }
+        loadAll();
+    } catch (const Sqlite::Failure& failure) {
+        m_db.close();
+        throw openFailure(failure);
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+void ModelContext::createTables()
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        m_db.exec(QStringLiteral("CREATE TABLE \"Metadata\"(\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)"));
+        Sqlite::Statement version =
+            m_db.prepare(QStringLiteral("INSERT INTO \"Metadata\"(\"key\",\"value\") VALUES('schemaVersion',?)"));
+        version.bind(1, SchemaVersion{}.text());
+        version.run();
+        for (const auto& table : m_tables) {
+            const EntityInfo& info = table->type->info;
+            QStringList definitions{QStringLiteral("\"seq\" INTEGER PRIMARY KEY")};
+            for (const PropertyInfo& property : info.properties) {
+                if (!property.isStored())
+                    continue;
+                QString definition = Sqlite::quoted(property.name) + QLatin1Char(' ') + sqlType(property);
+                if (!property.optional)
+                    definition += QStringLiteral(" NOT NULL");
+                if (property.unique)
+                    definition += QStringLiteral(" UNIQUE");
+                definitions << definition;
+            }
+            m_db.exec(QStringLiteral("CREATE TABLE %1(%2)")
+                          .arg(Sqlite::quoted(info.name), definitions.join(QStringLiteral(", "))));
+        }
+        m_db.exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void ModelContext::checkVersion()
+{
+    Sqlite::Statement id = m_db.prepare(QStringLiteral("PRAGMA application_id"));
+    id.step();
+    if (id.columnInt(0) != applicationId)
+        throw StoreError(StoreError::Kind::notADatabase, QString());
+    Sqlite::Statement version =
+        m_db.prepare(QStringLiteral("SELECT \"value\" FROM \"Metadata\" WHERE \"key\"='schemaVersion'"));
+    if (!version.step())
+        throw StoreError(StoreError::Kind::damaged, QStringLiteral("no schema version"));
+    const QString stored = version.columnText(0);
+    if (stored != SchemaVersion{}.text())
+        throw StoreError(StoreError::Kind::otherVersion, stored);
+}
+
+void ModelContext::loadAll()
+{
+    struct PendingLink {
+        ModelObject* object;
+        const EntityType::Column* column;
+        QUuid target;
+    };
+    std::vector<PendingLink> links;
+    for (const auto& table : m_tables) {
+        const EntityType& type = *table->type;
+        QStringList columns;
+        for (const EntityType::Column& column : type.columns)
+            columns << Sqlite::quoted(type.info.properties[static_cast<std::size_t>(column.property)].name);
+        Sqlite::Statement select = m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 ORDER BY \"seq\"")
+                                                    .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
+        while (select.step()) {
+            ModelObject* object = type.makeEmpty();
+            object->m_seq = select.columnInt(0);
+            object->m_context = this;
+            table->objects.push_back(object);
+            for (std::size_t i = 0; i < type.columns.size(); ++i) {
+                const EntityType::Column& column = type.columns[i];
+                const int index = static_cast<int>(i) + 1;
+                if (column.isReference()) {
+                    if (!select.columnIsNull(index))
+                        links.push_back({object, &column, StoredValue<QUuid>::fromSql(select.column(index))});
+                } else {
+                    column.write(*object, select.column(index));
+                }
+            }
+            table->byId.insert(object->m_id, object);
+            table->nextSeq = object->m_seq + 1;
+        }
+    }
+    for (const PendingLink& link : links) {
+        // A reference to a missing object reads as no reference.
+        if (ModelObject* target = tableOf(link.column->target()).byId.value(link.target))
+            link.column->attach(*link.object, target);
+    }
+}
+
+// --- changes ---------------------------------------------------------------
+
+void ModelContext::insertObject(ModelObject* object)
+{
+    requireOwningThread();
+    if (!object)
+        qFatal("A null model object cannot be inserted.");
+    if (object->m_context)
+        qFatal("%s is already in a model context.", qPrintable(object->entityType().info.name));
+    Table& table = tableOf(object->entityType());
+    object->m_context = this;
+    object->m_seq = table.nextSeq++;
+    object->m_flags = ModelObject::New;
+    table.objects.push_back(object);
+    // A second object with a used id stays out of the map; saving it fails on the unique id.
+    if (!table.byId.contains(object->m_id))
+        table.byId.insert(object->m_id, object);
+    m_touched.push_back(object);
+    batch(object, &ModelChange::inserted);
+}
+
+void ModelContext::noteChange(ModelObject* object)
+{
+    requireOwningThread();
+    if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+        qFatal("A deleted %s was changed.", qPrintable(object->entityType().info.name));
+    if (!(object->m_flags & (ModelObject::New | ModelObject::Dirty))) {
+        const EntityType& type = object->entityType();
+        std::vector<SqlValue> snapshot;
+        snapshot.reserve(type.columns.size());
+        for (const EntityType::Column& column : type.columns)
+            snapshot.push_back(column.read(*object));
+        m_snapshots.insert(object, std::move(snapshot));
+        object->m_flags |= ModelObject::Dirty;
+        m_touched.push_back(object);
+    }
+    batch(object, &ModelChange::updated);
+}
+
+void ModelContext::noteRelated(ModelObject* object)
+{
+    if (object && !(object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+        batch(object, &ModelChange::updated);
+}
+
+void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set)
+{
+    if (object->m_flags & ModelObject::Batched) {
+        if (set == &ModelChange::updated)
+            return;
+        m_pending.inserted.remove(object);
+        m_pending.updated.remove(object);
+        m_pending.deleted.remove(object);
+    } else {
+        object->m_flags |= ModelObject::Batched;
+        m_batched.insert(object);
+        // The project before the change; the one after it is added when the batch is sent.
+        const QUuid project = object->owningProjectId();
+        if (!project.isNull())
+            m_pending.projectIds.insert(project);
+    }
+    (m_pending.*set).insert(object);
+    if (set == &ModelChange::deleted)
+        m_pending.deletedIds.insert(object->m_id);
+    scheduleNotification();
+}
+
+void ModelContext::scheduleNotification()
+{
+    if (m_notificationScheduled)
+        return;
+    m_notificationScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notificationScheduled = false;
+            emitPending(ModelChange::Cause::edit);
+            if (hasChanges())
+                m_autosave.start();
+        },
+        Qt::QueuedConnection);
+}
+
+void ModelContext::processPendingChanges()
+{
+    requireOwningThread();
+    emitPending(ModelChange::Cause::edit);
+    if (hasChanges())
+        m_autosave.start();
+}
+
+void ModelContext::emitPending(ModelChange::Cause cause)
+{
+    ModelChange change = std::move(m_pending);
+    m_pending = ModelChange();
+    change.cause = cause;
+    for (ModelObject* object : std::as_const(m_batched)) {
+        object->m_flags &= static_cast<std::uint8_t>(~ModelObject::Batched);
+        if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
+            const QUuid project = object->owningProjectId();
+            if (!project.isNull())
+                change.projectIds.insert(project);
+        }
+    }
+    m_batched.clear();
+    if (!change.isEmpty())
+        emit changed(change);
+}
+
+void ModelContext::remove(ModelObject* object)
+{
+    requireOwningThread();
+    if (!object || object->m_context != this)
+        qFatal("Only an object of this context can be deleted.");
+    if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+        return;
+    noteChange(object);
+    object->m_flags |= ModelObject::Deleted;
+    batch(object, &ModelChange::deleted);
+    const EntityType& type = object->entityType();
+    for (const EntityType::Relationship& relationship : type.relationships) {
+        // The whole list goes at once, so deleting a project of many tickets stays linear.
+        for (ModelObject* member : relationship.takeAll(*object)) {
+            if (member->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+                continue;
+            relationship.clearInverse(*member);
+            if (relationship.rule == DeleteRule::cascade)
+                remove(member);
+        }
+    }
+    for (const EntityType::Column& column : type.columns) {
+        if (!column.isReference())
+            continue;
+        if (ModelObject* target = column.referenced(*object)) {
+            column.detach(*object);
+            noteRelated(target);
+        }
+    }
+}
+
+// --- saving ----------------------------------------------------------------
+
+void ModelContext::save()
+{
+    requireOwningThread();
+    m_autosave.stop();
+    if (m_touched.empty()) {
+        emitPending(ModelChange::Cause::save);
+        return;
+    }
+    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
+    m_retired.clear();
+    try {
+        writeChanges();
+    } catch (const Sqlite::Failure& failure) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        undoChanges();
+        emitPending(ModelChange::Cause::rollback);
+        freeRetired(std::move(previouslyRetired));
+        throw StoreError(StoreError::Kind::saveFailed, failure.message);
+    }
+    // The save's signal names everything it wrote, also what an edit signal named before.
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if ((flags & ModelObject::Dead) || (flags & (ModelObject::New | ModelObject::Deleted)) ==
+                                               (ModelObject::New | ModelObject::Deleted))
+            continue;
+        batch(object, (flags & ModelObject::Deleted) ? &ModelChange::deleted
+                      : (flags & ModelObject::New)   ? &ModelChange::inserted
+                                                     : &ModelChange::updated);
+    }
+    acceptChanges();
+    emitPending(ModelChange::Cause::save);
+    freeRetired(std::move(previouslyRetired));
+}
+
+void ModelContext::writeChanges()
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if (flags & ModelObject::Dead)
+            continue;
+        Table& table = tableOf(object->entityType());
+        const auto& columns = table.type->columns;
+        if (flags & ModelObject::Deleted) {
+            if (flags & ModelObject::New)
+                continue;
+            table.erase.bind(1, object->m_seq);
+            table.erase.run();
+        } else if (flags & ModelObject::New) {
+            table.insert.bind(1, object->m_seq);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                table.insert.bind(static_cast<int>(i) + 2, columns[i].read(*object));
+            table.insert.run();
+        } else {
+            const std::vector<SqlValue>& before = m_snapshots[object];
+            std::vector<SqlValue> row;
+            row.reserve(columns.size());
+            for (const EntityType::Column& column : columns)
+                row.push_back(column.read(*object));
+            if (row == before)
+                continue; // changed and changed back
+            for (std::size_t i = 0; i < row.size(); ++i)
+                table.update.bind(static_cast<int>(i) + 1, row[i]);
+            table.update.bind(static_cast<int>(row.size()) + 1, object->m_seq);
+            table.update.run();
+        }
+    }
+    m_db.exec(QStringLiteral("COMMIT"));
+}
+
+void ModelContext::acceptChanges()
+{
+    for (ModelObject* object : m_touched) {
+        if (object->m_flags & ModelObject::Dead)
+            continue;
+        if (object->m_flags & ModelObject::Deleted)
+            retire(object);
+        else
+            object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::New | ModelObject::Dirty));
+    }
+    m_touched.clear();
+    m_snapshots.clear();
+}
+
+void ModelContext::rollback()
+{
+    requireOwningThread();
+    m_autosave.stop();
+    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
+    m_retired.clear();
+    undoChanges();
+    emitPending(ModelChange::Cause::rollback);
+    freeRetired(std::move(previouslyRetired));
+}
+
+void ModelContext::undoChanges()
+{
+    // First every changed object leaves the lists it joined since the last save...
+    for (ModelObject* object : m_touched) {
+        if (object->m_flags & ModelObject::Dead)
+            continue;
+        for (const EntityType::Column& column : object->entityType().columns) {
+            if (!column.isReference())
+                continue;
+            if (ModelObject* target = column.referenced(*object)) {
+                column.detach(*object);
+                noteRelated(target);
+            }
+        }
+    }
+    // ...then the stored ones take back their saved values and the new ones go...
+    std::vector<ModelObject*> restored;
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if (flags & ModelObject::Dead)
+            continue;
+        if (flags & ModelObject::New) {
+            object->m_flags = flags & ModelObject::Batched;
+            object->m_flags |= ModelObject::Deleted;
+            batch(object, &ModelChange::deleted);
+            retire(object);
+            continue;
+        }
+        const std::vector<SqlValue>& snapshot = m_snapshots[object];
+        const auto& columns = object->entityType().columns;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (!columns[i].isReference())
+                columns[i].write(*object, snapshot[i]);
+        object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::Dirty | ModelObject::Deleted));
+        batch(object, (flags & ModelObject::Deleted) ? &ModelChange::inserted : &ModelChange::updated);
+        restored.push_back(object);
+    }
+    // ...and finally the saved references are joined again, in creation order.
+    for (ModelObject* object : restored) {
+        const std::vector<SqlValue>& snapshot = m_snapshots[object];
+        const auto& columns = object->entityType().columns;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (!columns[i].isReference() || std::holds_alternative<std::monostate>(snapshot[i]))
+                continue;
+            ModelObject* target = tableOf(columns[i].target()).byId.value(StoredValue<QUuid>::fromSql(snapshot[i]));
+            if (target && !(target->m_flags & ModelObject::Dead)) {
+                columns[i].attach(*object, target);
+                noteRelated(target);
+            }
+        }
+    }
+    m_touched.clear();
+    m_snapshots.clear();
+}
+
+void ModelContext::retire(ModelObject* object)
+{
+    Table& table = tableOf(object->entityType());
+    object->m_flags = ModelObject::Dead;
+    if (table.byId.value(object->m_id) == object)
+        table.byId.remove(object->m_id);
+    ++table.dead;
+    m_retired.push_back(object);
+}
+
+void ModelContext::freeRetired(std::vector<ModelObject*> previouslyRetired)
+{
+    // Objects retired by this save stay allocated until the next one, so that views
+    // handling the change signal can still compare the pointers they hold.
+    for (const auto& table : m_tables) {
+        if (table->dead == 0)
+            continue;
+        std::erase_if(table->objects, [](const ModelObject* o) { return (o->m_flags & ModelObject::Dead) != 0; });
+        table->dead = 0;
+    }
+    for (ModelObject* object : previouslyRetired)
+        delete object;
+}
+
+void ModelContext::autosave()
+{
+    if (!hasChanges())
+        return;
+    try {
+        save();
+    } catch (const StoreError& error) {
+        emit autosaveFailed(error.description());
+    }
+}
+
+void ModelContext::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db.handle(), milliseconds);
+}
+
+// --- reading ---------------------------------------------------------------
+
+void ModelContext::forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const
+{
+    requireOwningThread();
+    for (ModelObject* object : tableOf(type).objects)
+        if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+            visit(object);
+}
+
+qsizetype ModelContext::liveCount(const EntityType& type) const
+{
+    qsizetype count = 0;
+    forEachLive(type, [&count](ModelObject*) { ++count; });
+    return count;
+}
+
+ModelObject* ModelContext::objectWithId(const EntityType& type, const QUuid& id) const
+{
+    requireOwningThread();
+    ModelObject* object = tableOf(type).byId.value(id);
+    if (object && (object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+        return nullptr;
+    return object;
+}
