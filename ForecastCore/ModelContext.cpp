@@ -55,28 +55,28 @@ StoreError openFailure(const Sqlite::Failure& failure)
 // ---------------------------------------------------------------------------
 // StoreError
 
-StoreError::StoreError(Kind kind, QString detail) : m_kind(kind), m_detail(std::move(detail))
+StoreError::StoreError(Kind kind, const QString& detail)
+    : UserFacingError(sentenceFor(kind, detail)), m_kind(kind), m_detail(detail)
 {
-    m_what = description().toUtf8();
 }
 
-QString StoreError::description() const
+QString StoreError::sentenceFor(Kind kind, const QString& detail)
 {
-    switch (m_kind) {
+    switch (kind) {
     case Kind::folderNotCreated:
-        return QStringLiteral("The folder for the database could not be created (%1).").arg(m_detail);
+        return QStringLiteral("The folder for the database could not be created (%1).").arg(detail);
     case Kind::cannotOpen:
-        return QStringLiteral("The database file could not be opened (%1).").arg(m_detail);
+        return QStringLiteral("The database file could not be opened (%1).").arg(detail);
     case Kind::notADatabase:
         return QStringLiteral("The file is not a Vendrimo database.");
     case Kind::damaged:
-        return QStringLiteral("The database file is damaged and cannot be read (%1).").arg(m_detail);
+        return QStringLiteral("The database file is damaged and cannot be read (%1).").arg(detail);
     case Kind::otherVersion:
         return QStringLiteral("The database was written with schema version %1; this version of Vendrimo reads "
                               "only version 1.0.0.")
-            .arg(m_detail);
+            .arg(detail);
     case Kind::saveFailed:
-        return QStringLiteral("The changes could not be saved (%1) and were undone.").arg(m_detail);
+        return QStringLiteral("The changes could not be saved (%1) and were undone.").arg(detail);
     }
     return {};
 }

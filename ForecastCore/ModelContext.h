@@ -28,6 +28,7 @@
 #include "ModelObject.h"
 #include "ModelSchema.h"
 #include "Sqlite.h"
+#include "UserFacingError.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,15 +37,14 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QThread;
 
-// Why the store could not be opened or saved; description() is the user's sentence.
-class StoreError : public std::exception {
+// Why the store could not be opened or saved; the sentence is the user's.
+class StoreError : public UserFacingError {
 public:
     enum class Kind {
         folderNotCreated, // the folder of the store could not be created
@@ -55,16 +55,15 @@ public:
         saveFailed,       // a save was refused; the changes were undone
     };
 
-    StoreError(Kind kind, QString detail);
+    StoreError(Kind kind, const QString& detail);
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    QString description() const { return sentence(); }
 
 private:
+    static QString sentenceFor(Kind kind, const QString& detail);
     Kind m_kind;
     QString m_detail;
-    QByteArray m_what;
 };
 
 // One change notification: what changed since the previous one.
