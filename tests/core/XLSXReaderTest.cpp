@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "XLSXPrinters.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
 #include "ZipArchive.h"
 #include "ZipReader.h"
-
-#include <QFile>
 
 #include <zlib.h>
 
 #include <functional>
 
 using XLSXReader::Cell;
-
-void PrintTo(const XLSXReadError& error, std::ostream* out)
-{
-    *out << error.description().toStdString();
-}
 using XLSXReader::Row;
 
 namespace {
@@ -94,13 +88,6 @@ XLSXReadError readError(const std::function<void()>& read)
     }
     ADD_FAILURE() << "no error";
     return XLSXReadError::unsupported("none");
-}
-
-[[maybe_unused]] QByteArray fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/xlsx/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+// Readable failure output for the workbook reader's values.
+
+#include "XLSXReader.h"
+
+#include <ostream>
+
+inline void PrintTo(const XLSXReadError& error, std::ostream* out)
+{
+    *out << error.description().toStdString();
+}
+
+namespace XLSXReader {
+inline void PrintTo(const Cell& cell, std::ostream* out)
+{
+    if (cell.isText())
+        *out << "text \"" << cell.textValue().toStdString() << '"';
+    else
+        *out << "number " << cell.numberValue();
+}
+} // namespace XLSXReader

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Regenerates tests/data/xlsx: the sample workbooks our writer makes, with what
+# unzip, openpyxl and LibreOffice make of them, and the workbooks openpyxl and
+# LibreOffice write, with what openpyxl reads from them. Needs unzip,
+# python3-openpyxl and libreoffice-calc-nogui; CI needs none of them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+data=tests/data/xlsx
+mkdir -p "$data"
+
+cmake --build build --target core_tests >/dev/null
+VENDRIMO_WRITE_XLSX_SAMPLES=1 ./build/tests/core_tests --gtest_filter='XLSXIndependentChecks.WrittenSamples*' >/dev/null
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for name in written_tickets written_template; do
+  unzip -t -q "$data/$name.xlsx"
+  /usr/bin/python3 tools/xlsx_dump.py "$data/$name.xlsx" > "$data/$name.openpyxl.json"
+  soffice -env:UserInstallation="file://$scratch/profile" --headless \
+    --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1' --outdir "$scratch" "$data/$name.xlsx" >/dev/null
+  cp "$scratch/$name.csv" "$data/$name.libreoffice.csv"
+  # The validations as LibreOffice understood them, one condition a line.
+  soffice -env:UserInstallation="file://$scratch/profile" --headless \
+    --convert-to fods --outdir "$scratch" "$data/$name.xlsx" >/dev/null
+  grep -o '<table:content-validation [^>]*>' "$scratch/$name.fods" \
+    | sed -n 's/.*table:condition="\([^"]*\)".*/\1/p' > "$data/$name.libreoffice-validations.txt"
+done
+
+/usr/bin/python3 tools/make_xlsx_fixtures.py "$data"
+echo "tests/data/xlsx regenerated"
