@@ -1,5 +1,7 @@
 #include "XLSXReader.h"
 
+#include "NumberText.h"
+#include "Text.h"
 #include "ZipReader.h"
 
 #include <QHash>
@@ -129,10 +131,10 @@ private:
 
 // The number forms a standard text-to-double conversion accepts (decimal,
 // hexadecimal, infinity, not-a-number), whatever the user's locale says.
-std::optional<double> readDouble(QStringView text)
+std::optional<double> readDouble(const QString& text)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const QStringView trimmed = text.trimmed();
+    const QString trimmed = Text::trimmed(text);
     if (trimmed.isEmpty() || trimmed.size() > 1000)
         return std::nullopt;
     char buffer[1001];
@@ -210,11 +212,10 @@ private:
     std::optional<Cell> makeCell() const
     {
         if (m_type == u"s") {
-            bool ok = false;
-            const qint64 index = QStringView(m_value).trimmed().toLongLong(&ok);
-            if (!ok || index < 0 || index >= m_sharedStrings.size())
+            const auto index = NumberText::parseInteger(Text::trimmed(m_value).toStdString());
+            if (!index || *index < 0 || *index >= m_sharedStrings.size())
                 return std::nullopt;
-            return Cell::text(m_sharedStrings[index]);
+            return Cell::text(m_sharedStrings[*index]);
         }
         // "d" is an ISO date written as text; the importer reads it as such.
         if (m_type == u"inlineStr" || m_type == u"str" || m_type == u"d")
@@ -274,7 +275,16 @@ std::optional<CellPosition> cellPosition(QStringView reference)
 {
     if (reference.isEmpty())
         return std::nullopt;
-    const QString upper = reference.toString().toUpper();
+    QString upper = reference.toString();
+    bool ascii = true;
+    for (QChar& c : upper) {
+        ascii = ascii && c.unicode() < 0x80;
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    // Full case mapping can make letters of other characters ("ß" is "SS").
+    if (!ascii)
+        upper = Text::uppercased(reference.toString());
     qint64 column = 0;
     QString digits;
     for (const QChar c : upper) {

@@ -1,11 +1,11 @@
 #include "XLSXWriter.h"
 
+#include "NumberText.h"
+#include "Text.h"
 #include "ZipArchive.h"
 
 #include <QDateTime>
-#include <QTextBoundaryFinder>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -74,52 +74,22 @@ void appendEscaped(QByteArray& out, QStringView text)
     }
 }
 
-// The first `count` user-perceived characters, so that a cut never splits an
-// accent from its letter or a flag in two.
-QString leadingCharacters(const QString& text, int count)
+void appendStd(QByteArray& out, const std::string& text)
 {
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    qsizetype end = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++seen;
-    }
-    return text.left(end);
+    out.append(text.data(), qsizetype(text.size()));
 }
 
 void appendNumber(QByteArray& out, double value)
 {
-    char buffer[64];
-    std::to_chars_result result;
     if (value == std::floor(value) && std::fabs(value) < 1e15)
-        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        appendStd(out, NumberText::integer(static_cast<int64_t>(value)));
     else
-        result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
+        appendStd(out, NumberText::shortest(value));
 }
 
 void appendInteger(QByteArray& out, long long value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr - buffer);
-}
-
-// Shortest round-trip text that always shows a fraction, as 14.0 and 48.5.
-void appendWidth(QByteArray& out, double width)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, width);
-    const QByteArrayView text(buffer, result.ptr - buffer);
-    out.append(text);
-    if (std::isfinite(width) && !text.contains('.') && !text.contains('e'))
-        out.append(".0");
+    appendStd(out, NumberText::integer(value));
 }
 
 // Time-zone offsets are looked up once per span between transitions: asking
@@ -202,7 +172,7 @@ void appendValueCell(QByteArray& out, const QByteArray& letters, long long row, 
 
 QString cutEscaped(const QString& text, int count)
 {
-    return escape(leadingCharacters(text, count));
+    return escape(Text::leftGraphemes(text, count));
 }
 
 QString validationElement(const CellValidation& validation, const QString& range, const QString& formula)
@@ -247,7 +217,7 @@ QString safeSheetName(const QString& name)
         if (!QStringView(u":\\/?*[]").contains(c))
             kept.append(c);
     }
-    kept = leadingCharacters(kept, maxSheetNameLength);
+    kept = Text::leftGraphemes(kept, maxSheetNameLength);
     return kept.isEmpty() ? QStringLiteral("Sheet1") : kept;
 }
 
@@ -396,7 +366,8 @@ QByteArray worksheet(const Spreadsheet& sheet, const QTimeZone& timeZone)
         out.append("\" max=\"");
         appendInteger(out, c + 1);
         out.append("\" width=\"");
-        appendWidth(out, c < sheet.columnWidths.size() ? sheet.columnWidths[c] : defaultColumnWidth);
+        // Always with a fraction: 14.0, 48.5.
+        appendStd(out, NumberText::pythonRepr(c < sheet.columnWidths.size() ? sheet.columnWidths[c] : defaultColumnWidth));
         out.append('"');
         if (sheet.textColumns)
             out.append(" style=\"5\"");

@@ -51,14 +51,9 @@ struct EncodedEntry {
 
 } // namespace
 
-QString TooLarge::description() const
+TooLarge::TooLarge()
+    : UserFacingError(QStringLiteral("The files are too large for one zip archive (at most 65,535 files and 4 GiB)."))
 {
-    return QStringLiteral("The files are too large for one zip archive (at most 65,535 files and 4 GiB).");
-}
-
-const char* TooLarge::what() const noexcept
-{
-    return "zip archive beyond the limits of the format";
 }
 
 quint32 crc32(QByteArrayView data)

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include <exception>
+#include "UserFacingError.h"
 
 // Writes zip archives whose entries are stored uncompressed: the container of
 // our workbooks and of the linked-files archive of a development pack. The
@@ -20,10 +20,9 @@ struct Entry {
 // Raised when the entries do not fit the classic zip format, which has no room
 // for more than 65,535 entries, an entry or offset of 4 GiB or more, or a name
 // longer than 65,535 bytes.
-class TooLarge : public std::exception {
+class TooLarge : public UserFacingError {
 public:
-    QString description() const;
-    const char* what() const noexcept override;
+    TooLarge();
 };
 
 // The archive of the entries in the given order, with fixed times so that the

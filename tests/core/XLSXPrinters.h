@@ -6,9 +6,14 @@
 
 #include <ostream>
 
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 inline void PrintTo(const XLSXReadError& error, std::ostream* out)
 {
-    *out << error.description().toStdString();
+    *out << error.sentence().toStdString();
 }
 
 namespace XLSXReader {

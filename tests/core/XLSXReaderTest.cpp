@@ -155,7 +155,7 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
     const auto method12 = ZipReader::entries(oneEntryArchive("p.xml", packed, 12, 10));
     const XLSXReadError error = readError([&] { method12.constFind("p.xml")->load(); });
     EXPECT_EQ(error, XLSXReadError::unsupported("compression method 12"));
-    EXPECT_EQ(error.description(), "This workbook cannot be read: compression method 12");
+    EXPECT_EQ(error.sentence(), "This workbook cannot be read: compression method 12");
 
     // A few bytes must not be able to claim gigabytes of memory.
     const auto huge = ZipReader::entries(oneEntryArchive("p.xml", packed, 8, 0xFFFFFFFF));
@@ -331,12 +331,12 @@ TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
                                                           { "xl/_rels/workbook.xml.rels", rels("worksheets/gone.xml") },
                                                           { "xl/worksheets/sheet1.xml", otherA1 } });
     EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(missingTarget); }), XLSXReadError::noSheet());
-    EXPECT_EQ(XLSXReadError::noSheet().description(), "The workbook has no sheet to read.");
+    EXPECT_EQ(XLSXReadError::noSheet().sentence(), "The workbook has no sheet to read.");
 
     const QByteArray document = ZipArchive::stored({ { "word/document.xml", "<w:document/>" }, { "[Content_Types].xml", "<Types/>" } });
     const XLSXReadError notAWorkbook = readError([&] { XLSXReader::firstSheetRows(document); });
     EXPECT_EQ(notAWorkbook, XLSXReadError::notAWorkbook());
-    EXPECT_EQ(notAWorkbook.description(), "The file is not an Excel workbook (.xlsx).");
+    EXPECT_EQ(notAWorkbook.sentence(), "The file is not an Excel workbook (.xlsx).");
 }
 
 TEST(XLSXReader, ReadsBackWhatTheWriterWrote)

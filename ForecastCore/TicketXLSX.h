@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+// Lets the ticket import read a workbook as if it were a CSV file: the first
+// sheet's first row with a value is the header, and spreadsheet dates in
+// date-named columns become ISO 8601 texts.
+namespace TicketXLSX {
+
+// The header keys of the columns whose numbers are dates.
+const QSet<QString>& dateHeaders();
+
+// A header text as a key: trimmed of spaces and tabs, lower case, spaces and
+// hyphens as underscores ("Due Date" is due_date).
+QString headerKey(const QString& header);
+
+// The comma-separated text of the first sheet. Throws the reader's
+// XLSXReadError, or TicketCSVError::empty for a sheet without any value.
+QString csv(const QByteArray& workbook);
+
+// The field of a number in a date column: the UTC day (2026-01-01) for a whole
+// serial, else the UTC date-time; a number that names no instant stays a number.
+QString dateText(double serial);
+
+} // namespace TicketXLSX
