@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// A view's pending error sentence and the alert that shows it. Setting a
+// sentence shows "Something went wrong" with the sentence as plain text and
+// one OK button; pressing OK (or Escape) hides the alert and clears the
+// sentence. Each view that can fail owns one, as a child of its widget.
+class ErrorAlert : public QObject {
+    Q_OBJECT
+public:
+    explicit ErrorAlert(QWidget* host);
+
+    static const QString title;
+
+    // Shows the sentence, or replaces the one an open alert shows.
+    void show(const QString& sentence);
+    const std::optional<QString>& pending() const { return pending_; }
+
+    // The open alert, for whoever drives the view; null when none is shown.
+    QMessageBox* alert() const { return alert_; }
+
+signals:
+    void dismissed();
+
+private:
+    QWidget* host_;
+    std::optional<QString> pending_;
+    QPointer<QMessageBox> alert_;
+};
