@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Turns a picked image file into the small PNG that reports carry.
+namespace LogoImport {
+
+// The largest side, in pixels, of a stored logo.
+inline constexpr int maxDimension = 600;
+// Larger files are refused before they are read: no logo needs more.
+inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+// Decoding refuses images whose full size would need more memory than this.
+inline constexpr int allocationLimitMiB = 256;
+
+// The image scaled down (never up) so that its longer side is at most
+// maxDimension, turned as its orientation says, as PNG bytes; nothing when the
+// bytes are no readable image or too large to decode.
+std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension);
+
+// The whole content of a regular file of at most maxFileBytes; nothing for a
+// folder, a device, a missing or an unreadable file.
+std::optional<QByteArray> readImageFile(const QString& path);
+
+} // namespace LogoImport
