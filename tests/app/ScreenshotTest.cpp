@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QTest>
+
+#include "Appearance.h"
+#include "BrandingSettingsView.h"
+#include "BrandingStore.h"
+#include "ErrorAlert.h"
+#include "HelpContent.h"
+#include "HelpView.h"
+#include "ViewHelpers.h"
+
+// Pictures of the windows for a person to look at, written only when
+// VENDRIMO_SCREENSHOTS names a folder (run under xvfb-run with
+// QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
+namespace {
+
+QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
+
+void save(QWidget* widget, const QString& name)
+{
+    QTest::qWait(150);
+    QApplication::processEvents();
+    ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
+}
+
+class Screenshots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (shotFolder().isEmpty())
+            GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
+        QDir().mkpath(shotFolder());
+        applyAppearance(*qApp);
+    }
+};
+
+} // namespace
+
+TEST_F(Screenshots, HelpWindow)
+{
+    HelpWindow window;
+    window.show();
+    save(&window, "help-start");
+    for (const QString id : { "board", "csv", "glossary", "forecast" }) {
+        auto* list = window.view()->topicList();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == id)
+                list->setCurrentRow(i);
+        }
+        save(&window, "help-" + id);
+    }
+    QTest::keyClicks(window.view()->searchField(), "zzz <b>x</b>");
+    save(&window, "help-no-results");
+    window.view()->searchField()->clear();
+    window.view()->topicList()->clearSelection();
+    save(&window, "help-no-selection");
+}
+
+TEST_F(Screenshots, BrandingForm)
+{
+    BrandingStore::save({});
+    {
+        SettingsWindow window;
+        window.show();
+        save(&window, "settings-empty");
+    }
+    QImage logo(900, 300, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x25, 0x63, 0xEB));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(20, 20, 260, 260);
+        QFont f("DejaVu Sans", 120, QFont::Bold);
+        p.setFont(f);
+        p.setPen(QColor(0x1F, 0x23, 0x28));
+        p.drawText(QRect(300, 0, 600, 300), Qt::AlignVCenter, "Acme");
+    }
+    const QString path = QDir(shotFolder()).filePath("logo-source.png");
+    logo.save(path);
+    SettingsWindow window;
+    window.show();
+    QTest::keyClicks(window.form()->preparedByField(), "Ada Lovelace");
+    QTest::keyClicks(window.form()->organisationField(), "Acme Analytics Ltd");
+    QTest::keyClicks(window.form()->contactField(), "ada@acme.example");
+    window.form()->importLogo(path);
+    save(&window, "settings-filled");
+    window.form()->importLogo(QDir(shotFolder()).filePath("missing.png"));
+    save(&window, "settings-problem");
+}
+
+TEST_F(Screenshots, ErrorAlert)
+{
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    ErrorAlert alert(&host);
+    alert.show("The column \"Done\" still holds tickets. Move them out first.");
+    QTest::qWait(200);
+    save(alert.alert(), "error-alert");
+}
+
+TEST_F(Screenshots, Icons)
+{
+    QStringList symbols;
+    for (const HelpTopic& topic : HelpContent::topics())
+        symbols.append(topic.symbol);
+    symbols << "lightbulb" << "magnifyingglass" << "exclamationmark.triangle" << "gearshape" << "photo";
+    QImage sheet(symbols.size() * 56 + 16, 140, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < symbols.size(); ++i) {
+        p.drawPixmap(16 + i * 56, 16, symbolPixmap(symbols[i], QColor(0x1F, 0x23, 0x28), 24, 1));
+        p.drawPixmap(16 + i * 56, 60, symbolPixmap(symbols[i], accentColour(), 48, 1));
+    }
+    p.end();
+    ASSERT_TRUE(sheet.save(QDir(shotFolder()).filePath("icons.png")));
+}
