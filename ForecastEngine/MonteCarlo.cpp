@@ -27,12 +27,18 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
     uint32_t buffered = generator.buffered;
     const uint64_t threshold = ((uint64_t(1) << 32) - bound) % bound;
 
+    const UInt128 doubleStepMultiplier = PCG64::multiplier * PCG64::multiplier;
+    const UInt128 doubleStepIncrement = increment * (PCG64::multiplier + 1);
+
+    const auto output = [](UInt128 word) -> uint64_t {
+        const auto high = static_cast<uint64_t>(word >> 64);
+        const auto rotation = static_cast<unsigned>(high >> 58);
+        const uint64_t mixed = high ^ static_cast<uint64_t>(word);
+        return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
+    };
     const auto nextWord = [&]() -> uint64_t {
         state = state * PCG64::multiplier + increment;
-        const auto high = static_cast<uint64_t>(state >> 64);
-        const auto rotation = static_cast<unsigned>(high >> 58);
-        const uint64_t mixed = high ^ static_cast<uint64_t>(state);
-        return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
+        return output(state);
     };
     const auto next32 = [&]() -> uint64_t {
         if (hasBuffered) {
@@ -89,7 +95,34 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
         if (horizonTotals)
             horizonTotals[i] = static_cast<double>(horizonTotal);
         if constexpr (Drawing) {
-            for (; week < maxPeriods; ++week)
+            // Nothing more to record: only the stream must advance by the
+            // remaining draws. Whole words at a time, without the buffer's
+            // branch; a rejected half simply does not count as a draw.
+            int64_t remaining = maxPeriods - week;
+            if (remaining > 0 && hasBuffered) {
+                draw();
+                --remaining;
+            }
+            while (remaining >= 4) {
+                // Two steps at once from the same state: the second is one
+                // multiply-add by the squared multiplier, so the two words do
+                // not wait on each other.
+                const UInt128 first = state * PCG64::multiplier + increment;
+                state = state * doubleStepMultiplier + doubleStepIncrement;
+                const uint64_t words[2] = {output(first), output(state)};
+                for (uint64_t word : words) {
+                    const bool lowAccepted = static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold;
+                    const bool highAccepted = static_cast<uint32_t>((word >> 32) * bound) >= threshold;
+                    remaining -= int64_t(lowAccepted) + int64_t(highAccepted);
+                }
+            }
+            while (remaining >= 2) {
+                const uint64_t word = nextWord();
+                const bool lowAccepted = static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold;
+                const bool highAccepted = static_cast<uint32_t>((word >> 32) * bound) >= threshold;
+                remaining -= int64_t(lowAccepted) + int64_t(highAccepted);
+            }
+            if (remaining > 0)
                 draw();
         }
     }
