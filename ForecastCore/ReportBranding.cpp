@@ -1,5 +1,7 @@
 #include "ReportBranding.h"
 
+#include "Text.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -7,26 +9,16 @@
 
 const QString ReportBranding::creditLine = QStringLiteral("Created with Vendrimo");
 
-namespace {
-
-bool sameText(const QString& a, const QString& b)
-{
-    return a == b
-        || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
-}
-
-} // namespace
-
 bool operator==(const ReportBranding& a, const ReportBranding& b)
 {
-    return sameText(a.preparedBy, b.preparedBy) && sameText(a.organisation, b.organisation)
-        && sameText(a.contact, b.contact) && a.logoPNG == b.logoPNG;
+    return Text::canonicallyEqual(a.preparedBy, b.preparedBy) && Text::canonicallyEqual(a.organisation, b.organisation)
+        && Text::canonicallyEqual(a.contact, b.contact) && a.logoPNG == b.logoPNG;
 }
 
 std::optional<QString> ReportBranding::preparedByLine() const
 {
     QStringList parts;
-    for (const QString& part : { preparedBy.trimmed(), organisation.trimmed() }) {
+    for (const QString& part : { Text::trimmed(preparedBy), Text::trimmed(organisation) }) {
         if (!part.isEmpty())
             parts.append(part);
     }

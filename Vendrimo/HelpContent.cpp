@@ -1,5 +1,7 @@
 #include "HelpContent.h"
 
+#include "Text.h"
+
 namespace {
 
 using Blocks = QList<HelpBlock>;
@@ -839,7 +841,7 @@ QString HelpTopic::searchText() const
         for (const HelpBlock& block : section.blocks)
             parts.append(block.texts);
     }
-    return parts.join(u' ').toLower();
+    return Text::lowercased(parts.join(u' '));
 }
 
 namespace HelpContent {
@@ -882,7 +884,7 @@ const HelpTopic* topic(const QString& id)
 
 QList<const HelpTopic*> search(const QList<HelpTopic>& topics, const QString& query)
 {
-    const QStringList words = query.toLower().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = Text::lowercased(query).split(u' ', Qt::SkipEmptyParts);
     QList<const HelpTopic*> found;
     for (const HelpTopic& t : topics) {
         if (words.isEmpty()) {

@@ -45,8 +45,13 @@ TEST(MainWindow, HelpMenuOpensTheOneHelpWindow)
     EXPECT_TRUE(action->shortcuts().contains(QKeySequence(Qt::Key_F1)));
 
     EXPECT_TRUE(visibleWindows("help").isEmpty());
-    action->trigger();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Question, Qt::ControlModifier);
+    EXPECT_EQ(visibleWindows("help").size(), 1);
+    QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_F1);
+    action->trigger();
     const QList<QWidget*> helps = visibleWindows("help");
     ASSERT_EQ(helps.size(), 1);
     EXPECT_EQ(helps.first()->windowTitle(), "Vendrimo Help");

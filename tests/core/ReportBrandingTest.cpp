@@ -32,6 +32,8 @@ TEST(ReportBranding, PreparedByLine)
             QString("Prepared by Ada Lovelace, Acme Ltd") },
         { "blank person, padded business", " ", "  Acme  ", QString("Prepared by Acme") },
         { "inner spaces stay", "Ada  Lovelace", "", QString("Prepared by Ada  Lovelace") },
+        { "no-break space and line separator", QString::fromUtf8("\u00a0Ada\u2028"), QString::fromUtf8("\u2029"),
+            QString("Prepared by Ada") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// The text and bytes that the save and open panels hand over: a CSV file of
+// tickets, an Excel workbook and a backup. Each reads and writes one regular
+// file; none of them picks a file name.
+
+enum class FileDocumentError {
+    corruptFile, // not a regular file, or (for CSV) not UTF-8 text
+    writeFailed,
+};
+QString description(FileDocumentError error);
+
+// The MIME type of Excel workbooks, for panels and drag and drop.
+inline const QString excelWorkbookMimeType
+    = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+template <typename T>
+using DocumentResult = std::variant<T, FileDocumentError>;
+
+struct CSVDocument {
+    QString text;
+
+    static QStringList nameFilters();
+    static DocumentResult<CSVDocument> read(const QString& path);
+    // The UTF-8 bytes of the text, without a byte-order mark.
+    std::optional<FileDocumentError> write(const QString& path) const;
+};
+
+struct XLSXDocument {
+    QByteArray data;
+
+    static QStringList nameFilters();
+    static DocumentResult<XLSXDocument> read(const QString& path);
+    std::optional<FileDocumentError> write(const QString& path) const;
+};
+
+struct BackupDocument {
+    QByteArray data;
+
+    static QStringList nameFilters();
+    static DocumentResult<BackupDocument> read(const QString& path);
+    std::optional<FileDocumentError> write(const QString& path) const;
+};
