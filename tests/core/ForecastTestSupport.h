@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CivilDate.h"
+#include "ColdStart.h"
+#include "ThroughputHistory.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <ostream>
+#include <vector>
+
+// Shared fixtures of the forecast tests.
+
+inline void PrintTo(const CivilDate& date, std::ostream* out)
+{
+    *out << date.description();
+}
+
+inline void PrintTo(const QUuid& id, std::ostream* out)
+{
+    *out << id.toString().toStdString();
+}
+
+// A history of `periods` weekly windows ending on asOf, every window with the
+// given counts in turn and provenance actual.
+inline std::vector<PeriodCount> historyOf(CivilDate asOf, const std::vector<int64_t>& counts)
+{
+    std::vector<PeriodCount> history;
+    const auto windows = ColdStart::windows(asOf, static_cast<int64_t>(counts.size()), 7);
+    for (size_t i = 0; i < windows.size(); ++i)
+        history.push_back({windows[i], counts[i], ProvenanceTier::actual});
+    return history;
+}
+
+// Twelve weeks of exactly `perWeek` finished tickets: every simulated week
+// draws the same count, so every simulation gives the same answer.
+inline std::vector<PeriodCount> constantHistory(CivilDate asOf, int64_t perWeek = 5)
+{
+    return historyOf(asOf, std::vector<int64_t>(12, perWeek));
+}
+
+// A stable id from a small number, for readable fixtures.
+inline QUuid testId(int n)
+{
+    return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+}
