@@ -61,6 +61,9 @@ TEST_F(Screenshots, HelpWindow)
     window.view()->searchField()->clear();
     window.view()->topicList()->clearSelection();
     save(&window, "help-no-selection");
+    window.view()->topicList()->setCurrentRow(4);
+    window.resize(1400, 760);
+    save(&window, "help-wide");
 }
 
 TEST_F(Screenshots, BrandingForm)
