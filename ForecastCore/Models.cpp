@@ -295,6 +295,11 @@ Project::Project(const QString& name, const QString& key, Instant createdAt)
 {
 }
 
+ProvenanceTier Project::fillerTier() const
+{
+    return provenanceTierFromRaw(m_fillerTierRaw.toStdString()).value_or(ProvenanceTier::systemDefault);
+}
+
 std::vector<BoardColumn*> Project::sortedColumns() const
 {
     return sortedBy(m_columns, [](const BoardColumn* c) { return c->position(); });
@@ -645,16 +650,18 @@ QUuid TicketFileLink::owningProjectId() const
 
 ForecastRecord::ForecastRecord(ForecastKind kind, Instant runAt, CivilDate asOf, qint64 backlog,
                                const std::optional<CivilDate>& targetDay, double whatIfPercent,
-                               const QList<qint64>& samples, const QStringList& provenance,
+                               const QList<qint64>& samples, const std::vector<ProvenanceTier>& provenance,
                                const std::vector<CivilDate>& resultDays, const QList<qint64>& resultCounts,
                                bool inconclusive, const std::optional<CivilDate>& commitment,
                                const std::optional<double>& confidencePct, const QString& note)
     : m_runAt(runAt), m_kindRaw(rawValue(kind)), m_asOfDay(dayText(asOf)), m_backlog(backlog),
-      m_whatIfPercent(whatIfPercent), m_samples(samples), m_provenance(provenance), m_resultCounts(resultCounts),
+      m_whatIfPercent(whatIfPercent), m_samples(samples), m_resultCounts(resultCounts),
       m_inconclusive(inconclusive), m_confidencePct(confidencePct), m_note(note)
 {
     if (targetDay)
         m_targetDay = dayText(*targetDay);
+    for (ProvenanceTier tier : provenance)
+        m_provenance.append(QString::fromLatin1(rawValue(tier).data(), static_cast<qsizetype>(rawValue(tier).size())));
     for (const CivilDate& day : resultDays)
         m_resultDays.append(dayText(day));
     if (commitment)

@@ -13,6 +13,7 @@
 #include "ModelEnums.h"
 #include "ModelObject.h"
 #include "ModelSchema.h"
+#include "ThroughputHistory.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,6 +87,8 @@ public:
     const ToMany<Milestone>& milestones() const { return m_milestones; }
     const ToMany<ForecastRecord>& forecasts() const { return m_forecasts; }
 
+    // The tier of fillerTierRaw; any other stored text reads as systemDefault.
+    ProvenanceTier fillerTier() const;
     // Columns by position; equal positions keep creation order.
     std::vector<BoardColumn*> sortedColumns() const;
     // Logged forecasts, latest run first; equal run times keep creation order.
@@ -508,7 +511,7 @@ public:
     // Days are stored as their ISO text, tiers and the kind as their raw texts.
     ForecastRecord(ForecastKind kind, Instant runAt, CivilDate asOf, qint64 backlog,
                    const std::optional<CivilDate>& targetDay, double whatIfPercent, const QList<qint64>& samples,
-                   const QStringList& provenance, const std::vector<CivilDate>& resultDays,
+                   const std::vector<ProvenanceTier>& provenance, const std::vector<CivilDate>& resultDays,
                    const QList<qint64>& resultCounts, bool inconclusive, const std::optional<CivilDate>& commitment,
                    const std::optional<double>& confidencePct, const QString& note);
 
