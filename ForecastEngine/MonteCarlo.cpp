@@ -10,7 +10,7 @@ namespace {
 
 // Below this magnitude every sum of whole-number doubles is exact, so adding
 // them as integers gives bit for bit the same totals, faster.
-constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
+constexpr double exactIntegerLimit = 4503599627370496.0; // 2^52, well inside the 2^53 of exact doubles
 
 // The simulation loop, with the generator held in locals. Draws exactly
 // `maxPeriods` bounded indices per simulation whatever happens, so later
@@ -148,7 +148,8 @@ bool simulateWith(PCG64& generator, std::span<const double> samples, int64_t bac
 }
 
 // Whether every running total of up to `maxPeriods` samples is an integer
-// that a double holds exactly.
+// that a double holds exactly, with room to spare: a backlog above 2^53 then
+// compares the same way as an integer and as the double it rounds to.
 bool sumsAreExactIntegers(std::span<const double> samples, int64_t maxPeriods)
 {
     const double limit = exactIntegerLimit / static_cast<double>(std::max<int64_t>(maxPeriods, 1));
