@@ -635,6 +635,20 @@ TicketFileLink::TicketFileLink(const QString& name, const QString& path, Instant
 {
 }
 
+LinkedFile TicketFileLink::linkedFile() const
+{
+    if (m_bookmark) {
+        if (auto resolved = FileLinkToken::resolve(*m_bookmark))
+            return LinkedFile(*resolved, m_bookmark);
+    }
+    return LinkedFile(m_path, std::nullopt);
+}
+
+bool TicketFileLink::isReachable() const
+{
+    return withAccess([](const LinkedFile& file) { return file.exists(); });
+}
+
 void TicketFileLink::setTicket(Ticket* v)
 {
     link<TicketFileLink>(m_ticket, v, &Ticket::m_fileLinks);

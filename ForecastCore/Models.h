@@ -8,6 +8,7 @@
 
 #include "CivilDate.h"
 #include "ColumnType.h"
+#include "FileLinkToken.h"
 #include "FlowRules.h"
 #include "Instant.h"
 #include "ModelEnums.h"
@@ -492,10 +493,24 @@ public:
     Ticket* ticket() const { return m_ticket; }
     void setTicket(Ticket* v);
 
+    // Runs the body once with where the link leads: the token's path when it
+    // verifies, else the stored path, where the file may then not be read (see
+    // LinkedFile). Returns what the body returns; throws only what it throws.
+    template <class Body>
+    auto withAccess(Body&& body) const -> decltype(body(std::declval<const LinkedFile&>()))
+    {
+        const LinkedFile file = linkedFile();
+        return body(file);
+    }
+    // Whether a file or folder exists where the link leads; asked afresh each time.
+    bool isReachable() const;
+
 protected:
     QUuid owningProjectId() const override;
 
 private:
+    LinkedFile linkedFile() const;
+
     QString m_name;
     QString m_path;
     std::optional<QByteArray> m_bookmark;

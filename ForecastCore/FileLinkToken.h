@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The proof that the user picked a file: made when a file is linked to a ticket,
+// checked before the file is read for a development pack. It names the file by
+// canonical path, device and inode, and is signed with HMAC-SHA256 under a key
+// of this installation (the file "file-link.key" beside the store, mode 0600;
+// never in the store or a backup). A token that does not verify, or whose path
+// now holds another file, grants nothing.
+//
+// Byte format, version 1 (a backup carries the token byte for byte):
+//   "VDFT"                     4 bytes
+//   version = 1                1 byte
+//   device                     8 bytes, unsigned, big-endian
+//   inode                      8 bytes, unsigned, big-endian
+//   path length n              4 bytes, unsigned, big-endian
+//   canonical path             n bytes, the file system's own bytes
+//   HMAC-SHA256 of all above  32 bytes
+namespace FileLinkToken {
+
+// The key file of this installation, beside the store.
+QString keyPath();
+
+// A token for the regular file at `path`, or nothing when there is no such file
+// or the key cannot be read or made.
+std::optional<QByteArray> make(const QString& path);
+
+// The canonical path the token names, when its signature verifies and that path
+// still holds the same regular file (device and inode).
+std::optional<QString> resolve(const QByteArray& token);
+
+} // namespace FileLinkToken
+
+// What the body of TicketFileLink::withAccess receives: where the link leads, and
+// whether the file there may be read.
+class LinkedFile {
+public:
+    LinkedFile(QString path, std::optional<QByteArray> token) : m_path(std::move(path)), m_token(std::move(token)) {}
+
+    // The token's path when it verified, otherwise the stored path.
+    const QString& path() const { return m_path; }
+    // True when a file or folder exists at path().
+    bool exists() const;
+    // True when the token verified: the file at path() is the one the user picked.
+    bool isGranted() const { return m_token.has_value(); }
+    // The file's bytes: only a granted regular file, and only if it is still that
+    // file when opened. Nothing otherwise.
+    std::optional<QByteArray> read() const;
+
+private:
+    QString m_path;
+    std::optional<QByteArray> m_token; // set only when it verified for m_path
+};
