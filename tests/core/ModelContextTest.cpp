@@ -6,9 +6,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 // Three small classes of our own exercise the layer apart from the domain model:
 // every kind of attribute, a cascade list, a nullify list and two references.
@@ -528,4 +535,128 @@ TEST_F(ModelContextTest, OpeningABadFileGivesAClearErrorNotACrash)
     const auto truncated = kindOf();
     ASSERT_TRUE(truncated.has_value());
     EXPECT_EQ(*truncated, StoreError::Kind::damaged);
+}
+
+// --- A save cut short by a killed process -----------------------------------
+
+namespace {
+
+constexpr int keptBooks = 20;
+const char* const crashStoreVariable = "VENDRIMO_CRASH_STORE";
+
+// The state after generation k: the shelf is named k and holds the books of the
+// last `keptBooks` generations, each with k pages.
+void advanceTo(ModelContext& context, Shelf* shelf, qint64 k)
+{
+    shelf->setName(QString::number(k));
+    context.insert(std::make_unique<Book>(QString::number(k), k))->setShelf(shelf);
+    for (Book* book : shelf->books().toVector()) {
+        if (book->title().toLongLong() <= k - keptBooks)
+            context.remove(book);
+        else
+            book->setPages(k);
+    }
+}
+
+// The generation the store holds, or -1 when it is not exactly one saved state.
+qint64 savedGeneration(ModelContext& context)
+{
+    const auto shelves = context.fetch<Shelf>();
+    if (shelves.size() != 1)
+        return shelves.empty() ? 0 : -1;
+    const qint64 k = shelves[0]->name().toLongLong();
+    const auto books = shelves[0]->books().toVector();
+    if (static_cast<qint64>(books.size()) != std::min<qint64>(k, keptBooks))
+        return -1;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        const qint64 expectedTitle = k - static_cast<qint64>(books.size()) + 1 + static_cast<qint64>(i);
+        if (books[i]->pages() != k || books[i]->title().toLongLong() != expectedTitle)
+            return -1;
+    }
+    return k;
+}
+
+} // namespace
+
+// Runs only as the child of the test below: saves generation after generation
+// until it is killed, telling each committed generation on standard output.
+TEST(ModelContextCrashChild, SavesUntilKilled)
+{
+    const QByteArray path = qgetenv(crashStoreVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of ModelContextTest.AKilledSaveNeverCorruptsNorHalfAppliesTheStore";
+    auto context = openLibrary(QString::fromLocal8Bit(path));
+    auto shelves = context->fetch<Shelf>();
+    Shelf* shelf = shelves.empty() ? context->insert(std::make_unique<Shelf>(QStringLiteral("0"))) : shelves[0];
+    for (qint64 k = shelf->name().toLongLong() + 1;; ++k) {
+        advanceTo(*context, shelf, k);
+        context->save();
+        std::printf("%lld\n", static_cast<long long>(k));
+        std::fflush(stdout);
+    }
+}
+
+TEST_F(ModelContextTest, AKilledSaveNeverCorruptsNorHalfAppliesTheStore)
+{
+    std::srand(20261214);
+    qint64 reported = 0;
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(crashStoreVariable), path());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ModelContextCrashChild.SavesUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted());
+        // Let it commit at least once, then kill it at a random moment.
+        QByteArray out;
+        const auto lastCommitted = [&out]() -> qint64 {
+            qint64 last = 0;
+            for (const QByteArray& line : out.split('\n')) {
+                bool number = false;
+                const qint64 k = line.trimmed().toLongLong(&number);
+                if (number)
+                    last = k;
+            }
+            return last;
+        };
+        while (lastCommitted() == 0 && child.state() == QProcess::Running)
+            if (child.waitForReadyRead(5000))
+                out += child.readAllStandardOutput();
+        QThread::usleep(static_cast<unsigned long>(std::rand() % 40000));
+        child.kill(); // SIGKILL
+        ASSERT_TRUE(child.waitForFinished());
+        out += child.readAllStandardOutput();
+        const qint64 committed = lastCommitted();
+        ASSERT_GT(committed, reported) << "round " << round;
+        reported = committed;
+
+        EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+        auto reopened = openLibrary(path());
+        const qint64 generation = savedGeneration(*reopened);
+        // Either the last reported save or the one in flight when the kill came.
+        EXPECT_TRUE(generation == committed || generation == committed + 1)
+            << "round " << round << ": store holds " << generation << ", last committed " << committed;
+        reported = std::max(reported, generation);
+    }
+}
+
+TEST(ModelContextDeathTest, UseFromAnotherThreadIsAProgrammingError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto context = openLibrary(QString());
+            std::thread worker([&] { context->fetch<Shelf>(); });
+            worker.join();
+        },
+        "thread other than the one that owns it");
+    EXPECT_DEATH(
+        {
+            auto context = openLibrary(QString());
+            Shelf* shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+            std::thread worker([&] { shelf->setName(QStringLiteral("T")); });
+            worker.join();
+        },
+        "thread other than the one that owns it");
 }
