@@ -63,6 +63,12 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
         }
     };
 
+    // How many of the two 32-bit halves of a word would be accepted draws.
+    const auto acceptedHalves = [&](uint64_t word) -> int64_t {
+        return int64_t(static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold)
+            + int64_t(static_cast<uint32_t>((word >> 32) * bound) >= threshold);
+    };
+
     bool inconclusive = false;
     for (int64_t i = 0; i < iterations; ++i) {
         int64_t week = 0;
@@ -110,18 +116,10 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
                 const UInt128 first = state * PCG64::multiplier + increment;
                 state = state * doubleStepMultiplier + doubleStepIncrement;
                 const uint64_t words[2] = {output(first), output(state)};
-                for (uint64_t word : words) {
-                    const bool lowAccepted = static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold;
-                    const bool highAccepted = static_cast<uint32_t>((word >> 32) * bound) >= threshold;
-                    remaining -= int64_t(lowAccepted) + int64_t(highAccepted);
-                }
+                remaining -= acceptedHalves(words[0]) + acceptedHalves(words[1]);
             }
-            while (remaining >= 2) {
-                const uint64_t word = nextWord();
-                const bool lowAccepted = static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold;
-                const bool highAccepted = static_cast<uint32_t>((word >> 32) * bound) >= threshold;
-                remaining -= int64_t(lowAccepted) + int64_t(highAccepted);
-            }
+            while (remaining >= 2)
+                remaining -= acceptedHalves(nextWord());
             if (remaining > 0)
                 draw();
         }
