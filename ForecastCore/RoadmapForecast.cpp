@@ -168,19 +168,30 @@ RoadmapForecast RoadmapForecastInput::run(int threads) const
         finishing.insert(id, std::move(times));
     }
 
+    // The open epics' percentiles, sorted apart on every core like the runs.
+    std::vector<std::pair<double, double>> openPercentiles(openIndices.size());
+    forEachIndexInParallel(openIndices.size(), threads, [&](size_t task) {
+        const std::vector<double>& times = finishing.constFind(epics[openIndices[task]].id).value();
+        if (times.empty())
+            return;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        openPercentiles[task] = {percentile(sorted, 50), percentile(sorted, 85)};
+    });
+
     // Each epic's dates and chances.
     QHash<QUuid, double> p85Weeks;
-    for (const RoadmapEpicNode& node : epics) {
+    size_t openTask = 0;
+    for (size_t i = 0; i < epics.size(); ++i) {
+        const RoadmapEpicNode& node = epics[i];
         EpicSchedule schedule;
         schedule.id = node.id;
         schedule.open = node.open;
         schedule.dueDay = node.dueDay;
         const std::vector<double>& times = finishing[node.id];
-        if (node.open >= 1 && !times.empty()) {
-            std::vector<double> sorted = times;
-            std::sort(sorted.begin(), sorted.end());
-            const double p50w = percentile(sorted, 50);
-            const double p85w = percentile(sorted, 85);
+        const bool open = openTask < openIndices.size() && openIndices[openTask] == i;
+        const auto [p50w, p85w] = open ? openPercentiles[openTask++] : std::pair<double, double>{};
+        if (open && !times.empty()) {
             p85Weeks.insert(node.id, p85w);
             schedule.p50 = forecastDate(asOf, p50w, periodDays);
             schedule.p85 = forecastDate(asOf, p85w, periodDays);
