@@ -12,6 +12,8 @@
 #include "Instant.h"
 #include "UserFacingError.h"
 
+class ModelContext;
+
 // The backup file: one JSON document holding every person and every project
 // with all their content. The records below are plain values that mirror the
 // document member for member; every member name is the field name. Optional
@@ -284,5 +286,19 @@ File decode(const QByteArray& bytes);
 // What a restore accepts: a document that decodes, names the backup format
 // exactly and has a version no newer than ours. Throws BackupError.
 File readBackup(const QByteArray& bytes);
+
+// MARK: - Backup and restore of the store
+
+// Every person and every project of the store, with all they hold, as the
+// bytes of one backup file made at `now`. Reads only: changes and saves
+// nothing. Throws EncodingError.
+QByteArray makeBackup(const ModelContext& context, Instant now);
+
+// Adds the content of a backup file to the store and saves once. Only ever
+// adds: people whose names are already stored are reused as they are; every
+// project becomes a new one, with " (restored)" after its name when its
+// identifier is still in the store. Throws BackupError for a file it refuses
+// and StoreError when the save fails; a failed restore leaves nothing behind.
+Report restoreBackup(ModelContext& context, const QByteArray& bytes);
 
 } // namespace Backup
