@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -17,9 +18,11 @@ namespace {
 
 enum class ParseEnd { finished, stopped, malformed };
 
-// Drives a handler with the events of one part: start(name, attributes)
+// Drives a handler with the events of one part: start(name, reader)
 // returning false stops the parse, characters(text), end(name). Names are
-// taken as written, prefix included.
+// taken as written, prefix included. The handler asks the reader for the
+// attributes only where it needs them: most elements of a sheet have none
+// that matter.
 template<class Handler>
 ParseEnd parse(const QByteArray& xml, Handler& handler)
 {
@@ -32,7 +35,7 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
             // out entity expansion whatever the parser would allow.
             throw XLSXReadError::unsupported(QStringLiteral("a part declares a document type"));
         case QXmlStreamReader::StartElement:
-            if (!handler.start(reader.qualifiedName(), reader.attributes()))
+            if (!handler.start(reader.qualifiedName(), reader))
                 return ParseEnd::stopped;
             break;
         case QXmlStreamReader::Characters:
@@ -52,10 +55,11 @@ class FirstSheetParser {
 public:
     std::optional<QString> id;
 
-    bool start(QStringView name, const QXmlStreamAttributes& attributes)
+    bool start(QStringView name, const QXmlStreamReader& reader)
     {
         if (name != u"sheet" && !name.endsWith(u":sheet"))
             return true;
+        const QXmlStreamAttributes attributes = reader.attributes();
         if (attributes.hasAttribute(QStringLiteral("r:id"))) {
             id = attributes.value(QStringLiteral("r:id")).toString();
             return false;
@@ -77,10 +81,12 @@ class RelationshipParser {
 public:
     QHash<QString, QString> map;
 
-    bool start(QStringView name, const QXmlStreamAttributes& attributes)
+    bool start(QStringView name, const QXmlStreamReader& reader)
     {
-        if (name == u"Relationship" && attributes.hasAttribute(QStringLiteral("Id"))
-            && attributes.hasAttribute(QStringLiteral("Target")))
+        if (name != u"Relationship")
+            return true;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.hasAttribute(QStringLiteral("Id")) && attributes.hasAttribute(QStringLiteral("Target")))
             map.insert(attributes.value(QStringLiteral("Id")).toString(),
                        attributes.value(QStringLiteral("Target")).toString());
         return true;
@@ -93,7 +99,7 @@ class SharedStringsParser {
 public:
     QStringList strings;
 
-    bool start(QStringView name, const QXmlStreamAttributes&)
+    bool start(QStringView name, const QXmlStreamReader&)
     {
         if (name == u"si") {
             m_inItem = true;
@@ -129,12 +135,18 @@ private:
     int m_phoneticDepth = 0;
 };
 
+bool isTrimmed(QStringView text)
+{
+    return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+}
+
 // The number forms a standard text-to-double conversion accepts (decimal,
 // hexadecimal, infinity, not-a-number), whatever the user's locale says.
 std::optional<double> readDouble(const QString& text)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const QString trimmed = Text::trimmed(text);
+    // Values almost never carry white space: trim only when they do.
+    const QString trimmed = isTrimmed(text) ? text : Text::trimmed(text);
     if (trimmed.isEmpty() || trimmed.size() > 1000)
         return std::nullopt;
     char buffer[1001];
@@ -152,6 +164,20 @@ std::optional<double> readDouble(const QString& text)
     return value;
 }
 
+// A decimal integer with an optional sign, around which white space is allowed.
+std::optional<qint64> readInteger(const QString& text)
+{
+    const QString trimmed = isTrimmed(text) ? text : Text::trimmed(text);
+    std::string ascii;
+    ascii.reserve(size_t(trimmed.size()));
+    for (const QChar c : trimmed) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+        ascii.push_back(char(c.unicode()));
+    }
+    return NumberText::parseInteger(ascii);
+}
+
 class SheetParser {
 public:
     explicit SheetParser(const QStringList& sharedStrings) : m_sharedStrings(sharedStrings) {}
@@ -159,13 +185,14 @@ public:
     QList<Row> rows;
     int maxColumn = -1;
 
-    bool start(QStringView name, const QXmlStreamAttributes& attributes)
+    bool start(QStringView name, const QXmlStreamReader& reader)
     {
         if (name == u"c") {
             m_inCell = true;
             m_value.clear();
-            m_type = attributes.value(QStringLiteral("t")).toString();
-            const auto position = cellPosition(attributes.value(QStringLiteral("r")));
+            const QXmlStreamAttributes attributes = reader.attributes();
+            m_type = typeOf(attributes.value(QLatin1StringView("t")));
+            const auto position = cellPosition(attributes.value(QLatin1StringView("r")));
             // Some writers leave references out: such a cell follows the
             // previous one of its row instead of overwriting it.
             if (position) {
@@ -173,16 +200,16 @@ public:
                 m_row = position->row;
             } else {
                 m_column = m_nextColumn;
-                m_row = m_rowOfElement;
+                m_row = std::max<qint64>(m_rowOfElement, 0); // a cell outside any row element: the first row
             }
             m_nextColumn = m_column + 1;
         } else if (name == u"v") {
             m_inValue = true;
         } else if (name == u"t") {
-            m_inInlineText = m_inCell && m_type == u"inlineStr";
+            m_inInlineText = m_inCell && m_type == Type::inlineString;
         } else if (name == u"row") {
             bool ok = false;
-            const qint64 number = attributes.value(QStringLiteral("r")).toLongLong(&ok);
+            const qint64 number = reader.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
             m_rowOfElement = ok && number >= 1 ? number - 1 : m_rowOfElement + 1;
             m_nextColumn = 0;
         }
@@ -209,21 +236,46 @@ public:
     }
 
 private:
+    // The cell types by the attribute "t"; anything else is read as a number.
+    enum class Type { sharedString, inlineString, formulaString, isoDate, boolean, error, number };
+
+    static Type typeOf(QStringView t)
+    {
+        if (t == u"s")
+            return Type::sharedString;
+        if (t == u"inlineStr")
+            return Type::inlineString;
+        if (t == u"str")
+            return Type::formulaString;
+        if (t == u"d")
+            return Type::isoDate;
+        if (t == u"b")
+            return Type::boolean;
+        if (t == u"e")
+            return Type::error;
+        return Type::number;
+    }
+
     std::optional<Cell> makeCell() const
     {
-        if (m_type == u"s") {
-            const auto index = NumberText::parseInteger(Text::trimmed(m_value).toStdString());
+        switch (m_type) {
+        case Type::sharedString: {
+            const auto index = readInteger(m_value);
             if (!index || *index < 0 || *index >= m_sharedStrings.size())
                 return std::nullopt;
             return Cell::text(m_sharedStrings[*index]);
         }
-        // "d" is an ISO date written as text; the importer reads it as such.
-        if (m_type == u"inlineStr" || m_type == u"str" || m_type == u"d")
+        case Type::inlineString:
+        case Type::formulaString:
+        case Type::isoDate: // an ISO date written as text; the importer reads it as such
             return Cell::text(m_value);
-        if (m_type == u"b")
+        case Type::boolean:
             return Cell::text(m_value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        if (m_type == u"e")
+        case Type::error:
             return std::nullopt;
+        case Type::number:
+            break;
+        }
         const auto number = readDouble(m_value);
         if (!number)
             return std::nullopt;
@@ -256,7 +308,7 @@ private:
     qint64 m_row = 0;
     qint64 m_nextColumn = 0;
     qint64 m_rowOfElement = -1;
-    QString m_type;
+    Type m_type = Type::number;
     QString m_value;
     bool m_inValue = false;
     bool m_inInlineText = false;
@@ -275,39 +327,36 @@ std::optional<CellPosition> cellPosition(QStringView reference)
 {
     if (reference.isEmpty())
         return std::nullopt;
-    QString upper = reference.toString();
-    bool ascii = true;
-    for (QChar& c : upper) {
-        ascii = ascii && c.unicode() < 0x80;
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    // Full case mapping can make letters of other characters ("ß" is "SS").
-    if (!ascii)
+    // Full case mapping can make letters of other characters ("ß" is "SS"), so
+    // only a reference of ASCII alone is walked as it stands.
+    QString upper;
+    QStringView text = reference;
+    if (!std::all_of(reference.begin(), reference.end(), [](QChar c) { return c.unicode() < 0x80; })) {
         upper = Text::uppercased(reference.toString());
+        text = upper;
+    }
     qint64 column = 0;
-    QString digits;
-    for (const QChar c : upper) {
-        if (c >= u'A' && c <= u'Z' && digits.isEmpty()) {
+    qint64 row = 0;
+    bool seenDigit = false;
+    bool digitsRead = true; // false once a numeric character other than 0-9 joins the row digits
+    for (const QChar original : text) {
+        const QChar c = original >= u'a' && original <= u'z' ? QChar(original.unicode() - u'a' + u'A') : original;
+        if (c >= u'A' && c <= u'Z' && !seenDigit) {
             column = column * 26 + (c.unicode() - u'A' + 1);
             if (column > std::numeric_limits<int>::max())
                 return std::nullopt;
         } else if (c.isNumber()) {
-            digits.append(c);
+            seenDigit = true;
+            if (c >= u'0' && c <= u'9' && digitsRead) {
+                row = row * 10 + (c.unicode() - u'0');
+                if (row > std::numeric_limits<int>::max())
+                    return std::nullopt;
+            } else {
+                digitsRead = false;
+            }
         }
     }
-    if (column == 0 || digits.isEmpty())
-        return std::nullopt;
-    // Only ASCII digits read as a number; other numeric characters spoil it.
-    qint64 row = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        row = row * 10 + (c.unicode() - u'0');
-        if (row > std::numeric_limits<int>::max())
-            return std::nullopt;
-    }
-    if (row < 1)
+    if (column == 0 || !seenDigit || !digitsRead || row < 1)
         return std::nullopt;
     return CellPosition { int(column - 1), int(row - 1) };
 }

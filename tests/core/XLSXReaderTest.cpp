@@ -174,8 +174,12 @@ TEST(XLSXReader, CellReferences)
     };
     for (const auto& [reference, position] : cases)
         EXPECT_EQ(XLSXReader::cellPosition(QString(reference)), position) << reference;
-    // Numeric characters other than ASCII digits spoil the row.
+    // Numeric characters other than ASCII digits spoil the row; upper-casing
+    // may turn other letters into column letters.
     EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("A\u0663")), std::nullopt);
+    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("A1\u0663")), std::nullopt);
+    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00DF7")), (CellPosition { 512, 6 })); // SS7
+    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00E9B7")), (CellPosition { 1, 6 }));
 }
 
 TEST(XLSXReader, CellValuesByType)
@@ -237,6 +241,9 @@ TEST(XLSXReader, CellsWithoutReferencesFollowTheirRow)
     EXPECT_EQ(rows[2][0], Cell::text("a"));
     EXPECT_EQ(rows[2][1], std::nullopt); // "b" is no number
     EXPECT_EQ(rows[3][0], Cell::number(7));
+
+    // Outside any row element a cell starts the first row.
+    EXPECT_EQ(readSheet("<c><v>1</v></c><c><v>2</v></c>"), QList<Row>({ Row({ Cell::number(1), Cell::number(2) }) }));
 }
 
 TEST(XLSXReader, SharedStringsJoinRunsAndSkipPhoneticGuides)

@@ -1,0 +1,32 @@
+// Untrusted workbook bytes through the zip reader, the first-sheet reader and
+// the conversion to CSV text: any outcome but a result or a user-facing
+// refusal is a fault.
+
+#include "TicketXLSX.h"
+#include "UserFacingError.h"
+#include "ZipReader.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        // Every entry, not only the four parts a workbook read needs.
+        for (const ZipReader::Entry& entry : ZipReader::entries(bytes)) {
+            try {
+                entry.load();
+            } catch (const UserFacingError&) {
+            }
+        }
+    } catch (const UserFacingError&) {
+    }
+    try {
+        TicketXLSX::csv(bytes);
+    } catch (const UserFacingError&) {
+    }
+    return 0;
+}
