@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates tests/data/xlsx: the sample workbooks our writer makes, with what
+# Regenerates tests/data/xlsx: the sample workbooks and zip archive our writer makes, with what
 # unzip, openpyxl and LibreOffice make of them, and the workbooks openpyxl and
 # LibreOffice write, with what openpyxl reads from them. Needs unzip,
 # python3-openpyxl and libreoffice-calc-nogui; CI needs none of them.
@@ -25,6 +25,17 @@ for name in written_tickets written_template; do
   grep -o '<table:content-validation [^>]*>' "$scratch/$name.fods" \
     | sed -n 's/.*table:condition="\([^"]*\)".*/\1/p' > "$data/$name.libreoffice-validations.txt"
 done
+
+# unzip checks every CRC; it shows names of entries made on MS-DOS in the OEM
+# code page whatever their UTF-8 flag says, so Python's zipfile lists them.
+(cd "$data" && unzip -t written_files.zip > written_files.unzip.txt)
+/usr/bin/python3 -c '
+import sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+print("bad entry:", archive.testzip())
+for info in archive.infolist():
+    print(info.filename, info.file_size, "%08x" % info.CRC, "utf-8" if info.flag_bits & 0x800 else "oem")
+' "$data/written_files.zip" > "$data/written_files.zipfile.txt"
 
 /usr/bin/python3 tools/make_xlsx_fixtures.py "$data"
 echo "tests/data/xlsx regenerated"

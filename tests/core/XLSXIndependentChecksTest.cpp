@@ -10,6 +10,7 @@
 #include "XLSXPrinters.h"
 #include "XLSXReader.h"
 #include "XLSXWriter.h"
+#include "ZipArchive.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,12 +111,39 @@ QJsonValue cellOf(const QJsonObject& sheet, const char* reference)
     return sheet.value("cells").toObject().value(reference);
 }
 
+// A files archive as a development pack has one: folders, non-ASCII names,
+// an empty file and binary data.
+QList<ZipArchive::Entry> filesSample()
+{
+    QByteArray binary(70'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251);
+    return { { QStringLiteral("TKT-12 Login/Entwürfe/Übersicht é.txt"), "Grüße\n" },
+             { QStringLiteral("TKT-12 Login/empty.txt"), {} },
+             { QStringLiteral("TKT-7 日本/画像.bin"), binary },
+             { QStringLiteral("readme.txt"), "plain" } };
+}
+
 } // namespace
 
 TEST(XLSXIndependentChecks, WrittenSamplesAreTheCheckedOnes)
 {
+    writeOrCompare("written_files.zip", ZipArchive::stored(filesSample()));
     writeOrCompare("written_tickets.xlsx", XLSXWriter::data(ticketsSample(), sampleZone));
     writeOrCompare("written_template.xlsx", XLSXWriter::data(templateSample(), sampleZone));
+}
+
+TEST(XLSXIndependentChecks, UnzipAndZipfileReadTheFilesArchive)
+{
+    const QString report = QString::fromUtf8(readFile("written_files.unzip.txt"));
+    EXPECT_TRUE(report.contains("No errors detected in compressed data of written_files.zip.")) << report.toStdString();
+    EXPECT_EQ(report.count("   OK\n"), 4);
+    EXPECT_EQ(QString::fromUtf8(readFile("written_files.zipfile.txt")),
+              "bad entry: None\n"
+              "TKT-12 Login/Entwürfe/Übersicht é.txt 8 152e9449 utf-8\n"
+              "TKT-12 Login/empty.txt 0 00000000 utf-8\n"
+              "TKT-7 日本/画像.bin 70000 4f5c9427 utf-8\n"
+              "readme.txt 5 192062cf utf-8\n");
 }
 
 TEST(XLSXIndependentChecks, OpenpyxlSawTheValuesAndValidations)
