@@ -7,6 +7,7 @@
 // (BoardError, PMError) on refusal or StoreError when the save fails (the context
 // has then returned to its last saved state).
 
+#include "Backup.h"
 #include "ModelContext.h"
 #include "Models.h"
 
@@ -27,6 +28,11 @@ public:
     // ---- Epics, dependencies, milestones and iterations --------------------
 
 
+
+    // ---- Backup and restore of the whole store (Backup.h) --------------------
+
+    QByteArray makeBackup(Instant now) const { return Backup::makeBackup(m_context, now); }
+    Backup::Report restoreBackup(const QByteArray& bytes) const { return Backup::restoreBackup(m_context, bytes); }
 
 private:
     ModelContext& m_context;

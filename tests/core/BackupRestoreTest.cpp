@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "Backup.h"
+#include "BoardService.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "Persistence.h"
@@ -251,10 +252,10 @@ protected:
 TEST_F(BackupRestoreTest, RestoringIntoAnEmptyStoreGivesBackTheSameDocument)
 {
     buildWebShop(source->mainContext());
-    const QByteArray first = makeBackup(source->mainContext(), day0);
+    const QByteArray first = BoardService(source->mainContext()).makeBackup(day0);
 
     ChangeCounter changes(target->mainContext());
-    const Report report = restoreBackup(target->mainContext(), first);
+    const Report report = BoardService(target->mainContext()).restoreBackup(first);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.causes, std::vector<ModelChange::Cause>{ModelChange::Cause::save});
     EXPECT_FALSE(target->mainContext().hasChanges());
