@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "Backup.h"
@@ -291,8 +293,16 @@ TEST_F(BackupRestoreTest, TheWriterOrdersEveryListAndWritesStoredValuesAsTheyAre
     ticketNumbered(*web, 3)->setPriorityRaw(7);
     context.save();
 
-    const File file = decode(makeBackup(context, day0));
+    // A damaged filler rate is left out rather than spoiling the whole backup.
+    projectNamed(context, "Zoo")->setFillerLambda(std::nan(""));
+    context.save();
+
+    const QByteArray bytes = makeBackup(context, day0);
+    EXPECT_EQ(makeBackup(context, day0), bytes);
+    const File file = decode(bytes);
     EXPECT_EQ(file.createdAt, day0);
+    EXPECT_FALSE(file.projects[1].fillerLambda.has_value());
+    EXPECT_EQ(file.projects[0].fillerLambda, 4.5);
     QStringList people;
     for (const PersonRecord& p : file.people)
         people.append(p.name);
