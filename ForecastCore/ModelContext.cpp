@@ -104,10 +104,10 @@ void ModelObject::setId(const QUuid& id)
     m_id = id;
 }
 
-void ModelObject::willChange()
+void ModelObject::willChange(bool attribute)
 {
     if (m_context)
-        m_context->noteChange(this);
+        m_context->noteChange(this, attribute);
 }
 
 void ModelObject::requireLinkable(const ModelObject* target) const
@@ -173,6 +173,13 @@ QStringList textListFromJson(const QString& json)
 // ---------------------------------------------------------------------------
 // ModelContext
 
+// The saved state of a stored object with unsaved changes: its references always,
+// its attributes once one of them changes (most changes only relink or delete).
+struct ModelSnapshot {
+    std::vector<ModelObject*> references; // in the order of the reference columns
+    std::vector<SqlValue> attributes;     // every column, references as NULL; empty until needed
+};
+
 struct ModelContext::Table {
     const EntityType* type = nullptr;
     std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
@@ -209,6 +216,8 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
 
 ModelContext::~ModelContext()
 {
+    for (ModelObject* object : m_touched)
+        delete object->m_snapshot;
     // The tables skip retired objects, which m_retired owns.
     m_tables.clear();
     for (ModelObject* o : m_retired)
@@ -227,6 +236,14 @@ ModelContext::Table& ModelContext::tableOf(const EntityType& type) const
         if (table->type == &type)
             return *table;
     qFatal("%s is not part of this context's schema.", qPrintable(type.info.name));
+}
+
+std::size_t ModelContext::tableIndex(const Table& table) const
+{
+    for (std::size_t i = 0; i < m_tables.size(); ++i)
+        if (m_tables[i].get() == &table)
+            return i;
+    return 0;
 }
 
 Schema ModelContext::schema() const
@@ -258,6 +275,7 @@ void ModelContext::openStore()
             Sqlite::Statement wal = m_db.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
             wal.step();
             m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         }
         if (objectCount == 0)
             createTables();
@@ -280,7 +298,9 @@ void ModelContext::openStore()
                                                   placeholders.join(QLatin1Char(','))));
             table->update = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?")
                                              .arg(name, assignments.join(QLatin1Char(','))));
-            table->erase = m_db.prepare(QStringLiteral("DELETE FROM %1 WHERE \"seq\"=?").arg(name));
+            // Deletions go many rows to a statement: a project's delete removes hundreds of thousands.
+            table->erase = m_db.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE \"seq\" IN (SELECT value FROM json_each(?))").arg(name));
         }
         loadAll();
     } catch (const Sqlite::Failure& failure) {
@@ -402,20 +422,26 @@ void ModelContext::insertObject(ModelObject* object)
     batch(object, &ModelChange::inserted);
 }
 
-void ModelContext::noteChange(ModelObject* object)
+void ModelContext::noteChange(ModelObject* object, bool attribute)
 {
     requireOwningThread();
     if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
         qFatal("A deleted %s was changed.", qPrintable(object->entityType().info.name));
+    const EntityType& type = object->entityType();
     if (!(object->m_flags & (ModelObject::New | ModelObject::Dirty))) {
-        const EntityType& type = object->entityType();
-        std::vector<SqlValue> snapshot;
-        snapshot.reserve(type.columns.size());
+        auto* snapshot = new ModelSnapshot;
         for (const EntityType::Column& column : type.columns)
-            snapshot.push_back(column.read(*object));
-        m_snapshots.insert(object, std::move(snapshot));
+            if (column.isReference())
+                snapshot->references.push_back(column.referenced(*object));
+        object->m_snapshot = snapshot;
         object->m_flags |= ModelObject::Dirty;
         m_touched.push_back(object);
+    }
+    if (attribute && object->m_snapshot && object->m_snapshot->attributes.empty()) {
+        auto& attributes = object->m_snapshot->attributes;
+        attributes.reserve(type.columns.size());
+        for (const EntityType::Column& column : type.columns)
+            attributes.push_back(column.isReference() ? SqlValue{} : column.read(*object));
     }
     batch(object, &ModelChange::updated);
 }
@@ -428,12 +454,21 @@ void ModelContext::noteRelated(ModelObject* object)
 
 void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set)
 {
+    constexpr std::uint8_t asInserted = ModelObject::BatchedAsInserted;
+    constexpr std::uint8_t asDeleted = ModelObject::BatchedAsDeleted;
+    const std::uint8_t wanted = set == &ModelChange::inserted ? asInserted
+                                : set == &ModelChange::deleted ? asDeleted
+                                                               : 0;
     if (object->m_flags & ModelObject::Batched) {
-        if (set == &ModelChange::updated)
+        const std::uint8_t now = object->m_flags & (asInserted | asDeleted);
+        // An update never moves an object out of the inserted or deleted set.
+        if (wanted == 0 || now == wanted)
             return;
-        m_pending.inserted.remove(object);
-        m_pending.updated.remove(object);
-        m_pending.deleted.remove(object);
+        (m_pending.*(now == asInserted ? &ModelChange::inserted
+                     : now == asDeleted ? &ModelChange::deleted
+                                        : &ModelChange::updated))
+            .remove(object);
+        object->m_flags &= static_cast<std::uint8_t>(~(asInserted | asDeleted));
     } else {
         object->m_flags |= ModelObject::Batched;
         m_batched.insert(object);
@@ -441,11 +476,12 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
         const QUuid project = object->owningProjectId();
         if (!project.isNull())
             m_pending.projectIds.insert(project);
+        scheduleNotification();
     }
+    object->m_flags |= wanted;
     (m_pending.*set).insert(object);
-    if (set == &ModelChange::deleted)
+    if (wanted == asDeleted)
         m_pending.deletedIds.insert(object->m_id);
-    scheduleNotification();
 }
 
 void ModelContext::scheduleNotification()
@@ -478,7 +514,8 @@ void ModelContext::emitPending(ModelChange::Cause cause)
     m_pending = ModelChange();
     change.cause = cause;
     for (ModelObject* object : std::as_const(m_batched)) {
-        object->m_flags &= static_cast<std::uint8_t>(~ModelObject::Batched);
+        object->m_flags &= static_cast<std::uint8_t>(
+            ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
         if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
             const QUuid project = object->owningProjectId();
             if (!project.isNull())
@@ -497,7 +534,7 @@ void ModelContext::remove(ModelObject* object)
         qFatal("Only an object of this context can be deleted.");
     if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
         return;
-    noteChange(object);
+    noteChange(object, false);
     object->m_flags |= ModelObject::Deleted;
     batch(object, &ModelChange::deleted);
     const EntityType& type = object->entityType();
@@ -506,9 +543,10 @@ void ModelContext::remove(ModelObject* object)
         for (ModelObject* member : relationship.takeAll(*object)) {
             if (member->m_flags & (ModelObject::Deleted | ModelObject::Dead))
                 continue;
-            relationship.clearInverse(*member);
             if (relationship.rule == DeleteRule::cascade)
-                remove(member);
+                remove(member); // which also clears its reference to this object
+            else
+                relationship.clearInverse(*member);
         }
     }
     for (const EntityType::Column& column : type.columns) {
@@ -560,6 +598,7 @@ void ModelContext::save()
 void ModelContext::writeChanges()
 {
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::vector<std::vector<qint64>> deletions(m_tables.size());
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
         if (flags & ModelObject::Dead)
@@ -569,20 +608,18 @@ void ModelContext::writeChanges()
         if (flags & ModelObject::Deleted) {
             if (flags & ModelObject::New)
                 continue;
-            table.erase.bind(1, object->m_seq);
-            table.erase.run();
+            deletions[tableIndex(table)].push_back(object->m_seq);
         } else if (flags & ModelObject::New) {
             table.insert.bind(1, object->m_seq);
             for (std::size_t i = 0; i < columns.size(); ++i)
                 table.insert.bind(static_cast<int>(i) + 2, columns[i].read(*object));
             table.insert.run();
         } else {
-            const std::vector<SqlValue>& before = m_snapshots[object];
             std::vector<SqlValue> row;
             row.reserve(columns.size());
             for (const EntityType::Column& column : columns)
                 row.push_back(column.read(*object));
-            if (row == before)
+            if (unchangedSinceSave(*object, row))
                 continue; // changed and changed back
             for (std::size_t i = 0; i < row.size(); ++i)
                 table.update.bind(static_cast<int>(i) + 1, row[i]);
@@ -590,12 +627,42 @@ void ModelContext::writeChanges()
             table.update.run();
         }
     }
+    constexpr std::size_t rowsPerDelete = 10000;
+    for (std::size_t t = 0; t < m_tables.size(); ++t) {
+        const std::vector<qint64>& rows = deletions[t];
+        for (std::size_t from = 0; from < rows.size(); from += rowsPerDelete) {
+            QList<qint64> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
+            m_tables[t]->erase.bind(1, integerListToJson(chunk));
+            m_tables[t]->erase.run();
+        }
+    }
     m_db.exec(QStringLiteral("COMMIT"));
+}
+
+bool ModelContext::unchangedSinceSave(const ModelObject& object, const std::vector<SqlValue>& row) const
+{
+    const ModelSnapshot* snapshot = object.m_snapshot;
+    if (!snapshot || snapshot->attributes.empty())
+        return false;
+    const auto& columns = object.entityType().columns;
+    std::size_t reference = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].isReference()) {
+            if (columns[i].referenced(object) != snapshot->references[reference++])
+                return false;
+        } else if (row[i] != snapshot->attributes[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ModelContext::acceptChanges()
 {
     for (ModelObject* object : m_touched) {
+        delete object->m_snapshot;
+        object->m_snapshot = nullptr;
         if (object->m_flags & ModelObject::Dead)
             continue;
         if (object->m_flags & ModelObject::Deleted)
@@ -604,7 +671,6 @@ void ModelContext::acceptChanges()
             object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::New | ModelObject::Dirty));
     }
     m_touched.clear();
-    m_snapshots.clear();
 }
 
 void ModelContext::rollback()
@@ -640,37 +706,40 @@ void ModelContext::undoChanges()
         if (flags & ModelObject::Dead)
             continue;
         if (flags & ModelObject::New) {
-            object->m_flags = flags & ModelObject::Batched;
+            object->m_flags &= static_cast<std::uint8_t>(~ModelObject::New);
             object->m_flags |= ModelObject::Deleted;
             batch(object, &ModelChange::deleted);
             retire(object);
             continue;
         }
-        const std::vector<SqlValue>& snapshot = m_snapshots[object];
         const auto& columns = object->entityType().columns;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (!columns[i].isReference())
-                columns[i].write(*object, snapshot[i]);
+        if (!object->m_snapshot->attributes.empty())
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (!columns[i].isReference())
+                    columns[i].write(*object, object->m_snapshot->attributes[i]);
         object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::Dirty | ModelObject::Deleted));
         batch(object, (flags & ModelObject::Deleted) ? &ModelChange::inserted : &ModelChange::updated);
         restored.push_back(object);
     }
     // ...and finally the saved references are joined again, in creation order.
     for (ModelObject* object : restored) {
-        const std::vector<SqlValue>& snapshot = m_snapshots[object];
         const auto& columns = object->entityType().columns;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (!columns[i].isReference() || std::holds_alternative<std::monostate>(snapshot[i]))
+        std::size_t reference = 0;
+        for (const EntityType::Column& column : columns) {
+            if (!column.isReference())
                 continue;
-            ModelObject* target = tableOf(columns[i].target()).byId.value(StoredValue<QUuid>::fromSql(snapshot[i]));
+            ModelObject* target = object->m_snapshot->references[reference++];
             if (target && !(target->m_flags & ModelObject::Dead)) {
-                columns[i].attach(*object, target);
+                column.attach(*object, target);
                 noteRelated(target);
             }
         }
     }
+    for (ModelObject* object : m_touched) {
+        delete object->m_snapshot;
+        object->m_snapshot = nullptr;
+    }
     m_touched.clear();
-    m_snapshots.clear();
 }
 
 void ModelContext::retire(ModelObject* object)

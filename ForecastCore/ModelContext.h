@@ -151,8 +151,9 @@ private:
     struct Table;
 
     Table& tableOf(const EntityType& type) const;
+    std::size_t tableIndex(const Table& table) const;
     void insertObject(ModelObject* object);
-    void noteChange(ModelObject* object);
+    void noteChange(ModelObject* object, bool attribute);
     void noteRelated(ModelObject* object);
     void batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set);
     void scheduleNotification();
@@ -168,6 +169,7 @@ private:
     void writeChanges();
     void undoChanges();
     void acceptChanges();
+    bool unchangedSinceSave(const ModelObject& object, const std::vector<SqlValue>& row) const;
     void retire(ModelObject* object);
     void freeRetired(std::vector<ModelObject*> previouslyRetired);
     void autosave();
@@ -177,7 +179,6 @@ private:
     Sqlite::Database m_db;
     QThread* m_thread = nullptr;
     std::vector<ModelObject*> m_touched; // objects with unsaved changes, in order of first change
-    QHash<ModelObject*, std::vector<SqlValue>> m_snapshots;
     ModelChange m_pending;
     QSet<ModelObject*> m_batched;
     bool m_notificationScheduled = false;

@@ -8,6 +8,7 @@
 
 class ModelContext;
 struct EntityType;
+struct ModelSnapshot;
 
 // The base of every persistent class: identity, membership of a context and
 // change tracking. Objects are owned by the ModelContext they are inserted into;
@@ -34,8 +35,9 @@ protected:
     ModelObject();                              // a new object with a new random id
     explicit ModelObject(StoreConstruction) {}  // an object about to be read from the store
 
-    // Every setter calls this before it stores a different value.
-    void willChange();
+    // Every setter calls this before it stores a different value; reference setters
+    // say so, because they leave the attributes as they were.
+    void willChange(bool attribute = true);
 
     template <class T>
     void assign(T& field, const T& value)
@@ -67,7 +69,9 @@ private:
         Dirty = 2,    // stored, changed since the last save; a snapshot is kept
         Deleted = 4,  // deleted since the last save
         Dead = 8,     // gone for good; memory kept until the context frees it
-        Batched = 16, // already in the pending change notification
+        Batched = 16,           // already in the pending change notification...
+        BatchedAsInserted = 32, // ...as inserted
+        BatchedAsDeleted = 64,  // ...as deleted (else as updated)
     };
 
     void requireLinkable(const ModelObject* target) const;
@@ -77,6 +81,7 @@ private:
     ModelContext* m_context = nullptr;
     qint64 m_seq = 0; // the row number in the store: creation order, and the order of every to-many list
     std::uint8_t m_flags = 0;
+    ModelSnapshot* m_snapshot = nullptr; // the saved values while a stored object has unsaved changes
 };
 
 // A to-many relationship: read-only here; it changes only through the to-one
@@ -144,7 +149,7 @@ void ModelObject::link(Target*& slot, Target* target, List Target::*inverseList)
     if (slot == target)
         return;
     requireLinkable(target);
-    willChange();
+    willChange(false);
     if (slot) {
         (slot->*inverseList).remove(static_cast<Self*>(this));
         noteRelatedChange(slot);

@@ -73,7 +73,7 @@ struct EntityType {
     struct Relationship {
         DeleteRule rule = DeleteRule::nullify;
         std::function<std::vector<ModelObject*>(ModelObject&)> takeAll; // empties the list
-        std::function<void(ModelObject&)> clearInverse;                 // the member's reference, tracked
+        std::function<void(ModelObject&)> clearInverse;                 // the member's reference, tracked (nullify)
     };
 
     EntityInfo info;
@@ -298,7 +298,7 @@ public:
             return std::vector<ModelObject*>(taken.begin(), taken.end());
         };
         relationship.clearInverse = [inverse](ModelObject& m) {
-            m.willChange();
+            m.willChange(false);
             static_cast<T&>(m).*inverse = nullptr;
         };
         m_type.info.properties.push_back(std::move(property));
