@@ -3,6 +3,7 @@
 #include "Models.h"
 #include "Persistence.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -562,4 +563,28 @@ TEST(Iteration, StateFollowsTheStartAndCloseTimesOnly)
     EXPECT_EQ(iteration.state(), IterationState::closed);
     iteration.setClosedAt(std::nullopt);
     EXPECT_EQ(iteration.state(), IterationState::active);
+}
+
+TEST(Persistence, AnInMemoryContainerStartsEmptyAndWritesNoFile)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& c = container->mainContext();
+    EXPECT_TRUE(c.isInMemory());
+    EXPECT_EQ(c.count<Project>(), 0);
+    make<Person>(c, QStringLiteral("Mira"), std::nullopt);
+    c.save();
+    EXPECT_EQ(c.fetch<Person>().at(0)->name(), QStringLiteral("Mira"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(Persistence::defaultStorePath()).absolutePath()));
+}
+
+TEST(Persistence, TheStoreFolderIsPrivateToTheUser)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a/b/Vendrimo"));
+    auto container = Persistence::openContainer(folder + QStringLiteral("/Vendrimo.store"));
+    for (const QString& created : {folder, dir.filePath(QStringLiteral("a"))})
+        EXPECT_EQ(QFileInfo(created).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                  QFile::Permissions())
+            << created.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vendrimo.store")));
 }
