@@ -578,9 +578,10 @@ qint64 savedGeneration(ModelContext& context)
 
 } // namespace
 
-// Runs only as the child of the test below: saves generation after generation
-// until it is killed, telling each committed generation on standard output.
-TEST(ModelContextCrashChild, SavesUntilKilled)
+// Runs only as the child of the test below (hence disabled): saves generation
+// after generation until it is killed, telling each committed generation on
+// standard output.
+TEST(ModelContextCrashChild, DISABLED_SavesUntilKilled)
 {
     const QByteArray path = qgetenv(crashStoreVariable);
     if (path.isEmpty())
@@ -606,7 +607,8 @@ TEST_F(ModelContextTest, AKilledSaveNeverCorruptsNorHalfAppliesTheStore)
         environment.insert(QString::fromLatin1(crashStoreVariable), path());
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ModelContextCrashChild.SavesUntilKilled")});
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=ModelContextCrashChild.DISABLED_SavesUntilKilled")});
         ASSERT_TRUE(child.waitForStarted());
         // Let it commit at least once, then kill it at a random moment.
         QByteArray out;
