@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Models.h"
+#include "LiveQuery.h"
 #include "Persistence.h"
 
 #include <QFileInfo>
@@ -587,4 +588,35 @@ TEST(Persistence, TheStoreFolderIsPrivateToTheUser)
                   QFile::Permissions())
             << created.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vendrimo.store")));
+}
+
+TEST(LiveQuery, FollowsInsertsDeletesAndRenamesOfItsClassOnly)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& c = container->mainContext();
+    Project* beta = make<Project>(c, QStringLiteral("Beta"), QStringLiteral("B"), Instant(0));
+    c.save();
+    LiveQuery<Project> projects(c, {}, [](const Project& a, const Project& b) { return a.name() < b.name(); });
+    int redraws = 0;
+    QObject::connect(&projects, &LiveQueryBase::resultsChanged, [&] { ++redraws; });
+    const auto names = [&] {
+        QStringList list;
+        for (const Project* p : projects.results())
+            list << p->name();
+        return list;
+    };
+    EXPECT_EQ(names(), QStringList{"Beta"});
+
+    Project* alpha = make<Project>(c, QStringLiteral("Zulu"), QStringLiteral("A"), Instant(0));
+    c.save();
+    EXPECT_EQ(names(), (QStringList{"Beta", "Zulu"}));
+    alpha->setName(QStringLiteral("Alpha"));
+    c.save();
+    EXPECT_EQ(names(), (QStringList{"Alpha", "Beta"}));
+    make<Person>(c, QStringLiteral("Mira"), std::nullopt);
+    c.save(); // no project involved
+    c.remove(beta);
+    c.save();
+    EXPECT_EQ(names(), QStringList{"Alpha"});
+    EXPECT_EQ(redraws, 3);
 }
