@@ -22,7 +22,9 @@
 // - Views: connect to changed(const ModelChange&). It fires once after every save,
 //   rollback or batch of direct edits (one event-loop turn), never once per object.
 //   A view that holds a pointer to an object listed in change.deleted must drop it
-//   without touching it: deleted objects are freed after the next save.
+//   without touching it: deleted objects are freed after the next save or rollback.
+//   LiveQuery<T> (LiveQuery.h) is a fetch that keeps itself current this way.
+// - A failed automatic save has no caller: autosaveFailed(sentence) reports it.
 // - Main thread only: any use from another thread is a programming error and aborts.
 
 #include "ModelObject.h"
