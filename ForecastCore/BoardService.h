@@ -11,6 +11,9 @@
 #include "ModelContext.h"
 #include "Models.h"
 
+struct ImportReport;
+struct ParsedImport;
+
 class BoardService {
 public:
     explicit BoardService(ModelContext& context) : m_context(context) {}
@@ -33,6 +36,16 @@ public:
 
     QByteArray makeBackup(Instant now) const { return Backup::makeBackup(m_context, now); }
     Backup::Report restoreBackup(const QByteArray& bytes) const { return Backup::restoreBackup(m_context, bytes); }
+
+    // ---- Ticket import (TicketImport.h) -------------------------------------
+
+    // Adds the parsed rows to the project as new tickets with their history;
+    // `now` dates rows that give no creation instant. With
+    // `extendProjectHistory` the project's creation may move back to the
+    // earliest imported ticket. Throws BoardError::noColumns for a project
+    // without columns, before anything changes, and StoreError when the save
+    // fails (nothing of the import then remains).
+    ImportReport importTickets(const ParsedImport& parsed, Project& project, Instant now, bool extendProjectHistory);
 
 private:
     ModelContext& m_context;
