@@ -717,3 +717,34 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_NE(projectNamed(context, "Web shop (restored)"), nullptr);
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
 }
+
+TEST_F(BackupRestoreTest, RepeatedIdentifiersCreateEveryObjectAndTheLaterOneIsReferenced)
+{
+    File file = emptyFile();
+    ProjectRecord project;
+    project.id = QUuid::createUuid();
+    project.name = "Twins";
+    project.key = "TW";
+    const QUuid columnID = QUuid::createUuid();
+    project.columns = {{columnID, "First", 0, "backlog", std::nullopt}, {columnID, "Second", 1, "done", std::nullopt}};
+    TicketRecord a;
+    a.id = QUuid::createUuid();
+    a.number = 1;
+    a.columnID = columnID;
+    TicketRecord b = a;
+    b.id = QUuid::createUuid();
+    b.number = 2;
+    project.tickets = {a, b};
+    file.projects = {project};
+    // Two entries for one project: the writer never makes them, and neither
+    // list is lost.
+    file.links = QList<ProjectLinks>{{project.id, {{"blocked_by", day0, a.id, b.id}}},
+                                     {project.id, {{"related_to", day0, b.id, a.id}}}};
+
+    ModelContext& context = target->mainContext();
+    restoreBackup(context, encoded(file));
+    const Project* restored = projectNamed(context, "Twins");
+    ASSERT_EQ(restored->columns().size(), 2);
+    EXPECT_EQ(ticketNumbered(*restored, 1)->column()->name(), "Second");
+    EXPECT_EQ(context.count<TicketLink>(), 2);
+}
