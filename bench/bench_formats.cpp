@@ -1,12 +1,23 @@
 // Figures for the text formats under the ticket import and export: a ticket
-// file of 50,000 rows with history dates, written and read as CSV, and the
-// ISO date-time texts of its five date columns.
+// file of 50,000 rows with history dates, written and read as CSV, the ISO
+// date-time texts of its five date columns, and the whole export and import
+// of 50,000 tickets with their column history through a store on disk.
 #include <benchmark/benchmark.h>
 
+#include "BoardService.h"
 #include "CSV.h"
 #include "ISODateTime.h"
+#include "Persistence.h"
+#include "TicketCSV.h"
+#include "TicketImport.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -116,6 +127,126 @@ void BM_ISODateTimeFormat250k(benchmark::State& state)
 }
 BENCHMARK(BM_ISODateTimeFormat250k)->Unit(benchmark::kMillisecond);
 
+// ---- Export and import of a project ----------------------------------------
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A board of five columns, the import's own column names.
+Project* boardProject(ModelContext& context, const QString& name)
+{
+    Project* project = context.insert(std::make_unique<Project>(name, QStringLiteral("BEN"), Instant(1'760'000'000.0)));
+    const std::pair<const char*, ColumnType> columns[] = {{"Backlog", ColumnType::backlog},
+                                                          {"Ready", ColumnType::backlog},
+                                                          {"In Progress", ColumnType::inProgress},
+                                                          {"Review", ColumnType::inProgress},
+                                                          {"Done", ColumnType::done}};
+    qint64 position = 0;
+    for (const auto& [columnName, type] : columns) {
+        BoardColumn* column = context.insert(
+            std::make_unique<BoardColumn>(QString::fromLatin1(columnName), position++, type, std::nullopt));
+        column->setProject(project);
+    }
+    context.save();
+    return project;
+}
+
+// The ticket file of ticketTable in the import's own header order.
+QString ticketFile()
+{
+    CSV::Rows rows = ticketTable(false);
+    const QStringList written = rows.front();
+    CSV::Rows reordered;
+    reordered.reserve(rows.size());
+    for (const CSV::Record& record : rows) {
+        CSV::Record cells;
+        for (const QString& header : TicketCSV::headers())
+            cells.append(record.at(written.indexOf(header)));
+        reordered.append(cells);
+    }
+    return CSV::encode(reordered, QStringLiteral(","));
+}
+
+struct ExportSource {
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+    qsizetype events = 0;
+};
+
+// 50,000 imported tickets with their history, saved in a store on disk.
+ExportSource& exportSource()
+{
+    static ExportSource source = [] {
+        ExportSource made;
+        made.container = Persistence::openContainer(made.folder.filePath(QStringLiteral("export.store")));
+        ModelContext& context = made.container->mainContext();
+        made.project = boardProject(context, QStringLiteral("Export"));
+        BoardService(context).importTickets(TicketCSV::parse(ticketFile()), *made.project, Instant(1'800'000'000.0),
+                                            true);
+        made.events = context.count<TicketEvent>();
+        std::printf("export source: %lld tickets, %lld column events; peak memory %.0f MB\n",
+                    static_cast<long long>(made.project->tickets().size()), static_cast<long long>(made.events),
+                    peakMegabytes());
+        return made;
+    }();
+    return source;
+}
+
+// Reading the file and importing it into an empty project of a new store on
+// disk, saved once: what the import window does.
+void BM_TicketImport50k(benchmark::State& state)
+{
+    const QString text = ticketFile();
+    QTemporaryDir folder;
+    int round = 0;
+    qsizetype imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = Persistence::openContainer(folder.filePath(QStringLiteral("import%1.store").arg(round++)));
+        ModelContext& context = container->mainContext();
+        Project* project = boardProject(context, QStringLiteral("Import"));
+        state.ResumeTiming();
+        const ImportReport report =
+            BoardService(context).importTickets(TicketCSV::parse(text), *project, Instant(1'800'000'000.0), true);
+        imported = report.imported;
+        state.PauseTiming();
+        container.reset();
+        state.ResumeTiming();
+    }
+    if (imported != ticketRows)
+        state.SkipWithError("not every ticket was imported");
+    state.counters["tickets/s"] = benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(),
+                                                     benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_TicketImport50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TicketExport50k(benchmark::State& state)
+{
+    ExportSource& source = exportSource();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text = TicketCSV::exportTickets(*source.project);
+        size = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    reportRows(state, size);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_TicketExport50k)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -370,3 +370,43 @@ TEST_F(TicketCSVExport, ReadsBackThroughTheReader)
     second.blocked = true;
     EXPECT_EQ(parsed.rows[1], second);
 }
+
+// Python's csv module reads what the export writes as the same records: the
+// kept file is this project's export, and tools/ticket_export_fixture.py
+// wrote down what csv.reader found in it.
+TEST_F(TicketCSVExport, PythonsReaderAgrees)
+{
+    Epic* epic = context.insert(std::make_unique<Epic>("Épic; \"one\"", std::nullopt, std::nullopt));
+    epic->setProject(project);
+    Person* person = context.insert(std::make_unique<Person>(" Zoë ", std::nullopt));
+
+    Ticket* a = ticket(1, "Fix \"login\", then ship", done, utc("2026-03-01T09:00:00Z"));
+    a->setDetails("line one\r\nline two\nthird\ttabbed");
+    a->setPriority(TicketPriority::high);
+    a->setEpic(epic);
+    a->setTags({"ui", "a,b", "caf\u00E9 \U0001F44D"});
+    a->setStartedAt(utc("2026-03-02T10:15:00.9Z"));
+    a->setCompletedAt(utc("2026-03-04T16:45:00Z"));
+    a->setDueDate(utc("2026-04-01T00:00:00+02:00"));
+    a->setAssignee(person);
+    a->setBlocked(true);
+
+    Ticket* b = ticket(2, " padded ", todo, utc("1969-12-31T23:59:59.5Z"));
+    b->setDetails("=HYPERLINK(\"x\")");
+    b->setTags({"\""});
+    b->setArchivedAt(utc("2026-05-01T00:00:00Z"));
+
+    ticket(3, "", nullptr, utc("2026-03-05T00:00:00Z"));
+
+    const QString written = TicketCSV::exportTickets(*project);
+    EXPECT_EQ(written.toStdString(), readData(QStringLiteral("csv/ticket-export.csv")).toStdString());
+
+    QStringList lines;
+    for (const CSV::Record& record : CSV::parse(written, QStringLiteral(","))) {
+        lines << QStringLiteral("record %1").arg(record.size());
+        for (const QString& field : record)
+            lines << QString::fromUtf8(field.toUtf8().toPercentEncoding());
+    }
+    EXPECT_EQ((lines.join(u'\n') + u'\n').toStdString(),
+              readData(QStringLiteral("csv/ticket-export.python-records.txt")).toStdString());
+}
