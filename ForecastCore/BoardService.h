@@ -25,6 +25,54 @@ public:
 
 
     // ---- People, ticket flags, checklists, links, file links, recipients ---
+    // Refusals are PMError.
+
+    // People are shared by every project; their names are unique ignoring case
+    // (canonically equivalent spellings count as one name, accents do not fold).
+    // The colour is the badge colour as hex text; views pass none.
+    Person* createPerson(const QString& name, const std::optional<QString>& colorHex = std::nullopt);
+    void renamePerson(Person& person, const QString& name);
+    // Checks the name, then the address (empty is allowed), then uniqueness; the
+    // phone is any text. Stores all three trimmed.
+    void updatePerson(Person& person, const QString& name, const QString& email, const QString& phone);
+    // The person's tickets stay, unassigned.
+    void deletePerson(Person& person);
+
+    // None removes the assignee.
+    void setAssignee(Ticket& ticket, Person* person);
+    void setBlocked(Ticket& ticket, bool blocked);
+    void setThisWeek(Ticket& ticket, bool thisWeek);
+    // Clears the flag of exactly these tickets, with one save (also for none).
+    void clearThisWeek(const std::vector<Ticket*>& tickets);
+
+    // Checklist positions stay 0 to n-1 in display order: new items go last, and a
+    // deletion closes the gap in the same save.
+    ChecklistItem* addChecklistItem(Ticket& ticket, const QString& title);
+    void setChecklistItem(ChecklistItem& item, bool done);
+    void renameChecklistItem(ChecklistItem& item, const QString& title);
+    void deleteChecklistItem(ChecklistItem& item);
+
+    // Links `from` to `to` (for blockedBy: `from` waits on `to`). Refuses, in this
+    // order: a ticket linked to itself, tickets outside one project, a link that
+    // exists already (related_to counts both directions), and a blocked_by link
+    // that would make the tickets wait on each other.
+    TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind);
+    void removeLink(TicketLink& link);
+    // Links the file at `path` that the user picked, signing a token of it so that
+    // packs read that file and no other later; a file that cannot be signed (gone,
+    // not a regular file) is linked without one. Nothing is checked beyond an
+    // empty path, and the same file may be linked twice.
+    TicketFileLink* addFileLink(Ticket& ticket, const QString& path);
+    // Removes the link only; the file is never touched.
+    void removeFileLink(TicketFileLink& fileLink);
+
+    // Stores both report recipients at once, trimmed. Refuses an address that is
+    // not empty and not valid, and a client address that is the internal one.
+    // Empty texts remove a recipient.
+    void updateSetup(Project& project, const QString& clientName, const QString& clientCompany,
+                     const QString& clientEmail, const QString& internalName, const QString& internalEmail);
+    // Stores the client; the stored internal recipient passes the same checks.
+    void updateClient(Project& project, const QString& name, const QString& company, const QString& email);
 
 
 
