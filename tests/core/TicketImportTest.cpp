@@ -464,7 +464,8 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
 
     const ParsedImport parsed = TicketCSV::parse(
         QStringLiteral("title,column,epic,assignee,created_at,completed_at\n"
-                       "a,Done,New epic,New person,2025-01-01,2025-01-03\nb,,,,,\n"));
+                       "a,Done,New epic,New person,2025-01-01,2025-01-03\n"
+                       "\"b'); DROP TABLE Ticket; --\",,\"x\"\" OR 1=1\",,,\n"));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -486,7 +487,12 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
     store.reset();
     auto reopened = Persistence::openContainer(path);
     EXPECT_EQ(reopened->mainContext().count<Ticket>(), 2);
-    EXPECT_EQ(reopened->mainContext().count<Epic>(), 1);
+    EXPECT_EQ(reopened->mainContext().count<Epic>(), 2);
+    // Texts from the file are values, never part of a statement.
+    const auto titles = reopened->mainContext().fetch<Ticket>(
+        [](const Ticket& t) { return t.title() == "b'); DROP TABLE Ticket; --"; });
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles.front()->epicName(), "x\" OR 1=1");
 }
 
 // MARK: - Round trips and files of other programs
