@@ -8,8 +8,16 @@
 // has then returned to its last saved state).
 
 #include "Backup.h"
+#include "ColumnTemplate.h"
 #include "ModelContext.h"
 #include "Models.h"
+#include "MoveResult.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 struct ImportReport;
 struct ParsedImport;
@@ -21,6 +29,54 @@ public:
     ModelContext& context() const { return m_context; }
 
     // ---- Projects, columns and tickets -------------------------------------
+    // Names, titles and comment bodies are trimmed and refused when empty;
+    // column names are unique in a project ignoring case. Columns of a project
+    // and active tickets of a column keep positions 0 to n-1. Refusals are
+    // BoardError.
+
+    // A project with one column per template, in template order. The key is
+    // made from `key` when one is given (even a blank one), else from the name.
+    // Needs at least one Backlog and one Done template; names and keys of
+    // projects need not be unique.
+    Project* createProject(const QString& name, const std::optional<QString>& key, Instant now,
+                           const QList<ColumnTemplate>& columns);
+    // The prefix of the project's ticket references (see ProjectKey.h).
+    static QString makeKey(const QString& text);
+
+    // Inserted at `index` clamped into 0..n (the end without one).
+    BoardColumn* addColumn(Project& project, const QString& name, ColumnType type, std::optional<qint64> wipLimit,
+                           std::optional<qint64> index = std::nullopt);
+    // Changing only the letter case of the column's own name is allowed.
+    void renameColumn(BoardColumn& column, const QString& name);
+    // No limit without a value; a limit below the column's count is allowed.
+    void setWIPLimit(BoardColumn& column, std::optional<qint64> limit);
+    // `index` is the new position among all columns, clamped.
+    void moveColumn(BoardColumn& column, qint64 index);
+    // Refused while the column holds any ticket, archived ones included, and for
+    // the project's last Backlog or last Done column.
+    void deleteColumn(BoardColumn& column);
+
+    // Numbered from the project's counter, last in `column`, or without one in
+    // the first Backlog column (else the first column). Records the creation
+    // event and applies the flow rules of the column's type.
+    Ticket* createTicket(Project& project, const QString& title, const QString& details, TicketPriority priority,
+                         BoardColumn* column, Epic* epic, std::optional<Instant> dueDate, const QStringList& tags,
+                         Instant now);
+    // `index` among the target's other active tickets, clamped; the end
+    // without one. A change of column records an event and applies the flow
+    // rules; a reorder does neither. Archived tickets are refused.
+    MoveResult moveTicket(Ticket& ticket, BoardColumn& column, std::optional<qint64> index, Instant now);
+    // Takes the ticket out of its column's order; nothing else changes. A no-op
+    // (nothing saved) for an archived ticket.
+    void archive(Ticket& ticket, Instant now);
+    // Back as the last card of its column. A no-op for an active ticket.
+    void unarchive(Ticket& ticket);
+    // With everything the ticket owns; its number is not handed out again.
+    void deleteTicket(Ticket& ticket);
+    // No epic takes the ticket out of its epic.
+    void assign(Ticket& ticket, Epic* epic);
+    // Archived tickets may be commented on.
+    TicketComment* addComment(Ticket& ticket, const QString& body, Instant now);
 
 
 

@@ -1,0 +1,316 @@
+#include "BoardServiceTestSupport.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class TicketOperations : public BoardServiceFixture {
+protected:
+    void SetUp() override
+    {
+        BoardServiceFixture::SetUp();
+        makeBoard();
+    }
+
+    void makeBoard()
+    {
+        project = standardProject();
+        backlog = column(*project, QStringLiteral("Backlog"));
+        toDo = column(*project, QStringLiteral("To Do"));
+        inProgress = column(*project, QStringLiteral("In Progress"));
+        review = column(*project, QStringLiteral("Review"));
+        done = column(*project, QStringLiteral("Done"));
+    }
+
+    // Cards A, B, C, D in To Do.
+    std::vector<Ticket*> fourCards()
+    {
+        std::vector<Ticket*> cards;
+        for (const char* title : {"A", "B", "C", "D"})
+            cards.push_back(card(*project, QString::fromLatin1(title), toDo));
+        return cards;
+    }
+
+    Project* project = nullptr;
+    BoardColumn* backlog = nullptr;
+    BoardColumn* toDo = nullptr;
+    BoardColumn* inProgress = nullptr;
+    BoardColumn* review = nullptr;
+    BoardColumn* done = nullptr;
+};
+
+const Instant t1 = Instant(1'767'312'000);
+const Instant t2 = Instant(1'767'398'400);
+
+TEST_F(TicketOperations, CreateNumbersTitlesAndPlacesLastInTheFirstBacklogColumn)
+{
+    Epic* epic = context().insert(std::make_unique<Epic>(QStringLiteral("Checkout"), std::nullopt, std::nullopt));
+    epic->setProject(project);
+    card(*project, QStringLiteral("first"));
+    Ticket* ticket = service().createTicket(*project, QStringLiteral("  Pay by card \n"), QStringLiteral("  \n"),
+                                            TicketPriority::high, nullptr, epic, t2, {QStringLiteral(" b "), "b"}, t1);
+    EXPECT_EQ(ticket->number(), 2);
+    EXPECT_EQ(ticket->referenceCode(), "WEBSHO-2");
+    EXPECT_EQ(project->nextTicketNumber(), 3);
+    EXPECT_EQ(ticket->title(), "Pay by card");
+    EXPECT_EQ(ticket->details(), "  \n");
+    EXPECT_EQ(ticket->priority(), TicketPriority::high);
+    EXPECT_EQ(ticket->dueDate(), t2);
+    EXPECT_EQ(ticket->tags(), QStringList({" b ", "b"}));
+    EXPECT_EQ(ticket->createdAt(), t1);
+    EXPECT_EQ(ticket->column(), backlog);
+    EXPECT_EQ(ticket->position(), 1);
+    EXPECT_EQ(ticket->epic(), epic);
+    EXPECT_EQ(ticket->project(), project);
+    EXPECT_EQ(ticket->flow(), FlowState{});
+    ASSERT_EQ(ticket->events().size(), 1);
+    const TicketEvent* created = ticket->events()[0];
+    EXPECT_EQ(created->at(), t1);
+    EXPECT_EQ(created->fromColumnID(), backlog->id());
+    EXPECT_EQ(created->toColumnID(), backlog->id());
+    EXPECT_FALSE(created->isMove());
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(TicketOperations, CreateInAColumnAppliesTheFlowRulesOfItsType)
+{
+    EXPECT_EQ(card(*project, "a", inProgress, t1)->flow(), (FlowState{t1, std::nullopt}));
+    EXPECT_EQ(card(*project, "b", done, t1)->flow(), (FlowState{t1, t1}));
+    EXPECT_EQ(card(*project, "c", toDo, t1)->flow(), FlowState{});
+}
+
+TEST_F(TicketOperations, WithoutBacklogColumnsTheFirstColumnTakesNewTickets)
+{
+    context().remove(backlog);
+    context().remove(toDo);
+    service().moveColumn(*done, 0);
+    EXPECT_EQ(card(*project, "x")->column(), done);
+}
+
+TEST_F(TicketOperations, DeletingTicketsFreesNoNumber)
+{
+    Ticket* first = card(*project, "1");
+    Ticket* second = card(*project, "2");
+    EXPECT_EQ(first->number(), 1);
+    EXPECT_EQ(second->number(), 2);
+    service().deleteTicket(*second);
+    EXPECT_EQ(card(*project, "3")->number(), 3);
+    EXPECT_EQ(project->nextTicketNumber(), 4);
+}
+
+TEST_F(TicketOperations, CreateRefusals)
+{
+    Project* other = standardProject(QStringLiteral("Other"));
+    Epic* foreignEpic = context().insert(std::make_unique<Epic>(QStringLiteral("E"), std::nullopt, std::nullopt));
+    foreignEpic->setProject(other);
+    Project* bare = context().insert(std::make_unique<Project>(QStringLiteral("Bare"), QStringLiteral("B"), t0));
+    context().save();
+    const auto create = [&](Project& in, const QString& title, BoardColumn* column, Epic* epic) {
+        return [&, title, column, epic] {
+            service().createTicket(in, title, QString(), TicketPriority::low, column, epic, std::nullopt, {}, t1);
+        };
+    };
+    expectRefusal(BoardError::emptyText(), create(*project, QStringLiteral(" \n"), column(*other, "Done"), nullptr));
+    expectRefusal(BoardError::noColumns(), create(*bare, QStringLiteral("t"), nullptr, foreignEpic));
+    expectRefusal(BoardError::columnNotInProject(), create(*project, QStringLiteral("t"), column(*other, "Done"), nullptr));
+    expectRefusal(BoardError::columnNotInProject(), create(*bare, QStringLiteral("t"), done, nullptr));
+    expectRefusal(BoardError::epicNotInProject(), create(*project, QStringLiteral("t"), nullptr, foreignEpic));
+    EXPECT_EQ(context().count<Ticket>(), 0);
+    EXPECT_EQ(project->nextTicketNumber(), 1);
+}
+
+TEST_F(TicketOperations, ReorderWithinAColumnAtTheClampedIndex)
+{
+    struct Case {
+        std::optional<qint64> index;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {2, {"A", "C", "B", "D"}},
+        {9, {"A", "C", "D", "B"}},
+        {-1, {"B", "A", "C", "D"}},
+        {std::nullopt, {"A", "C", "D", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index ? *c.index : -1000);
+        SetUp();
+        Ticket* b = fourCards()[1];
+        service().moveTicket(*b, *inProgress, 0, t1);
+        service().moveTicket(*b, *toDo, 1, t1);
+        const FlowState flow = b->flow();
+        const qsizetype events = b->events().size();
+
+        EXPECT_EQ(service().moveTicket(*b, *toDo, c.index, t2), (MoveResult{false, false}));
+        EXPECT_EQ(cardTitles(*toDo), c.order);
+        EXPECT_EQ(cardPositions(*toDo), zeroTo(4));
+        EXPECT_EQ(b->events().size(), events);
+        EXPECT_EQ(b->flow(), flow);
+        EXPECT_FALSE(context().hasChanges());
+    }
+}
+
+TEST_F(TicketOperations, MoveToAnotherColumnRecordsOneEventAndRenumbersBoth)
+{
+    const std::vector<Ticket*> cards = fourCards();
+    Ticket* b = cards[1];
+    EXPECT_EQ(service().moveTicket(*b, *inProgress, std::nullopt, t1), (MoveResult{true, false}));
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"A", "C", "D"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(3));
+    EXPECT_EQ(b->column(), inProgress);
+    EXPECT_EQ(b->position(), 0);
+    ASSERT_EQ(b->events().size(), 2);
+    const TicketEvent* moved = b->sortedEvents().back();
+    EXPECT_TRUE(moved->isMove());
+    EXPECT_EQ(moved->fromColumnID(), toDo->id());
+    EXPECT_EQ(moved->fromColumnName(), "To Do");
+    EXPECT_EQ(moved->toColumnName(), "In Progress");
+    EXPECT_EQ(b->flow(), (FlowState{t1, std::nullopt}));
+
+    service().moveTicket(*b, *done, std::nullopt, t2);
+    EXPECT_EQ(b->flow(), (FlowState{t1, t2}));
+    // Back from Done: the finish is cleared, the start kept.
+    service().moveTicket(*b, *inProgress, 0, t2);
+    EXPECT_EQ(b->flow(), (FlowState{t1, std::nullopt}));
+    EXPECT_EQ(b->events().size(), 4);
+}
+
+TEST_F(TicketOperations, MoveOfATicketWithoutColumnIsAnEntryNotAMove)
+{
+    Ticket* loose = card(*project, "loose");
+    loose->setColumn(nullptr);
+    context().save();
+    EXPECT_EQ(service().moveTicket(*loose, *review, std::nullopt, t1), (MoveResult{true, false}));
+    const TicketEvent* entered = loose->sortedEvents().back();
+    EXPECT_EQ(entered->fromColumnID(), review->id());
+    EXPECT_EQ(entered->toColumnID(), review->id());
+    EXPECT_FALSE(entered->isMove());
+}
+
+TEST_F(TicketOperations, WIPLimitExceededIsReportedNeverRefused)
+{
+    std::vector<Ticket*> cards = fourCards();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(service().moveTicket(*cards[i], *review, std::nullopt, t1).wipLimitExceeded);
+    EXPECT_EQ(service().moveTicket(*cards[2], *review, std::nullopt, t1), (MoveResult{true, false}));
+    EXPECT_EQ(service().moveTicket(*cards[3], *review, 0, t1), (MoveResult{true, true}));
+    EXPECT_EQ(cardTitles(*review), QStringList({"D", "A", "B", "C"}));
+    // Reorders report it too; a column without a limit never does.
+    EXPECT_EQ(service().moveTicket(*cards[3], *review, 3, t1), (MoveResult{false, true}));
+    for (Ticket* t : cards)
+        EXPECT_FALSE(service().moveTicket(*t, *backlog, std::nullopt, t1).wipLimitExceeded);
+    // Archived tickets take no place in the count.
+    for (int i = 0; i < 3; ++i)
+        service().moveTicket(*cards[i], *review, std::nullopt, t1);
+    service().archive(*cards[0], t1);
+    EXPECT_FALSE(service().moveTicket(*cards[3], *review, std::nullopt, t1).wipLimitExceeded);
+}
+
+TEST_F(TicketOperations, MoveRefusals)
+{
+    Ticket* ticket = card(*project, "t", toDo);
+    Project* other = standardProject(QStringLiteral("Other"));
+    expectRefusal(BoardError::columnNotInProject(),
+                  [&] { service().moveTicket(*ticket, *column(*other, "Backlog"), 0, t1); });
+    service().archive(*ticket, t1);
+    // Archived comes first, even towards another project's column.
+    expectRefusal(BoardError::archivedTicket(),
+                  [&] { service().moveTicket(*ticket, *column(*other, "Backlog"), 0, t1); });
+    EXPECT_EQ(BoardError::archivedTicket().sentence(), "Archived tickets cannot be moved. Restore the ticket first.");
+
+    Ticket* orphan = context().insert(
+        std::make_unique<Ticket>(99, QStringLiteral("orphan"), QString(), TicketPriority::low, 0, t0));
+    context().save();
+    expectRefusal(BoardError::columnNotInProject(), [&] { service().moveTicket(*orphan, *toDo, 0, t1); });
+    EXPECT_EQ(ticket->column(), toDo);
+    EXPECT_EQ(ticket->events().size(), 1);
+}
+
+TEST_F(TicketOperations, ArchiveTakesTheCardOutOfOrderAndRestoreBringsItBackLast)
+{
+    const std::vector<Ticket*> cards = fourCards();
+    Ticket* b = cards[1];
+    service().moveTicket(*b, *done, std::nullopt, t1);
+    service().moveTicket(*b, *toDo, 1, t1);
+    service().moveTicket(*b, *done, std::nullopt, t1);
+    service().moveTicket(*b, *toDo, 1, t2);
+    const FlowState flow = b->flow();
+    const qsizetype events = b->events().size();
+
+    service().archive(*b, t2);
+    EXPECT_EQ(b->archivedAt(), t2);
+    EXPECT_EQ(b->column(), toDo);
+    EXPECT_EQ(b->position(), 1);
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"A", "C", "D"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(3));
+
+    QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(&context(), &ModelContext::changed, &context(), [&] { ++changes; });
+    service().archive(*b, t1);
+    service().unarchive(*cards[0]);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0) << "a no-op saved or changed something";
+    EXPECT_EQ(b->archivedAt(), t2);
+
+    service().unarchive(*b);
+    EXPECT_EQ(b->archivedAt(), std::nullopt);
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"A", "C", "D", "B"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(4));
+    EXPECT_EQ(b->flow(), flow);
+    EXPECT_EQ(b->events().size(), events);
+}
+
+TEST_F(TicketOperations, DeleteTakesWhatTheTicketOwnsAndClosesTheGap)
+{
+    const std::vector<Ticket*> cards = fourCards();
+    Ticket* b = cards[1];
+    service().addComment(*b, QStringLiteral("why"), t1);
+    service().moveTicket(*b, *toDo, 0, t1);
+    service().deleteTicket(*b);
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"A", "C", "D"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(3));
+    EXPECT_EQ(context().count<TicketComment>(), 0);
+    EXPECT_EQ(context().count<TicketEvent>(), 3);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(TicketOperations, FailedDeleteLeavesTheColumnWhole)
+{
+    openFileStore();
+    makeBoard();
+    const std::vector<Ticket*> cards = fourCards();
+    whileStoreLocked([&] { EXPECT_THROW(service().deleteTicket(*cards[0]), StoreError); });
+    EXPECT_FALSE(cards[0]->isDeleted());
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(4));
+}
+
+TEST_F(TicketOperations, AssignSetsOrClearsTheEpicOfTheSameProject)
+{
+    Ticket* ticket = card(*project, "t");
+    Epic* epic = context().insert(std::make_unique<Epic>(QStringLiteral("E"), std::nullopt, std::nullopt));
+    epic->setProject(project);
+    Epic* foreign = context().insert(std::make_unique<Epic>(QStringLiteral("F"), std::nullopt, std::nullopt));
+    foreign->setProject(standardProject(QStringLiteral("Other")));
+    context().save();
+    service().assign(*ticket, epic);
+    EXPECT_EQ(ticket->epic(), epic);
+    expectRefusal(BoardError::epicNotInProject(), [&] { service().assign(*ticket, foreign); });
+    service().assign(*ticket, nullptr);
+    EXPECT_EQ(ticket->epic(), nullptr);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(TicketOperations, CommentsAreTrimmedAndAllowedOnArchivedTickets)
+{
+    Ticket* ticket = card(*project, "t");
+    service().archive(*ticket, t1);
+    TicketComment* comment = service().addComment(*ticket, QStringLiteral("\n Looks good \t"), t2);
+    EXPECT_EQ(comment->body(), "Looks good");
+    EXPECT_EQ(comment->createdAt(), t2);
+    EXPECT_EQ(comment->ticket(), ticket);
+    expectRefusal(BoardError::emptyText(), [&] { service().addComment(*ticket, QStringLiteral(" \r\n"), t2); });
+    EXPECT_EQ(ticket->comments().size(), 1);
+}
+
+} // namespace
