@@ -9,6 +9,7 @@
 
 #include "Backup.h"
 #include "ColumnTemplate.h"
+#include "IterationClose.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "MoveResult.h"
@@ -133,6 +134,56 @@ public:
 
 
     // ---- Epics, dependencies, milestones and iterations --------------------
+
+    // Epics. Names are trimmed and unique in the project ignoring case.
+    // Refuses with BoardError: emptyText, duplicateName.
+    Epic* createEpic(Project& project, const QString& name, const std::optional<QString>& colorHex,
+                     const std::optional<Instant>& dueDate);
+    // Refuses with PMError: emptyText, invalidDateRange (due before start),
+    // duplicateName. The epic's own name in other letter case is allowed.
+    void updateEpic(Epic& epic, const QString& name, const QString& details, const std::optional<Instant>& startDate,
+                    const std::optional<Instant>& dueDate, const std::optional<QString>& colorHex);
+    // Its tickets and milestones lose the epic; its dependency records go.
+    void deleteEpic(Epic& epic);
+
+    // Records that `successor` waits for `waitsFor`. Refuses with PMError:
+    // epicDependencyOnSelf, epicsInDifferentProjects, duplicateEpicDependency,
+    // epicDependencyCycle.
+    EpicDependency* addEpicDependency(Epic& successor, Epic& waitsFor);
+    void removeEpicDependency(EpicDependency& dependency);
+
+    // Milestones. Refuse with PMError: emptyText, epicsInDifferentProjects.
+    Milestone* createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
+                               const QString& details);
+    // Leaves the reached state and the project alone.
+    void updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
+                         const QString& details);
+    // Marking a reached milestone reached again moves its time to `now`.
+    void setMilestone(Milestone& milestone, bool done, Instant now);
+    void deleteMilestone(Milestone& milestone);
+
+    // Iterations: planned, then active (started), then closed, never back; at
+    // most one active per project. All refusals are PMError.
+    // Refuses emptyText, invalidIterationRange, duplicateName.
+    Iteration* createIteration(Project& project, const QString& name, const QString& goal, Instant startDate,
+                               Instant endDate);
+    // Refuses iterationClosed, emptyText, invalidIterationRange, duplicateName.
+    void updateIteration(Iteration& iteration, const QString& name, const QString& goal, Instant startDate,
+                         Instant endDate);
+    // None takes the ticket out of any iteration, unchecked. Otherwise refuses
+    // iterationClosed, differentProject, archivedTicketInIteration.
+    void setIteration(Ticket& ticket, Iteration* iteration);
+    // The same for every ticket, all or none: the first refusal changes nothing.
+    void setIteration(const std::vector<Ticket*>& tickets, Iteration* iteration);
+    // Commits the active tickets it holds now. Refuses iterationAlreadyStarted,
+    // iterationClosed, iterationAlreadyActive (with the active one's name).
+    void startIteration(Iteration& iteration, Instant now);
+    // Records the finished and carried-over counts and moves the open tickets.
+    // Refuses iterationNotActive, iterationClosed, then for the target
+    // invalidCarryOver (itself, another project) and iterationClosed.
+    IterationCloseResult closeIteration(Iteration& iteration, IterationCarryOver carryOver, Instant now);
+    // Its tickets stay in the project without an iteration.
+    void deleteIteration(Iteration& iteration);
 
 
 
