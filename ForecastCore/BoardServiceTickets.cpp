@@ -79,13 +79,13 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
     BoardColumn* oldColumn = ticket.column();
     const bool changedColumn = oldColumn != &column;
 
-    std::vector<Ticket*> target = BoardPositions::without(column.activeTickets(), &ticket);
+    std::vector<Ticket*> target = BoardPositions::without(BoardPositions::activeInOrder(column), &ticket);
     const qsizetype others = static_cast<qsizetype>(target.size());
     const qint64 at = BoardPositions::clampedIndex(index.value_or(others), others);
     target.insert(target.begin() + at, &ticket);
 
     if (changedColumn && oldColumn)
-        BoardPositions::renumber(BoardPositions::without(oldColumn->activeTickets(), &ticket));
+        BoardPositions::renumber(BoardPositions::without(BoardPositions::activeInOrder(*oldColumn), &ticket));
     BoardPositions::renumber(target);
     if (changedColumn) {
         ticket.setColumn(&column);
@@ -102,9 +102,11 @@ void BoardService::archive(Ticket& ticket, Instant now)
     m_context.requireOwningThread();
     if (ticket.isArchived())
         return;
+    std::vector<Ticket*> remaining;
+    if (const BoardColumn* column = ticket.column())
+        remaining = BoardPositions::without(BoardPositions::activeInOrder(*column), &ticket);
     ticket.setArchivedAt(now);
-    if (BoardColumn* column = ticket.column())
-        BoardPositions::renumber(column->activeTickets());
+    BoardPositions::renumber(remaining);
     m_context.save();
 }
 
@@ -127,7 +129,7 @@ void BoardService::deleteTicket(Ticket& ticket)
     BoardColumn* column = ticket.column();
     std::vector<Ticket*> remaining;
     if (column)
-        remaining = BoardPositions::without(column->activeTickets(), &ticket);
+        remaining = BoardPositions::without(BoardPositions::activeInOrder(*column), &ticket);
     m_context.remove(&ticket);
     BoardPositions::renumber(remaining);
     m_context.save();
