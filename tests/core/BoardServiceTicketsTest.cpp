@@ -149,6 +149,21 @@ TEST_F(TicketOperations, ReorderWithinAColumnAtTheClampedIndex)
     }
 }
 
+TEST_F(TicketOperations, GappedOrRepeatedPositionsOfOlderDataAreMadeDense)
+{
+    // Stored positions 1, 1, 3, 0 read as D, A, B, C (equal positions keep creation order).
+    const std::vector<Ticket*> cards = fourCards();
+    const qint64 stored[] = {1, 1, 3, 0};
+    for (size_t i = 0; i < cards.size(); ++i)
+        cards[i]->setPosition(stored[i]);
+    context().save();
+    ASSERT_EQ(cardTitles(*toDo), QStringList({"D", "A", "B", "C"}));
+
+    service().moveTicket(*cards[2], *toDo, 1, t1);
+    EXPECT_EQ(cardTitles(*toDo), QStringList({"D", "C", "A", "B"}));
+    EXPECT_EQ(cardPositions(*toDo), zeroTo(4));
+}
+
 TEST_F(TicketOperations, MoveToAnotherColumnRecordsOneEventAndRenumbersBoth)
 {
     const std::vector<Ticket*> cards = fourCards();
