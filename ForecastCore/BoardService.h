@@ -187,6 +187,12 @@ public:
 
 
 
+    // ---- The demo project (DemoProject.h) --------------------------------------
+
+    // A complete project with fourteen weeks of history up to `now`, built through
+    // the operations above.
+    Project* loadDemoProject(Instant now);
+
     // ---- Backup and restore of the whole store (Backup.h) --------------------
 
     QByteArray makeBackup(Instant now) const { return Backup::makeBackup(m_context, now); }

@@ -782,6 +782,16 @@ void ModelContext::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db.handle(), milliseconds);
 }
 
+void ModelContext::setWaitForDisk(bool wait)
+{
+    requireOwningThread();
+    // In WAL mode a commit without the sync still never corrupts the store; a
+    // power cut may only take back the latest commits, until a synced commit
+    // writes the log out and with it every commit before.
+    if (!isInMemory())
+        m_db.exec(wait ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
 // --- reading ---------------------------------------------------------------
 
 void ModelContext::forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const

@@ -139,6 +139,10 @@ public:
     // How long a save waits for a lock held by another connection (milliseconds).
     void setBusyTimeout(int milliseconds);
     int autosaveDelay() const { return m_autosave.interval(); }
+    // Whether a save waits until the disk holds it (the default). One action that
+    // saves hundreds of times (the demo project) may turn this off for its run
+    // and on again before its last save, whose wait then covers all of them.
+    void setWaitForDisk(bool wait);
 
     // The checks every entry point makes; a failed one aborts.
     void requireOwningThread() const;
