@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTime>
+
+#include "Models.h"
 
 QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
 QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
@@ -96,6 +99,21 @@ QColor personBadgeColour(const QString& name)
     return badgeColours[scalarSum(name) % badgeColours.size()];
 }
 
+QColor swatch(const Epic& epic) { return epicSwatch(epic.colorHex(), epic.name()); }
+
+QColor badgeColour(const Person& person) { return personBadgeColour(person.name()); }
+
+Instant localNoon(CivilDate day, const UserCalendar& calendar)
+{
+    if (day.year < -9999 || day.year > 99999 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31)
+        return Instant::now();
+    const QDate date(int(day.year), int(day.month), int(day.day));
+    const QDateTime noon(date, QTime(12, 0), calendar.timeZone);
+    if (!date.isValid() || !noon.isValid())
+        return Instant::now();
+    return Instant::fromDateTime(noon);
+}
+
 // The icons are compiled into the application library; a static library's
 // resources must be registered by hand before their first use.
 static void registerResources()
@@ -126,6 +144,12 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qrea
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
+}
+
+QIcon applicationIcon()
+{
+    registerResources();
+    return QIcon(QStringLiteral(":/app/vendrimo.svg"));
 }
 
 QIcon symbolIcon(const QString& symbol, const QColor& colour, int size)

@@ -10,6 +10,12 @@
 #include <array>
 #include <optional>
 
+#include "CivilDate.h"
+#include "Instant.h"
+#include "UserCalendar.h"
+
+class Epic;
+class Person;
 class QMimeData;
 
 // Colours and small values that many views share.
@@ -46,10 +52,24 @@ const std::array<EpicColour, 9>& colours();
 // scalar values modulo 9.
 QColor epicSwatch(const std::optional<QString>& colorHex, const QString& name);
 
+// The colour an epic is drawn in everywhere: cards, roadmap bars, reports.
+QColor swatch(const Epic& epic);
+
 // The badge colour of a person from the stored name: the sum of its Unicode
 // scalar values modulo 7 picks blue, purple, teal, orange, pink, green or
 // indigo. The person's own stored colour is deliberately not consulted.
 QColor personBadgeColour(const QString& name);
+QColor badgeColour(const Person& person);
+
+// The application's own icon, for its windows and the desktop.
+QIcon applicationIcon();
+
+// Day texts of the views are displayShort ("5 Mar") and displayText
+// ("5 Mar 2026") of CivilDateConversions.h, shared with the reports; a day
+// the user picked is civilDateLocal of its instant. A day placed back on the
+// calendar sits at noon, so that no time zone moves it to a neighbouring day;
+// a day the calendar cannot form gives the current instant.
+Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
 
 // One of the line icons in resources/icons, named by its symbol name and
 // drawn in the given colour. A name without an icon gives an empty icon.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QMimeData>
+#include <QTimeZone>
 
+#include "AssigneeBadge.h"
+#include "CivilDateConversions.h"
+#include "Models.h"
+#include "Persistence.h"
 #include "ViewHelpers.h"
 
 TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
@@ -59,6 +64,49 @@ TEST(PersonBadgeColour, SumsUnicodeScalarsNotUtf16Units)
     // would sum to a multiple of 7 and give blue.
     EXPECT_EQ(personBadgeColour(QString::fromUcs4(U"\U0001F600")), indigo);
     EXPECT_EQ(personBadgeColour("Ada"), personBadgeColour("Ada"));
+}
+
+TEST(ModelColours, EpicsAndPeopleOfTheStore)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    Epic* red = context.insert(std::make_unique<Epic>("Anything", QString("EF4444"), std::nullopt));
+    Epic* named = context.insert(std::make_unique<Epic>("A", QString("#12"), std::nullopt));
+    EXPECT_EQ(swatch(*red), QColor(0xEF, 0x44, 0x44));
+    EXPECT_EQ(swatch(*named), QColor(0x22, 0xC5, 0x5E));
+
+    // The person's own stored colour is not what the badge shows.
+    Person* ada = context.insert(std::make_unique<Person>("ada byron king", QString("EF4444")));
+    AssigneeBadge badge(*ada);
+    EXPECT_EQ(badge.initials(), "AB");
+    EXPECT_EQ(badge.colour(), personBadgeColour("ada byron king"));
+    EXPECT_EQ(badge.size(), QSize(22, 22));
+    EXPECT_EQ(badge.toolTip(), "ada byron king");
+
+    Person* nobody = context.insert(std::make_unique<Person>("", std::nullopt));
+    badge.setPerson(*nobody);
+    EXPECT_EQ(badge.initials(), "");
+    EXPECT_EQ(badge.colour(), QColor(0x00, 0x7A, 0xFF));
+
+    Person* markup = context.insert(std::make_unique<Person>("<b>Bo</b> & Co", std::nullopt));
+    badge.setPerson(*markup);
+    EXPECT_EQ(badge.toolTip(), "&lt;b&gt;Bo&lt;/b&gt; &amp; Co");
+}
+
+TEST(DayTexts, LocalNoonFallsOnTheSameDayInEveryZone)
+{
+    const CivilDate days[] = { { 2026, 3, 5 }, { 2018, 11, 4 }, { 2026, 3, 29 }, { 2026, 10, 25 }, { 987, 1, 1 },
+        { 2024, 2, 29 } };
+    for (const char* zone : { "UTC", "America/Sao_Paulo", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago" }) {
+        const UserCalendar calendar { QTimeZone(zone), Qt::Monday };
+        for (const CivilDate& day : days) {
+            SCOPED_TRACE(std::string(zone) + " " + displayText(day).toStdString());
+            EXPECT_EQ(civilDateLocal(localNoon(day, calendar), calendar), day);
+        }
+    }
+    EXPECT_EQ(displayShort({ 2026, 3, 5 }), "5 Mar");
+    EXPECT_EQ(displayText({ 2026, 3, 5 }), "5 Mar 2026");
+    EXPECT_EQ(displayText({ 987, 1, 1 }), "1 Jan 987");
 }
 
 TEST(SymbolIcons, DrawInTheAskedColour)
