@@ -7,16 +7,22 @@
 
 namespace {
 
-DocumentResult<QByteArray> readRegularFile(const QString& path)
+DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile())
         return FileDocumentError::corruptFile;
+    if (maxBytes && info.size() > *maxBytes)
+        return FileDocumentError::tooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileDocumentError::corruptFile;
-    QByteArray bytes = file.readAll();
+    // One byte past the cap also catches a file that grew since it was measured.
+    QByteArray bytes = maxBytes ? file.read(*maxBytes + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError)
         return FileDocumentError::corruptFile;
+    if (maxBytes && bytes.size() > *maxBytes)
+        return FileDocumentError::tooLarge;
     return bytes;
 }
 
@@ -31,9 +37,9 @@ std::optional<FileDocumentError> writeRegularFile(const QString& path, const QBy
 }
 
 template <typename Document>
-DocumentResult<Document> bytesDocument(const QString& path)
+DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
 {
-    auto bytes = readRegularFile(path);
+    auto bytes = readRegularFile(path, maxBytes);
     if (auto* error = std::get_if<FileDocumentError>(&bytes))
         return *error;
     return Document { std::get<QByteArray>(std::move(bytes)) };
@@ -46,6 +52,8 @@ QString description(FileDocumentError error)
     switch (error) {
     case FileDocumentError::corruptFile:
         return QStringLiteral("The file couldn\u2019t be opened because it isn\u2019t in the correct format.");
+    case FileDocumentError::tooLarge:
+        return QStringLiteral("The file is too large to be opened.");
     case FileDocumentError::writeFailed:
         return QStringLiteral("The file couldn\u2019t be saved.");
     }
@@ -82,9 +90,9 @@ std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const
 
 QStringList BackupDocument::nameFilters() { return { QStringLiteral("JSON files (*.json)") }; }
 
-DocumentResult<BackupDocument> BackupDocument::read(const QString& path)
+DocumentResult<BackupDocument> BackupDocument::read(const QString& path, qint64 maxBytes)
 {
-    return bytesDocument<BackupDocument>(path);
+    return bytesDocument<BackupDocument>(path, maxBytes);
 }
 
 std::optional<FileDocumentError> BackupDocument::write(const QString& path) const

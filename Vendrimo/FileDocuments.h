@@ -13,6 +13,7 @@
 
 enum class FileDocumentError {
     corruptFile, // not a regular file, or (for CSV) not UTF-8 text
+    tooLarge,    // more bytes than the reader accepts
     writeFailed,
 };
 QString description(FileDocumentError error);
@@ -45,6 +46,7 @@ struct BackupDocument {
     QByteArray data;
 
     static QStringList nameFilters();
-    static DocumentResult<BackupDocument> read(const QString& path);
+    // A larger file is refused unread, so a wrong pick cannot exhaust memory.
+    static DocumentResult<BackupDocument> read(const QString& path, qint64 maxBytes);
     std::optional<FileDocumentError> write(const QString& path) const;
 };

@@ -40,8 +40,18 @@ TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
 
     for (const QString& path : { dir.path(), dir.filePath("missing.csv") }) {
         EXPECT_TRUE(std::holds_alternative<FileDocumentError>(CSVDocument::read(path)));
-        EXPECT_TRUE(std::holds_alternative<FileDocumentError>(BackupDocument::read(path)));
+        EXPECT_TRUE(std::holds_alternative<FileDocumentError>(BackupDocument::read(path, 1024)));
     }
+}
+
+TEST(FileDocuments, BackupReadStopsAtItsCap)
+{
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, "backup.json", "0123456789");
+    EXPECT_EQ(std::get<BackupDocument>(BackupDocument::read(path, 10)).data, "0123456789");
+    const auto tooLarge = BackupDocument::read(path, 9);
+    ASSERT_TRUE(std::holds_alternative<FileDocumentError>(tooLarge));
+    EXPECT_EQ(std::get<FileDocumentError>(tooLarge), FileDocumentError::tooLarge);
 }
 
 TEST(FileDocuments, WriteExactlyTheirContent)
