@@ -6,7 +6,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DVENDRIMO_WERROR=ON
 endif
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run install test bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -20,6 +20,12 @@ build: configure
 run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vendrimo
 	@$(BUILD_DIR)/Vendrimo/vendrimo
+
+# Into ~/.local unless PREFIX says otherwise, so the desktop menu lists Vendrimo.
+PREFIX ?= $(HOME)/.local
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vendrimo
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

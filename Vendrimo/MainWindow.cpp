@@ -7,13 +7,26 @@
 #include <QMenuBar>
 
 #include "BrandingSettingsView.h"
+#include "ErrorAlert.h"
 #include "HelpView.h"
+#include "MaximiseOnLaunch.h"
+#include "ModelContext.h"
+#include "RootView.h"
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     : QMainWindow(parent)
 {
-    setWindowTitle("Vendrimo");
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Vendrimo"));
     setMinimumSize(900, 600);
+    resize(1100, 720);
+    root_ = new RootView(context, this);
+    setCentralWidget(root_);
+    new MaximiseOnLaunch(this);
+    // Edits saved by the timer have no caller to refuse to; the user still
+    // has to learn that they were undone.
+    connect(&context, &ModelContext::autosaveFailed, root_,
+        [this](const QString& sentence) { root_->errorAlert()->show(sentence); });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* quit = file->addAction(QStringLiteral("&Quit"), qApp, &QApplication::closeAllWindows);

@@ -4,13 +4,20 @@
 #include <QPointer>
 
 class HelpWindow;
+class ModelContext;
+class RootView;
 class SettingsWindow;
 
+// The one main window: the projects and the selected project over the
+// application's model context, with the menus that open the settings and
+// help windows.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(ModelContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    RootView* rootView() const { return root_; }
 
     // Brings up the one help window, opening it when it is not open.
     HelpWindow* showHelp();
@@ -18,6 +25,7 @@ public:
     SettingsWindow* showSettings();
 
 private:
+    RootView* root_;
     QPointer<HelpWindow> help_;
     QPointer<SettingsWindow> settings_;
 };

@@ -1,14 +1,9 @@
 #include <QApplication>
 
-#include "Appearance.h"
-#include "MainWindow.h"
+#include "ForecastApp.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Vendrimo");
-    applyAppearance(app);
-    MainWindow window;
-    window.show();
-    return app.exec();
+    return ForecastApp::run(app);
 }

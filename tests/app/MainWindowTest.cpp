@@ -10,6 +10,7 @@
 #include "BrandingSettingsView.h"
 #include "HelpView.h"
 #include "MainWindow.h"
+#include "Persistence.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ QList<QWidget*> visibleWindows(const char* objectName)
 
 TEST(MainWindow, IsTitledAndAtLeastMinimumSize)
 {
-    MainWindow window;
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
     window.show();
     EXPECT_EQ(window.windowTitle(), "Vendrimo");
     EXPECT_GE(window.width(), 900);
@@ -36,7 +38,8 @@ TEST(MainWindow, IsTitledAndAtLeastMinimumSize)
 
 TEST(MainWindow, HelpMenuOpensTheOneHelpWindow)
 {
-    MainWindow window;
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
     window.show();
     auto* action = window.findChild<QAction*>("helpAction");
     ASSERT_NE(action, nullptr);
@@ -70,7 +73,8 @@ TEST(MainWindow, HelpMenuOpensTheOneHelpWindow)
 
 TEST(MainWindow, SettingsShowTheBrandingForm)
 {
-    MainWindow window;
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
     window.show();
     auto* action = window.findChild<QAction*>("settingsAction");
     ASSERT_NE(action, nullptr);

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +14,13 @@
 #include <QTest>
 
 #include "Appearance.h"
+#include "AssigneeBadge.h"
+#include "BoardService.h"
+#include "MainWindow.h"
+#include "Models.h"
+#include "NewProjectSheet.h"
+#include "Persistence.h"
+#include "RootView.h"
 #include "BrandingSettingsView.h"
 #include "BrandingStore.h"
 #include "ErrorAlert.h"
@@ -126,4 +138,64 @@ TEST_F(Screenshots, Icons)
     }
     p.end();
     ASSERT_TRUE(sheet.save(QDir(shotFolder()).filePath("icons.png")));
+}
+
+TEST_F(Screenshots, MainWindow)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    MainWindow window(context);
+    window.resize(1100, 700);
+    window.show();
+    RootView* root = window.rootView();
+    save(&window, "main-empty");
+
+    root->showNewProject();
+    root->newProjectSheet()->nameField()->setText("\n");
+    root->newProjectSheet()->prefixField()->setText("frc");
+    root->newProjectSheet()->create();
+    save(root->newProjectSheet(), "main-new-project-problem");
+    root->newProjectSheet()->nameField()->setText("Website relaunch");
+    root->newProjectSheet()->create();
+    QApplication::processEvents();
+
+    BoardService service(context);
+    for (const char* name : { "Mobile app 2.0", "Data platform", "Customer portal with a very long name indeed", "R&D <b>lab</b>" }) {
+        Project* p = service.createProject(name, std::nullopt, Instant::now(), ColumnTemplate::standard());
+        for (int i = 0; i < int(qstrlen(name)) % 7; ++i)
+            service.createTicket(*p, "t", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, Instant::now());
+    }
+    QApplication::processEvents();
+    save(&window, "main-projects");
+
+    root->confirmDelete(*root->projects().back());
+    save(root->deleteConfirmation(), "main-delete-confirmation");
+    root->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+
+    const QString backup = QDir(shotFolder()).filePath("backup.json");
+    root->startBackup();
+    save(root->backupPanel(), "main-backup-panel");
+    root->backupPanel()->reject();
+    root->writeBackup(backup);
+    root->restoreFrom(backup);
+    save(root->restoreAlert(), "main-restore-summary");
+    root->restoreAlert()->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    QMenu* menu = root->newProjectMenuButton()->menu();
+    menu->popup(root->newProjectMenuButton()->mapToGlobal(QPoint(0, root->newProjectMenuButton()->height())));
+    save(menu, "main-toolbar-menu");
+    menu->close();
+}
+
+TEST_F(Screenshots, AssigneeBadges)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    QWidget strip;
+    strip.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&strip);
+    for (const char* name : { "Ada Lovelace", "grace hopper", "Linus", "Margaret Heafield Hamilton", "Émile Zola", "" })
+        layout->addWidget(new AssigneeBadge(*context.insert(std::make_unique<Person>(name, std::nullopt))));
+    strip.show();
+    save(&strip, "assignee-badges");
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The sheet in which the user names a new project and, if they like, its
+// ticket prefix. It knows nothing of the store: it hands both texts, as
+// typed, to its creator's callback, and closes when the callback returns no
+// sentence; otherwise it shows the sentence and keeps what was typed. Each
+// opening is a new sheet, so it always starts empty.
+class NewProjectSheet : public QDialog {
+    Q_OBJECT
+public:
+    // Returns the sentence to show when the project could not be created.
+    using CreateCallback = std::function<std::optional<QString>(const QString& name, const QString& prefix)>;
+
+    explicit NewProjectSheet(CreateCallback onCreate, QWidget* parent = nullptr);
+
+    // Create, as the button and Return do; nothing happens while it is disabled.
+    void create();
+
+    const std::optional<QString>& problem() const { return problem_; }
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* prefixField() const { return prefix_; }
+    QPushButton* createButton() const { return create_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* problemLabel() const { return problemLabel_; }
+
+    // Spaces and tabs only count as blank here; a name of line breaks is left
+    // for the board service to refuse with its own sentence.
+    static bool isBlankName(const QString& name);
+
+private:
+    void updateCreateButton();
+
+    CreateCallback onCreate_;
+    std::optional<QString> problem_;
+    QLineEdit* name_;
+    QLineEdit* prefix_;
+    QLabel* problemLabel_;
+    QPushButton* cancel_;
+    QPushButton* create_;
+};
