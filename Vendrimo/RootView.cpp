@@ -368,7 +368,11 @@ std::optional<QString> RootView::createProject(const QString& name, const QStrin
 
 void RootView::loadDemo()
 {
-    errorAlert_->show(QStringLiteral("The demo project is not available in this version."));
+    try {
+        select(BoardService(context_).loadDemoProject(Instant::now()));
+    } catch (const UserFacingError& error) {
+        errorAlert_->show(error.sentence());
+    }
 }
 
 void RootView::showProjectMenu(const QPoint& position)

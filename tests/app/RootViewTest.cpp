@@ -144,6 +144,29 @@ TEST_F(RootViewTest, ListsByNameWithOpenCountsAndSelectsTheFirstOnShow)
     EXPECT_TRUE(view->projectList()->item(2)->isSelected());
 }
 
+TEST_F(RootViewTest, TheDemoIsLoadedAnewAndSelectedEachTime)
+{
+    show();
+    view->emptyState()->findChildren<QPushButton*>().at(1)->click();
+    settle();
+    ASSERT_EQ(context.count<Project>(), 1);
+    Project* first = view->selection();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->tickets().empty());
+    EXPECT_EQ(listedNames(), QStringList({ first->name() }));
+    EXPECT_GT(view->projectList()->item(0)->data(Qt::UserRole + 1).toLongLong(), 0);
+
+    Project* other = addProject("Aardvark");
+    view->select(other);
+    view->newProjectMenuButton()->menu()->actions().at(1)->trigger();
+    settle();
+    EXPECT_EQ(context.count<Project>(), 3);
+    EXPECT_NE(view->selection(), first);
+    EXPECT_NE(view->selection(), other);
+    EXPECT_EQ(view->selection()->name(), first->name());
+    EXPECT_EQ(shownProjectName(), first->name());
+}
+
 TEST_F(RootViewTest, EverySelectionGetsAFreshProjectView)
 {
     Project* one = addProject("One");

@@ -167,6 +167,9 @@ TEST_F(Screenshots, MainWindow)
     }
     QApplication::processEvents();
     save(&window, "main-projects");
+    root->loadDemo();
+    QApplication::processEvents();
+    save(&window, "main-demo");
 
     root->confirmDelete(*root->projects().back());
     save(root->deleteConfirmation(), "main-delete-confirmation");
