@@ -168,8 +168,10 @@ ProjectRecord projectRecord(const Project& project, QList<LinkRecord>& links)
     for (const Iteration* iteration : iterations)
         r.iterations->append(iterationRecord(*iteration));
 
+    // Epic by epic in the order the epics are written, so that a restored
+    // project, whose epics are created in that order, backs up the same.
     r.epicDependencies.emplace();
-    for (const Epic* epic : project.epics())
+    for (const Epic* epic : epics)
         for (const EpicDependency* dependency : epic->waitsOn())
             if (dependency->predecessor() && dependency->successor())
                 r.epicDependencies->append(

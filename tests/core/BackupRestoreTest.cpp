@@ -11,6 +11,7 @@
 
 #include "Backup.h"
 #include "BoardService.h"
+#include "DemoProject.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "Persistence.h"
@@ -72,6 +73,8 @@ void buildWebShop(ModelContext& context)
     dependOn(checkout, api, 1);
     dependOn(zeta, checkout, 2);
     dependOn(zeta, api, 3);
+    // Waits on an epic created after it: the file must not depend on creation order.
+    dependOn(api, zeta, 4);
 
     Milestone* launch = add(context, std::make_unique<Milestone>("Launch", at(70)));
     launch->setDetails("Go live");
@@ -269,7 +272,7 @@ TEST_F(BackupRestoreTest, RestoringIntoAnEmptyStoreGivesBackTheSameDocument)
     expected.forecasts = 3;
     expected.iterations = 2;
     expected.milestones = 3;
-    expected.epicDependencies = 3;
+    expected.epicDependencies = 4;
     EXPECT_EQ(report, expected);
 
     const QByteArray second = makeBackup(target->mainContext(), day0);
@@ -282,6 +285,50 @@ TEST_F(BackupRestoreTest, RestoringIntoAnEmptyStoreGivesBackTheSameDocument)
     EXPECT_NE(a.people[0].id, b.people[0].id);
     // The file-link token comes back byte for byte.
     EXPECT_EQ(b.projects[0].tickets[0].fileLinks[1].bookmark, QByteArray("\x01\x02signed-token\xff\x00", 16));
+}
+
+TEST_F(BackupRestoreTest, TheDemoProjectWithEveryKindOfRecordRoundTrips)
+{
+    ModelContext& context = source->mainContext();
+    BoardService service(context);
+    Project* demo = service.loadDemoProject(day0);
+    ASSERT_NE(demo, nullptr);
+    // Whatever the demo lacks of the rarer records is added, so that every
+    // kind of record makes the trip.
+    std::vector<Ticket*> tickets = demo->tickets().toVector();
+    std::vector<Epic*> epics = demo->epics().toVector();
+    ASSERT_GE(tickets.size(), 3u);
+    ASSERT_GE(epics.size(), 2u);
+    TicketLink* link = add(context, std::make_unique<TicketLink>(LinkKind::blockedBy, day0));
+    link->setSource(tickets[0]);
+    link->setTarget(tickets[2]);
+    TicketFileLink* file = add(context, std::make_unique<TicketFileLink>("plan.odt", "/home/u/plan.odt", day0));
+    file->setBookmark(QByteArray("token\x00\x01\x02", 8));
+    file->setTicket(tickets[1]);
+    add(context, std::make_unique<ChecklistItem>("Check", 0))->setTicket(tickets[1]);
+    add(context, std::make_unique<TicketComment>("Noted", day0))->setTicket(tickets[1]);
+    Iteration* iteration = add(context, std::make_unique<Iteration>("Extra sprint", "Goal", at(1), at(14)));
+    iteration->setProject(demo);
+    tickets[1]->setIteration(iteration);
+    Milestone* milestone = add(context, std::make_unique<Milestone>("Extra milestone", at(10)));
+    milestone->setProject(demo);
+    milestone->setEpic(epics[1]);
+    EpicDependency* dependency = add(context, std::make_unique<EpicDependency>(day0));
+    dependency->setPredecessor(epics[1]);
+    dependency->setSuccessor(epics[0]);
+    add(context, std::make_unique<ForecastRecord>(ForecastKind::when, day0, CivilDate(2026, 5, 28), 20, std::nullopt,
+                                                  10, QList<qint64>{4, 5}, std::vector<ProvenanceTier>{},
+                                                  std::vector<CivilDate>{{2026, 7, 1}}, QList<qint64>{}, true,
+                                                  std::nullopt, std::nullopt, "With a note"))
+        ->setProject(demo);
+    context.save();
+
+    const QByteArray first = makeBackup(context, day0);
+    const Report report = restoreBackup(target->mainContext(), first);
+    EXPECT_EQ(report.tickets, qint64(demo->tickets().size()));
+    EXPECT_EQ(report.forecasts, qint64(demo->forecasts().size()));
+    EXPECT_TRUE(report.warnings.isEmpty());
+    EXPECT_EQ(withoutIdentifiers(makeBackup(target->mainContext(), day0)), withoutIdentifiers(first));
 }
 
 TEST_F(BackupRestoreTest, TheWriterOrdersEveryListAndWritesStoredValuesAsTheyAre)
@@ -344,7 +391,7 @@ TEST_F(BackupRestoreTest, TheWriterOrdersEveryListAndWritesStoredValuesAsTheyAre
         milestones.append(m.name);
     EXPECT_EQ(milestones, QStringList({"Alpha", "Beta", "Launch"}));
     EXPECT_EQ(p.iterations->at(0).name, "Sprint 1");
-    EXPECT_EQ(p.epicDependencies->size(), 3);
+    EXPECT_EQ(p.epicDependencies->size(), 4);
 
     // Links: once each, from the source ticket, in ticket-number order; only
     // the project that has links gets an entry.
