@@ -383,11 +383,15 @@ void RootView::showProjectMenu(const QPoint& position)
     Project* project = context_.object<Project>(QUuid::fromString(item->data(projectIdRole).toString()));
     if (!project)
         return;
+    const QUuid id = project->id();
     QMenu menu(this);
     QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), problemColour(), 16),
         QStringLiteral("Delete project\u2026"));
-    if (menu.exec(list_->viewport()->mapToGlobal(position)) == remove)
-        confirmDelete(*project);
+    connect(remove, &QAction::triggered, this, [this, id] {
+        if (Project* chosen = context_.object<Project>(id))
+            confirmDelete(*chosen);
+    });
+    menu.exec(list_->viewport()->mapToGlobal(position));
 }
 
 void RootView::confirmDelete(Project& project)

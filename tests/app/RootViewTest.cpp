@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -303,6 +304,33 @@ TEST_F(RootViewTest, DeletingClearsTheSelectionAndSelectsTheFirstByName)
     // The deletions are saved, not only made in memory.
     context.rollback();
     EXPECT_EQ(context.count<Project>(), 0);
+}
+
+TEST_F(RootViewTest, TheRowMenuAsksBeforeDeleting)
+{
+    addProject("Alpha");
+    const QUuid bravo = addProject("Bravo")->id();
+    show();
+    QString entry;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (menu && menu->isVisible()) {
+                entry = menu->actions().first()->text();
+                menu->actions().first()->trigger();
+                menu->close();
+            }
+        }
+    });
+    const QRect row = view->projectList()->visualItemRect(view->projectList()->item(1));
+    emit view->projectList()->customContextMenuRequested(row.center());
+    EXPECT_EQ(entry, "Delete project\u2026");
+    ASSERT_NE(view->deleteConfirmation(), nullptr);
+    EXPECT_EQ(view->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->text(), "Delete Bravo");
+    EXPECT_EQ(context.count<Project>(), 2); // nothing happens before the user confirms
+    view->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->click();
+    settle();
+    EXPECT_EQ(context.object<Project>(bravo), nullptr);
 }
 
 TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)
