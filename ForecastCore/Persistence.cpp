@@ -56,6 +56,9 @@ void createPrivateFolder(const QString& folder)
         createPrivateFolder(parent);
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
         throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+    // A file where the folder belongs also reports EEXIST.
+    if (!QFileInfo(folder).isDir())
+        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
         const char* blocker; // a file put where the store or its folder belongs
         const char* reason;
     };
-    for (const Case& c : { Case { "no folder", "Vendrimo", "" },
+    for (const Case& c : { Case { "no folder", "Vendrimo", "The folder for the database could not be created" },
              Case { "not a database", "Vendrimo/Vendrimo.store", "The file is not a Vendrimo database." } }) {
         QTemporaryDir home;
         QDir(home.path()).mkpath(QFileInfo(home.filePath(c.blocker)).path());
