@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include "Appearance.h"
+#include "BoardService.h"
+#include "ColumnView.h"
+#include "DemoProject.h"
+#include "FilterBar.h"
+#include "Persistence.h"
+#include "ProjectWindow.h"
+#include "ProjectWindowBoard.h"
+
+// Pictures of the project window on the demo project, for a person to look
+// at; written only when VENDRIMO_SCREENSHOTS names a folder (run under
+// xvfb-run with QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
+namespace {
+
+QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
+
+void save(QWidget* widget, const QString& name)
+{
+    QTest::qWait(150);
+    QApplication::processEvents();
+    ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
+}
+
+} // namespace
+
+TEST(BoardScreenshots, DemoProject)
+{
+    if (shotFolder().isEmpty())
+        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
+    QDir().mkpath(shotFolder());
+    applyAppearance(*qApp);
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    Project* project = DemoProject::build(service, Instant::now());
+
+    ProjectWindow window(context, *project);
+    window.resize(1440, 860);
+    window.show();
+    save(&window, "board-demo");
+
+    TicketFilter filter;
+    filter.text = QStringLiteral("report");
+    window.setFilter(filter);
+    save(&window, "board-demo-filtered");
+
+    window.setFilter({});
+    window.resize(900, 600);
+    save(&window, "board-demo-narrow");
+
+    window.setViewMode(ProjectViewMode::list);
+    window.resize(1440, 860);
+    save(&window, "list-placeholder");
+    window.setViewMode(ProjectViewMode::forecast);
+    save(&window, "forecast-placeholder");
+}
