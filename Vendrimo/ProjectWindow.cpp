@@ -88,7 +88,6 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     : QWidget(parent), context_(context), project_(&project), projectId_(project.id())
 {
     setObjectName(QStringLiteral("projectWindow"));
-    setWindowTitle(project.name());
     errorAlert_ = new ErrorAlert(this);
 
     layout_ = new QVBoxLayout(this);
@@ -127,6 +126,17 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(12);
+
+    // The project's name stands where a window's title would.
+    name_ = new QLabel;
+    name_->setObjectName(QStringLiteral("projectName"));
+    name_->setTextFormat(Qt::PlainText);
+    QFont nameFont = fontFor(TextStyle::title3);
+    nameFont.setBold(true);
+    name_->setFont(nameFont);
+    name_->setMaximumWidth(260);
+    row->addWidget(name_, 0, Qt::AlignVCenter);
+    showName();
 
     // The mode control: one segment per mode, the chosen one raised.
     modeControl_ = new QWidget;
@@ -322,6 +332,12 @@ void ProjectWindow::exportCSV()
     exportPanel_->open();
 }
 
+void ProjectWindow::showName()
+{
+    setWindowTitle(project_->name());
+    name_->setText(name_->fontMetrics().elidedText(project_->name(), Qt::ElideRight, name_->maximumWidth()));
+}
+
 void ProjectWindow::showError(const QString& sentence) { errorAlert_->show(sentence); }
 
 QAbstractButton* ProjectWindow::modeButton(ProjectViewMode mode) const
@@ -364,5 +380,5 @@ void ProjectWindow::modelChanged(const ModelChange& change)
     if (editingEpic_ && change.deletes(editingEpic_))
         openEpic(nullptr);
     if (change.touches(project_))
-        setWindowTitle(project_->name());
+        showName();
 }

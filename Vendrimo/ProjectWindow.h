@@ -23,6 +23,7 @@ class QAbstractButton;
 class QAction;
 class QButtonGroup;
 class QFrame;
+class QLabel;
 class QToolBar;
 class QVBoxLayout;
 class Ticket;
@@ -121,6 +122,7 @@ private:
     void modelChanged(const ModelChange& change);
     QWidget* makeContent(ProjectViewMode mode);
     void buildToolbar(QVBoxLayout* layout);
+    void showName();
 
     ModelContext& context_;
     Project* project_;
@@ -132,6 +134,7 @@ private:
     Epic* editingEpic_ = nullptr;
     std::optional<CSVDocument> exportDocument_;
 
+    QLabel* name_ = nullptr;
     QWidget* modeControl_ = nullptr;
     QButtonGroup* modeButtons_ = nullptr;
     std::array<QAction*, 9> modeShortcuts_ {};

@@ -25,6 +25,7 @@
 #include "ForecastService.h"
 #include "Models.h"
 #include "NewProjectSheet.h"
+#include "ProjectWindow.h"
 #include "Text.h"
 #include "ViewHelpers.h"
 
@@ -80,36 +81,6 @@ public:
             QString::number(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
         painter->restore();
     }
-};
-
-// Stands in the detail column for the project window: the project's name,
-// kept current when the project is renamed.
-class ProjectPlaceholderView : public QWidget {
-public:
-    ProjectPlaceholderView(ModelContext& context, Project& project)
-        : project_(&project)
-    {
-        setObjectName(QStringLiteral("projectView"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(32, 28, 32, 28);
-        name_ = new QLabel(project.name());
-        name_->setObjectName(QStringLiteral("projectName"));
-        name_->setTextFormat(Qt::PlainText);
-        name_->setFont(fontFor(TextStyle::largeTitle));
-        name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(name_);
-        layout->addStretch(1);
-        connect(&context, &ModelContext::changed, this, [this](const ModelChange& change) {
-            if (project_ && change.deletes(project_))
-                project_ = nullptr;
-            else if (project_ && change.touches(project_))
-                name_->setText(project_->name());
-        });
-    }
-
-private:
-    Project* project_;
-    QLabel* name_;
 };
 
 } // namespace
@@ -335,7 +306,7 @@ void RootView::showSelection()
         detail_->setCurrentWidget(emptyState_);
         return;
     }
-    projectView_ = new ProjectPlaceholderView(context_, *selection_);
+    projectView_ = new ProjectWindow(context_, *selection_);
     detail_->addWidget(projectView_);
     detail_->setCurrentWidget(projectView_);
 }
