@@ -5,6 +5,7 @@
 #include "Models.h"
 #include "Persistence.h"
 #include "UserCalendar.h"
+#include "XLSXPrinters.h" // readable QString in failure output
 
 #include <QTimeZone>
 
@@ -71,6 +72,20 @@ protected:
     Person* newPerson(const QString& name)
     {
         return make<Person>(name, std::nullopt);
+    }
+    // A logged forecast of the project with its texts as stored; the rest is set afterwards.
+    ForecastRecord* newRecord(const QString& kindRaw, const QString& asOfDay, const QStringList& resultDays,
+                              qint64 backlog = 10, Instant runAt = at(2026, 3, 1))
+    {
+        ForecastRecord* record =
+            make<ForecastRecord>(ForecastKind::when, runAt, CivilDate(2026, 1, 1), backlog, std::nullopt, 0.0,
+                                 QList<qint64>{}, std::vector<ProvenanceTier>{}, std::vector<CivilDate>{},
+                                 QList<qint64>{}, false, std::nullopt, std::nullopt, QString());
+        record->setKindRaw(kindRaw);
+        record->setAsOfDay(asOfDay);
+        record->setResultDays(resultDays);
+        record->setProject(project);
+        return record;
     }
     Epic* newEpic(const QString& name, std::optional<Instant> due = std::nullopt)
     {
