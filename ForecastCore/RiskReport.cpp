@@ -103,12 +103,12 @@ RiskReport riskReport(const Project& project, Instant now, const UserCalendar& c
     if (const auto summary = FlowMetrics::summary(FlowMetrics::cycleTimes(tickets, since)))
         report.p85CycleDays = summary->p85;
 
-    // Identifiers are unique in a sound store; should a restore ever bring two
-    // tickets with one id, the first one answers and the report still builds.
+    // Only work begun and not finished can have an age. Identifiers are unique
+    // in a sound store; should a restore ever bring two tickets with one id,
+    // the first one answers and the report still builds.
     QHash<QUuid, const Ticket*> byId;
-    byId.reserve(project.tickets().size());
     for (const Ticket* ticket : project.tickets())
-        if (!byId.contains(ticket->id()))
+        if (!ticket->isArchived() && ticket->startedAt() && !ticket->completedAt() && !byId.contains(ticket->id()))
             byId.insert(ticket->id(), ticket);
     for (const AgePoint& point : FlowMetrics::ages(tickets, now)) {
         const bool flagged = report.p85CycleDays && point.ageDays > *report.p85CycleDays;
