@@ -40,8 +40,13 @@ CompletedReport completedReport(const Project& project, CivilDate from, CivilDat
     // Groups in the order they first appear; ordered by name at the end.
     std::vector<std::pair<const Epic*, std::vector<Finished>>> groups;
     QHash<const Epic*, std::size_t> groupIndex;
+    // No time zone is two days away from UTC: a finish outside these bounds
+    // cannot fall on a day of the period, and is passed over without asking
+    // the calendar.
+    const Instant earliest = utcMidnight(from).addingSeconds(-2 * 86'400.0);
+    const Instant latest = utcMidnight(to).addingSeconds(3 * 86'400.0);
     for (const Ticket* ticket : project.tickets()) {
-        if (!ticket->completedAt())
+        if (!ticket->completedAt() || *ticket->completedAt() < earliest || *ticket->completedAt() >= latest)
             continue;
         const CivilDate day = civilDateLocal(*ticket->completedAt(), calendar);
         const int64_t number = day.daysSinceEpoch();

@@ -17,7 +17,10 @@ void requireMainThread(const Project& project)
 
 bool isBlockedForReports(const Ticket& ticket)
 {
-    // The flag is cheap; the links are walked only when it is not set.
+    // Most tickets are neither flagged nor linked: that is known before the
+    // column is read, and the links are walked only when the flag is not set.
+    if (!ticket.blocked() && ticket.outgoingLinks().empty())
+        return false;
     return ticket.isOpen() && (ticket.blocked() || !ticket.openBlockers().empty());
 }
 
@@ -38,7 +41,7 @@ std::vector<Ticket*> overdueTickets(const Project& project, Instant now)
     requireMainThread(project);
     std::vector<Ticket*> result;
     for (Ticket* ticket : project.tickets())
-        if (ticket->isOpen() && ticket->dueDate() && *ticket->dueDate() < now)
+        if (ticket->dueDate() && *ticket->dueDate() < now && ticket->isOpen())
             result.push_back(ticket);
     std::stable_sort(result.begin(), result.end(), [now](const Ticket* a, const Ticket* b) {
         return a->dueDate().value_or(now) < b->dueDate().value_or(now);
