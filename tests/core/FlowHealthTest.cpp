@@ -12,14 +12,6 @@ protected:
     const Instant now = at(2026, 6, 30, 15);
 
     void setUp12WeeksOfHistory() { project->setCreatedAt(utcMidnight(asOf.addingDays(-84))); }
-
-    // `count` tickets finished on the last day of window `window` (1 = oldest, 12 = ending on asOf).
-    void finishInWindow(int window, int count)
-    {
-        const CivilDate day = asOf.addingDays(-7 * (12 - window));
-        for (int i = 0; i < count; ++i)
-            finishedTicket(utcMidnight(day).addingSeconds(3600));
-    }
 };
 
 TEST(FlowHealthTrend, ComparesTheMeansWithStrictBounds)
@@ -63,18 +55,17 @@ TEST_F(FlowHealthTest, TrendSentencesFromTheLastEightWindows)
          "Throughput is rising: 0.2 tickets a week over the last four weeks, against 0.0 in the four before."},
     };
     for (const Case& c : cases) {
-        auto other = Persistence::makeContainer(true);
-        // Each case on a fresh project: the fixture's is reused through swapping the pointers.
-        std::swap(container, other);
-        Project* p = container->mainContext().insert(
-            std::make_unique<Project>(QStringLiteral("P"), QStringLiteral("P"), at(2026, 1, 1)));
-        BoardColumn* d = container->mainContext().insert(
-            std::make_unique<BoardColumn>(QStringLiteral("Done"), 0, ColumnType::done, std::nullopt));
+        // Each case on a project of its own.
+        auto own = Persistence::makeContainer(true);
+        ModelContext& ctx = own->mainContext();
+        Project* p = ctx.insert(std::make_unique<Project>(QStringLiteral("P"), QStringLiteral("P"), at(2026, 1, 1)));
+        BoardColumn* d =
+            ctx.insert(std::make_unique<BoardColumn>(QStringLiteral("Done"), 0, ColumnType::done, std::nullopt));
         d->setProject(p);
         const auto finish = [&](int window, int count) {
             const CivilDate day = asOf.addingDays(-7 * (12 - window) - 3);
             for (int i = 0; i < count; ++i) {
-                Ticket* t = container->mainContext().insert(std::make_unique<Ticket>(
+                Ticket* t = ctx.insert(std::make_unique<Ticket>(
                     i, QStringLiteral("t"), QString(), TicketPriority::medium, 0, at(2026, 1, 2)));
                 t->setProject(p);
                 t->setColumn(d);
@@ -90,7 +81,6 @@ TEST_F(FlowHealthTest, TrendSentencesFromTheLastEightWindows)
         EXPECT_DOUBLE_EQ(health.recentThroughput, c.recent / 4.0);
         ASSERT_FALSE(health.notes.isEmpty());
         EXPECT_EQ(health.notes[0], QLatin1String(c.sentence));
-        std::swap(container, other);
     }
 }
 

@@ -149,6 +149,7 @@ TEST_F(ForecastAccuracyTest, ByDatePeriodIsTheWholeWeeksAfterTheAsOfDay)
     finishedAt(at(2026, 3, 9, 23, 59, 59));                      // last second of W: counted
     finishedAt(at(2026, 3, 10));                                 // end of W: not counted
     finishedAt(at(2026, 3, 2, 23, 59, 59));                      // before E: not counted
+    finishedAt(at(2026, 3, 2));                                  // midnight starting the as-of day: not counted
     finishedAt(at(2026, 3, 5))->setArchivedAt(at(2026, 3, 6));   // archived: counted
     finishedAt(at(2026, 3, 6), at(2026, 3, 4));                  // created after the as-of day: counted
     for (int i = 0; i < 3; ++i)
