@@ -4,6 +4,7 @@
 #include "LiveQuery.h"
 #include "Persistence.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -568,6 +569,12 @@ TEST(Iteration, StateFollowsTheStartAndCloseTimesOnly)
 
 TEST(Persistence, AnInMemoryContainerStartsEmptyAndWritesNoFile)
 {
+    // Other tests in the same process may have made the data folder (the file-link
+    // key lives there), so compare what it holds before and after.
+    const QString dataFolder = QFileInfo(Persistence::defaultStorePath()).absolutePath();
+    const auto contents = [&] { return QDir(dataFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const QStringList before = contents();
+
     auto container = Persistence::makeContainer(true);
     ModelContext& c = container->mainContext();
     EXPECT_TRUE(c.isInMemory());
@@ -575,7 +582,8 @@ TEST(Persistence, AnInMemoryContainerStartsEmptyAndWritesNoFile)
     make<Person>(c, QStringLiteral("Mira"), std::nullopt);
     c.save();
     EXPECT_EQ(c.fetch<Person>().at(0)->name(), QStringLiteral("Mira"));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(Persistence::defaultStorePath()).absolutePath()));
+    EXPECT_EQ(contents(), before);
+    EXPECT_FALSE(QFileInfo::exists(Persistence::defaultStorePath()));
 }
 
 TEST(Persistence, TheStoreFolderIsPrivateToTheUser)
