@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSet>
@@ -127,6 +129,127 @@ IterationFilter iterationFromValue(const QString& value)
     return IterationFilter::any();
 }
 
+// The bar's row: its items left to right at their own sizes, wrapping onto a
+// further row when the window is too narrow for all of them, so that no
+// control is ever cut off or squeezed. The trailing item (Clear filters) keeps
+// to the right edge of the last row.
+class FilterRow : public QLayout {
+public:
+    explicit FilterRow(QWidget* parent)
+        : QLayout(parent)
+    {
+    }
+    ~FilterRow() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void setTrailing(QWidget* widget) { trailing_ = widget; }
+
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            width += item->sizeHint().width() + spacing();
+            height = std::max(height, item->sizeHint().height());
+        }
+        const QMargins m = contentsMargins();
+        return { width + m.left() + m.right(), height + m.top() + m.bottom() };
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty())
+                size = size.expandedTo(item->sizeHint());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.marginsRemoved(m);
+        struct Placed {
+            QLayoutItem* item;
+            QRect box;
+            int row;
+        };
+        std::vector<Placed> placed;
+        std::vector<int> rowHeights { 0 };
+        int x = area.left();
+        int y = area.top();
+        const auto place = [&](QLayoutItem* item, bool rightAligned) {
+            const QSize size = item->sizeHint();
+            if (rightAligned) {
+                if (x > area.left() && x + size.width() > area.right() + 1) {
+                    y += rowHeights.back() + spacing();
+                    rowHeights.push_back(0);
+                }
+                x = area.right() + 1 - size.width();
+            } else if (x > area.left() && x + size.width() > area.right() + 1) {
+                y += rowHeights.back() + spacing();
+                rowHeights.push_back(0);
+                x = area.left();
+            }
+            placed.push_back({ item, QRect(QPoint(x, y), size), static_cast<int>(rowHeights.size()) - 1 });
+            rowHeights.back() = std::max(rowHeights.back(), size.height());
+            x += size.width() + spacing();
+        };
+        QLayoutItem* trailingItem = nullptr;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty())
+                continue;
+            if (trailing_ && item->widget() == trailing_)
+                trailingItem = item;
+            else
+                place(item, false);
+        }
+        if (trailingItem)
+            place(trailingItem, true);
+        if (apply) {
+            // Each item centred on the height of its row.
+            std::vector<int> rowTops { area.top() };
+            for (std::size_t r = 1; r < rowHeights.size(); ++r)
+                rowTops.push_back(rowTops.back() + rowHeights[r - 1] + spacing());
+            for (const Placed& p : placed) {
+                const int row = p.row;
+                const int top = rowTops[static_cast<std::size_t>(row)]
+                    + (rowHeights[static_cast<std::size_t>(row)] - p.box.height()) / 2;
+                p.item->setGeometry(QRect(QPoint(p.box.left(), top), p.box.size()));
+            }
+        }
+        int height = 0;
+        for (int h : rowHeights)
+            height += h;
+        height += spacing() * (static_cast<int>(rowHeights.size()) - 1);
+        return height + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem*> items_;
+    QPointer<QWidget> trailing_;
+};
+
 } // namespace
 
 FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
@@ -139,7 +262,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     connect(people_.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
     connect(&context, &ModelContext::changed, this, &FilterBar::modelChanged);
 
-    auto* row = new QHBoxLayout(this);
+    auto* row = new FilterRow(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(10);
 
@@ -151,8 +274,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
         "#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
         "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
         "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
-    searchBox_->setMaximumWidth(260);
-    searchBox_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    searchBox_->setFixedWidth(260);
     auto* box = new QHBoxLayout(searchBox_);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
@@ -172,7 +294,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     box->addWidget(magnifier);
     box->addWidget(search_, 1);
     box->addWidget(searchClear_);
-    row->addWidget(searchBox_, 1);
+    row->addWidget(searchBox_);
 
     epic_ = makePicker(QStringLiteral("Epic"));
     assignee_ = makePicker(QStringLiteral("Assignee"));
@@ -195,11 +317,11 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
         toggle->setStyleSheet(toggleStyle);
         row->addWidget(toggle);
     }
-    row->addStretch(1);
     clear_ = new QPushButton(QStringLiteral("Clear filters"));
     clear_->setObjectName(QStringLiteral("clearFilters"));
     clear_->setAutoDefault(false);
     row->addWidget(clear_);
+    row->setTrailing(clear_);
 
     // Priority and status never change their entries.
     std::vector<Choice> priorities { { QStringLiteral("Any priority"), -1 } };

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -82,6 +83,25 @@ QWidget* placeholder(ProjectViewMode mode)
     return label;
 }
 
+// A label that gives way when the row is narrow, ending its text in an ellipsis.
+class ElidingLabel : public QLabel {
+public:
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(text()) + 2, QLabel::sizeHint().height() };
+    }
+    QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 } // namespace
 
 ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
@@ -124,17 +144,18 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("projectToolbar"));
     auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(16, 8, 12, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->setSpacing(10);
 
     // The project's name stands where a window's title would.
-    name_ = new QLabel;
+    name_ = new ElidingLabel;
     name_->setObjectName(QStringLiteral("projectName"));
     name_->setTextFormat(Qt::PlainText);
     QFont nameFont = fontFor(TextStyle::title3);
     nameFont.setBold(true);
     name_->setFont(nameFont);
     name_->setMaximumWidth(260);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(name_, 0, Qt::AlignVCenter);
     showName();
 
@@ -142,11 +163,13 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     modeControl_ = new QWidget;
     modeControl_->setObjectName(QStringLiteral("modeControl"));
     modeControl_->setAccessibleName(QStringLiteral("View"));
+    // The segments never shrink; the toolbar beside them folds into its menu.
+    modeControl_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     modeControl_->setAttribute(Qt::WA_StyledBackground);
     modeControl_->setStyleSheet(QStringLiteral(
         "#modeControl { background: #E7E9EC; border-radius: 7px; }"
         "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
-        "  padding: 2px 9px; border-radius: 5px; }"
+        "  padding: 2px 7px; border-radius: 5px; }"
         "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
         "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }"));
     auto* segments = new QHBoxLayout(modeControl_);
@@ -179,7 +202,9 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
         "QToolButton:hover { background: rgba(31, 35, 40, 0.07); }"
         "QToolButton:disabled { color: #9CA3AF; }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"));
+        "QToolButton::menu-indicator { image: none; width: 0; }"
+        // The entries that do not fit fold behind this button.
+        "QToolBarExtension { qproperty-icon: url(:/icons/chevron.right.2.svg); padding: 4px; }"));
     const auto entry = [this](const QString& text, const QString& symbol) {
         QIcon icon = symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16);
         for (qreal ratio : { 1.0, 2.0 })
@@ -204,9 +229,20 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"))->setEnabled(false);
     entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"))->setEnabled(false);
     row->addWidget(toolbar_, 0, Qt::AlignVCenter);
+    toolbar_->ensurePolished();
+    toolbarTextWidth_ = toolbar_->sizeHint().width();
 
     layout->addWidget(top);
     layout->addWidget(divider());
+}
+
+void ProjectWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Where the names of the entries would crowd out the project's name, the
+    // entries show their symbols alone (their names then come up on hover).
+    const int roomy = 16 + 8 + 2 * 10 + 160 + modeControl_->sizeHint().width() + toolbarTextWidth_;
+    toolbar_->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -335,7 +371,7 @@ void ProjectWindow::exportCSV()
 void ProjectWindow::showName()
 {
     setWindowTitle(project_->name());
-    name_->setText(name_->fontMetrics().elidedText(project_->name(), Qt::ElideRight, name_->maximumWidth()));
+    name_->setText(project_->name());
 }
 
 void ProjectWindow::showError(const QString& sentence) { errorAlert_->show(sentence); }

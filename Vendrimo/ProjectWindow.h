@@ -118,6 +118,9 @@ signals:
     void editingColumnChanged(BoardColumn* column);
     void editingEpicChanged(Epic* epic);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void modelChanged(const ModelChange& change);
     QWidget* makeContent(ProjectViewMode mode);
@@ -139,6 +142,7 @@ private:
     QButtonGroup* modeButtons_ = nullptr;
     std::array<QAction*, 9> modeShortcuts_ {};
     QToolBar* toolbar_ = nullptr;
+    int toolbarTextWidth_ = 0;
     QAction* csvExport_ = nullptr;
     QAction* excelExport_ = nullptr;
     FilterBar* filterBar_ = nullptr;

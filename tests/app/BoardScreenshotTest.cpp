@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 
 #include "Appearance.h"
 #include "BoardService.h"
@@ -54,6 +55,12 @@ TEST(BoardScreenshots, DemoProject)
     window.setFilter({});
     window.resize(900, 600);
     save(&window, "board-demo-narrow");
+    window.resize(760, 600);
+    save(&window, "board-demo-narrowest");
+    {
+        const QPixmap bar = window.toolbar()->grab();
+        ASSERT_TRUE(bar.scaled(bar.size() * 3).save(QDir(shotFolder()).filePath("toolbar-folded.png")));
+    }
 
     window.setViewMode(ProjectViewMode::list);
     window.resize(1440, 860);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "BoardFixture.h"
 #include "ErrorAlert.h"
@@ -271,4 +272,38 @@ TEST(ProjectWindow, ADeletedProjectIsLetGo)
     EXPECT_EQ(shown.window.project(), nullptr);
     QApplication::processEvents();
     shown.window.repaint();
+}
+
+TEST(ProjectWindow, ANarrowWindowKeepsEverySegmentWholeAndFoldsTheToolbar)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    const auto hiddenEntries = [&] {
+        int hidden = 0;
+        for (QAction* action : shown.window.toolbar()->actions()) {
+            QWidget* button = shown.window.toolbar()->widgetForAction(action);
+            if (!button || !button->isVisible())
+                ++hidden;
+        }
+        return hidden;
+    };
+    shown.window.resize(1600, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(hiddenEntries(), 0);
+    // The narrowest detail pane of the main window: symbols only, and what
+    // still does not fit behind the toolbar's extension button.
+    shown.window.resize(720, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window.toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (ProjectViewMode mode : allProjectViewModes) {
+        QAbstractButton* segment = shown.window.modeButton(mode);
+        EXPECT_GE(segment->width(), segment->sizeHint().width()) << title(mode).toStdString();
+    }
+    if (hiddenEntries() > 0) {
+        auto* extension = shown.window.toolbar()->findChild<QToolButton*>("qt_toolbar_ext_button");
+        ASSERT_NE(extension, nullptr);
+        EXPECT_TRUE(extension->isVisible());
+        EXPECT_FALSE(extension->icon().isNull());
+    }
 }
