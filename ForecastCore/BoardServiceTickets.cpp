@@ -8,13 +8,6 @@
 
 namespace {
 
-// Counted without sorting: a new or restored card goes last, at this position.
-qint64 activeCount(const BoardColumn& column)
-{
-    return std::count_if(column.tickets().begin(), column.tickets().end(),
-                         [](const Ticket* ticket) { return !ticket->isArchived(); });
-}
-
 // The column a ticket goes into when none is given: the first Backlog column
 // (a column whose stored type is unknown reads as one), else the first column.
 BoardColumn* defaultColumn(const Project& project)
@@ -56,7 +49,7 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
 
     const qint64 number = project.nextTicketNumber();
     Ticket* ticket = m_context.insert(
-        std::make_unique<Ticket>(number, trimmedTitle, details, priority, activeCount(*target), now));
+        std::make_unique<Ticket>(number, trimmedTitle, details, priority, target->wipCount(), now));
     ticket->setDueDate(dueDate);
     ticket->setTags(tags);
     ticket->setProject(&project);
@@ -79,13 +72,13 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
     BoardColumn* oldColumn = ticket.column();
     const bool changedColumn = oldColumn != &column;
 
-    std::vector<Ticket*> target = BoardPositions::without(BoardPositions::activeInOrder(column), &ticket);
+    std::vector<Ticket*> target = BoardPositions::without(column.activeTickets(), &ticket);
     const qsizetype others = static_cast<qsizetype>(target.size());
     const qint64 at = BoardPositions::clampedIndex(index.value_or(others), others);
     target.insert(target.begin() + at, &ticket);
 
     if (changedColumn && oldColumn)
-        BoardPositions::renumber(BoardPositions::without(BoardPositions::activeInOrder(*oldColumn), &ticket));
+        BoardPositions::renumber(BoardPositions::without(oldColumn->activeTickets(), &ticket));
     BoardPositions::renumber(target);
     if (changedColumn) {
         ticket.setColumn(&column);
@@ -104,7 +97,7 @@ void BoardService::archive(Ticket& ticket, Instant now)
         return;
     std::vector<Ticket*> remaining;
     if (const BoardColumn* column = ticket.column())
-        remaining = BoardPositions::without(BoardPositions::activeInOrder(*column), &ticket);
+        remaining = BoardPositions::without(column->activeTickets(), &ticket);
     ticket.setArchivedAt(now);
     BoardPositions::renumber(remaining);
     m_context.save();
@@ -116,7 +109,7 @@ void BoardService::unarchive(Ticket& ticket)
     if (!ticket.isArchived())
         return;
     if (const BoardColumn* column = ticket.column())
-        ticket.setPosition(activeCount(*column));
+        ticket.setPosition(column->wipCount());
     ticket.setArchivedAt(std::nullopt);
     m_context.save();
 }
@@ -129,7 +122,7 @@ void BoardService::deleteTicket(Ticket& ticket)
     BoardColumn* column = ticket.column();
     std::vector<Ticket*> remaining;
     if (column)
-        remaining = BoardPositions::without(BoardPositions::activeInOrder(*column), &ticket);
+        remaining = BoardPositions::without(column->activeTickets(), &ticket);
     m_context.remove(&ticket);
     BoardPositions::renumber(remaining);
     m_context.save();

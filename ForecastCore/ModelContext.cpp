@@ -7,6 +7,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -110,6 +114,12 @@ void ModelObject::willChange(bool attribute)
         m_context->noteChange(this, attribute);
 }
 
+void ModelObject::willChangeField(const void* field)
+{
+    if (m_context)
+        m_context->noteChange(this, true, field);
+}
+
 void ModelObject::requireLinkable(const ModelObject* target) const
 {
     if (!m_context)
@@ -173,13 +183,6 @@ QStringList textListFromJson(const QString& json)
 // ---------------------------------------------------------------------------
 // ModelContext
 
-// The saved state of a stored object with unsaved changes: its references always,
-// its attributes once one of them changes (most changes only relink or delete).
-struct ModelSnapshot {
-    std::vector<ModelObject*> references; // in the order of the reference columns
-    std::vector<SqlValue> attributes;     // every column, references as NULL; empty until needed
-};
-
 struct ModelContext::Table {
     const EntityType* type = nullptr;
     std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
@@ -187,8 +190,15 @@ struct ModelContext::Table {
     QHash<QUuid, ModelObject*> byId;
     qint64 nextSeq = 1;
     Sqlite::Statement insert;
-    Sqlite::Statement update;
+    // The UPDATEs of each set of changed columns, prepared on first use: a save
+    // writes only what changed, so renumbering cards rewrites neither their text
+    // nor the indexed id. One statement takes many rows, in one of a few sizes.
+    static constexpr std::array<int, 4> updateRows = {256, 32, 4, 1};
+    std::unordered_map<ColumnSet, std::array<Sqlite::Statement, updateRows.size()>> updates;
     Sqlite::Statement erase;
+    ColumnSet attributes = 0; // every attribute column but the id
+    // Offsets of the attribute members in an object (from ModelObject), with their column.
+    std::vector<std::pair<std::ptrdiff_t, std::size_t>> fields;
 
     ~Table()
     {
@@ -202,8 +212,13 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
     : QObject(parent), m_path(path), m_thread(QThread::currentThread())
 {
     for (const EntityType* type : entities) {
+        if (type->columns.size() > sizeof(ColumnSet) * 8)
+            qFatal("%s has more stored properties than a save can track.", qPrintable(type->info.name));
         auto table = std::make_unique<Table>();
         table->type = type;
+        for (std::size_t i = 1; i < type->columns.size(); ++i)
+            if (!type->columns[i].isReference())
+                table->attributes |= ColumnSet{1} << i;
         m_tables.push_back(std::move(table));
     }
     m_autosave.setSingleShot(true);
@@ -216,8 +231,6 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
 
 ModelContext::~ModelContext()
 {
-    for (ModelObject* object : m_touched)
-        delete object->m_snapshot;
     // The tables skip retired objects, which m_retired owns.
     m_tables.clear();
     for (ModelObject* o : m_retired)
@@ -286,18 +299,13 @@ void ModelContext::openStore()
             const QString name = Sqlite::quoted(info.name);
             QStringList columns;
             QStringList placeholders;
-            QStringList assignments;
             for (const EntityType::Column& column : table->type->columns) {
-                const QString c = Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
-                columns << c;
+                columns << Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
                 placeholders << QStringLiteral("?");
-                assignments << c + QStringLiteral("=?");
             }
             table->insert = m_db.prepare(QStringLiteral("INSERT INTO %1(\"seq\",%2) VALUES(?,%3)")
                                              .arg(name, columns.join(QLatin1Char(',')),
                                                   placeholders.join(QLatin1Char(','))));
-            table->update = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?")
-                                             .arg(name, assignments.join(QLatin1Char(','))));
             // Deletions go many rows to a statement: a project's delete removes hundreds of thousands.
             table->erase = m_db.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE \"seq\" IN (SELECT value FROM json_each(?))").arg(name));
@@ -422,28 +430,52 @@ void ModelContext::insertObject(ModelObject* object)
     batch(object, &ModelChange::inserted);
 }
 
-void ModelContext::noteChange(ModelObject* object, bool attribute)
+void ModelContext::noteChange(ModelObject* object, bool attribute, const void* field)
 {
     requireOwningThread();
     if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
         qFatal("A deleted %s was changed.", qPrintable(object->entityType().info.name));
-    const EntityType& type = object->entityType();
     if (!(object->m_flags & (ModelObject::New | ModelObject::Dirty))) {
-        auto* snapshot = new ModelSnapshot;
-        for (const EntityType::Column& column : type.columns)
+        ModelSnapshot& snapshot = m_snapshots.emplace_back();
+        snapshot.references = m_savedReferences.size();
+        for (const EntityType::Column& column : object->entityType().columns)
             if (column.isReference())
-                snapshot->references.push_back(column.referenced(*object));
-        object->m_snapshot = snapshot;
+                m_savedReferences.push_back(column.referenced(*object));
+        object->m_snapshot = &snapshot;
         object->m_flags |= ModelObject::Dirty;
         m_touched.push_back(object);
     }
-    if (attribute && object->m_snapshot && object->m_snapshot->attributes.empty()) {
-        auto& attributes = object->m_snapshot->attributes;
-        attributes.reserve(type.columns.size());
-        for (const EntityType::Column& column : type.columns)
-            attributes.push_back(column.isReference() ? SqlValue{} : column.read(*object));
-    }
+    // A new object has no saved state to keep.
+    if (attribute && object->m_snapshot)
+        keepSavedValues(*object, field);
     batch(object, &ModelChange::updated);
+}
+
+void ModelContext::keepSavedValues(ModelObject& object, const void* field)
+{
+    Table& table = tableOf(object.entityType());
+    const auto& columns = table.type->columns;
+    ColumnSet wanted = table.attributes;
+    if (field) {
+        if (table.fields.empty()) {
+            const auto* base = reinterpret_cast<const char*>(&object);
+            for (std::size_t i = 1; i < columns.size(); ++i)
+                if (!columns[i].isReference())
+                    table.fields.emplace_back(static_cast<const char*>(columns[i].field(object)) - base, i);
+        }
+        const std::ptrdiff_t offset = static_cast<const char*>(field) - reinterpret_cast<const char*>(&object);
+        // A member that is no column keeps every attribute, as a change of unknown fields does.
+        for (const auto& [at, column] : table.fields)
+            if (at == offset)
+                wanted = ColumnSet{1} << column;
+    }
+    ModelSnapshot& snapshot = *object.m_snapshot;
+    wanted &= ~snapshot.keptAttributes;
+    snapshot.keptAttributes |= wanted;
+    for (; wanted != 0; wanted &= wanted - 1) {
+        const auto column = static_cast<std::size_t>(std::countr_zero(wanted));
+        m_savedValues.push_back({&object, column, columns[column].read(object)});
+    }
 }
 
 void ModelContext::noteRelated(ModelObject* object)
@@ -599,6 +631,15 @@ void ModelContext::writeChanges()
 {
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     std::vector<std::vector<qint64>> deletions(m_tables.size());
+    // Stored objects that changed, by table and set of changed columns, so that one
+    // statement writes many of them.
+    std::map<std::pair<std::size_t, ColumnSet>, std::vector<ModelObject*>> updates;
+    for (const SavedValue& saved : m_savedValues) {
+        ModelObject& object = *saved.object;
+        if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead)) &&
+            object.entityType().columns[saved.column].read(object) != saved.value)
+            object.m_snapshot->changed |= ColumnSet{1} << saved.column;
+    }
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
         if (flags & ModelObject::Dead)
@@ -614,19 +655,12 @@ void ModelContext::writeChanges()
             for (std::size_t i = 0; i < columns.size(); ++i)
                 table.insert.bind(static_cast<int>(i) + 2, columns[i].read(*object));
             table.insert.run();
-        } else {
-            std::vector<SqlValue> row;
-            row.reserve(columns.size());
-            for (const EntityType::Column& column : columns)
-                row.push_back(column.read(*object));
-            if (unchangedSinceSave(*object, row))
-                continue; // changed and changed back
-            for (std::size_t i = 0; i < row.size(); ++i)
-                table.update.bind(static_cast<int>(i) + 1, row[i]);
-            table.update.bind(static_cast<int>(row.size()) + 1, object->m_seq);
-            table.update.run();
-        }
+        } else if (const ColumnSet changed = changedSinceSave(*object); changed != 0) {
+            updates[{tableIndex(table), changed}].push_back(object);
+        } // else changed and changed back
     }
+    for (const auto& [key, objects] : updates)
+        writeUpdates(*m_tables[key.first], key.second, objects);
     constexpr std::size_t rowsPerDelete = 10000;
     for (std::size_t t = 0; t < m_tables.size(); ++t) {
         const std::vector<qint64>& rows = deletions[t];
@@ -640,28 +674,75 @@ void ModelContext::writeChanges()
     m_db.exec(QStringLiteral("COMMIT"));
 }
 
-bool ModelContext::unchangedSinceSave(const ModelObject& object, const std::vector<SqlValue>& row) const
+ModelContext::ColumnSet ModelContext::changedSinceSave(const ModelObject& object) const
 {
-    const ModelSnapshot* snapshot = object.m_snapshot;
-    if (!snapshot || snapshot->attributes.empty())
-        return false;
+    const ModelSnapshot& snapshot = *object.m_snapshot;
     const auto& columns = object.entityType().columns;
-    std::size_t reference = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i].isReference()) {
-            if (columns[i].referenced(object) != snapshot->references[reference++])
-                return false;
-        } else if (row[i] != snapshot->attributes[i]) {
-            return false;
+    ColumnSet changed = snapshot.changed;
+    std::size_t reference = snapshot.references;
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].isReference() && columns[i].referenced(object) != m_savedReferences[reference++])
+            changed |= ColumnSet{1} << i;
+    return changed;
+}
+
+void ModelContext::writeUpdates(Table& table, ColumnSet columns, const std::vector<ModelObject*>& objects)
+{
+    const auto& typeColumns = table.type->columns;
+    std::size_t next = 0;
+    for (std::size_t size = 0; size < Table::updateRows.size(); ++size) {
+        const auto rows = static_cast<std::size_t>(Table::updateRows[size]);
+        if (objects.size() - next < rows)
+            continue;
+        Sqlite::Statement& update = updateStatement(table, columns, static_cast<int>(size));
+        for (; objects.size() - next >= rows; next += rows) {
+            int parameter = 1;
+            for (std::size_t row = next; row < next + rows; ++row) {
+                const ModelObject& object = *objects[row];
+                update.bind(parameter++, object.m_seq);
+                for (ColumnSet rest = columns; rest != 0; rest &= rest - 1)
+                    update.bind(parameter++, typeColumns[static_cast<std::size_t>(std::countr_zero(rest))].read(object));
+            }
+            update.run();
         }
     }
-    return true;
+}
+
+Sqlite::Statement& ModelContext::updateStatement(Table& table, ColumnSet columns, int size)
+{
+    Sqlite::Statement& statement = table.updates[columns][static_cast<std::size_t>(size)];
+    if (statement.isValid())
+        return statement;
+    const EntityInfo& info = table.type->info;
+    const QString name = Sqlite::quoted(info.name);
+    const int rows = Table::updateRows[static_cast<std::size_t>(size)];
+    QStringList assignments;
+    int value = 2; // the values of a row follow its seq, in column order
+    for (ColumnSet rest = columns; rest != 0; rest &= rest - 1) {
+        const EntityType::Column& column = table.type->columns[static_cast<std::size_t>(std::countr_zero(rest))];
+        const QString target = Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
+        assignments << target + (rows == 1 ? QStringLiteral("=?%1") : QStringLiteral("=v.column%1")).arg(value++);
+    }
+    if (rows == 1) {
+        statement = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?1")
+                                     .arg(name, assignments.join(QLatin1Char(','))));
+        return statement;
+    }
+    QString row = QStringLiteral("(?");
+    for (int i = 2; i < value; ++i)
+        row += QStringLiteral(",?");
+    row += QLatin1Char(')');
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << row;
+    statement = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.\"seq\"=v.column1")
+                                 .arg(name, assignments.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+    return statement;
 }
 
 void ModelContext::acceptChanges()
 {
     for (ModelObject* object : m_touched) {
-        delete object->m_snapshot;
         object->m_snapshot = nullptr;
         if (object->m_flags & ModelObject::Dead)
             continue;
@@ -671,6 +752,14 @@ void ModelContext::acceptChanges()
             object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::New | ModelObject::Dirty));
     }
     m_touched.clear();
+    forgetSnapshots();
+}
+
+void ModelContext::forgetSnapshots()
+{
+    m_snapshots.clear();
+    m_savedReferences.clear();
+    m_savedValues.clear();
 }
 
 void ModelContext::rollback()
@@ -700,6 +789,9 @@ void ModelContext::undoChanges()
         }
     }
     // ...then the stored ones take back their saved values and the new ones go...
+    for (const SavedValue& saved : m_savedValues)
+        if (!(saved.object->m_flags & ModelObject::Dead))
+            saved.object->entityType().columns[saved.column].write(*saved.object, saved.value);
     std::vector<ModelObject*> restored;
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
@@ -712,34 +804,27 @@ void ModelContext::undoChanges()
             retire(object);
             continue;
         }
-        const auto& columns = object->entityType().columns;
-        if (!object->m_snapshot->attributes.empty())
-            for (std::size_t i = 0; i < columns.size(); ++i)
-                if (!columns[i].isReference())
-                    columns[i].write(*object, object->m_snapshot->attributes[i]);
         object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::Dirty | ModelObject::Deleted));
         batch(object, (flags & ModelObject::Deleted) ? &ModelChange::inserted : &ModelChange::updated);
         restored.push_back(object);
     }
     // ...and finally the saved references are joined again, in creation order.
     for (ModelObject* object : restored) {
-        const auto& columns = object->entityType().columns;
-        std::size_t reference = 0;
-        for (const EntityType::Column& column : columns) {
+        std::size_t reference = object->m_snapshot->references;
+        for (const EntityType::Column& column : object->entityType().columns) {
             if (!column.isReference())
                 continue;
-            ModelObject* target = object->m_snapshot->references[reference++];
+            ModelObject* target = m_savedReferences[reference++];
             if (target && !(target->m_flags & ModelObject::Dead)) {
                 column.attach(*object, target);
                 noteRelated(target);
             }
         }
     }
-    for (ModelObject* object : m_touched) {
-        delete object->m_snapshot;
+    for (ModelObject* object : m_touched)
         object->m_snapshot = nullptr;
-    }
     m_touched.clear();
+    forgetSnapshots();
 }
 
 void ModelContext::retire(ModelObject* object)

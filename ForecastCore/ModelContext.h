@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -84,6 +86,13 @@ struct ModelChange {
     // True when an object of class T was inserted, updated or deleted.
     template <class T>
     bool involves() const;
+};
+
+// Where the saved state of one stored object with unsaved changes lies.
+struct ModelSnapshot {
+    std::size_t references = 0;       // its first saved reference in the context's list
+    std::uint64_t keptAttributes = 0; // the attribute columns whose saved value is kept
+    std::uint64_t changed = 0;        // found by a save: the columns that differ from the saved state
 };
 
 class ModelContext : public QObject {
@@ -159,7 +168,8 @@ private:
     Table& tableOf(const EntityType& type) const;
     std::size_t tableIndex(const Table& table) const;
     void insertObject(ModelObject* object);
-    void noteChange(ModelObject* object, bool attribute);
+    // `field` is the one stored member about to change, or null for any of them.
+    void noteChange(ModelObject* object, bool attribute, const void* field = nullptr);
     void noteRelated(ModelObject* object);
     void batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set);
     void scheduleNotification();
@@ -175,7 +185,13 @@ private:
     void writeChanges();
     void undoChanges();
     void acceptChanges();
-    bool unchangedSinceSave(const ModelObject& object, const std::vector<SqlValue>& row) const;
+    void forgetSnapshots();
+    // Bit i stands for the type's columns[i].
+    using ColumnSet = std::uint64_t;
+    void keepSavedValues(ModelObject& object, const void* field);
+    ColumnSet changedSinceSave(const ModelObject& object) const;
+    void writeUpdates(Table& table, ColumnSet columns, const std::vector<ModelObject*>& objects);
+    Sqlite::Statement& updateStatement(Table& table, ColumnSet columns, int rows);
     void retire(ModelObject* object);
     void freeRetired(std::vector<ModelObject*> previouslyRetired);
     void autosave();
@@ -185,6 +201,17 @@ private:
     Sqlite::Database m_db;
     QThread* m_thread = nullptr;
     std::vector<ModelObject*> m_touched; // objects with unsaved changes, in order of first change
+    // The saved state of the stored ones among them, kept until the next save or
+    // rollback: a snapshot each, their references, and the saved value of each
+    // attribute changed since.
+    struct SavedValue {
+        ModelObject* object;
+        std::size_t column;
+        SqlValue value;
+    };
+    std::deque<ModelSnapshot> m_snapshots;
+    std::vector<ModelObject*> m_savedReferences;
+    std::vector<SavedValue> m_savedValues;
     ModelChange m_pending;
     QSet<ModelObject*> m_batched;
     bool m_notificationScheduled = false;

@@ -38,13 +38,16 @@ protected:
     // Every setter calls this before it stores a different value; reference setters
     // say so, because they leave the attributes as they were.
     void willChange(bool attribute = true);
+    // The same for a change of one stored member only, which is all the context
+    // then needs to keep for a rollback.
+    void willChangeField(const void* field);
 
     template <class T>
     void assign(T& field, const T& value)
     {
         if (field == value)
             return;
-        willChange();
+        willChangeField(&field);
         field = value;
     }
 

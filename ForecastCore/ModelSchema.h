@@ -63,6 +63,9 @@ struct EntityType {
         std::function<SqlValue(const ModelObject&)> read;
         // Attributes: store a loaded or restored value, without tracking.
         std::function<void(ModelObject&, const SqlValue&)> write;
+        // Attributes: where the member lies in the object, which tells a setter's
+        // change of one field from the others.
+        std::function<const void*(const ModelObject&)> field;
         // To-one references.
         const EntityType& (*target)() = nullptr;
         std::function<ModelObject*(const ModelObject&)> referenced;
@@ -238,6 +241,7 @@ public:
         column.property = static_cast<int>(m_type.info.properties.size());
         column.read = [member](const ModelObject& o) { return StoredValue<T>::toSql(static_cast<const C&>(o).*member); };
         column.write = [member](ModelObject& o, const SqlValue& v) { static_cast<C&>(o).*member = StoredValue<T>::fromSql(v); };
+        column.field = [member](const ModelObject& o) -> const void* { return &(static_cast<const C&>(o).*member); };
         m_type.info.properties.push_back(std::move(property));
         m_type.columns.push_back(std::move(column));
         return *this;

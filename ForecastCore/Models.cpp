@@ -338,7 +338,26 @@ void BoardColumn::setType(ColumnType type)
 
 std::vector<Ticket*> BoardColumn::activeTickets() const
 {
+    // The board keeps positions exactly 0 to n-1, so each card drops into its
+    // slot in linear time: a column of tens of thousands of cards is read within
+    // a frame. Repeated or skipped positions, left by older data, take the sort.
+    const qsizetype active = wipCount();
+    std::vector<Ticket*> placed(static_cast<std::size_t>(active), nullptr);
+    bool dense = true;
+    for (Ticket* ticket : m_tickets) {
+        if (ticket->archivedAt())
+            continue;
+        const qint64 position = ticket->position();
+        if (position < 0 || position >= active || placed[static_cast<std::size_t>(position)]) {
+            dense = false;
+            break;
+        }
+        placed[static_cast<std::size_t>(position)] = ticket;
+    }
+    if (dense)
+        return placed;
     std::vector<Ticket*> result;
+    result.reserve(static_cast<std::size_t>(active));
     for (Ticket* ticket : m_tickets)
         if (!ticket->archivedAt())
             result.push_back(ticket);
@@ -349,7 +368,7 @@ std::vector<Ticket*> BoardColumn::activeTickets() const
 
 qsizetype BoardColumn::wipCount() const
 {
-    return static_cast<qsizetype>(activeTickets().size());
+    return std::count_if(m_tickets.begin(), m_tickets.end(), [](const Ticket* ticket) { return !ticket->archivedAt(); });
 }
 
 bool BoardColumn::isOverWIPLimit() const

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <thread>
 
@@ -418,6 +419,178 @@ TEST_F(ModelContextTest, AFailureHalfwayThroughASaveIsUndoneInTheFile)
     EXPECT_THROW(context->save(), StoreError);
     EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\" WHERE \"name\"='Saved'"), 1);
     EXPECT_EQ(shelf->name(), QStringLiteral("Saved"));
+}
+
+// A save writes only the columns that changed, through a statement per set of
+// columns: each book below changes another set, some in two saves in a row, and
+// every value of every book must read back as the context held it.
+TEST_F(ModelContextTest, ChangesToAnySetOfColumnsReachTheFileAndLeaveTheOthersAlone)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(Book&, Shelf&, Author&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"nothing", [](Book&, Shelf&, Author&) {}},
+        {"title", [](Book& b, Shelf&, Author&) { b.setTitle(QStringLiteral("retitled")); }},
+        {"pages and price", [](Book& b, Shelf&, Author&) { b.setPages(999); b.setPrice(std::nullopt); }},
+        {"shelf only", [](Book& b, Shelf& s, Author&) { b.setShelf(&s); }},
+        {"author and finished",
+         [](Book& b, Shelf&, Author& a) { b.setAuthor(&a); b.setFinished(Instant(1'800'000'000.5)); }},
+        {"cover to empty, subtitle away",
+         [](Book& b, Shelf&, Author&) { b.setCover(QByteArray()); b.setSubtitle(std::nullopt); }},
+        {"changed and changed back",
+         [](Book& b, Shelf&, Author&) { const QString t = b.title(); b.setTitle(QStringLiteral("x")); b.setTitle(t); }},
+        {"everything", [](Book& b, Shelf& s, Author& a) {
+             b.setTitle(QStringLiteral("all")); b.setPages(1); b.setPrice(0.25); b.setRead(true);
+             b.setPublished(Instant(5)); b.setFinished(std::nullopt); b.setCover(QByteArray("\x7f", 1));
+             b.setTwin(std::nullopt); b.setSubtitle(QStringLiteral("sub")); b.setShelf(&s); b.setAuthor(&a);
+         }},
+    };
+    struct Expected {
+        QString title, subtitle;
+        qint64 pages;
+        std::optional<double> price;
+        bool read;
+        Instant published;
+        std::optional<Instant> finished;
+        std::optional<QByteArray> cover;
+        std::optional<QUuid> twin;
+        QUuid shelf, author;
+    };
+    const auto capture = [](const Book& b) {
+        return Expected{b.title(), b.subtitle().value_or(QStringLiteral("<none>")), b.pages(), b.price(), b.read(),
+                        b.published(), b.finished(), b.cover(), b.twin(),
+                        b.shelf() ? b.shelf()->id() : QUuid(), b.author() ? b.author()->id() : QUuid()};
+    };
+    const auto same = [](const Expected& a, const Expected& b) {
+        return a.title == b.title && a.subtitle == b.subtitle && a.pages == b.pages && a.price == b.price &&
+               a.read == b.read && a.published == b.published && a.finished == b.finished && a.cover == b.cover &&
+               a.twin == b.twin && a.shelf == b.shelf && a.author == b.author;
+    };
+
+    std::vector<QUuid> ids;
+    std::vector<Expected> expected;
+    {
+        auto context = openLibrary(path());
+        Shelf* first = context->insert(std::make_unique<Shelf>(QStringLiteral("first")));
+        Shelf* second = context->insert(std::make_unique<Shelf>(QStringLiteral("second")));
+        Author* ann = context->insert(std::make_unique<Author>(QStringLiteral("Ann")));
+        Author* bo = context->insert(std::make_unique<Author>(QStringLiteral("Bo")));
+        Shelf* third = context->insert(std::make_unique<Shelf>(QStringLiteral("third")));
+        Author* cy = context->insert(std::make_unique<Author>(QStringLiteral("Cy")));
+        std::vector<Book*> books;
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            Book* book = context->insert(std::make_unique<Book>(QStringLiteral("book %1").arg(i), static_cast<qint64>(100 + i)));
+            book->setPrice(9.5);
+            book->setPublished(Instant(1'700'000'000));
+            book->setFinished(Instant(1'700'086'400));
+            book->setCover(QByteArray("\x01\x02", 2));
+            book->setTwin(QUuid::createUuid());
+            book->setSubtitle(QStringLiteral("subtitle %1").arg(i));
+            book->setShelf(first);
+            book->setAuthor(ann);
+            books.push_back(book);
+            ids.push_back(book->id());
+        }
+        context->save();
+        // Two rounds, so that a statement prepared in the first is used again.
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < edits.size(); ++i)
+                edits[i].apply(*books[i], round == 0 ? *second : *third, round == 0 ? *bo : *cy);
+            context->save();
+        }
+        for (Book* book : books)
+            expected.push_back(capture(*book));
+    }
+    auto context = openLibrary(path());
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        Book* book = context->object<Book>(ids[i]);
+        ASSERT_NE(book, nullptr) << edits[i].what;
+        EXPECT_TRUE(same(capture(*book), expected[i])) << edits[i].what;
+    }
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"title\"='retitled'"), 1);
+}
+
+// Many objects changed alike are written many rows to a statement: each row
+// must still take its own values, whatever the number of rows.
+TEST_F(ModelContextTest, ManyObjectsChangedAlikeEachKeepTheirOwnValues)
+{
+    constexpr int count = 256 + 32 + 3 * 4 + 1;
+    {
+        auto context = openLibrary(path());
+        Shelf* shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+        for (int i = 0; i < count; ++i)
+            context->insert(std::make_unique<Book>(QStringLiteral("b%1").arg(i), i));
+        context->save();
+        const auto books = context->fetch<Book>();
+        for (int i = 0; i < count; ++i) {
+            Book& book = *books[static_cast<std::size_t>(i)];
+            book.setPages(book.pages() * 3 + 1);
+            book.setTitle(book.title() + QStringLiteral("!"));
+            if (i % 3 == 0)
+                book.setShelf(shelf); // a second set of columns, in the same save
+        }
+        context->save();
+    }
+    auto context = openLibrary(path());
+    const auto books = context->fetch<Book>();
+    ASSERT_EQ(books.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Book& book = *books[static_cast<std::size_t>(i)];
+        EXPECT_EQ(book.pages(), i * 3 + 1) << i;
+        EXPECT_EQ(book.title(), QStringLiteral("b%1!").arg(i)) << i;
+        EXPECT_EQ(book.shelf() != nullptr, i % 3 == 0) << i;
+    }
+}
+
+// The file refuses the second of several updates: the update already made in the
+// same save must be undone in the file, the context must return to its saved
+// values, and the same edits made again must save once the file takes them.
+TEST_F(ModelContextTest, AnUpdateRefusedHalfwayThroughASaveIsUndoneInFileAndContext)
+{
+    auto context = openLibrary(path());
+    Shelf* shelf = context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+    Book* first = context->insert(std::make_unique<Book>(QStringLiteral("first"), 1));
+    Book* second = context->insert(std::make_unique<Book>(QStringLiteral("second"), 2));
+    first->setShelf(shelf);
+    second->setShelf(shelf);
+    context->save();
+    {
+        sqlite3* other = nullptr;
+        sqlite3_open(path().toUtf8().constData(), &other);
+        sqlite3_exec(other,
+                     "CREATE TRIGGER refuse BEFORE UPDATE OF \"pages\" ON \"Book\" WHEN NEW.\"pages\" = 0 "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    const auto edit = [&] {
+        first->setPages(5);
+        first->setPages(10);
+        first->setTitle(QStringLiteral("first, edited"));
+        second->setShelf(nullptr);
+        second->setPages(0);
+    };
+    edit();
+    EXPECT_THROW(context->save(), StoreError);
+    EXPECT_EQ(first->pages(), 1);
+    EXPECT_EQ(first->title(), QStringLiteral("first"));
+    EXPECT_EQ(second->pages(), 2);
+    EXPECT_EQ(second->shelf(), shelf);
+    EXPECT_EQ(shelf->books().toVector(), (std::vector<Book*>{first, second}));
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"pages\"=1 AND \"title\"='first'"), 1);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"shelf\" IS NOT NULL"), 2);
+
+    sqlite3* other = nullptr;
+    sqlite3_open(path().toUtf8().constData(), &other);
+    sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    edit();
+    context->save();
+    context.reset();
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"pages\"=10 AND \"title\"='first, edited'"), 1);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"pages\"=0 AND \"shelf\" IS NULL"), 1);
 }
 
 TEST_F(ModelContextTest, DirectEditsAreAnnouncedOnceAndSavedAutomatically)
