@@ -287,6 +287,10 @@ void ModelContext::openStore()
         if (!isInMemory()) {
             Sqlite::Statement wal = m_db.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
             wal.step();
+            // Every commit waits for the disk. NORMAL would keep the file sound too,
+            // but a power cut could then take back saves the user already saw
+            // succeed, everything since the last checkpoint; the wait is a
+            // few milliseconds, within what a drop on the board may take.
             m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
             m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         }
