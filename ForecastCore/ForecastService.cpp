@@ -2,7 +2,10 @@
 
 #include "CivilDateConversions.h"
 #include "ColdStart.h"
+#include "DependencyQueries.h"
+#include "EpicQueries.h"
 #include "ForecastServiceError.h"
+#include "IterationQueries.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "PMError.h"
@@ -40,35 +43,6 @@ std::optional<CivilDate> utcDayOf(const std::optional<Instant>& instant)
     return civilDateUTC(*instant);
 }
 
-int64_t openTicketCount(const ToMany<Ticket>& tickets)
-{
-    return std::count_if(tickets.begin(), tickets.end(), [](const Ticket* ticket) { return ticket->isOpen(); });
-}
-
-// Whether work on the epic has begun: one of its non-archived tickets is in
-// progress or done.
-bool hasStarted(const Epic& epic)
-{
-    return std::any_of(epic.tickets().begin(), epic.tickets().end(), [](const Ticket* ticket) {
-        if (ticket->isArchived() || !ticket->column())
-            return false;
-        const ColumnType type = ticket->column()->type();
-        return type == ColumnType::inProgress || type == ColumnType::done;
-    });
-}
-
-// The epics this one waits for, by name in plain text order.
-std::vector<const Epic*> predecessorsByName(const Epic& epic)
-{
-    std::vector<const Epic*> predecessors;
-    for (const EpicDependency* dependency : epic.waitsOn())
-        if (dependency->predecessor())
-            predecessors.push_back(dependency->predecessor());
-    std::stable_sort(predecessors.begin(), predecessors.end(),
-                     [](const Epic* a, const Epic* b) { return Text::scalarLess(a->name(), b->name()); });
-    return predecessors;
-}
-
 QList<qint64> sampleCounts(const std::vector<PeriodCount>& history)
 {
     QList<qint64> counts;
@@ -89,7 +63,8 @@ std::vector<ProvenanceTier> provenanceOf(const std::vector<PeriodCount>& history
 
 int64_t remainingBacklog(const Project& project)
 {
-    return openTicketCount(project.tickets());
+    const ToMany<Ticket>& tickets = project.tickets();
+    return std::count_if(tickets.begin(), tickets.end(), [](const Ticket* ticket) { return ticket->isOpen(); });
 }
 
 std::vector<CivilDate> completionDatesUTC(const Project& project)
@@ -178,7 +153,7 @@ ForecastInput ForecastService::input(Project& project, Epic& epic, double share,
     if (!(share > 0 && share <= 1))
         throw ForecastServiceError::invalidShare();
     ForecastInput input;
-    input.backlog = openTicketCount(epic.tickets());
+    input.backlog = epicProgress(epic).open();
     input.history = history(project, asOf);
     if (epic.dueDate())
         input.commitment = civilDateLocal(*epic.dueDate(), calendar);
@@ -198,7 +173,7 @@ IterationForecastInput ForecastService::input(Project& project, Iteration& itera
     input.lastDay = civilDateLocal(iteration.endDate(), calendar);
     if (state == IterationState::planned)
         input.firstDay = civilDateLocal(iteration.startDate(), calendar);
-    input.open = openTicketCount(iteration.tickets());
+    input.open = static_cast<int64_t>(openTickets(iteration).size());
     input.history = history(project, asOf);
     input.asOf = asOf;
     input.whatIfPercent = whatIfPercent;
@@ -214,15 +189,18 @@ RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate a
         RoadmapEpicNode node;
         node.id = epic->id();
         node.name = epic->name();
-        node.open = openTicketCount(epic->tickets());
+        const EpicProgress progress = epicProgress(*epic);
+        node.open = progress.open();
+        // Once work on the epic has begun its planned start no longer holds.
         // Planned starts are days of the user's calendar, counted against the
         // UTC as-of day as they stand.
-        if (!hasStarted(*epic) && epic->startDate())
+        const bool hasStarted = progress.inProgress + progress.done > 0;
+        if (!hasStarted && epic->startDate())
             node.startOffsetDays =
                 std::max<int64_t>(daysSince(civilDateLocal(*epic->startDate(), calendar), asOf), 0);
         if (epic->dueDate())
             node.dueDay = civilDateLocal(*epic->dueDate(), calendar);
-        for (const Epic* predecessor : predecessorsByName(*epic))
+        for (const Epic* predecessor : predecessors(*epic))
             node.predecessors.push_back(predecessor->id());
         input.epics.push_back(std::move(node));
     }
