@@ -1,18 +1,11 @@
 #include "EpicQueries.h"
 
 #include "Models.h"
-
-#include <algorithm>
+#include "TicketOrder.h"
 
 std::vector<Ticket*> activeTickets(const Epic& epic)
 {
-    std::vector<Ticket*> tickets;
-    for (Ticket* ticket : epic.tickets())
-        if (!ticket->isArchived())
-            tickets.push_back(ticket);
-    std::stable_sort(tickets.begin(), tickets.end(),
-                     [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
-    return tickets;
+    return activeByNumber(epic.tickets());
 }
 
 EpicProgress epicProgress(const Epic& epic)

@@ -3,6 +3,7 @@
 #include "CivilDateConversions.h"
 #include "Models.h"
 #include "Text.h"
+#include "TicketOrder.h"
 
 #include <QDateTime>
 
@@ -60,13 +61,7 @@ std::vector<Iteration*> openIterations(const Project& project)
 
 std::vector<Ticket*> activeTickets(const Iteration& iteration)
 {
-    std::vector<Ticket*> tickets;
-    for (Ticket* ticket : iteration.tickets())
-        if (!ticket->isArchived())
-            tickets.push_back(ticket);
-    std::stable_sort(tickets.begin(), tickets.end(),
-                     [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
-    return tickets;
+    return activeByNumber(iteration.tickets());
 }
 
 std::vector<Ticket*> openTickets(const Iteration& iteration)

@@ -3,8 +3,8 @@
 #include "CSV.h"
 #include "ISODateTime.h"
 #include "Models.h"
+#include "TicketOrder.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace TicketCSV {
@@ -21,8 +21,7 @@ QString dateCell(const std::optional<Instant>& instant)
 QString exportTickets(const Project& project)
 {
     std::vector<Ticket*> tickets = project.tickets().toVector();
-    std::stable_sort(tickets.begin(), tickets.end(),
-                     [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
+    sortByNumber(tickets);
 
     CSV::Rows records;
     records.reserve(static_cast<qsizetype>(tickets.size()) + 1);
