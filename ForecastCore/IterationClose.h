@@ -10,8 +10,6 @@ struct IterationCarryOver {
     static IterationCarryOver backlog() { return {}; }
     static IterationCarryOver into(Iteration& target) { return {&target}; }
 
-    bool isBacklog() const { return target == nullptr; }
-
     Iteration* target = nullptr;
 };
 
