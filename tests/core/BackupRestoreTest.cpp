@@ -7,14 +7,13 @@
 
 #include <cmath>
 
-#include <sqlite3.h>
-
 #include "Backup.h"
 #include "BoardService.h"
 #include "DemoProject.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "Persistence.h"
+#include "StoreTestSupport.h"
 
 using namespace Backup;
 
@@ -536,12 +535,7 @@ TEST_F(BackupRestoreTest, AFailedSaveLeavesNothingBehind)
     const QByteArray bytes = makeBackup(source->mainContext(), day0);
 
     // Another connection holds the write lock, so the restore's save fails.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(restoreBackup(context, bytes), StoreError);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    whileStoreLocked(path, [&] { EXPECT_THROW(restoreBackup(context, bytes), StoreError); });
 
     EXPECT_EQ(context.count<Project>(), 0);
     EXPECT_EQ(context.count<Ticket>(), 0);

@@ -30,9 +30,9 @@ TEST_F(ColumnOperations, AddRefusals)
     const auto add = [&](const QString& name, std::optional<qint64> limit) {
         return [=, this] { service().addColumn(*project, name, ColumnType::inProgress, limit); };
     };
-    expectRefusal(BoardError::emptyText(), add(QStringLiteral("\n "), 0));
-    expectRefusal(BoardError::invalidWIPLimit(), add(QStringLiteral("review"), 0));
-    expectRefusal(BoardError::duplicateName(QStringLiteral("review")), add(QStringLiteral(" review"), 2));
+    expectRefusal(context(), BoardError::emptyText(), add(QStringLiteral("\n "), 0));
+    expectRefusal(context(), BoardError::invalidWIPLimit(), add(QStringLiteral("review"), 0));
+    expectRefusal(context(), BoardError::duplicateName(QStringLiteral("review")), add(QStringLiteral(" review"), 2));
     EXPECT_EQ(project->columns().size(), 5);
     EXPECT_EQ(service().addColumn(*project, QStringLiteral("QA"), ColumnType::done, 1)->wipLimit(), 1);
 }
@@ -43,9 +43,9 @@ TEST_F(ColumnOperations, RenameIgnoresOnlyTheColumnsOwnName)
     BoardColumn* review = column(*project, QStringLiteral("Review"));
     service().renameColumn(*review, QStringLiteral("REVIEW "));
     EXPECT_EQ(review->name(), "REVIEW");
-    expectRefusal(BoardError::duplicateName(QStringLiteral("to do")),
+    expectRefusal(context(), BoardError::duplicateName(QStringLiteral("to do")),
                   [&] { service().renameColumn(*review, QStringLiteral("to do")); });
-    expectRefusal(BoardError::emptyText(), [&] { service().renameColumn(*review, QStringLiteral("\t")); });
+    expectRefusal(context(), BoardError::emptyText(), [&] { service().renameColumn(*review, QStringLiteral("\t")); });
     EXPECT_EQ(review->name(), "REVIEW");
 }
 
@@ -55,7 +55,7 @@ TEST_F(ColumnOperations, LimitSetClearedAndMayFallBelowTheCount)
     BoardColumn* review = column(*project, QStringLiteral("Review"));
     for (int i = 0; i < 2; ++i)
         card(*project, QStringLiteral("card"), review);
-    expectRefusal(BoardError::invalidWIPLimit(), [&] { service().setWIPLimit(*review, 0); });
+    expectRefusal(context(), BoardError::invalidWIPLimit(), [&] { service().setWIPLimit(*review, 0); });
     EXPECT_EQ(review->wipLimit(), 3);
     service().setWIPLimit(*review, 1);
     EXPECT_TRUE(review->isOverWIPLimit());
@@ -82,8 +82,8 @@ TEST_F(ColumnOperations, ColumnWithoutProjectCannotBeMovedOrDeleted)
     BoardColumn* loose =
         context().insert(std::make_unique<BoardColumn>(QStringLiteral("Loose"), 0, ColumnType::done, std::nullopt));
     context().save();
-    expectRefusal(BoardError::columnNotInProject(), [&] { service().moveColumn(*loose, 0); });
-    expectRefusal(BoardError::columnNotInProject(), [&] { service().deleteColumn(*loose); });
+    expectRefusal(context(), BoardError::columnNotInProject(), [&] { service().moveColumn(*loose, 0); });
+    expectRefusal(context(), BoardError::columnNotInProject(), [&] { service().deleteColumn(*loose); });
 }
 
 TEST_F(ColumnOperations, DeleteGuardsTheLastBacklogAndDoneColumns)
@@ -91,9 +91,9 @@ TEST_F(ColumnOperations, DeleteGuardsTheLastBacklogAndDoneColumns)
     Project* project = standardProject();
     service().deleteColumn(*column(*project, QStringLiteral("To Do")));
     EXPECT_EQ(columnPositions(*project), zeroTo(4));
-    expectRefusal(BoardError::lastColumnOfType(ColumnType::backlog),
+    expectRefusal(context(), BoardError::lastColumnOfType(ColumnType::backlog),
                   [&] { service().deleteColumn(*column(*project, QStringLiteral("Backlog"))); });
-    expectRefusal(BoardError::lastColumnOfType(ColumnType::done),
+    expectRefusal(context(), BoardError::lastColumnOfType(ColumnType::done),
                   [&] { service().deleteColumn(*column(*project, QStringLiteral("Done"))); });
     EXPECT_EQ(BoardError::lastColumnOfType(ColumnType::backlog).sentence(),
               "The board needs at least one Backlog column.");
@@ -113,13 +113,15 @@ TEST_F(ColumnOperations, DeleteRefusedWhileAnyTicketRemainsArchivedIncluded)
     BoardColumn* review = column(*project, QStringLiteral("Review"));
     service().archive(*card(*project, QStringLiteral("old"), review), t0);
     ASSERT_TRUE(review->activeTickets().empty());
-    expectRefusal(BoardError::columnNotEmpty(QStringLiteral("Review")), [&] { service().deleteColumn(*review); });
+    expectRefusal(context(), BoardError::columnNotEmpty(QStringLiteral("Review")),
+                  [&] { service().deleteColumn(*review); });
     EXPECT_EQ(BoardError::columnNotEmpty(QStringLiteral("Review")).sentence(),
               "Column \"Review\" still has tickets. Move or delete them first.");
     // The emptiness check comes first, even on the last Done column.
     BoardColumn* done = column(*project, QStringLiteral("Done"));
     card(*project, QStringLiteral("shipped"), done);
-    expectRefusal(BoardError::columnNotEmpty(QStringLiteral("Done")), [&] { service().deleteColumn(*done); });
+    expectRefusal(context(), BoardError::columnNotEmpty(QStringLiteral("Done")),
+                  [&] { service().deleteColumn(*done); });
 }
 
 TEST_F(ColumnOperations, FailedDeleteLeavesTheBoardWhole)

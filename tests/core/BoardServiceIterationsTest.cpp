@@ -1,4 +1,4 @@
-#include "PlanningFixture.h"
+#include "BoardServiceTestSupport.h"
 
 #include "IterationQueries.h"
 

@@ -1,4 +1,4 @@
-#include "PlanningTestSupport.h"
+#include "BoardServiceTestSupport.h"
 
 #include "FileLinkToken.h"
 
@@ -70,7 +70,7 @@ TEST_F(LinksTest, RefusalsComeInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRefusal([&] { service.addLink(*c.from, *c.to, c.kind); }, c.expected);
+        expectRefusal(c.expected, [&] { service.addLink(*c.from, *c.to, c.kind); });
     }
     EXPECT_EQ(context.count<TicketLink>(), 2);
     EXPECT_FALSE(context.hasChanges());
@@ -84,7 +84,7 @@ TEST_F(LinksTest, ABlockedByLinkMayNotCloseALoop)
     Ticket* c = newTicket("C");
     service.addLink(*a, *b, blockedBy);
     service.addLink(*b, *c, blockedBy);
-    expectRefusal([&] { service.addLink(*c, *a, blockedBy); }, PMError::blockingCycle());
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*c, *a, blockedBy); });
     service.addLink(*a, *c, blockedBy); // a shortcut, no loop
     service.addLink(*c, *a, relatedTo); // only blocked_by links wait
 
@@ -97,11 +97,11 @@ TEST_F(LinksTest, ABlockedByLinkMayNotCloseALoop)
     service.addLink(*top, *right, blockedBy);
     service.addLink(*left, *bottom, blockedBy);
     service.addLink(*right, *bottom, blockedBy); // two paths to one ticket are no loop
-    expectRefusal([&] { service.addLink(*bottom, *top, blockedBy); }, PMError::blockingCycle());
-    expectRefusal([&] { service.addLink(*bottom, *right, blockedBy); }, PMError::blockingCycle());
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *top, blockedBy); });
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *right, blockedBy); });
     service.addLink(*top, *bottom, blockedBy);
     service.addLink(*left, *right, blockedBy);
-    expectRefusal([&] { service.addLink(*right, *left, blockedBy); }, PMError::blockingCycle());
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*right, *left, blockedBy); });
 }
 
 TEST_F(LinksTest, TheCycleSearchEndsOnLoopsAlreadyStored)
@@ -126,8 +126,8 @@ TEST_F(LinksTest, TheCycleSearchEndsOnLoopsAlreadyStored)
     context.save();
 
     service.addLink(*a, *b, blockedBy);
-    expectRefusal([&] { service.addLink(*x, *a, blockedBy); }, PMError::blockingCycle());
-    expectRefusal([&] { service.addLink(*y, *c, relatedTo); }, PMError::duplicateLink());
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*x, *a, blockedBy); });
+    expectRefusal(PMError::duplicateLink(), [&] { service.addLink(*y, *c, relatedTo); });
     service.addLink(*y, *c, blockedBy);
 }
 
@@ -183,7 +183,7 @@ TEST_F(FileLinksTest, WhatCannotBeSignedIsLinkedWithoutAToken)
     EXPECT_EQ(toFolder->path(), folder);
     EXPECT_FALSE(toFolder->bookmark().has_value());
 
-    expectRefusal([&] { service.addFileLink(*ticket, QString()); }, PMError::emptyText());
+    expectRefusal(PMError::emptyText(), [&] { service.addFileLink(*ticket, QString()); });
     EXPECT_EQ(ticket->fileLinks().size(), 2);
     EXPECT_FALSE(context.hasChanges());
 }

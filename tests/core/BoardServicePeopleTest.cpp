@@ -1,4 +1,4 @@
-#include "PlanningTestSupport.h"
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ TEST_F(PeopleTest, NamesAreTrimmedAndUniqueIgnoringCaseAndSpelling)
     Person* ana = service.createPerson(QStringLiteral("  Ana\n"));
     EXPECT_EQ(ana->name(), QStringLiteral("Ana"));
     EXPECT_FALSE(ana->colorHex().has_value());
-    expectRefusal([&] { service.createPerson(QStringLiteral("ANA ")); }, PMError::duplicateName("ANA"));
+    expectRefusal(PMError::duplicateName("ANA"), [&] { service.createPerson(QStringLiteral("ANA ")); });
     // An accent makes another name; the same accent written in two ways does not.
     service.createPerson(precomposed);
-    expectRefusal([&] { service.createPerson(decomposed); }, PMError::duplicateName(decomposed));
-    expectRefusal([&] { service.createPerson(QStringLiteral(" \t\n ")); }, PMError::emptyText());
+    expectRefusal(PMError::duplicateName(decomposed), [&] { service.createPerson(decomposed); });
+    expectRefusal(PMError::emptyText(), [&] { service.createPerson(QStringLiteral(" \t\n ")); });
 
     EXPECT_EQ(names(context), (QStringList{QStringLiteral("Ana"), precomposed}));
     EXPECT_FALSE(context.hasChanges());
@@ -45,8 +45,8 @@ TEST_F(PeopleTest, RenameComparesWithEveryoneButThePersonItself)
 
     service.renamePerson(*ana, QStringLiteral(" ANA "));
     EXPECT_EQ(ana->name(), QStringLiteral("ANA"));
-    expectRefusal([&] { service.renamePerson(*bob, QStringLiteral("ana")); }, PMError::duplicateName("ana"));
-    expectRefusal([&] { service.renamePerson(*bob, QStringLiteral("\n")); }, PMError::emptyText());
+    expectRefusal(PMError::duplicateName("ana"), [&] { service.renamePerson(*bob, QStringLiteral("ana")); });
+    expectRefusal(PMError::emptyText(), [&] { service.renamePerson(*bob, QStringLiteral("\n")); });
     EXPECT_EQ(bob->name(), QStringLiteral("Bob"));
     EXPECT_FALSE(context.hasChanges());
 }
@@ -71,7 +71,7 @@ TEST_F(PeopleTest, UpdateChecksNameThenAddressThenUniquenessAndChangesNothingOnR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRefusal([&] { service.updatePerson(*bob, c.name, c.email, QStringLiteral("0")); }, c.expected);
+        expectRefusal(c.expected, [&] { service.updatePerson(*bob, c.name, c.email, QStringLiteral("0")); });
         EXPECT_EQ(bob->name(), QStringLiteral("Bob"));
         EXPECT_EQ(bob->email(), QStringLiteral("bob@x.test"));
         EXPECT_EQ(bob->phone(), QStringLiteral("+1 555"));

@@ -94,7 +94,7 @@ TEST_F(ProjectCreation, RefusalsInOrderInsertNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRefusal(c.expected, [&] { service().createProject(c.name, std::nullopt, t0, c.columns); });
+        expectRefusal(context(), c.expected, [&] { service().createProject(c.name, std::nullopt, t0, c.columns); });
     }
     EXPECT_EQ(context().count<Project>(), 0);
     EXPECT_EQ(context().count<BoardColumn>(), 0);

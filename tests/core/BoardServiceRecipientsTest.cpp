@@ -1,4 +1,4 @@
-#include "PlanningTestSupport.h"
+#include "BoardServiceTestSupport.h"
 
 #include "ProjectRecipients.h"
 
@@ -66,8 +66,8 @@ TEST_F(RecipientsTest, SetupRefusesBadAndSharedAddressesAndKeepsTheOldValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.client + std::string(" / ") + c.internal);
-        expectRefusal([&] { service.updateSetup(*project, "New", "New", c.client, "New", c.internal); },
-                      c.expected);
+        expectRefusal(c.expected,
+                      [&] { service.updateSetup(*project, "New", "New", c.client, "New", c.internal); });
         EXPECT_EQ(recipientsOf(*project), stored);
         EXPECT_FALSE(context.hasChanges());
     }
@@ -81,13 +81,13 @@ TEST_F(RecipientsTest, UpdateClientKeepsAndChecksTheStoredInternalRecipient)
 
     service.updateClient(*project, QStringLiteral("Ada "), QString(), QStringLiteral(" ada@acme.test"));
     EXPECT_EQ(recipientsOf(*project), (Recipients{"Ada", "", "ada@acme.test", "Bo", "bo@us.test"}));
-    expectRefusal([&] { service.updateClient(*project, "Ada", "", "BO@us.test"); }, PMError::sameAddress());
+    expectRefusal(PMError::sameAddress(), [&] { service.updateClient(*project, "Ada", "", "BO@us.test"); });
 
     // An internal address that was stored some other way is refused too, even
     // when the new client address is fine.
     project->setInternalEmail(QStringLiteral("not an address"));
     context.save();
-    expectRefusal([&] { service.updateClient(*project, "Cy", "", "cy@acme.test"); }, PMError::invalidEmail());
+    expectRefusal(PMError::invalidEmail(), [&] { service.updateClient(*project, "Cy", "", "cy@acme.test"); });
     EXPECT_EQ(project->clientName(), QStringLiteral("Ada"));
 }
 

@@ -1,19 +1,25 @@
 #pragma once
 
+// The fixtures of the board service tests, each an in-memory store of its own.
+
 #include "BoardError.h"
 #include "BoardService.h"
+#include "Models.h"
+#include "PMError.h"
 #include "Persistence.h"
+#include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A store of its own (in memory unless a test opens a file) with a project on
 // the standard board, made through the service.
@@ -87,19 +93,6 @@ protected:
                                       at);
     }
 
-    // Runs `action`, which must refuse with `expected` and leave nothing unsaved.
-    void expectRefusal(const BoardError& expected, const std::function<void()>& action)
-    {
-        try {
-            action();
-            ADD_FAILURE() << "no refusal; expected: " << expected.what();
-        } catch (const BoardError& error) {
-            EXPECT_EQ(error, expected) << error.what();
-            EXPECT_EQ(error.sentence(), expected.sentence());
-        }
-        EXPECT_FALSE(context().hasChanges()) << "a refusal changed the model";
-    }
-
     // Reopens the store on a file, so that another connection can hold its lock.
     QString openFileStore()
     {
@@ -110,17 +103,118 @@ protected:
     }
 
     // Runs `action` while another connection holds the write lock: its save fails.
-    void whileStoreLocked(const std::function<void()>& action)
-    {
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-        action();
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(other);
-    }
+    void whileStoreLocked(const std::function<void()>& action) { ::whileStoreLocked(path, action); }
 
     std::unique_ptr<ModelContainer> container;
     QTemporaryDir folder;
     QString path;
+};
+
+// A store in memory with one project on a board of Backlog, Doing and Done,
+// built straight through the model classes.
+class PlanningFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container = Persistence::makeContainer(true);
+        project = makeProject("Atlas");
+        backlog = project->sortedColumns()[0];
+        doing = project->sortedColumns()[1];
+        done = project->sortedColumns()[2];
+        context().save();
+    }
+
+    ModelContext& context() { return container->mainContext(); }
+    BoardService service() { return BoardService(context()); }
+
+    Project* makeProject(const char* name)
+    {
+        Project* made = context().insert(std::make_unique<Project>(QString::fromUtf8(name), QStringLiteral("ATL"),
+                                                                   Instant(1'700'000'000)));
+        const std::pair<const char*, ColumnType> columns[] = {
+            {"Backlog", ColumnType::backlog}, {"Doing", ColumnType::inProgress}, {"Done", ColumnType::done}};
+        qint64 position = 0;
+        for (const auto& [columnName, type] : columns) {
+            BoardColumn* column = context().insert(
+                std::make_unique<BoardColumn>(QString::fromUtf8(columnName), position++, type, std::nullopt));
+            column->setProject(made);
+        }
+        return made;
+    }
+
+    Ticket* addTicket(BoardColumn* column, qint64 number = 0, Project* owner = nullptr)
+    {
+        Project* into = owner ? owner : project;
+        if (number == 0)
+            number = into->tickets().size() + 1;
+        Ticket* ticket = context().insert(std::make_unique<Ticket>(number, QStringLiteral("T%1").arg(number),
+                                                                   QString(), TicketPriority::medium, number,
+                                                                   into->createdAt()));
+        ticket->setProject(into);
+        ticket->setColumn(column);
+        return ticket;
+    }
+
+    Epic* addEpic(const char* name, Project* owner = nullptr)
+    {
+        Epic* epic = context().insert(std::make_unique<Epic>(QString::fromUtf8(name), std::nullopt, std::nullopt));
+        epic->setProject(owner ? owner : project);
+        return epic;
+    }
+
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+    BoardColumn* backlog = nullptr;
+    BoardColumn* doing = nullptr;
+    BoardColumn* done = nullptr;
+};
+
+// The instant of a wall-clock time in a zone.
+inline Instant at(const QTimeZone& zone, int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return Instant::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
+}
+
+// An in-memory store with one project of two columns, and the board service over
+// it; tickets are made straight through the model classes.
+class PlanningTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service{context};
+    Project* project = newProject(QStringLiteral("Web shop"));
+    BoardColumn* todo = newColumn(*project, QStringLiteral("To Do"), 0, ColumnType::backlog);
+
+    template <class T, class... Args>
+    T* make(Args&&... args)
+    {
+        return context.insert(std::make_unique<T>(std::forward<Args>(args)...));
+    }
+
+    Project* newProject(const QString& name)
+    {
+        return make<Project>(name, QStringLiteral("WEB"), Instant(1'700'000'000));
+    }
+    BoardColumn* newColumn(Project& owner, const QString& name, qint64 position, ColumnType type)
+    {
+        BoardColumn* column = make<BoardColumn>(name, position, type, std::nullopt);
+        column->setProject(&owner);
+        return column;
+    }
+    // A ticket in the first column of `owner`, or in no project at all.
+    Ticket* newTicket(const QString& title, Project* owner = nullptr)
+    {
+        Project* into = owner ? owner : project;
+        const qint64 number = into->nextTicketNumber();
+        into->setNextTicketNumber(number + 1);
+        Ticket* ticket = make<Ticket>(number, title, QString(), TicketPriority::medium, 0, Instant(1'700'000'100));
+        ticket->setProject(into);
+        if (into == project)
+            ticket->setColumn(todo);
+        return ticket;
+    }
+    Ticket* newLooseTicket(const QString& title)
+    {
+        return make<Ticket>(0, title, QString(), TicketPriority::medium, 0, Instant(1'700'000'100));
+    }
 };

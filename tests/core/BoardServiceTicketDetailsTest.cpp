@@ -1,9 +1,7 @@
-#include "PlanningTestSupport.h"
+#include "BoardServiceTestSupport.h"
 
 #include <QObject>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -84,8 +82,8 @@ TEST_F(TicketDetailsTest, ChecklistItemsGoLastWithTrimmedTitles)
     service.renameChecklistItem(*first, QStringLiteral(" Card form v2 "));
     EXPECT_EQ(first->title(), QStringLiteral("Card form v2"));
 
-    expectRefusal([&] { service.addChecklistItem(*ticket, QStringLiteral(" \n ")); }, PMError::emptyText());
-    expectRefusal([&] { service.renameChecklistItem(*first, QStringLiteral("\t")); }, PMError::emptyText());
+    expectRefusal(PMError::emptyText(), [&] { service.addChecklistItem(*ticket, QStringLiteral(" \n ")); });
+    expectRefusal(PMError::emptyText(), [&] { service.renameChecklistItem(*first, QStringLiteral("\t")); });
     EXPECT_EQ(first->title(), QStringLiteral("Card form v2"));
     EXPECT_EQ(context.count<ChecklistItem>(), 2);
     EXPECT_FALSE(context.hasChanges());
@@ -151,12 +149,7 @@ TEST(TicketDetailsStore, AFailedSaveKeepsTheItemAndEveryPosition)
     service.addChecklistItem(*ticket, QStringLiteral("c"));
 
     // Another connection holds the write lock, so the save cannot commit.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(service.deleteChecklistItem(*b), StoreError);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    whileStoreLocked(path, [&] { EXPECT_THROW(service.deleteChecklistItem(*b), StoreError); });
 
     EXPECT_EQ(checklistOf(*ticket), expected({"a", "b", "c"}));
     EXPECT_FALSE(context.hasChanges());

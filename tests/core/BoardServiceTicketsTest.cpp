@@ -110,11 +110,14 @@ TEST_F(TicketOperations, CreateRefusals)
             service().createTicket(in, title, QString(), TicketPriority::low, column, epic, std::nullopt, {}, t1);
         };
     };
-    expectRefusal(BoardError::emptyText(), create(*project, QStringLiteral(" \n"), column(*other, "Done"), nullptr));
-    expectRefusal(BoardError::noColumns(), create(*bare, QStringLiteral("t"), nullptr, foreignEpic));
-    expectRefusal(BoardError::columnNotInProject(), create(*project, QStringLiteral("t"), column(*other, "Done"), nullptr));
-    expectRefusal(BoardError::columnNotInProject(), create(*bare, QStringLiteral("t"), done, nullptr));
-    expectRefusal(BoardError::epicNotInProject(), create(*project, QStringLiteral("t"), nullptr, foreignEpic));
+    expectRefusal(context(), BoardError::emptyText(),
+                  create(*project, QStringLiteral(" \n"), column(*other, "Done"), nullptr));
+    expectRefusal(context(), BoardError::noColumns(), create(*bare, QStringLiteral("t"), nullptr, foreignEpic));
+    expectRefusal(context(), BoardError::columnNotInProject(),
+                  create(*project, QStringLiteral("t"), column(*other, "Done"), nullptr));
+    expectRefusal(context(), BoardError::columnNotInProject(), create(*bare, QStringLiteral("t"), done, nullptr));
+    expectRefusal(context(), BoardError::epicNotInProject(),
+                  create(*project, QStringLiteral("t"), nullptr, foreignEpic));
     EXPECT_EQ(context().count<Ticket>(), 0);
     EXPECT_EQ(project->nextTicketNumber(), 1);
 }
@@ -224,18 +227,18 @@ TEST_F(TicketOperations, MoveRefusals)
 {
     Ticket* ticket = card(*project, "t", toDo);
     Project* other = standardProject(QStringLiteral("Other"));
-    expectRefusal(BoardError::columnNotInProject(),
+    expectRefusal(context(), BoardError::columnNotInProject(),
                   [&] { service().moveTicket(*ticket, *column(*other, "Backlog"), 0, t1); });
     service().archive(*ticket, t1);
     // Archived comes first, even towards another project's column.
-    expectRefusal(BoardError::archivedTicket(),
+    expectRefusal(context(), BoardError::archivedTicket(),
                   [&] { service().moveTicket(*ticket, *column(*other, "Backlog"), 0, t1); });
     EXPECT_EQ(BoardError::archivedTicket().sentence(), "Archived tickets cannot be moved. Restore the ticket first.");
 
     Ticket* orphan = context().insert(
         std::make_unique<Ticket>(99, QStringLiteral("orphan"), QString(), TicketPriority::low, 0, t0));
     context().save();
-    expectRefusal(BoardError::columnNotInProject(), [&] { service().moveTicket(*orphan, *toDo, 0, t1); });
+    expectRefusal(context(), BoardError::columnNotInProject(), [&] { service().moveTicket(*orphan, *toDo, 0, t1); });
     EXPECT_EQ(ticket->column(), toDo);
     EXPECT_EQ(ticket->events().size(), 1);
 }
@@ -310,7 +313,7 @@ TEST_F(TicketOperations, AssignSetsOrClearsTheEpicOfTheSameProject)
     context().save();
     service().assign(*ticket, epic);
     EXPECT_EQ(ticket->epic(), epic);
-    expectRefusal(BoardError::epicNotInProject(), [&] { service().assign(*ticket, foreign); });
+    expectRefusal(context(), BoardError::epicNotInProject(), [&] { service().assign(*ticket, foreign); });
     service().assign(*ticket, nullptr);
     EXPECT_EQ(ticket->epic(), nullptr);
     EXPECT_FALSE(context().hasChanges());
@@ -324,7 +327,8 @@ TEST_F(TicketOperations, CommentsAreTrimmedAndAllowedOnArchivedTickets)
     EXPECT_EQ(comment->body(), "Looks good");
     EXPECT_EQ(comment->createdAt(), t2);
     EXPECT_EQ(comment->ticket(), ticket);
-    expectRefusal(BoardError::emptyText(), [&] { service().addComment(*ticket, QStringLiteral(" \r\n"), t2); });
+    expectRefusal(context(), BoardError::emptyText(),
+                  [&] { service().addComment(*ticket, QStringLiteral(" \r\n"), t2); });
     EXPECT_EQ(ticket->comments().size(), 1);
 }
 

@@ -8,11 +8,10 @@
 #include "Models.h"
 #include "PMError.h"
 #include "Persistence.h"
+#include "StoreTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
@@ -503,12 +502,9 @@ TEST_F(ServiceFixture, AFailedLogLeavesNoRecordSoARetryLogsOne)
     makeProject(-200);
     const WhenForecast forecast = service().input(*project, asOf).runWhen();
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(service().log(forecast, *project, QStringLiteral("n"), noonUTC(0)), StoreError);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    whileStoreLocked(path, [&] {
+        EXPECT_THROW(service().log(forecast, *project, QStringLiteral("n"), noonUTC(0)), StoreError);
+    });
     EXPECT_TRUE(project->forecasts().isEmpty());
 
     service().log(forecast, *project, QStringLiteral("n"), noonUTC(0));

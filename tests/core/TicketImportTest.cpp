@@ -5,14 +5,13 @@
 #include "ISODateTime.h"
 #include "Models.h"
 #include "Persistence.h"
+#include "StoreTestSupport.h"
 #include "TicketCSV.h"
 #include "TicketImport.h"
 #include "TicketXLSX.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <tuple>
 
@@ -466,12 +465,9 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
         QStringLiteral("title,column,epic,assignee,created_at,completed_at\n"
                        "a,Done,New epic,New person,2025-01-01,2025-01-03\n"
                        "\"b'); DROP TABLE Ticket; --\",,\"x\"\" OR 1=1\",,,\n"));
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_THROW(BoardService(fileContext).importTickets(parsed, *p, now, true), StoreError);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    whileStoreLocked(path, [&] {
+        EXPECT_THROW(BoardService(fileContext).importTickets(parsed, *p, now, true), StoreError);
+    });
 
     EXPECT_EQ(fileContext.count<Ticket>() + fileContext.count<TicketEvent>() + fileContext.count<Epic>()
                   + fileContext.count<Person>(),
