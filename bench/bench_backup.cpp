@@ -1,12 +1,9 @@
 // Backup and restore of a large store: 50,000 tickets with 250,000 column
 // moves and comments in five projects. Prints the time of each step, the size
 // of the file and the peak memory of the process after each step.
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -22,13 +19,6 @@ constexpr int projectCount = 5;
 constexpr int ticketsPerProject = 10'000;
 constexpr int eventsPerTicket = 3;
 constexpr int commentsPerTicket = 2;
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 void fillStore(ModelContext& context)
 {
@@ -144,9 +134,5 @@ BENCHMARK(BM_RestoreBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,12 +2,11 @@
 // 45,000 of them in its Backlog column, kept in a file as the application does.
 // Each figure is one operation including its save.
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "BoardService.h"
 #include "Persistence.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -174,9 +173,5 @@ BENCHMARK(BM_MoveBottomToTopOf45kColumn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,13 +2,12 @@
 // three hundred operations, each saving once. Prints the time of one load into a
 // fresh store and into a store that already holds demo projects (people reused).
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "BoardService.h"
 #include "Models.h"
 #include "Persistence.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -55,10 +54,6 @@ BENCHMARK(BM_LoadDemoInMemory)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     std::printf("Target: loading the demo project into a store on disk at most 1000 ms\n");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // file of 50,000 rows with history dates, written and read as CSV, the ISO
 // date-time texts of its five date columns, and the whole export and import
 // of 50,000 tickets with their column history through a store on disk.
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "BoardService.h"
 #include "CSV.h"
@@ -11,11 +11,8 @@
 #include "TicketCSV.h"
 #include "TicketImport.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -129,13 +126,6 @@ BENCHMARK(BM_ISODateTimeFormat250k)->Unit(benchmark::kMillisecond);
 
 // ---- Export and import of a project ----------------------------------------
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // A board of five columns, the import's own column names.
 Project* boardProject(ModelContext& context, const QString& name)
 {
@@ -244,9 +234,5 @@ BENCHMARK(BM_TicketExport50k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
