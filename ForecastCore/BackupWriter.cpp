@@ -1,8 +1,11 @@
 #include "Backup.h"
 
+#include "IterationQueries.h"
+#include "MilestoneQueries.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "Text.h"
+#include "TicketOrder.h"
 
 #include <algorithm>
 
@@ -137,7 +140,8 @@ ProjectRecord projectRecord(const Project& project, QList<LinkRecord>& links)
     r.internalName = project.internalName();
     r.internalEmail = project.internalEmail();
 
-    const auto tickets = sorted(project.tickets(), [](const Ticket& a, const Ticket& b) { return a.number() < b.number(); });
+    std::vector<Ticket*> tickets = project.tickets().toVector();
+    sortByNumber(tickets);
     r.tickets.reserve(qsizetype(tickets.size()));
     for (const Ticket* ticket : tickets) {
         for (const TicketLink* link : ticket->outgoingLinks())
@@ -159,13 +163,8 @@ ProjectRecord projectRecord(const Project& project, QList<LinkRecord>& links)
     for (const ForecastRecord* forecast : forecasts)
         r.forecasts.append(forecastRecord(*forecast));
 
-    const auto iterations = sorted(project.iterations(), [](const Iteration& a, const Iteration& b) {
-        if (a.startDate() != b.startDate())
-            return a.startDate() < b.startDate();
-        return Text::scalarLess(a.name(), b.name());
-    });
     r.iterations.emplace();
-    for (const Iteration* iteration : iterations)
+    for (const Iteration* iteration : sortedIterations(project))
         r.iterations->append(iterationRecord(*iteration));
 
     // Epic by epic in the order the epics are written, so that a restored
@@ -177,13 +176,8 @@ ProjectRecord projectRecord(const Project& project, QList<LinkRecord>& links)
                 r.epicDependencies->append(
                     {dependency->predecessor()->id(), dependency->successor()->id(), dependency->createdAt()});
 
-    const auto milestones = sorted(project.milestones(), [](const Milestone& a, const Milestone& b) {
-        if (a.date() != b.date())
-            return a.date() < b.date();
-        return Text::scalarLess(a.name(), b.name());
-    });
     r.milestones.emplace();
-    for (const Milestone* milestone : milestones)
+    for (const Milestone* milestone : sortedMilestones(project))
         r.milestones->append(milestoneRecord(*milestone));
     return r;
 }

@@ -17,8 +17,7 @@ EpicProgress EpicProgress::of(const std::vector<Ticket*>& tickets)
             ++progress.done;
         else
             ++progress.notStarted;
-        // The flag is cheap; the links are walked only when it is not set.
-        if (ticket->isOpen() && (ticket->blocked() || !ticket->openBlockers().empty()))
+        if (ticket->isOpen() && ticket->isBlocked())
             ++progress.blocked;
     }
     return progress;
