@@ -2,6 +2,7 @@
 
 #include "CSV.h"
 #include "ISODateTime.h"
+#include "ImportTestSupport.h"
 #include "Models.h"
 #include "Persistence.h"
 #include "TicketCSV.h"
@@ -9,26 +10,7 @@
 
 #include <QFile>
 
-namespace {
-
-Instant utc(const char* text)
-{
-    return *ISODateTime::parse(QString::fromLatin1(text));
-}
-
-ImportIssue warningOn(qsizetype row, const QString& message) { return {row, message, false}; }
-ImportIssue errorOn(qsizetype row, const QString& message) { return {row, message, true}; }
-
-QString readData(const QString& name)
-{
-    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QString::fromUtf8(file.readAll());
-}
-
-} // namespace
-
-// MARK: - Reading
+// ---- Reading
 
 TEST(TicketCSVParse, FilesThatCannotBeReadAtAll)
 {
@@ -206,7 +188,7 @@ TEST(TicketCSVParse, WideAndShortRecords)
 // spreadsheet programs put in front.
 TEST(TicketCSVParse, ReadsASpreadsheetsCSV)
 {
-    const QString text = QChar(0xFEFF) + readData(QStringLiteral("csv/spreadsheet-semicolon.csv"));
+    const QString text = QChar(0xFEFF) + QString::fromUtf8(testData(QStringLiteral("csv/spreadsheet-semicolon.csv")));
     const ParsedImport parsed = TicketCSV::parse(text);
     EXPECT_TRUE(parsed.issues.isEmpty());
     ASSERT_EQ(parsed.rows.size(), 4);
@@ -220,7 +202,7 @@ TEST(TicketCSVParse, ReadsASpreadsheetsCSV)
     EXPECT_EQ(parsed.rows[3].createdAt, utc("2026-10-06T08:00:00Z"));
 }
 
-// MARK: - Export
+// ---- Export
 
 namespace {
 
@@ -399,7 +381,7 @@ TEST_F(TicketCSVExport, PythonsReaderAgrees)
     ticket(3, "", nullptr, utc("2026-03-05T00:00:00Z"));
 
     const QString written = TicketCSV::exportTickets(*project);
-    EXPECT_EQ(written.toStdString(), readData(QStringLiteral("csv/ticket-export.csv")).toStdString());
+    EXPECT_EQ(written.toStdString(), testData(QStringLiteral("csv/ticket-export.csv")).toStdString());
 
     QStringList lines;
     for (const CSV::Record& record : CSV::parse(written, QStringLiteral(","))) {
@@ -408,5 +390,5 @@ TEST_F(TicketCSVExport, PythonsReaderAgrees)
             lines << QString::fromUtf8(field.toUtf8().toPercentEncoding());
     }
     EXPECT_EQ((lines.join(u'\n') + u'\n').toStdString(),
-              readData(QStringLiteral("csv/ticket-export.python-records.txt")).toStdString());
+              testData(QStringLiteral("csv/ticket-export.python-records.txt")).toStdString());
 }

@@ -3,6 +3,7 @@
 #include "BoardError.h"
 #include "BoardService.h"
 #include "ISODateTime.h"
+#include "ImportTestSupport.h"
 #include "Models.h"
 #include "Persistence.h"
 #include "StoreTestSupport.h"
@@ -16,11 +17,6 @@
 #include <tuple>
 
 namespace {
-
-Instant utc(const char* text)
-{
-    return *ISODateTime::parse(QString::fromLatin1(text));
-}
 
 const Instant now = utc("2026-06-01T12:00:00Z");
 
@@ -36,15 +32,6 @@ std::vector<Event> eventsOf(const Ticket& ticket)
     return events;
 }
 
-ImportIssue warningOn(qsizetype row, const QString& message) { return {row, message, false}; }
-ImportIssue errorOn(qsizetype row, const QString& message) { return {row, message, true}; }
-
-QByteArray readData(const QString& name)
-{
-    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
-}
 
 class TicketImport : public ::testing::Test {
 protected:
@@ -95,7 +82,7 @@ protected:
 
 } // namespace
 
-// MARK: - Whole imports
+// ---- Whole imports
 
 TEST_F(TicketImport, AProjectWithoutColumnsIsRefusedBeforeAnythingChanges)
 {
@@ -285,7 +272,7 @@ TEST_F(TicketImport, AFileOfBadRowsStillSavesAndCountsEveryError)
     EXPECT_FALSE(context.hasChanges());
 }
 
-// MARK: - Dates and history
+// ---- Dates and history
 
 TEST_F(TicketImport, HistoryOfEachColumnType)
 {
@@ -444,7 +431,7 @@ TEST_F(TicketImport, BoardsWithoutABacklogColumnKeepTheFilesDates)
     EXPECT_EQ(d->createdAt(), utc("2026-02-01"));
 }
 
-// MARK: - Saving
+// ---- Saving
 
 TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
 {
@@ -491,7 +478,7 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
     EXPECT_EQ(titles.front()->epicName(), "x\" OR 1=1");
 }
 
-// MARK: - Round trips and files of other programs
+// ---- Round trips and files of other programs
 
 TEST_F(TicketImport, ExportThenImportKeepsEveryColumn)
 {
@@ -529,7 +516,7 @@ TEST_F(TicketImport, ASpreadsheetsSemicolonFileWithAByteOrderMark)
     column("Backlog", 0, ColumnType::backlog);
     column("In Progress", 1, ColumnType::inProgress);
     column("Done", 2, ColumnType::done);
-    const QString text = QChar(0xFEFF) + QString::fromUtf8(readData(QStringLiteral("csv/spreadsheet-semicolon.csv")));
+    const QString text = QChar(0xFEFF) + QString::fromUtf8(testData(QStringLiteral("csv/spreadsheet-semicolon.csv")));
     const ImportReport report = import(text);
     EXPECT_EQ(report.imported, 4);
     EXPECT_EQ(report.issues, (QList<ImportIssue>{warningOn(4, "No completed_at for a ticket in a Done column; "
@@ -552,7 +539,7 @@ TEST_F(TicketImport, AWorkbooksFirstSheet)
     column("To Do", 0, ColumnType::backlog);
     column("Doing", 1, ColumnType::inProgress);
     column("Done", 2, ColumnType::done);
-    const QString text = TicketXLSX::csv(readData(QStringLiteral("xlsx/libreoffice_tickets.xlsx")));
+    const QString text = TicketXLSX::csv(testData(QStringLiteral("xlsx/libreoffice_tickets.xlsx")));
     const ImportReport report = import(text);
     EXPECT_EQ(report.imported, 3);
     EXPECT_EQ(report.errorCount(), 1); // the last record has no title
