@@ -24,7 +24,7 @@ namespace Backup {
 inline const QString formatName = QStringLiteral("vendrimo-backup");
 inline constexpr qint64 currentVersion = 4;
 
-// MARK: - Records of people, projects, columns, epics and tickets
+// ---- Records of people, projects, columns, epics and tickets
 
 struct PersonRecord {
     QUuid id;
@@ -112,7 +112,7 @@ struct TicketRecord {
     friend bool operator==(const TicketRecord&, const TicketRecord&) = default;
 };
 
-// MARK: - Planning records and the forecast log
+// ---- Planning records and the forecast log
 
 struct IterationRecord {
     QUuid id;
@@ -189,7 +189,7 @@ struct ProjectRecord {
     friend bool operator==(const ProjectRecord&, const ProjectRecord&) = default;
 };
 
-// MARK: - Ticket links, grouped by project
+// ---- Ticket links, grouped by project
 
 // One directed link; for "blocked_by" the source is the blocked ticket.
 struct LinkRecord {
@@ -206,7 +206,7 @@ struct ProjectLinks {
     friend bool operator==(const ProjectLinks&, const ProjectLinks&) = default;
 };
 
-// MARK: - The envelope
+// ---- The envelope
 
 struct File {
     QString format;
@@ -218,7 +218,7 @@ struct File {
     friend bool operator==(const File&, const File&) = default;
 };
 
-// MARK: - Restore report and errors
+// ---- Restore report and errors
 
 // What a restore added. Columns, epics, events, comments, checklist items,
 // file links and ticket links are not counted.
@@ -272,7 +272,7 @@ public:
     explicit EncodingError(const QString& member);
 };
 
-// MARK: - Reading and writing the document
+// ---- Reading and writing the document
 
 // The pretty-printed UTF-8 JSON of a backup: members of every object in
 // ascending order of name, absent optional values left out, no null.
@@ -287,7 +287,7 @@ File decode(const QByteArray& bytes);
 // exactly and has a version no newer than ours. Throws BackupError.
 File readBackup(const QByteArray& bytes);
 
-// MARK: - Backup and restore of the store
+// ---- Backup and restore of the store
 
 // Every person and every project of the store, with all they hold, as the
 // bytes of one backup file made at `now`. Reads only: changes and saves

@@ -16,7 +16,7 @@
 
 namespace Backup {
 
-// MARK: - Errors
+// ---- Errors
 
 BackupError::BackupError(Kind kind, qint64 version, QString sentence)
     : UserFacingError(std::move(sentence)), kind_(kind), version_(version)
@@ -43,7 +43,7 @@ EncodingError::EncodingError(const QString& member)
 
 namespace {
 
-// MARK: - Writing
+// ---- Writing
 
 // Writes the pretty-printed layout of the platform encoder the format was
 // first written with: two spaces per level, "name" : value, one member or
@@ -519,7 +519,7 @@ void write(PrettyWriter& w, const File& r)
     w.endObject();
 }
 
-// MARK: - Reading
+// ---- Reading
 
 // The largest magnitude of an instant that a date and time can hold: its
 // milliseconds must fit a 64-bit integer. Anything beyond would overflow the
@@ -929,7 +929,7 @@ File ObjectReader::read(const QJsonObject& object)
 
 } // namespace
 
-// MARK: - Entry points
+// ---- Entry points
 
 QByteArray encode(const File& file)
 {

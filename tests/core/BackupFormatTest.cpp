@@ -119,7 +119,7 @@ File minimalFile()
     return file;
 }
 
-// MARK: - Editing a document by path
+// ---- Editing a document by path
 
 using Step = std::variant<const char*, int>;
 struct Removed {};
@@ -166,7 +166,7 @@ std::vector<Step> under(const std::vector<Step>& base, std::initializer_list<Ste
 
 } // namespace
 
-// MARK: - Writing
+// ---- Writing
 
 TEST(BackupFormat, FullAndMinimalDocumentsReadBackEqual)
 {
@@ -305,7 +305,7 @@ TEST(BackupFormat, RefusesToWriteANonFiniteNumber)
     }
 }
 
-// MARK: - Reading
+// ---- Reading
 
 TEST(BackupFormat, OptionalMembersReadAbsentWhenMissingOrNull)
 {
@@ -447,7 +447,7 @@ TEST(BackupFormat, RefusesWhatIsNotADocument)
         EXPECT_THROW(decode(bytes), DecodingError) << bytes.left(40).toStdString();
 }
 
-// MARK: - Accepting a document
+// ---- Accepting a document
 
 TEST(BackupFormat, AcceptsOnlyTheBackupFormatUpToTheCurrentVersion)
 {
@@ -493,7 +493,7 @@ TEST(BackupFormat, AnEmptyBackupIsValid)
     EXPECT_FALSE(file.links.has_value());
 }
 
-// MARK: - Report and errors
+// ---- Report and errors
 
 TEST(BackupFormat, ErrorSentencesAndEquality)
 {

@@ -251,7 +251,7 @@ protected:
 
 } // namespace
 
-// MARK: - Round trip
+// ---- Round trip
 
 TEST_F(BackupRestoreTest, RestoringIntoAnEmptyStoreGivesBackTheSameDocument)
 {
@@ -472,7 +472,7 @@ TEST_F(BackupRestoreTest, ADependencyLoopRestoresWithoutWarnings)
     EXPECT_EQ(target->mainContext().count<EpicDependency>(), 3);
 }
 
-// MARK: - Refusals
+// ---- Refusals
 
 TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
 {
@@ -548,7 +548,7 @@ TEST_F(BackupRestoreTest, AFailedSaveLeavesNothingBehind)
     EXPECT_EQ(context.count<Person>(), 4);
 }
 
-// MARK: - Restore rules
+// ---- Restore rules
 
 TEST_F(BackupRestoreTest, PeopleAreMatchedByNameIgnoringCaseAndReusedUnchanged)
 {
