@@ -241,7 +241,7 @@ void ProjectWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
-    const int roomy = 16 + 8 + 2 * 10 + 160 + modeControl_->sizeHint().width() + toolbarTextWidth_;
+    const int roomy = 16 + 8 + 2 * 10 + 120 + modeControl_->sizeHint().width() + toolbarTextWidth_;
     toolbar_->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 

@@ -69,8 +69,8 @@ const Metrics& metrics()
     return *cached;
 }
 
-int captionIconSize() { return metrics().captionMetrics.ascent(); }
-int caption2IconSize() { return metrics().caption2Metrics.ascent(); }
+int captionIconSize() { return metrics().captionMetrics.height() - 1; }
+int caption2IconSize() { return metrics().caption2Metrics.height() - 1; }
 int topRowHeight(bool hasAssignee)
 {
     return hasAssignee ? badgeSize : std::max(metrics().captionMetrics.height(), dotSize);

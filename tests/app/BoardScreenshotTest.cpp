@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -14,6 +15,7 @@
 #include "Persistence.h"
 #include "ProjectWindow.h"
 #include "ProjectWindowBoard.h"
+#include "TicketCard.h"
 
 // Pictures of the project window on the demo project, for a person to look
 // at; written only when VENDRIMO_SCREENSHOTS names a folder (run under
@@ -46,6 +48,15 @@ TEST(BoardScreenshots, DemoProject)
     window.resize(1440, 860);
     window.show();
     save(&window, "board-demo");
+    // A few cards up close.
+    for (ColumnView* column : window.board()->columnViews()) {
+        const auto cards = column->visibleCards();
+        if (cards.size() < 2)
+            continue;
+        const QPixmap card = cards[1]->grab();
+        ASSERT_TRUE(card.scaled(card.size() * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(QDir(shotFolder()).filePath("card-" + column->nameLabel()->text() + ".png")));
+    }
 
     TicketFilter filter;
     filter.text = QStringLiteral("report");

@@ -18,6 +18,7 @@
 #include "FilterBar.h"
 #include "ProjectWindow.h"
 #include "ProjectWindowBoard.h"
+#include "RootView.h"
 
 namespace {
 
@@ -306,4 +307,68 @@ TEST(ProjectWindow, ANarrowWindowKeepsEverySegmentWholeAndFoldsTheToolbar)
         EXPECT_TRUE(extension->isVisible());
         EXPECT_FALSE(extension->icon().isNull());
     }
+}
+
+TEST(ProjectWindow, AnotherProjectInTheMainWindowStartsAfreshOnTheBoard)
+{
+    BoardFixture f;
+    Project* other = f.service.createProject("Website", std::nullopt, f.now, ColumnTemplate::standard());
+    RootView root(f.context);
+    root.resize(1400, 800);
+    root.show();
+    QApplication::processEvents();
+    root.select(f.project);
+    auto* first = qobject_cast<ProjectWindow*>(root.projectView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->project(), f.project);
+    first->setViewMode(ProjectViewMode::list);
+    TicketFilter filter;
+    filter.text = QStringLiteral("pay");
+    first->setFilter(filter);
+
+    root.select(other);
+    auto* second = qobject_cast<ProjectWindow*>(root.projectView());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->project(), other);
+    EXPECT_EQ(second->viewMode(), ProjectViewMode::board);
+    EXPECT_EQ(second->filter(), TicketFilter {});
+    EXPECT_EQ(second->filterBar()->searchField()->text(), "");
+}
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ProjectWindow, ADropRedrawsTheColumnsItConcernsAndLeavesTheOthersAlone)
+{
+    BoardFixture f;
+    Ticket* moved = f.add("Moved", f.backlog);
+    f.add("Stays", f.backlog);
+    for (int i = 0; i < 5; ++i)
+        f.add(QStringLiteral("Finished %1").arg(i), f.done);
+    ShownWindow shown(f);
+    QTest::qWait(20);
+    PaintCounter backlogPaints;
+    PaintCounter donePaints;
+    for (TicketCard* card : shown.window.board()->columnView(f.backlog)->visibleCards())
+        card->installEventFilter(&backlogPaints);
+    for (TicketCard* card : shown.window.board()->columnView(f.done)->visibleCards())
+        card->installEventFilter(&donePaints);
+
+    ColumnView* inProgress = shown.window.board()->columnView(f.inProgress);
+    ASSERT_TRUE(dropTicket(inProgress, moved, freeSpace(inProgress)));
+    QTest::qWait(20);
+    EXPECT_GT(backlogPaints.paints, 0);
+    EXPECT_EQ(donePaints.paints, 0);
 }
