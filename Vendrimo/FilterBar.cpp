@@ -84,6 +84,7 @@ QPushButton* makeToggle(const QString& title)
     auto* toggle = new QPushButton(title);
     toggle->setCheckable(true);
     toggle->setAutoDefault(false);
+    toggle->setFocusPolicy(Qt::TabFocus);
     toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return toggle;
 }
@@ -320,6 +321,8 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     clear_ = new QPushButton(QStringLiteral("Clear filters"));
     clear_->setObjectName(QStringLiteral("clearFilters"));
     clear_->setAutoDefault(false);
+    // Clearing leaves the keyboard focus where it was, in the search field too.
+    clear_->setFocusPolicy(Qt::TabFocus);
     row->addWidget(clear_);
     row->setTrailing(clear_);
 

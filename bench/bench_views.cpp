@@ -2,7 +2,8 @@
 // Prints how long the window takes from construction to its first complete
 // paint (targets: at most 500 ms), how long a card drop takes from the drop to
 // the redrawn window, the move and its save included (at most 50 ms), and how
-// long a column of 5,000 cards takes to scroll a page and redraw.
+// long a column of 5,000 cards takes to scroll a page and redraw, and how long a
+// letter typed into the search takes to narrow all five columns.
 
 #include <benchmark/benchmark.h>
 
@@ -141,6 +142,29 @@ void BM_DropAndRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DropAndRedraw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// A letter typed into the search field with every card of 5,000 searched, to
+// the repainted board.
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    Store& s = store();
+    ProjectWindow window(s.container->mainContext(), *s.spread);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    const QStringList texts { QStringLiteral("t"), QStringLiteral("ti"), QStringLiteral("tic"), QStringLiteral("ti") };
+    std::size_t step = 0;
+    for (auto _ : state) {
+        TicketFilter filter;
+        filter.text = texts[static_cast<qsizetype>(step++ % 4)];
+        QElapsedTimer timer;
+        timer.start();
+        window.setFilter(filter);
+        window.repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // A page down a column of 5,000 cards and its repaint.
 void BM_ScrollAPage(benchmark::State& state)
