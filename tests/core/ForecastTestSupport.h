@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CivilDate.h"
 #include "ColdStart.h"
+#include "EngineTestSupport.h"
 #include "ThroughputHistory.h"
 
 #include <QString>
@@ -12,18 +12,13 @@
 
 // Shared fixtures of the forecast tests.
 
-inline void PrintTo(const CivilDate& date, std::ostream* out)
-{
-    *out << date.description();
-}
-
 inline void PrintTo(const QUuid& id, std::ostream* out)
 {
     *out << id.toString().toStdString();
 }
 
-// A history of `periods` weekly windows ending on asOf, every window with the
-// given counts in turn and provenance actual.
+// A history of one weekly window per count, the last ending on asOf, each
+// with its count in turn and provenance actual.
 inline std::vector<PeriodCount> historyOf(CivilDate asOf, const std::vector<int64_t>& counts)
 {
     std::vector<PeriodCount> history;
