@@ -2,13 +2,18 @@
 // a 50,000-row sheet of 13 text and date columns, shaped like the ticket
 // sheet. Reading: a 50,000-row workbook as spreadsheet programs write it
 // (deflated parts, shared strings, dates as serial numbers) turned into the
-// CSV text the importer reads, with the peak memory it took.
+// CSV text the importer reads, with the peak memory it took. The ticket
+// sheet: a project of 50,000 tickets written as its workbook.
 #include <benchmark/benchmark.h>
 
+#include "Models.h"
+#include "Persistence.h"
+#include "TicketSheet.h"
 #include "TicketXLSX.h"
 #include "XLSXWriter.h"
 #include "ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTimeZone>
@@ -227,6 +232,98 @@ void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
 }
 BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
 
+// --- The ticket sheet of a large project ------------------------------------
+
+struct LargeProject {
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    Project* project = nullptr;
+};
+
+// Built once through the model classes: five columns, forty epics, five people,
+// tags, checklists, a blocked-by link on every hundredth ticket.
+LargeProject& largeProject()
+{
+    static LargeProject* made = [] {
+        auto* large = new LargeProject;
+        ModelContext& c = large->container->mainContext();
+        large->project = c.insert(std::make_unique<Project>("Large", "LRG", Instant(firstCreated)));
+        const ColumnType types[] = { ColumnType::backlog, ColumnType::backlog, ColumnType::inProgress,
+                                     ColumnType::inProgress, ColumnType::done };
+        std::vector<BoardColumn*> boardColumns;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            boardColumns.push_back(c.insert(std::make_unique<BoardColumn>(columns[i], i, types[i], std::nullopt)));
+            boardColumns.back()->setProject(large->project);
+        }
+        std::vector<Epic*> epics;
+        for (int i = 0; i < 40; ++i) {
+            epics.push_back(c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt)));
+            epics.back()->setProject(large->project);
+        }
+        std::vector<Person*> persons;
+        for (const QString& name : people)
+            if (!name.isEmpty())
+                persons.push_back(c.insert(std::make_unique<Person>(name, std::nullopt)));
+        Ticket* previous = nullptr;
+        for (int i = 0; i < ticketRows; ++i) {
+            const Instant created(firstCreated + i * 600.0);
+            Ticket* t = c.insert(std::make_unique<Ticket>(
+                i + 1, QStringLiteral("Ticket %1: caf\u00E9 menu & more").arg(i),
+                i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QString(),
+                TicketPriority(i % 4), i / 5, created));
+            t->setProject(large->project);
+            BoardColumn* column = boardColumns[static_cast<std::size_t>(i % 5)];
+            t->setColumn(column);
+            t->setEpic(epics[static_cast<std::size_t>(i % 40)]);
+            t->setAssignee(i % 6 == 5 ? nullptr : persons[static_cast<std::size_t>(i % persons.size())]);
+            t->setTags(i % 4 == 0 ? QStringList { "ui", "web" } : QStringList { "backend" });
+            if (column->type() != ColumnType::backlog)
+                t->setStartedAt(created.addingSeconds(86'400));
+            if (column->type() == ColumnType::done)
+                t->setCompletedAt(created.addingSeconds(5.5 * 86'400));
+            if (i % 6 == 0)
+                t->setDueDate(created.addingSeconds(30 * 86'400));
+            if (i % 50 == 49)
+                t->setArchivedAt(created.addingSeconds(40 * 86'400));
+            if (i % 10 == 0) {
+                for (int k = 0; k < 3; ++k) {
+                    ChecklistItem* item = c.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step"), k));
+                    item->setIsDone(k == 0);
+                    item->setTicket(t);
+                }
+            }
+            if (i % 100 == 1 && previous) {
+                TicketLink* link = c.insert(std::make_unique<TicketLink>(LinkKind::blockedBy, created));
+                link->setSource(t);
+                link->setTarget(previous);
+            }
+            previous = t;
+        }
+        return large;
+    }();
+    return *made;
+}
+
+void BM_TicketSheetWrite50kTickets(benchmark::State& state)
+{
+    const Project& project = *largeProject().project;
+    const QTimeZone zone = benchZone();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray workbook = TicketSheet::xlsx(project, zone);
+        size = workbook.size();
+        benchmark::DoNotOptimize(workbook.constData());
+    }
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_TicketSheetWrite50kTickets)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

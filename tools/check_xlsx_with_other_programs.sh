@@ -9,7 +9,7 @@ data=tests/data/xlsx
 mkdir -p "$data"
 
 cmake --build build --target core_tests >/dev/null
-VENDRIMO_WRITE_XLSX_SAMPLES=1 ./build/tests/core_tests --gtest_filter='XLSXIndependentChecks.WrittenSamples*' >/dev/null
+VENDRIMO_WRITE_XLSX_SAMPLES=1 ./build/tests/core_tests --gtest_filter='XLSXIndependentChecks.WrittenSamples*:TicketWorkbooksChecked.WrittenSamples*' >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -25,6 +25,29 @@ for name in written_tickets written_template; do
   grep -o '<table:content-validation [^>]*>' "$scratch/$name.fods" \
     | sed -n 's/.*table:condition="\([^"]*\)".*/\1/p' > "$data/$name.libreoffice-validations.txt"
 done
+
+# The ticket sheet and the templates, every sheet of them.
+for name in ticket_sheet_demo template_demo template_empty; do
+  unzip -t -q "$data/$name.xlsx"
+  /usr/bin/python3 tools/xlsx_dump.py "$data/$name.xlsx" > "$data/$name.openpyxl.json"
+  rm -f "$scratch/$name"-*.csv
+  soffice -env:UserInstallation="file://$scratch/profile" --headless \
+    --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,true,false,false,-1' \
+    --outdir "$scratch" "$data/$name.xlsx" >/dev/null
+  for sheet in "$scratch/$name"-*.csv; do
+    cp "$sheet" "$data/$(basename "$sheet" .csv).libreoffice.csv"
+  done
+  soffice -env:UserInstallation="file://$scratch/profile" --headless \
+    --convert-to fods --outdir "$scratch" "$data/$name.xlsx" >/dev/null
+  # Each validation as LibreOffice understood it: condition, input message and error message.
+  /usr/bin/python3 tools/fods_validations.py "$scratch/$name.fods" > "$data/$name.libreoffice-validations.txt"
+done
+# The CSV template as Python's csv module reads it.
+/usr/bin/python3 -c '
+import csv, json, sys
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    json.dump(list(csv.reader(f)), sys.stdout, ensure_ascii=False)
+' "$data/template.csv" > "$data/template.csv.python.json"
 
 # unzip checks every CRC; it shows names of entries made on MS-DOS in the OEM
 # code page whatever their UTF-8 flag says, so Python's zipfile lists them.
