@@ -4,7 +4,7 @@
 // (deflated parts, shared strings, dates as serial numbers) turned into the
 // CSV text the importer reads, with the peak memory it took. The ticket
 // sheet: a project of 50,000 tickets written as its workbook.
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "Models.h"
 #include "Persistence.h"
@@ -13,7 +13,6 @@
 #include "XLSXWriter.h"
 #include "ZipArchive.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <QTimeZone>
@@ -321,9 +320,5 @@ BENCHMARK(BM_TicketSheetWrite50kTickets)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
