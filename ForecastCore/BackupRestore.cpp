@@ -2,6 +2,7 @@
 
 #include "CivilDateConversions.h"
 #include "ColumnType.h"
+#include "ForecastService.h"
 #include "ModelContext.h"
 #include "ModelEnums.h"
 #include "Models.h"
@@ -21,13 +22,6 @@ namespace {
 std::optional<CivilDate> dayFromText(const QString& text)
 {
     return CivilDate::fromISO(text.toStdString());
-}
-
-std::optional<double> usableFillerLambda(const std::optional<double>& lambda)
-{
-    if (lambda && *lambda >= 0 && *lambda <= 1000)
-        return lambda;
-    return std::nullopt;
 }
 
 // Everything one call adds, and what it needs to resolve the file's references.

@@ -1,5 +1,6 @@
 #include "Backup.h"
 
+#include "ForecastService.h"
 #include "IterationQueries.h"
 #include "MilestoneQueries.h"
 #include "ModelContext.h"
@@ -20,16 +21,6 @@ std::vector<T*> sorted(const ToMany<T>& list, Less less)
     std::vector<T*> items = list.toVector();
     std::stable_sort(items.begin(), items.end(), [&](const T* a, const T* b) { return less(*a, *b); });
     return items;
-}
-
-// The estimate behind the filler only means something within these bounds; a
-// damaged value outside them is carried as no estimate rather than spoiling
-// the whole backup or a restored forecast.
-std::optional<double> usableFillerLambda(const std::optional<double>& lambda)
-{
-    if (lambda && *lambda >= 0 && *lambda <= 1000)
-        return lambda;
-    return std::nullopt;
 }
 
 std::optional<QUuid> idOf(const ModelObject* object)

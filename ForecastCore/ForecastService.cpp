@@ -61,6 +61,13 @@ std::vector<ProvenanceTier> provenanceOf(const std::vector<PeriodCount>& history
 
 } // namespace
 
+std::optional<double> usableFillerLambda(const std::optional<double>& lambda)
+{
+    if (lambda && isAcceptedEstimate(*lambda))
+        return lambda;
+    return std::nullopt;
+}
+
 int64_t remainingBacklog(const Project& project)
 {
     const ToMany<Ticket>& tickets = project.tickets();
@@ -97,8 +104,7 @@ void ForecastService::ensureFiller(Project& project)
         return;
     // A restored project can carry any rate; one the estimate would refuse
     // counts as none rather than failing every forecast of the project.
-    const std::optional<double> stored = project.fillerLambda();
-    const double rate = stored && isAcceptedEstimate(*stored) ? *stored : ColdStart::defaultLambda;
+    const double rate = usableFillerLambda(project.fillerLambda()).value_or(ColdStart::defaultLambda);
     drawFiller(project, rate);
     context.save();
 }

@@ -86,6 +86,11 @@ public:
     void deleteRecord(ForecastRecord& record);
 };
 
+// The stored weekly estimate when it is one setColdStartEstimate would accept;
+// none otherwise, so that a damaged value counts as no estimate rather than
+// spoiling a backup or a forecast.
+std::optional<double> usableFillerLambda(const std::optional<double>& lambda);
+
 // Tickets not archived and not in a Done column; a ticket without a column counts.
 int64_t remainingBacklog(const Project& project);
 // The UTC finish day of every non-archived finished ticket, in the project's
