@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 using namespace ForecastConstants;
 
@@ -57,6 +58,16 @@ std::vector<ProvenanceTier> provenanceOf(const std::vector<PeriodCount>& history
     for (const PeriodCount& period : history)
         tiers.push_back(period.provenance);
     return tiers;
+}
+
+ForecastRecord* logRecord(ModelContext& context, std::unique_ptr<ForecastRecord> record, Project& project)
+{
+    ForecastRecord* inserted = context.insert(std::move(record));
+    inserted->setProject(&project);
+    // A failed save rolls the context back, taking the new record with it,
+    // so that trying again cannot leave two.
+    context.save();
+    return inserted;
 }
 
 } // namespace
@@ -241,12 +252,7 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
         ForecastKind::when, now, forecast.asOf, forecast.backlog, std::nullopt, forecast.whatIfPercent,
         sampleCounts(forecast.history), provenanceOf(forecast.history), days, QList<qint64>{},
         forecast.inconclusive, forecast.commitment, forecast.commitmentConfidencePct, Text::trimmed(note));
-    ForecastRecord* inserted = context.insert(std::move(record));
-    inserted->setProject(&project);
-    // A failed save rolls the context back, taking the new record with it,
-    // so that trying again cannot leave two.
-    context.save();
-    return inserted;
+    return logRecord(context, std::move(record), project);
 }
 
 ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note,
@@ -262,10 +268,7 @@ ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& pr
         ForecastKind::byDate, now, forecast.asOf, forecast.backlog, forecast.target, forecast.whatIfPercent,
         sampleCounts(forecast.history), provenanceOf(forecast.history), std::vector<CivilDate>{}, counts, false,
         utcDayOf(project.committedDate()), forecast.backlogDonePct, Text::trimmed(note));
-    ForecastRecord* inserted = context.insert(std::move(record));
-    inserted->setProject(&project);
-    context.save();
-    return inserted;
+    return logRecord(context, std::move(record), project);
 }
 
 void ForecastService::updateNote(ForecastRecord& record, const QString& note)
