@@ -42,27 +42,17 @@ QByteArray ReportBranding::toJson() const
 namespace {
 
 // Strict Base64: the standard alphabet, padded to a multiple of four, nothing
-// else (no white space, no line breaks). Qt's own decoder skips what it does
-// not know, which would let a damaged logo through as different bytes.
+// else (no white space, no line breaks). Qt's lenient decoder skips what it
+// does not know, which would let a damaged logo through as different bytes.
 std::optional<QByteArray> decodeStrictBase64(const QString& text)
 {
     if (text.size() % 4 != 0)
         return std::nullopt;
-    qsizetype padding = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'=') {
-            ++padding;
-            continue;
-        }
-        const bool inAlphabet = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')
-            || (c >= u'0' && c <= u'9') || c == u'+' || c == u'/';
-        if (!inAlphabet || padding > 0)
-            return std::nullopt;
-    }
-    if (padding > 2)
+    const auto options = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), options);
+    if (!decoded)
         return std::nullopt;
-    return QByteArray::fromBase64(text.toLatin1());
+    return std::move(decoded.decoded);
 }
 
 } // namespace
