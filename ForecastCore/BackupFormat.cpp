@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IdentifierText.h"
 #include "NumberText.h"
 
 namespace Backup {
@@ -675,19 +676,10 @@ private:
     }
     static QUuid idValue(const QJsonValue& v, std::string_view name)
     {
-        const QString text = textValue(v, name);
-        // Only the canonical 8-4-4-4-12 form; QUuid alone would also take braces.
-        bool canonical = text.size() == 36;
-        for (qsizetype i = 0; canonical && i < 36; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (i == 8 || i == 13 || i == 18 || i == 23)
-                canonical = c == u'-';
-            else
-                canonical = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        }
-        if (!canonical)
+        const std::optional<QUuid> id = uuidFromCanonicalText(textValue(v, name));
+        if (!id)
             fail(name, "not an identifier");
-        return QUuid::fromString(text);
+        return *id;
     }
     static QByteArray bytesValue(const QJsonValue& v, std::string_view name)
     {

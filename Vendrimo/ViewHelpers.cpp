@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 #include <QTime>
 
+#include "IdentifierText.h"
 #include "Models.h"
 
 QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
@@ -170,23 +171,6 @@ QByteArray TicketDragItem::toJson() const
     const QJsonObject object { { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() } };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
-
-namespace {
-
-// Only the plain 36-character form: QUuid itself would also take braces.
-std::optional<QUuid> uuidFromCanonicalText(const QString& text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? text.at(i) != u'-' : hexDigitValue(text.at(i)) < 0)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
-
-} // namespace
 
 std::optional<TicketDragItem> TicketDragItem::fromJson(const QByteArray& json)
 {
