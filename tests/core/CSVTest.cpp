@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CSV.h"
-
-#include <QFile>
+#include "TestData.h"
 
 namespace {
 
@@ -10,9 +9,7 @@ using Rows = CSV::Rows;
 
 QString readFixture(const QString& name)
 {
-    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(testData(name));
 }
 
 std::string show(const QString& text) { return text.toUtf8().toStdString(); }

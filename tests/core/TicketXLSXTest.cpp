@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "TestData.h"
 #include "TicketCSVError.h"
 #include "TicketXLSX.h"
 #include "XLSXPrinters.h"
 #include "ZipArchive.h"
-
-#include <QFile>
 
 namespace {
 
@@ -102,9 +101,7 @@ TEST(TicketXLSX, EmptySheetsAndReaderErrors)
 
 TEST(TicketXLSX, WorkbookWrittenByLibreOffice)
 {
-    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/xlsx/libreoffice_tickets.xlsx"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(TicketXLSX::csv(file.readAll()).toStdString(),
+    EXPECT_EQ(TicketXLSX::csv(testData(QStringLiteral("xlsx/libreoffice_tickets.xlsx"))).toStdString(),
               "title,description,column,priority,created_at,Due Date,estimate,blocked,tags,notes,,\n"
               "Fix login,\"Users can't log in,\nsays \"\"support\"\"\",To Do,High,2026-01-05T09:30:00Z,2026-02-01,3,TRUE,\"auth,web\",6,,\n"
               "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,2.5,FALSE,,,,\n"

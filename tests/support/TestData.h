@@ -1,0 +1,16 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// The bytes of a file kept under tests/data, named by its path there
+// ("csv/ticket-export.csv"). A file that cannot be read fails the test.
+inline QByteArray testData(const QString& name)
+{
+    QFile file(QStringLiteral(VENDRIMO_TEST_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
