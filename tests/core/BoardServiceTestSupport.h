@@ -21,16 +21,22 @@
 #include <memory>
 #include <optional>
 
-// A store of its own (in memory unless a test opens a file) with a project on
-// the standard board, made through the service.
-class BoardServiceFixture : public ::testing::Test {
+// A store of its own in memory, and the board service over it.
+class StoreFixture : public ::testing::Test {
 protected:
-    static constexpr Instant t0 = Instant(1'767'225'600); // 2026-01-01 00:00 UTC
-
     void SetUp() override { container = Persistence::makeContainer(true); }
 
     ModelContext& context() { return container->mainContext(); }
     BoardService service() { return BoardService(context()); }
+
+    std::unique_ptr<ModelContainer> container;
+};
+
+// A store of its own (in memory unless a test opens a file) with a project on
+// the standard board, made through the service.
+class BoardServiceFixture : public StoreFixture {
+protected:
+    static constexpr Instant t0 = Instant(1'767'225'600); // 2026-01-01 00:00 UTC
 
     Project* standardProject(const QString& name = QStringLiteral("Web shop"))
     {
@@ -105,27 +111,23 @@ protected:
     // Runs `action` while another connection holds the write lock: its save fails.
     void whileStoreLocked(const std::function<void()>& action) { ::whileStoreLocked(path, action); }
 
-    std::unique_ptr<ModelContainer> container;
     QTemporaryDir folder;
     QString path;
 };
 
 // A store in memory with one project on a board of Backlog, Doing and Done,
 // built straight through the model classes.
-class PlanningFixture : public ::testing::Test {
+class PlanningFixture : public StoreFixture {
 protected:
     void SetUp() override
     {
-        container = Persistence::makeContainer(true);
+        StoreFixture::SetUp();
         project = makeProject("Atlas");
         backlog = project->sortedColumns()[0];
         doing = project->sortedColumns()[1];
         done = project->sortedColumns()[2];
         context().save();
     }
-
-    ModelContext& context() { return container->mainContext(); }
-    BoardService service() { return BoardService(context()); }
 
     Project* makeProject(const char* name)
     {
@@ -162,7 +164,6 @@ protected:
         return epic;
     }
 
-    std::unique_ptr<ModelContainer> container;
     Project* project = nullptr;
     BoardColumn* backlog = nullptr;
     BoardColumn* doing = nullptr;
