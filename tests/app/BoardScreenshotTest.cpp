@@ -15,23 +15,10 @@
 #include "Persistence.h"
 #include "ProjectWindow.h"
 #include "ProjectWindowBoard.h"
+#include "ScreenshotSupport.h"
 #include "TicketCard.h"
 
-// Pictures of the project window on the demo project, for a person to look
-// at; written only when VENDRIMO_SCREENSHOTS names a folder (run under
-// xvfb-run with QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
-namespace {
-
-QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
-
-void save(QWidget* widget, const QString& name)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
-}
-
-} // namespace
+// Pictures of the project window on the demo project.
 
 TEST(BoardScreenshots, DemoProject)
 {
@@ -47,7 +34,7 @@ TEST(BoardScreenshots, DemoProject)
     ProjectWindow window(context, *project);
     window.resize(1440, 860);
     window.show();
-    save(&window, "board-demo");
+    saveShot(&window, "board-demo");
     // A few cards up close.
     for (ColumnView* column : window.board()->columnViews()) {
         const auto cards = column->visibleCards();
@@ -61,13 +48,13 @@ TEST(BoardScreenshots, DemoProject)
     TicketFilter filter;
     filter.text = QStringLiteral("report");
     window.setFilter(filter);
-    save(&window, "board-demo-filtered");
+    saveShot(&window, "board-demo-filtered");
 
     window.setFilter({});
     window.resize(900, 600);
-    save(&window, "board-demo-narrow");
+    saveShot(&window, "board-demo-narrow");
     window.resize(760, 600);
-    save(&window, "board-demo-narrowest");
+    saveShot(&window, "board-demo-narrowest");
     {
         const QPixmap bar = window.toolbar()->grab();
         ASSERT_TRUE(bar.scaled(bar.size() * 3).save(QDir(shotFolder()).filePath("toolbar-folded.png")));
@@ -75,7 +62,7 @@ TEST(BoardScreenshots, DemoProject)
 
     window.setViewMode(ProjectViewMode::list);
     window.resize(1440, 860);
-    save(&window, "list-placeholder");
+    saveShot(&window, "list-placeholder");
     window.setViewMode(ProjectViewMode::forecast);
-    save(&window, "forecast-placeholder");
+    saveShot(&window, "forecast-placeholder");
 }

@@ -21,6 +21,7 @@
 #include "NewProjectSheet.h"
 #include "Persistence.h"
 #include "RootView.h"
+#include "ScreenshotSupport.h"
 #include "BrandingSettingsView.h"
 #include "BrandingStore.h"
 #include "ErrorAlert.h"
@@ -28,19 +29,7 @@
 #include "HelpView.h"
 #include "ViewHelpers.h"
 
-// Pictures of the windows for a person to look at, written only when
-// VENDRIMO_SCREENSHOTS names a folder (run under xvfb-run with
-// QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
 namespace {
-
-QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
-
-void save(QWidget* widget, const QString& name)
-{
-    QTest::qWait(150);
-    QApplication::processEvents();
-    ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
-}
 
 class Screenshots : public ::testing::Test {
 protected:
@@ -59,23 +48,23 @@ TEST_F(Screenshots, HelpWindow)
 {
     HelpWindow window;
     window.show();
-    save(&window, "help-start");
+    saveShot(&window, "help-start");
     for (const QString id : { "board", "csv", "glossary", "forecast" }) {
         auto* list = window.view()->topicList();
         for (int i = 0; i < list->count(); ++i) {
             if (list->item(i)->data(Qt::UserRole).toString() == id)
                 list->setCurrentRow(i);
         }
-        save(&window, "help-" + id);
+        saveShot(&window, "help-" + id);
     }
     QTest::keyClicks(window.view()->searchField(), "zzz <b>x</b>");
-    save(&window, "help-no-results");
+    saveShot(&window, "help-no-results");
     window.view()->searchField()->clear();
     window.view()->topicList()->clearSelection();
-    save(&window, "help-no-selection");
+    saveShot(&window, "help-no-selection");
     window.view()->topicList()->setCurrentRow(4);
     window.resize(1400, 760);
-    save(&window, "help-wide");
+    saveShot(&window, "help-wide");
 }
 
 TEST_F(Screenshots, BrandingForm)
@@ -84,7 +73,7 @@ TEST_F(Screenshots, BrandingForm)
     {
         SettingsWindow window;
         window.show();
-        save(&window, "settings-empty");
+        saveShot(&window, "settings-empty");
     }
     QImage logo(900, 300, QImage::Format_ARGB32);
     logo.fill(Qt::transparent);
@@ -107,9 +96,9 @@ TEST_F(Screenshots, BrandingForm)
     QTest::keyClicks(window.form()->organisationField(), "Acme Analytics Ltd");
     QTest::keyClicks(window.form()->contactField(), "ada@acme.example");
     window.form()->importLogo(path);
-    save(&window, "settings-filled");
+    saveShot(&window, "settings-filled");
     window.form()->importLogo(QDir(shotFolder()).filePath("missing.png"));
-    save(&window, "settings-problem");
+    saveShot(&window, "settings-problem");
 }
 
 TEST_F(Screenshots, ErrorAlert)
@@ -120,7 +109,7 @@ TEST_F(Screenshots, ErrorAlert)
     ErrorAlert alert(&host);
     alert.show("The column \"Done\" still holds tickets. Move them out first.");
     QTest::qWait(200);
-    save(alert.alert(), "error-alert");
+    saveShot(alert.alert(), "error-alert");
 }
 
 TEST_F(Screenshots, Icons)
@@ -148,13 +137,13 @@ TEST_F(Screenshots, MainWindow)
     window.resize(1100, 700);
     window.show();
     RootView* root = window.rootView();
-    save(&window, "main-empty");
+    saveShot(&window, "main-empty");
 
     root->showNewProject();
     root->newProjectSheet()->nameField()->setText("\n");
     root->newProjectSheet()->prefixField()->setText("frc");
     root->newProjectSheet()->create();
-    save(root->newProjectSheet(), "main-new-project-problem");
+    saveShot(root->newProjectSheet(), "main-new-project-problem");
     root->newProjectSheet()->nameField()->setText("Website relaunch");
     root->newProjectSheet()->create();
     QApplication::processEvents();
@@ -166,27 +155,27 @@ TEST_F(Screenshots, MainWindow)
             service.createTicket(*p, "t", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, Instant::now());
     }
     QApplication::processEvents();
-    save(&window, "main-projects");
+    saveShot(&window, "main-projects");
     root->loadDemo();
     QApplication::processEvents();
-    save(&window, "main-demo");
+    saveShot(&window, "main-demo");
 
     root->confirmDelete(*root->projects().back());
-    save(root->deleteConfirmation(), "main-delete-confirmation");
+    saveShot(root->deleteConfirmation(), "main-delete-confirmation");
     root->deleteConfirmation()->button(QMessageBox::Cancel)->click();
 
     const QString backup = QDir(shotFolder()).filePath("backup.json");
     root->startBackup();
-    save(root->backupPanel(), "main-backup-panel");
+    saveShot(root->backupPanel(), "main-backup-panel");
     root->backupPanel()->reject();
     root->writeBackup(backup);
     root->restoreFrom(backup);
-    save(root->restoreAlert(), "main-restore-summary");
+    saveShot(root->restoreAlert(), "main-restore-summary");
     root->restoreAlert()->button(QMessageBox::Ok)->click();
     QApplication::processEvents();
     QMenu* menu = root->newProjectMenuButton()->menu();
     menu->popup(root->newProjectMenuButton()->mapToGlobal(QPoint(0, root->newProjectMenuButton()->height())));
-    save(menu, "main-toolbar-menu");
+    saveShot(menu, "main-toolbar-menu");
     menu->close();
 }
 
@@ -200,5 +189,5 @@ TEST_F(Screenshots, AssigneeBadges)
     for (const char* name : { "Ada Lovelace", "grace hopper", "Linus", "Margaret Heafield Hamilton", "Émile Zola", "" })
         layout->addWidget(new AssigneeBadge(*context.insert(std::make_unique<Person>(name, std::nullopt))));
     strip.show();
-    save(&strip, "assignee-badges");
+    saveShot(&strip, "assignee-badges");
 }
