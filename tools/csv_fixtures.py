@@ -94,17 +94,23 @@ def write_libreoffice_fixture():
         shutil.copyfile(os.path.join(work, "sheet.csv"), os.path.join(OUT, "spreadsheet-semicolon.csv"))
 
 
+def write_records(records, path):
+    """One "record N" line per record, then each field percent-encoded as
+    UTF-8 on its own line."""
+    lines = []
+    for record in records:
+        lines.append("record %d" % len(record))
+        lines.extend(urllib.parse.quote(field.encode("utf-8"), safe="") for field in record)
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def write_python_records():
     with open(os.path.join(OUT, "encoded-comma.csv"), "w", encoding="utf-8", newline="") as f:
         f.write(ENCODED_COMMA)
     with open(os.path.join(OUT, "encoded-comma.csv"), encoding="utf-8", newline="") as f:
         records = list(csv.reader(f))
-    lines = []
-    for record in records:
-        lines.append("record %d" % len(record))
-        lines.extend(urllib.parse.quote(field.encode("utf-8"), safe="") for field in record)
-    with open(os.path.join(OUT, "encoded-comma.python-records.txt"), "w", encoding="utf-8", newline="") as f:
-        f.write("\n".join(lines) + "\n")
+    write_records(records, os.path.join(OUT, "encoded-comma.python-records.txt"))
 
 
 if __name__ == "__main__":

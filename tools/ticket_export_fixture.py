@@ -12,7 +12,8 @@ Run from the repository root: tools/ticket_export_fixture.py
 """
 import csv
 import os
-import urllib.parse
+
+from csv_fixtures import write_records
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(ROOT, "tests", "data", "csv")
@@ -21,12 +22,7 @@ DATA = os.path.join(ROOT, "tests", "data", "csv")
 def main():
     with open(os.path.join(DATA, "ticket-export.csv"), encoding="utf-8", newline="") as f:
         records = list(csv.reader(f, strict=True))
-    lines = []
-    for record in records:
-        lines.append("record %d" % len(record))
-        lines.extend(urllib.parse.quote(field.encode("utf-8"), safe="") for field in record)
-    with open(os.path.join(DATA, "ticket-export.python-records.txt"), "w", encoding="utf-8", newline="") as f:
-        f.write("\n".join(lines) + "\n")
+    write_records(records, os.path.join(DATA, "ticket-export.python-records.txt"))
 
 
 if __name__ == "__main__":
