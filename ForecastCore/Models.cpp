@@ -341,23 +341,28 @@ std::vector<Ticket*> BoardColumn::activeTickets() const
     // The board keeps positions exactly 0 to n-1, so each card drops into its
     // slot in linear time: a column of tens of thousands of cards is read within
     // a frame. Repeated or skipped positions, left by older data, take the sort.
-    const qsizetype active = wipCount();
-    std::vector<Ticket*> placed(static_cast<std::size_t>(active), nullptr);
-    bool dense = true;
+    std::vector<Ticket*> placed(m_tickets.items().size(), nullptr);
+    qint64 active = 0;
+    qint64 last = -1;
+    bool distinct = true;
     for (Ticket* ticket : m_tickets) {
         if (ticket->archivedAt())
             continue;
         const qint64 position = ticket->position();
-        if (position < 0 || position >= active || placed[static_cast<std::size_t>(position)]) {
-            dense = false;
+        if (position < 0 || position >= static_cast<qint64>(placed.size()) || placed[static_cast<std::size_t>(position)]) {
+            distinct = false;
             break;
         }
         placed[static_cast<std::size_t>(position)] = ticket;
+        ++active;
+        last = std::max(last, position);
     }
-    if (dense)
+    // Distinct positions below the number of cards fill every slot up to it.
+    if (distinct && last < active) {
+        placed.resize(static_cast<std::size_t>(active));
         return placed;
+    }
     std::vector<Ticket*> result;
-    result.reserve(static_cast<std::size_t>(active));
     for (Ticket* ticket : m_tickets)
         if (!ticket->archivedAt())
             result.push_back(ticket);

@@ -169,6 +169,26 @@ void BM_MoveBottomToTopOf45kColumn(benchmark::State& state)
 }
 BENCHMARK(BM_MoveBottomToTopOf45kColumn)->Unit(benchmark::kMillisecond);
 
+// The reads a board makes of a column on every redraw: its cards in order and
+// their count, on the 45,000-card column.
+void BM_ActiveTicketsOf45kColumn(benchmark::State& state)
+{
+    Board& b = board();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.backlog->activeTickets().data());
+    reportSize(state, *b.backlog);
+}
+BENCHMARK(BM_ActiveTicketsOf45kColumn)->Unit(benchmark::kMillisecond);
+
+void BM_WipCountOf45kColumn(benchmark::State& state)
+{
+    Board& b = board();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.backlog->wipCount());
+    reportSize(state, *b.backlog);
+}
+BENCHMARK(BM_WipCountOf45kColumn)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -554,6 +554,45 @@ TEST(BoardColumn, ActiveTicketsAndWorkInProgress)
     EXPECT_EQ(column->typeRaw(), QStringLiteral("done"));
 }
 
+// Whatever positions the store holds, the active cards come by position with
+// ties in creation order; archived cards neither show nor take a slot.
+TEST(BoardColumn, ActiveTicketsFollowPositionsDenseOrNot)
+{
+    struct Case {
+        const char* what;
+        std::vector<qint64> positions; // in creation order
+        std::vector<bool> archived;
+        std::vector<int> expected;     // indexes into the creation order
+    };
+    const std::vector<Case> cases = {
+        {"dense, shuffled", {2, 0, 3, 1}, {false, false, false, false}, {1, 3, 0, 2}},
+        {"dense around an archived card", {1, 7, 0}, {false, true, false}, {2, 0}},
+        {"a repeated position", {1, 0, 1}, {false, false, false}, {1, 0, 2}},
+        {"a skipped position", {0, 3, 1}, {false, false, false}, {0, 2, 1}},
+        {"an archived card holds the missing slot", {0, 1, 2}, {false, true, false}, {0, 2}},
+        {"negative and too large", {-1, 9, 0}, {false, false, false}, {0, 2, 1}},
+        {"nothing active", {0}, {true}, {}},
+    };
+    for (const Case& c : cases) {
+        auto container = Persistence::makeContainer(true);
+        ModelContext& context = container->mainContext();
+        auto* column = make<BoardColumn>(context, QStringLiteral("c"), 0, ColumnType::backlog, std::nullopt);
+        std::vector<Ticket*> tickets;
+        for (std::size_t i = 0; i < c.positions.size(); ++i) {
+            tickets.push_back(make<Ticket>(context, static_cast<qint64>(i), QString(), QString(), TicketPriority::low,
+                                           c.positions[i], Instant(0)));
+            tickets.back()->setColumn(column);
+            if (c.archived[i])
+                tickets.back()->setArchivedAt(Instant(1));
+        }
+        std::vector<Ticket*> expected;
+        for (int index : c.expected)
+            expected.push_back(tickets[static_cast<std::size_t>(index)]);
+        EXPECT_EQ(column->activeTickets(), expected) << c.what;
+        EXPECT_EQ(column->wipCount(), static_cast<qsizetype>(expected.size())) << c.what;
+    }
+}
+
 TEST(Iteration, StateFollowsTheStartAndCloseTimesOnly)
 {
     Iteration iteration(QStringLiteral("i"), QString(), Instant(0), Instant(1));
