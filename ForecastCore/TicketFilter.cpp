@@ -122,10 +122,12 @@ bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords)
         return false;
     if (tag) {
         requireMainThread();
-        const QString wanted = Text::lowercased(*tag);
+        // Lower case on both sides, and a tag typed with a precomposed accent
+        // finds the same tag imported in decomposed form.
+        const QString wanted = Text::caselessKey(*tag);
         bool found = false;
         for (const QString& candidate : ticket.tags())
-            if (Text::lowercased(candidate) == wanted) {
+            if (Text::caselessKey(candidate) == wanted) {
                 found = true;
                 break;
             }

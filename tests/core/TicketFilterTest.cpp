@@ -170,6 +170,19 @@ TEST(TicketFilter, EachCriterionAlone)
     }
 }
 
+TEST(TicketFilter, TagsMatchWhateverFormTheirAccentsWereStoredIn)
+{
+    Board board;
+    // An imported tag may carry its accent as a combining mark.
+    board.tickets[5]->setTags({QStringLiteral("Cafe\u0301")});
+    TicketFilter filter;
+    filter.tag = QStringLiteral("caf\u00E9");
+    EXPECT_EQ(board.kept(filter), Numbers{6});
+    // The accent still counts: it is the same letter written two ways, not a fold.
+    filter.tag = QStringLiteral("cafe");
+    EXPECT_EQ(board.kept(filter), Numbers{});
+}
+
 TEST(TicketFilter, CriteriaCombine)
 {
     Board board;
