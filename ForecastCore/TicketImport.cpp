@@ -183,7 +183,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
         if (!board.firstInProgress && column->type() == ColumnType::inProgress)
             board.firstInProgress = column;
         // Names equal ignoring case: the column further left takes the rows.
-        const QString key = Text::lowercased(column->name());
+        const QString key = Text::caselessKey(column->name());
         if (!columnsByName.contains(key))
             columnsByName.insert(key, column);
     }
@@ -191,10 +191,10 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
 
     QHash<QString, Epic*> epics;
     for (Epic* epic : project.epics())
-        epics.insert(Text::lowercased(epic->name()), epic);
+        epics.insert(Text::caselessKey(epic->name()), epic);
     QHash<QString, Person*> people;
     for (Person* person : m_context.fetch<Person>())
-        people.insert(Text::lowercased(person->name()), person);
+        people.insert(Text::caselessKey(person->name()), person);
 
     QHash<const BoardColumn*, qint64> nextPosition;
     std::optional<Instant> earliestCreated;
@@ -202,7 +202,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
     for (const ImportedRow& row : parsed.rows) {
         BoardColumn* column = defaultColumn;
         if (!row.columnName.isEmpty()) {
-            column = columnsByName.value(Text::lowercased(row.columnName));
+            column = columnsByName.value(Text::caselessKey(row.columnName));
             if (!column) {
                 report.issues.append(
                     {row.rowNumber, QStringLiteral("Unknown column \"%1\". Row skipped.").arg(row.columnName), true});
@@ -216,7 +216,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
 
         Epic* epic = nullptr;
         if (!row.epicName.isEmpty()) {
-            const QString key = Text::lowercased(row.epicName);
+            const QString key = Text::caselessKey(row.epicName);
             epic = epics.value(key);
             if (!epic) {
                 epic = m_context.insert(std::make_unique<Epic>(row.epicName, std::nullopt, std::nullopt));
@@ -249,7 +249,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
         ticket->setBlocked(row.blocked);
 
         if (!row.assigneeName.isEmpty()) {
-            const QString key = Text::lowercased(row.assigneeName);
+            const QString key = Text::caselessKey(row.assigneeName);
             Person* person = people.value(key);
             if (!person) {
                 person = m_context.insert(std::make_unique<Person>(row.assigneeName, std::nullopt));

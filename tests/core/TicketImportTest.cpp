@@ -180,6 +180,27 @@ TEST_F(TicketImport, EpicsAndPeopleAreCreatedOnceAndFoundAfterwards)
     EXPECT_FALSE(tickets[1]->assignee()->colorHex().has_value());
 }
 
+TEST_F(TicketImport, NamesWrittenWithACombiningAccentFindTheComposedOnes)
+{
+    // The file spells "Zoë" and "Café" as e + combining diaeresis/acute, the store
+    // holds them composed: the import must not create a second person, whose name
+    // the board would then refuse as taken.
+    standardBoard();
+    Epic* cafe = context.insert(std::make_unique<Epic>(QString::fromUtf8("Caf\u00e9"), std::nullopt, std::nullopt));
+    cafe->setProject(project);
+    Person* zoe = context.insert(std::make_unique<Person>(QString::fromUtf8("Zo\u00eb"), std::nullopt));
+    context.save();
+
+    const ImportReport report = import(QString::fromUtf8("title,epic,assignee\n"
+                                                         "1,CAFE\u0301,zoe\u0308\n"));
+    EXPECT_EQ(report.createdEpics, 0);
+    EXPECT_EQ(report.createdPeople, 0);
+    const auto tickets = ticketsByNumber();
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0]->epic(), cafe);
+    EXPECT_EQ(tickets[0]->assignee(), zoe);
+}
+
 TEST_F(TicketImport, NumbersAndPositions)
 {
     standardBoard();
