@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QTimeZone>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include "Models.h"
 #include "ProjectWindowBoard.h"
 #include "TicketCSV.h"
+#include "TicketSheet.h"
 #include "UserFacingError.h"
 #include "ViewHelpers.h"
 
@@ -218,8 +220,7 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("square.and.arrow.up"));
     auto* exportMenu = new QMenu(this);
     excelExport_ = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
-    // The workbook of tickets is not written yet.
-    excelExport_->setEnabled(false);
+    connect(excelExport_, &QAction::triggered, this, &ProjectWindow::exportExcel);
     csvExport_ = exportMenu->addAction(QStringLiteral("CSV to import again (.csv)"));
     connect(csvExport_, &QAction::triggered, this, &ProjectWindow::exportCSV);
     exportTickets->setMenu(exportMenu);
@@ -349,20 +350,36 @@ void ProjectWindow::exportCSV()
     if (!project_)
         return;
     exportDocument_ = CSVDocument { TicketCSV::exportTickets(*project_) };
+    openExportPanel(CSVDocument::nameFilters(), QStringLiteral("csv"), [this](const QString& path) {
+        return exportDocument_ ? exportDocument_->write(path) : std::nullopt;
+    });
+}
+
+void ProjectWindow::exportExcel()
+{
+    if (!project_)
+        return;
+    excelDocument_ = XLSXDocument { TicketSheet::xlsx(*project_, QTimeZone::systemTimeZone()) };
+    openExportPanel(XLSXDocument::nameFilters(), QStringLiteral("xlsx"), [this](const QString& path) {
+        return excelDocument_ ? excelDocument_->write(path) : std::nullopt;
+    });
+}
+
+void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QString& suffix,
+                                    std::function<std::optional<FileDocumentError>(const QString&)> write)
+{
     delete exportPanel_;
     exportPanel_ = new QFileDialog(this, QStringLiteral("Export tickets"));
     exportPanel_->setAttribute(Qt::WA_DeleteOnClose);
     exportPanel_->setOption(QFileDialog::DontUseNativeDialog);
     exportPanel_->setAcceptMode(QFileDialog::AcceptSave);
     exportPanel_->setFileMode(QFileDialog::AnyFile);
-    exportPanel_->setNameFilters(CSVDocument::nameFilters());
-    exportPanel_->setDefaultSuffix(QStringLiteral("csv"));
-    exportPanel_->selectFile(exportFileName(project_->name()) + QStringLiteral(".csv"));
+    exportPanel_->setNameFilters(nameFilters);
+    exportPanel_->setDefaultSuffix(suffix);
+    exportPanel_->selectFile(exportFileName(project_->name()) + u'.' + suffix);
     exportPanel_->setWindowModality(Qt::WindowModal);
-    connect(exportPanel_, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (!exportDocument_)
-            return;
-        if (const auto failure = exportDocument_->write(path))
+    connect(exportPanel_, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
+        if (const auto failure = write(path))
             showError(description(*failure));
     });
     exportPanel_->open();

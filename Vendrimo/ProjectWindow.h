@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "FileDocuments.h"
@@ -90,6 +91,9 @@ public:
     // "<project name> tickets", the name the export panels propose.
     static QString exportFileName(const QString& projectName);
     const std::optional<CSVDocument>& exportDocument() const { return exportDocument_; }
+    // Builds the ticket workbook now, in the user's time zone, and opens the save panel for it.
+    void exportExcel();
+    const std::optional<XLSXDocument>& excelDocument() const { return excelDocument_; }
 
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
@@ -122,6 +126,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The save panel both exports share: proposes "<name> tickets.<suffix>" and shows a failed write.
+    void openExportPanel(const QStringList& nameFilters, const QString& suffix,
+                         std::function<std::optional<FileDocumentError>(const QString&)> write);
     void modelChanged(const ModelChange& change);
     QWidget* makeContent(ProjectViewMode mode);
     void buildToolbar(QVBoxLayout* layout);
@@ -136,6 +143,7 @@ private:
     BoardColumn* editingColumn_ = nullptr;
     Epic* editingEpic_ = nullptr;
     std::optional<CSVDocument> exportDocument_;
+    std::optional<XLSXDocument> excelDocument_;
 
     QLabel* name_ = nullptr;
     QWidget* modeControl_ = nullptr;

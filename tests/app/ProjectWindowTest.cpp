@@ -17,6 +17,7 @@
 #include "ErrorAlert.h"
 #include "FilterBar.h"
 #include "ProjectWindow.h"
+#include "TicketXLSX.h"
 #include "ProjectWindowBoard.h"
 #include "RootView.h"
 
@@ -204,7 +205,6 @@ TEST(ProjectWindow, TheCsvExportProposesTheProjectsNameAndWritesTheFile)
     f.add("Export me", f.backlog);
     ShownWindow shown(f);
     ProjectWindow& window = shown.window;
-    EXPECT_FALSE(window.excelExportAction()->isEnabled());
     window.csvExportAction()->trigger();
     QFileDialog* panel = window.exportPanel();
     ASSERT_NE(panel, nullptr);
@@ -228,6 +228,31 @@ TEST(ProjectWindow, TheCsvExportProposesTheProjectsNameAndWritesTheFile)
     ASSERT_TRUE(QDir().mkpath(folderPath));
     emit window.exportPanel()->fileSelected(folderPath);
     EXPECT_TRUE(window.errorAlert()->pending().has_value());
+}
+
+TEST(ProjectWindow, TheExcelExportWritesTheTicketWorkbook)
+{
+    BoardFixture f;
+    f.add("Export me", f.backlog);
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    ASSERT_TRUE(window.excelExportAction()->isEnabled());
+    window.excelExportAction()->trigger();
+    QFileDialog* panel = window.exportPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->defaultSuffix(), "xlsx");
+    ASSERT_TRUE(window.excelDocument().has_value());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Mobile app tickets.xlsx");
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, window.excelDocument()->data);
+    EXPECT_TRUE(TicketXLSX::csv(bytes).contains("Export me"));
+    EXPECT_FALSE(window.errorAlert()->pending().has_value());
 }
 
 TEST(ProjectWindow, DeletingATicketClosesTheEditorFirstThenTheCardGoes)
