@@ -1,5 +1,7 @@
 #include "BoardError.h"
 
+#include "Text.h"
+
 BoardError::BoardError(Kind kind, QString sentence, QString name, ColumnType type)
     : UserFacingError(std::move(sentence)), m_kind(kind), m_name(std::move(name)), m_columnType(type)
 {
@@ -52,4 +54,9 @@ BoardError BoardError::epicNotInProject()
 BoardError BoardError::noColumns()
 {
     return {Kind::noColumns, QStringLiteral("The board needs at least one Backlog column and one Done column.")};
+}
+
+bool operator==(const BoardError& a, const BoardError& b)
+{
+    return a.m_kind == b.m_kind && Text::canonicallyEqual(a.m_name, b.m_name) && a.m_columnType == b.m_columnType;
 }

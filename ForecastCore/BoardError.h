@@ -38,10 +38,8 @@ public:
     // The carried type of lastColumnOfType; backlog otherwise.
     ColumnType columnType() const { return m_columnType; }
 
-    friend bool operator==(const BoardError& a, const BoardError& b)
-    {
-        return a.m_kind == b.m_kind && a.m_name == b.m_name && a.m_columnType == b.m_columnType;
-    }
+    // Names spelled with the same letters in composed or decomposed form are equal.
+    friend bool operator==(const BoardError& a, const BoardError& b);
 
 private:
     BoardError(Kind kind, QString sentence, QString name = {}, ColumnType type = ColumnType::backlog);

@@ -1,5 +1,7 @@
 #include "PMError.h"
 
+#include "Text.h"
+
 namespace {
 
 QString fixedSentence(PMError::Kind kind)
@@ -77,4 +79,9 @@ PMError PMError::of(Kind kind)
     if (kind == Kind::iterationAlreadyActive)
         return iterationAlreadyActive(QString());
     return {kind, fixedSentence(kind)};
+}
+
+bool operator==(const PMError& a, const PMError& b)
+{
+    return a.m_kind == b.m_kind && Text::canonicallyEqual(a.m_name, b.m_name);
 }

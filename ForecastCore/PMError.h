@@ -61,10 +61,8 @@ public:
     // The carried name of duplicateName and iterationAlreadyActive; empty otherwise.
     const QString& name() const { return m_name; }
 
-    friend bool operator==(const PMError& a, const PMError& b)
-    {
-        return a.m_kind == b.m_kind && a.m_name == b.m_name;
-    }
+    // Names spelled with the same letters in composed or decomposed form are equal.
+    friend bool operator==(const PMError& a, const PMError& b);
 
 private:
     PMError(Kind kind, QString sentence, QString name = {});

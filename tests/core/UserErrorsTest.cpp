@@ -31,6 +31,7 @@ TEST(BoardError, EqualityFollowsCaseAndCarriedValues)
 {
     EXPECT_EQ(BoardError::duplicateName("a"), BoardError::duplicateName("a"));
     EXPECT_NE(BoardError::duplicateName("a"), BoardError::duplicateName("A"));
+    EXPECT_EQ(BoardError::columnNotEmpty("Re\u0301vision"), BoardError::columnNotEmpty("R\u00E9vision"));
     EXPECT_NE(BoardError::duplicateName("a"), BoardError::columnNotEmpty("a"));
     EXPECT_NE(BoardError::lastColumnOfType(ColumnType::done), BoardError::lastColumnOfType(ColumnType::backlog));
     EXPECT_EQ(BoardError::noColumns(), BoardError::noColumns());
@@ -102,6 +103,9 @@ TEST(PMError, EqualityFollowsCaseAndCarriedName)
 {
     EXPECT_EQ(PMError::duplicateName("a"), PMError::duplicateName("a"));
     EXPECT_NE(PMError::duplicateName("a"), PMError::duplicateName("A"));
+    // One name, whether its accent is stored composed or as a combining mark.
+    EXPECT_EQ(PMError::duplicateName("Jose\u0301"), PMError::duplicateName("Jos\u00E9"));
+    EXPECT_NE(PMError::duplicateName("Jose"), PMError::duplicateName("Jos\u00E9"));
     EXPECT_NE(PMError::duplicateName("a"), PMError::iterationAlreadyActive("a"));
     EXPECT_EQ(PMError::emptyText(), PMError::emptyText());
     EXPECT_NE(PMError::emptyText(), PMError::linkToSelf());
