@@ -1,17 +1,12 @@
 #include "CivilDateConversions.h"
 
-#include "NumberText.h"
+#include "IntegerText.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr double secondsPerDay = 86'400.0;
-
-QString integerText(int64_t value)
-{
-    return QString::fromStdString(NumberText::integer(value));
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "CivilDateConversions.h"
 #include "FlowMetricsSnapshot.h"
+#include "IntegerText.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "NumberText.h"
@@ -9,11 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QString integerText(int64_t value)
-{
-    return QString::fromStdString(NumberText::integer(value));
-}
 
 QString oneDecimal(double value)
 {

@@ -1,21 +1,13 @@
 #include "ForecastHistory.h"
 
 #include "CivilDateConversions.h"
+#include "IntegerText.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-QString integerText(int64_t value)
-{
-    return QString::fromStdString(NumberText::integer(value));
-}
-
-} // namespace
 
 std::vector<ForecastHistoryPoint> forecastHistory(const Project& project)
 {

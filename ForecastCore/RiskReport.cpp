@@ -2,6 +2,7 @@
 
 #include "CivilDateConversions.h"
 #include "FlowMetricsSnapshot.h"
+#include "IntegerText.h"
 #include "ModelContext.h"
 #include "Models.h"
 #include "NumberText.h"
@@ -14,11 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QString integerText(int64_t value)
-{
-    return QString::fromStdString(NumberText::integer(value));
-}
 
 std::optional<QString> assigneeName(const Ticket& ticket)
 {
