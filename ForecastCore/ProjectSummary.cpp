@@ -2,6 +2,7 @@
 
 #include "ModelContext.h"
 #include "Models.h"
+#include "TicketOrder.h"
 
 #include <algorithm>
 
@@ -31,8 +32,7 @@ std::vector<Ticket*> blockedTickets(const Project& project)
     for (Ticket* ticket : project.tickets())
         if (isBlockedForReports(*ticket))
             result.push_back(ticket);
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
+    sortByNumber(result);
     return result;
 }
 
