@@ -2,20 +2,14 @@
 
 #include "BoardError.h"
 #include "BoardPositions.h"
+#include "BoardServiceSupport.h"
 #include "Text.h"
 
 #include <algorithm>
 
-namespace {
+using BoardServiceSupport::nameTaken;
 
-// Whether a column of the project other than `except` already has the name, ignoring case.
-bool nameTaken(const Project& project, const QString& name, const BoardColumn* except)
-{
-    const QString caseless = Text::caselessKey(name);
-    return std::any_of(project.columns().begin(), project.columns().end(), [&](const BoardColumn* column) {
-        return column != except && Text::caselessKey(column->name()) == caseless;
-    });
-}
+namespace {
 
 void requireValidLimit(const std::optional<qint64>& limit)
 {
@@ -33,7 +27,7 @@ BoardColumn* BoardService::addColumn(Project& project, const QString& name, Colu
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
     requireValidLimit(wipLimit);
-    if (nameTaken(project, trimmedName, nullptr))
+    if (nameTaken(project.columns(), trimmedName))
         throw BoardError::duplicateName(trimmedName);
 
     std::vector<BoardColumn*> ordered = project.sortedColumns();
@@ -54,7 +48,7 @@ void BoardService::renameColumn(BoardColumn& column, const QString& name)
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
-    if (column.project() && nameTaken(*column.project(), trimmedName, &column))
+    if (column.project() && nameTaken(column.project()->columns(), trimmedName, &column))
         throw BoardError::duplicateName(trimmedName);
     column.setName(trimmedName);
     m_context.save();

@@ -1,20 +1,15 @@
 #include "BoardService.h"
 
+#include "BoardServiceSupport.h"
 #include "IterationQueries.h"
 #include "PMError.h"
 #include "Text.h"
 
 #include <memory>
 
-namespace {
+using BoardServiceSupport::sameProject;
 
-// Projects compared by identity; two missing projects count as the same.
-bool sameProject(const Project* a, const Project* b)
-{
-    if (!a || !b)
-        return a == b;
-    return a->id() == b->id();
-}
+namespace {
 
 void requireUniqueName(const Project* project, const Iteration* self, const QString& name)
 {

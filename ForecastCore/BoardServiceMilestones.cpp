@@ -1,22 +1,12 @@
 #include "BoardService.h"
 
+#include "BoardServiceSupport.h"
 #include "PMError.h"
 #include "Text.h"
 
 #include <memory>
 
-namespace {
-
-// An epic ties to a milestone only inside one project; a missing project on
-// either side counts as a project of its own, equal only to another missing one.
-bool sameProject(const Project* a, const Project* b)
-{
-    if (!a || !b)
-        return a == b;
-    return a->id() == b->id();
-}
-
-} // namespace
+using BoardServiceSupport::sameProject;
 
 Milestone* BoardService::createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
                                          const QString& details)

@@ -1,29 +1,18 @@
 #include "BoardService.h"
 
+#include "BoardServiceSupport.h"
 #include "ClientEmail.h"
 #include "PMError.h"
 #include "Text.h"
 
-namespace {
-
-// Whether a person other than `except` already goes by `name`, ignoring case.
-bool nameTaken(const ModelContext& context, const QString& name, const Person* except)
-{
-    const QString key = Text::caselessKey(name);
-    for (const Person* person : context.fetch<Person>())
-        if (person != except && Text::caselessKey(person->name()) == key)
-            return true;
-    return false;
-}
-
-} // namespace
+using BoardServiceSupport::nameTaken;
 
 Person* BoardService::createPerson(const QString& name, const std::optional<QString>& colorHex)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
-    if (nameTaken(context(), trimmed, nullptr))
+    if (nameTaken(context().fetch<Person>(), trimmed))
         throw PMError::duplicateName(trimmed);
 
     Person* person = context().insert(std::make_unique<Person>(trimmed, colorHex));
@@ -36,7 +25,7 @@ void BoardService::renamePerson(Person& person, const QString& name)
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
-    if (nameTaken(context(), trimmed, &person))
+    if (nameTaken(context().fetch<Person>(), trimmed, &person))
         throw PMError::duplicateName(trimmed);
 
     person.setName(trimmed);
@@ -51,7 +40,7 @@ void BoardService::updatePerson(Person& person, const QString& name, const QStri
     const QString trimmedEmail = Text::trimmed(email);
     if (!trimmedEmail.isEmpty() && !ClientEmail::isValid(trimmedEmail))
         throw PMError::invalidEmail();
-    if (nameTaken(context(), trimmedName, &person))
+    if (nameTaken(context().fetch<Person>(), trimmedName, &person))
         throw PMError::duplicateName(trimmedName);
 
     person.setName(trimmedName);
