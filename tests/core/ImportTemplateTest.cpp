@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ISODateTime.h"
+#include "ImportTestSupport.h"
 #include "ImportTemplate.h"
 #include "Models.h"
 #include "Persistence.h"
@@ -14,11 +15,6 @@ namespace {
 
 using C = SpreadsheetCell;
 using Kind = CellValidation::Kind;
-
-Instant utc(const char* text)
-{
-    return *ISODateTime::parse(QString::fromLatin1(text));
-}
 
 QStringList column(const Spreadsheet& sheet, qsizetype index)
 {

@@ -2,6 +2,7 @@
 
 #include "BoardService.h"
 #include "ISODateTime.h"
+#include "ImportTestSupport.h"
 #include "Models.h"
 #include "Persistence.h"
 #include "TicketCSV.h"
@@ -38,11 +39,6 @@ void PrintTo(const SpreadsheetCell& cell, std::ostream* out)
 namespace {
 
 using C = SpreadsheetCell;
-
-Instant utc(const char* text)
-{
-    return *ISODateTime::parse(QString::fromLatin1(text));
-}
 
 class TicketSheetTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "ImportTemplate.h"
 #include "Models.h"
 #include "Persistence.h"
+#include "TestData.h"
 #include "TicketSheet.h"
 #include "XLSXPrinters.h"
 #include "XLSXWriter.h"
@@ -31,9 +32,7 @@ const QString dataFolder = QStringLiteral(VENDRIMO_TEST_DATA "/xlsx/");
 
 QByteArray readFile(const QString& name)
 {
-    QFile file(dataFolder + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    return file.readAll();
+    return testData(QStringLiteral("xlsx/") + name);
 }
 
 // A zone with daylight saving time, which the demo's fourteen weeks cross.
