@@ -2,7 +2,7 @@
 // blocked-by links, 200 epics, 30 people and 500 logged forecasts, held in
 // memory. Each figure is one call of the query as a report page makes it.
 
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "CivilDateConversions.h"
 #include "CompletedReport.h"
@@ -15,8 +15,6 @@
 #include "ProjectSummary.h"
 #include "RiskReport.h"
 #include "Workload.h"
-
-#include <QCoreApplication>
 
 #include <memory>
 #include <random>
@@ -205,9 +203,5 @@ BENCHMARK(BM_AccuracyReport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
