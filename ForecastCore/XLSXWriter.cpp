@@ -140,16 +140,27 @@ void appendReference(QByteArray& out, const QByteArray& letters, long long row)
     appendInteger(out, row);
 }
 
-void appendInlineString(QByteArray& out, const QByteArray& letters, long long row, QStringView text, int style)
+// `<c r="B7"` with the type and style attributes a cell carries; the caller closes the tag.
+void appendCellStart(QByteArray& out, const QByteArray& letters, long long row, const char* type, int style)
 {
     out.append("<c r=\"");
     appendReference(out, letters, row);
-    out.append("\" t=\"inlineStr\"");
+    out.append('"');
+    if (type) {
+        out.append(" t=\"");
+        out.append(type);
+        out.append('"');
+    }
     if (style != 0) {
         out.append(" s=\"");
         appendInteger(out, style);
         out.append('"');
     }
+}
+
+void appendInlineString(QByteArray& out, const QByteArray& letters, long long row, QStringView text, int style)
+{
+    appendCellStart(out, letters, row, "inlineStr", style);
     out.append("><is><t xml:space=\"preserve\">");
     appendEscaped(out, text);
     out.append("</t></is></c>");
@@ -157,14 +168,7 @@ void appendInlineString(QByteArray& out, const QByteArray& letters, long long ro
 
 void appendValueCell(QByteArray& out, const QByteArray& letters, long long row, double value, int style)
 {
-    out.append("<c r=\"");
-    appendReference(out, letters, row);
-    out.append('"');
-    if (style != 0) {
-        out.append(" s=\"");
-        appendInteger(out, style);
-        out.append('"');
-    }
+    appendCellStart(out, letters, row, nullptr, style);
     out.append("><v>");
     appendNumber(out, value);
     out.append("</v></c>");
