@@ -1,8 +1,8 @@
 // Untrusted sheet and shared-strings XML, straight into the parsers, so that
 // mutations need not keep a zip archive intact to reach them.
 
-#include "UserFacingError.h"
-#include "XLSXReader.h"
+#include "Model/UserFacingError.h"
+#include "Formats/XLSXReader.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // the conversion to CSV text: any outcome but a result or a user-facing
 // refusal is a fault.
 
-#include "TicketXLSX.h"
-#include "UserFacingError.h"
-#include "ZipReader.h"
+#include "Formats/TicketXLSX.h"
+#include "Model/UserFacingError.h"
+#include "Formats/ZipReader.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Golden values of the cycle-time summary test, from numpy's linear percentile.
 
-Prints the C++ initialiser used in tests/core/FlowMetricsTest.cpp
+Prints the C++ initialiser used in tests/core/Forecast/FlowMetricsTest.cpp
 (CycleTimeSummary.MatchesNumpyLinearPercentiles). Run with the system
 python3, which has python3-numpy: /usr/bin/python3 tools/cycle_time_summary_golden.py
 """

@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "BoardService.h"
-#include "ColumnTemplate.h"
-#include "ColumnView.h"
-#include "Models.h"
-#include "Persistence.h"
-#include "TicketCard.h"
-#include "ViewHelpers.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/ColumnView.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Board/TicketCard.h"
+#include "Kit/ViewHelpers.h"
 
 // A project in memory with a Backlog, an In Progress column (limit 3) and a
 // Done column, and the few moves the board's tests make again and again.

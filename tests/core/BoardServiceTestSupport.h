@@ -2,11 +2,11 @@
 
 // The fixtures of the board service tests, each an in-memory store of its own.
 
-#include "BoardError.h"
-#include "BoardService.h"
-#include "Models.h"
-#include "PMError.h"
-#include "Persistence.h"
+#include "Board/BoardError.h"
+#include "Board/BoardService.h"
+#include "Model/Models.h"
+#include "Board/PMError.h"
+#include "Model/Persistence.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 // Helpers of the ticket import tests.
 
-#include "ISODateTime.h"
-#include "Instant.h"
+#include "Formats/ISODateTime.h"
+#include "Model/Instant.h"
 #include "TestData.h"
-#include "TicketCSV.h"
+#include "Formats/TicketCSV.h"
 
 #include <gtest/gtest.h>
 

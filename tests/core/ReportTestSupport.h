@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CivilDateConversions.h"
+#include "Model/CivilDateConversions.h"
 #include "ForecastTestSupport.h"
-#include "Models.h"
-#include "Persistence.h"
-#include "UserCalendar.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Model/UserCalendar.h"
 #include "XLSXPrinters.h" // readable QString in failure output
 
 #include <QTimeZone>

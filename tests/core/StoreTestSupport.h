@@ -3,7 +3,7 @@
 // Helpers shared by the tests that change a store: refusals that must leave
 // the model as it was, and saves that must fail.
 
-#include "ModelContext.h"
+#include "Model/ModelContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Readable failure output for the workbook reader's values.
 
-#include "XLSXReader.h"
+#include "Formats/XLSXReader.h"
 
 #include <ostream>
 

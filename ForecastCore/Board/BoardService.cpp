@@ -1,0 +1,1 @@
+#include "Board/BoardService.h"

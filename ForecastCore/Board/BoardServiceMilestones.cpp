@@ -1,0 +1,54 @@
+#include "Board/BoardService.h"
+
+#include "Board/BoardServiceSupport.h"
+#include "Board/PMError.h"
+#include "Model/Text.h"
+
+#include <memory>
+
+using BoardServiceSupport::sameProject;
+
+Milestone* BoardService::createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
+                                         const QString& details)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        throw PMError::emptyText();
+    if (epic && !sameProject(epic->project(), &project))
+        throw PMError::epicsInDifferentProjects();
+
+    Milestone* milestone = m_context.insert(std::make_unique<Milestone>(trimmed, date));
+    milestone->setDetails(Text::trimmed(details));
+    milestone->setProject(&project);
+    milestone->setEpic(epic);
+    m_context.save();
+    return milestone;
+}
+
+void BoardService::updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
+                                   const QString& details)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        throw PMError::emptyText();
+    if (epic && !sameProject(epic->project(), milestone.project()))
+        throw PMError::epicsInDifferentProjects();
+
+    milestone.setName(trimmed);
+    milestone.setDate(date);
+    milestone.setEpic(epic);
+    milestone.setDetails(Text::trimmed(details));
+    m_context.save();
+}
+
+void BoardService::setMilestone(Milestone& milestone, bool done, Instant now)
+{
+    milestone.setCompletedAt(done ? std::optional<Instant>(now) : std::nullopt);
+    m_context.save();
+}
+
+void BoardService::deleteMilestone(Milestone& milestone)
+{
+    m_context.remove(&milestone);
+    m_context.save();
+}

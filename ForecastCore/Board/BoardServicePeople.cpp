@@ -1,0 +1,57 @@
+#include "Board/BoardService.h"
+
+#include "Board/BoardServiceSupport.h"
+#include "Board/ClientEmail.h"
+#include "Board/PMError.h"
+#include "Model/Text.h"
+
+using BoardServiceSupport::nameTaken;
+
+Person* BoardService::createPerson(const QString& name, const std::optional<QString>& colorHex)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        throw PMError::emptyText();
+    if (nameTaken(context().fetch<Person>(), trimmed))
+        throw PMError::duplicateName(trimmed);
+
+    Person* person = context().insert(std::make_unique<Person>(trimmed, colorHex));
+    context().save();
+    return person;
+}
+
+void BoardService::renamePerson(Person& person, const QString& name)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        throw PMError::emptyText();
+    if (nameTaken(context().fetch<Person>(), trimmed, &person))
+        throw PMError::duplicateName(trimmed);
+
+    person.setName(trimmed);
+    context().save();
+}
+
+void BoardService::updatePerson(Person& person, const QString& name, const QString& email, const QString& phone)
+{
+    const QString trimmedName = Text::trimmed(name);
+    if (trimmedName.isEmpty())
+        throw PMError::emptyText();
+    const QString trimmedEmail = Text::trimmed(email);
+    if (!trimmedEmail.isEmpty() && !ClientEmail::isValid(trimmedEmail))
+        throw PMError::invalidEmail();
+    if (nameTaken(context().fetch<Person>(), trimmedName, &person))
+        throw PMError::duplicateName(trimmedName);
+
+    person.setName(trimmedName);
+    person.setEmail(trimmedEmail);
+    person.setPhone(Text::trimmed(phone));
+    context().save();
+}
+
+void BoardService::deletePerson(Person& person)
+{
+    // The store's nullify rule leaves the person's tickets unassigned.
+    context().remove(&person);
+    context().save();
+}

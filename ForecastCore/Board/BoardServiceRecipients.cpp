@@ -1,0 +1,63 @@
+#include "Board/BoardService.h"
+
+#include "Board/ClientEmail.h"
+#include "Board/PMError.h"
+#include "Board/ProjectRecipients.h"
+#include "Model/Text.h"
+
+#include <QStringList>
+
+namespace ProjectRecipients {
+
+bool hasClient(const Project& project)
+{
+    return !project.clientName().isEmpty() || !project.clientCompany().isEmpty()
+           || !project.clientEmail().isEmpty();
+}
+
+QString clientLine(const Project& project)
+{
+    QStringList parts;
+    if (!project.clientName().isEmpty())
+        parts << project.clientName();
+    if (!project.clientCompany().isEmpty())
+        parts << project.clientCompany();
+    return parts.join(QStringLiteral(", "));
+}
+
+bool hasInternalRecipient(const Project& project)
+{
+    return !project.internalName().isEmpty() || !project.internalEmail().isEmpty();
+}
+
+} // namespace ProjectRecipients
+
+void BoardService::updateSetup(Project& project, const QString& clientName, const QString& clientCompany,
+                               const QString& clientEmail, const QString& internalName,
+                               const QString& internalEmail)
+{
+    const QString client = Text::trimmed(clientEmail);
+    const QString internal = Text::trimmed(internalEmail);
+    if (!client.isEmpty() && !ClientEmail::isValid(client))
+        throw PMError::invalidEmail();
+    if (!internal.isEmpty() && !ClientEmail::isValid(internal))
+        throw PMError::invalidEmail();
+    // Internal reports must never be able to reach the client.
+    if (ClientEmail::same(client, internal))
+        throw PMError::sameAddress();
+
+    project.setClientName(Text::trimmed(clientName));
+    project.setClientCompany(Text::trimmed(clientCompany));
+    project.setClientEmail(client);
+    project.setInternalName(Text::trimmed(internalName));
+    project.setInternalEmail(internal);
+    context().save();
+}
+
+void BoardService::updateClient(Project& project, const QString& name, const QString& company, const QString& email)
+{
+    // Copies: updateSetup writes the project's own fields while reading these.
+    const QString internalName = project.internalName();
+    const QString internalEmail = project.internalEmail();
+    updateSetup(project, name, company, email, internalName, internalEmail);
+}

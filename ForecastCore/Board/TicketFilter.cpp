@@ -1,0 +1,183 @@
+#include "Board/TicketFilter.h"
+
+#include "Model/Models.h"
+#include "Model/Text.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+// The filter reads live models, which belong to the main thread; a call from
+// elsewhere would race the context, so it is a programming error.
+void requireMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() != app->thread())
+        qFatal("The ticket filter was used off the main thread.");
+}
+
+} // namespace
+
+QString rawValue(StatusFilter status)
+{
+    switch (status) {
+    case StatusFilter::any:
+        return QStringLiteral("any");
+    case StatusFilter::notStarted:
+        return QStringLiteral("notStarted");
+    case StatusFilter::inProgress:
+        return QStringLiteral("inProgress");
+    case StatusFilter::done:
+        return QStringLiteral("done");
+    }
+    return {};
+}
+
+std::optional<StatusFilter> statusFilterFromRawValue(const QString& text)
+{
+    for (StatusFilter status : allStatusFilters)
+        if (rawValue(status) == text)
+            return status;
+    return std::nullopt;
+}
+
+QString label(StatusFilter status)
+{
+    switch (status) {
+    case StatusFilter::any:
+        return QStringLiteral("Any status");
+    case StatusFilter::notStarted:
+        return QStringLiteral("Not started");
+    case StatusFilter::inProgress:
+        return QStringLiteral("In progress");
+    case StatusFilter::done:
+        return QStringLiteral("Done");
+    }
+    return {};
+}
+
+std::optional<ColumnType> requiredColumnType(StatusFilter status)
+{
+    switch (status) {
+    case StatusFilter::any:
+        return std::nullopt;
+    case StatusFilter::notStarted:
+        return ColumnType::backlog;
+    case StatusFilter::inProgress:
+        return ColumnType::inProgress;
+    case StatusFilter::done:
+        return ColumnType::done;
+    }
+    return std::nullopt;
+}
+
+bool TicketFilter::isActive() const
+{
+    return *this != TicketFilter{};
+}
+
+bool TicketFilter::matches(const Ticket& ticket) const
+{
+    return matches(ticket, foldedWords());
+}
+
+std::vector<Ticket*> TicketFilter::apply(const std::vector<Ticket*>& tickets) const
+{
+    requireMainThread();
+    // Split and fold the words once for the whole list, not once per ticket.
+    const QStringList words = foldedWords();
+    std::vector<Ticket*> kept;
+    kept.reserve(tickets.size());
+    for (Ticket* ticket : tickets)
+        if (matches(*ticket, words))
+            kept.push_back(ticket);
+    return kept;
+}
+
+QStringList TicketFilter::foldedWords() const
+{
+    requireMainThread();
+    QStringList words = Text::words(text);
+    for (QString& word : words)
+        word = Text::foldedForSearch(word);
+    return words;
+}
+
+bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords) const
+{
+    if (archivedOnly) {
+        if (!ticket.isArchived())
+            return false;
+    } else if (!includeArchived && ticket.isArchived()) {
+        return false;
+    }
+    if (epicID && (ticket.epic() == nullptr || ticket.epic()->id() != *epicID))
+        return false;
+    if (assigneeID && (ticket.assignee() == nullptr || ticket.assignee()->id() != *assigneeID))
+        return false;
+    if (unassignedOnly && ticket.assignee() != nullptr)
+        return false;
+    if (priority && ticket.priority() != *priority)
+        return false;
+    if (tag) {
+        requireMainThread();
+        // Lower case on both sides, and a tag typed with a precomposed accent
+        // finds the same tag imported in decomposed form.
+        const QString wanted = Text::caselessKey(*tag);
+        bool found = false;
+        for (const QString& candidate : ticket.tags())
+            if (Text::caselessKey(candidate) == wanted) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    if (blockedOnly && !ticket.isBlocked())
+        return false;
+    if (thisWeekOnly && !ticket.thisWeek())
+        return false;
+    switch (iteration.kind()) {
+    case IterationFilter::Kind::specific:
+        if (ticket.iteration() == nullptr || ticket.iteration()->id() != *iteration.iterationID())
+            return false;
+        break;
+    case IterationFilter::Kind::active:
+        if (ticket.iteration() == nullptr || ticket.iteration()->state() != IterationState::active)
+            return false;
+        break;
+    case IterationFilter::Kind::none:
+        if (ticket.iteration() != nullptr)
+            return false;
+        break;
+    case IterationFilter::Kind::any:
+        break;
+    }
+    if (const std::optional<ColumnType> type = requiredColumnType(status))
+        if (ticket.column() == nullptr || ticket.column()->type() != *type)
+            return false;
+
+    // The search text is the costliest criterion, so it is built last and only
+    // for tickets every other criterion has let through.
+    if (foldedWords.isEmpty())
+        return true;
+    const QString haystack = Text::foldedForSearch(searchText(ticket));
+    for (const QString& word : foldedWords)
+        if (!haystack.contains(word))
+            return false;
+    return true;
+}
+
+QString searchText(const Ticket& ticket)
+{
+    requireMainThread();
+    QStringList entries{ticket.title(), ticket.details(), ticket.referenceCode(), ticket.epicName(),
+                        ticket.assigneeName()};
+    entries += ticket.tags();
+    for (const TicketComment* comment : ticket.comments())
+        entries.append(comment->body());
+    for (const ChecklistItem* item : ticket.checklist())
+        entries.append(item->title());
+    return entries.join(QLatin1Char('\n'));
+}

@@ -1,1 +1,0 @@
-#include "BoardService.h"

@@ -1,0 +1,296 @@
+#include "Formats/CSV.h"
+
+#include "Model/Text.h"
+
+#include <optional>
+#include <vector>
+
+CSVError::CSVError(Kind kind, QString sentence) : UserFacingError(std::move(sentence)), m_kind(kind) {}
+
+CSVError CSVError::unterminatedQuote()
+{
+    return CSVError(Kind::unterminatedQuote,
+                    QStringLiteral("The file ends inside a quoted field. A closing quote is missing."));
+}
+
+namespace CSV {
+
+namespace {
+
+constexpr char16_t quote = u'"';
+constexpr char16_t lineFeed = u'\n';
+constexpr char16_t carriageReturn = u'\r';
+
+// Answers whether a range of the text is one whole user-perceived character.
+// No code unit below U+0300 extends a character or is prepended to the next,
+// so for ordinary text the neighbouring units decide at once; the text's full
+// segmentation is computed only the first time that is not enough.
+class Characters {
+public:
+    Characters(const QString& text, qsizetype start) : m_text(text), m_start(start) {}
+
+    bool isWhole(qsizetype begin, qsizetype end)
+    {
+        const bool quietBefore = begin <= m_start || m_text.at(begin - 1).unicode() < 0x300;
+        const bool quietAfter = end >= m_text.size() || m_text.at(end).unicode() < 0x300;
+        if (quietBefore && quietAfter && end - begin == 1 && m_text.at(begin).unicode() < 0x80)
+            return true;
+        if (!m_boundaries)
+            m_boundaries = Text::graphemeBoundaries(m_text);
+        // The start of the text proper is a boundary whatever stood before it:
+        // a dropped byte-order mark is a character of its own.
+        const bool atBegin = begin <= m_start || (*m_boundaries)[static_cast<std::size_t>(begin)];
+        return atBegin && (*m_boundaries)[static_cast<std::size_t>(end)];
+    }
+
+    // A quote that carries a combining mark is not a quote.
+    bool isQuote(qsizetype i) { return m_text.at(i) == quote && isWhole(i, i + 1); }
+
+private:
+    const QString& m_text;
+    qsizetype m_start;
+    std::optional<std::vector<bool>> m_boundaries;
+};
+
+class DelimiterMatcher {
+public:
+    DelimiterMatcher(const QString& text, const QString& delimiter, Characters& characters)
+        : m_text(text), m_delimiter(delimiter), m_characters(characters),
+          m_first(delimiter.isEmpty() ? char16_t(0) : delimiter.at(0).unicode())
+    {
+    }
+
+    // The length of the delimiter when one starts at i, else 0.
+    qsizetype at(qsizetype i) const
+    {
+        if (m_delimiter.isEmpty() || m_text.at(i).unicode() != m_first)
+            return 0;
+        const qsizetype length = m_delimiter.size();
+        if (length > 1 && QStringView(m_text).mid(i, length) != m_delimiter)
+            return 0;
+        if (length == 1 && m_first == u'\t')
+            return 1; // a control character always stands alone
+        return m_characters.isWhole(i, i + length) ? length : 0;
+    }
+
+private:
+    const QString& m_text;
+    const QString& m_delimiter;
+    Characters& m_characters;
+    char16_t m_first;
+};
+
+qsizetype lineEndLength(const QString& text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c == lineFeed)
+        return 1;
+    if (c == carriageReturn)
+        return i + 1 < text.size() && text.at(i + 1) == lineFeed ? 2 : 1;
+    return 0;
+}
+
+} // namespace
+
+QString detectDelimiter(const QString& text)
+{
+    static const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
+    qsizetype counts[3] = {0, 0, 0};
+    Characters characters(text, 0);
+    bool insideQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == quote) {
+            if (characters.isQuote(i))
+                insideQuotes = !insideQuotes;
+            continue;
+        }
+        if (insideQuotes)
+            continue;
+        if (c == lineFeed || c == carriageReturn)
+            break;
+        if (c == u'\t')
+            ++counts[2];
+        else if ((c == u',' || c == u';') && characters.isWhole(i, i + 1))
+            ++counts[c == u',' ? 0 : 1];
+    }
+    int choice = 0;
+    qsizetype best = 0;
+    for (int candidate = 0; candidate < 3; ++candidate) {
+        if (counts[candidate] > best) {
+            best = counts[candidate];
+            choice = candidate;
+        }
+    }
+    return candidates[choice];
+}
+
+Rows parse(const QString& text, const QString& delimiter)
+{
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && text.at(i) == u'\uFEFF')
+        ++i;
+
+    Characters characters(text, i);
+    const DelimiterMatcher delimiterAt(text, delimiter, characters);
+
+    Rows rows;
+    Record record;
+    QString field;
+    bool insideQuotes = false;
+    bool quoteOpened = false;
+    bool fieldQuoted = false;
+    // Ordinary characters are not copied one by one: the pending run
+    // [runStart, i) joins the field whenever something special happens.
+    qsizetype runStart = i;
+    auto flushRun = [&](qsizetype end) {
+        if (end > runStart)
+            field.append(QStringView(text).mid(runStart, end - runStart));
+    };
+    auto endField = [&] {
+        record.append(field);
+        field.clear();
+        quoteOpened = false;
+    };
+
+    while (i < size) {
+        const char16_t c = text.at(i).unicode();
+        if (insideQuotes) {
+            if (c == quote && characters.isQuote(i)) {
+                flushRun(i);
+                if (i + 1 < size && characters.isQuote(i + 1)) {
+                    field.append(QChar(quote));
+                    i += 2;
+                } else {
+                    insideQuotes = false;
+                    i += 1;
+                }
+                runStart = i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (c == quote && !quoteOpened && field.isEmpty() && runStart == i && characters.isQuote(i)) {
+            insideQuotes = quoteOpened = fieldQuoted = true;
+            runStart = ++i;
+            continue;
+        }
+        if (const qsizetype length = delimiterAt.at(i)) {
+            flushRun(i);
+            endField();
+            fieldQuoted = false;
+            i += length;
+            runStart = i;
+            continue;
+        }
+        if (const qsizetype length = lineEndLength(text, i)) {
+            flushRun(i);
+            const bool blankLine = record.isEmpty() && field.isEmpty() && !fieldQuoted;
+            endField();
+            if (!blankLine)
+                rows.append(record);
+            record.clear();
+            fieldQuoted = false;
+            i += length;
+            runStart = i;
+            continue;
+        }
+        ++i;
+    }
+
+    if (insideQuotes)
+        throw CSVError::unterminatedQuote();
+    flushRun(size);
+    if (!(field.isEmpty() && record.isEmpty() && !fieldQuoted)) {
+        record.append(field);
+        rows.append(record);
+    }
+    return rows;
+}
+
+namespace {
+
+// Whether the text begins (or ends) with a space that stands alone as a
+// character, not one that carries a combining mark.
+bool startsWithLoneSpace(const QString& field)
+{
+    if (field.isEmpty() || field.front() != u' ')
+        return false;
+    if (field.size() == 1 || field.at(1).unicode() < 0x300)
+        return true;
+    return Text::graphemeBoundaries(field)[1];
+}
+
+bool endsWithLoneSpace(const QString& field)
+{
+    const qsizetype size = field.size();
+    if (size == 0 || field.back() != u' ')
+        return false;
+    if (size == 1 || field.at(size - 2).unicode() < 0x300)
+        return true;
+    return Text::graphemeBoundaries(field)[static_cast<std::size_t>(size - 1)];
+}
+
+bool needsQuotes(const QString& field, const QString& delimiterScalar)
+{
+    if (field.isEmpty())
+        return false;
+    for (const QChar unit : field) {
+        const char16_t c = unit.unicode();
+        if (c == lineFeed || c == carriageReturn || c == quote)
+            return true;
+    }
+    if (!delimiterScalar.isEmpty() && field.contains(delimiterScalar))
+        return true;
+    return startsWithLoneSpace(field) || endsWithLoneSpace(field);
+}
+
+} // namespace
+
+QString encode(const Rows& records, const QString& delimiter)
+{
+    QString delimiterScalar;
+    if (!delimiter.isEmpty()) {
+        const bool pair = delimiter.size() > 1 && delimiter.at(0).isHighSurrogate() && delimiter.at(1).isLowSurrogate();
+        delimiterScalar = delimiter.left(pair ? 2 : 1);
+    }
+    QString out;
+    qsizetype estimate = 1;
+    for (const Record& record : records) {
+        for (const QString& field : record)
+            estimate += field.size() + delimiter.size() + 2;
+        estimate += 1;
+    }
+    out.reserve(estimate);
+
+    for (const Record& record : records) {
+        for (qsizetype f = 0; f < record.size(); ++f) {
+            if (f > 0)
+                out.append(delimiter);
+            const QString& field = record.at(f);
+            if (needsQuotes(field, delimiterScalar)) {
+                out.append(QChar(quote));
+                qsizetype runStart = 0;
+                for (qsizetype i = 0; i < field.size(); ++i) {
+                    if (field.at(i) == quote) {
+                        out.append(QStringView(field).mid(runStart, i + 1 - runStart));
+                        out.append(QChar(quote));
+                        runStart = i + 1;
+                    }
+                }
+                out.append(QStringView(field).mid(runStart));
+                out.append(QChar(quote));
+            } else {
+                out.append(field);
+            }
+        }
+        out.append(QChar(lineFeed));
+    }
+    if (records.isEmpty())
+        out.append(QChar(lineFeed));
+    return out;
+}
+
+} // namespace CSV

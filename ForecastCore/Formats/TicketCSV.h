@@ -1,0 +1,81 @@
+#pragma once
+
+// The ticket file: comma-, semicolon- or tab-separated text whose header row
+// names up to 13 columns, one ticket per following record, dates as ISO 8601
+// texts. The reader is forgiving in the header (any order, aliases, case,
+// spaces and hyphens ignored) and strict in the data: each problem becomes an
+// ImportIssue on its row, and only an unreadable row is left out. It touches
+// no project; resolving names against a board is the import's work
+// (TicketImport.h).
+
+#include "Model/Instant.h"
+#include "Model/ModelEnums.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Project;
+
+// One ticket of a file, as read. Texts are trimmed at both ends and empty when
+// the file has no such column; none is lower-cased.
+struct ImportedRow {
+    qsizetype rowNumber = 0; // the record's place in the file; the header is row 1
+    QString title;           // never empty
+    QString details;
+    QString columnName;
+    std::optional<TicketPriority> priority; // absent when empty or not recognised
+    QString epicName;
+    QStringList tags;
+    std::optional<Instant> createdAt;
+    std::optional<Instant> startedAt;
+    std::optional<Instant> completedAt;
+    std::optional<Instant> archivedAt;
+    std::optional<Instant> dueDate;
+    QString assigneeName;
+    bool blocked = false;
+
+    friend bool operator==(const ImportedRow&, const ImportedRow&) = default;
+};
+
+// One problem found in a file or met while importing it. An error means the
+// row was left out; a warning means it was used with the fallback the message
+// states.
+struct ImportIssue {
+    qsizetype rowNumber = 0; // counts records, not lines: blank lines are not counted
+    QString message;
+    bool isError = false;
+
+    friend bool operator==(const ImportIssue&, const ImportIssue&) = default;
+};
+
+struct ParsedImport {
+    QList<ImportedRow> rows;   // in file order
+    QList<ImportIssue> issues; // the header's first, then each row's in order
+
+    friend bool operator==(const ParsedImport&, const ParsedImport&) = default;
+};
+
+namespace TicketCSV {
+
+// The header the export writes: "title", "description", "column", "priority",
+// "epic", "tags", "created_at", "started_at", "completed_at", "archived_at",
+// "due_date", "assignee", "blocked".
+const QStringList& headers();
+
+// Reads a whole file. Throws CSVError when a quote is never closed,
+// TicketCSVError::empty for a text without records and
+// TicketCSVError::missingTitleColumn when the header names no title column;
+// everything else is an issue of the result.
+ParsedImport parse(const QString& text);
+
+// Every ticket of the project, archived ones and those without a column too,
+// by ticket number, as comma-separated text with the header above. Cells are
+// written as they are: this is the user's own data going to the user's own
+// file. Reading it back gives the same tickets, dates rounded down to the
+// second, texts trimmed.
+QString exportTickets(const Project& project);
+
+} // namespace TicketCSV

@@ -1,0 +1,13 @@
+#include "Formats/TicketCSVError.h"
+
+TicketCSVError::TicketCSVError(Kind kind, QString sentence) : UserFacingError(std::move(sentence)), m_kind(kind) {}
+
+TicketCSVError TicketCSVError::empty()
+{
+    return { Kind::empty, QStringLiteral("The file is empty.") };
+}
+
+TicketCSVError TicketCSVError::missingTitleColumn()
+{
+    return { Kind::missingTitleColumn, QStringLiteral("The first row must contain a \"title\" column.") };
+}

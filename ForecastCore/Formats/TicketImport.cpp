@@ -1,0 +1,276 @@
+#include "Formats/TicketImport.h"
+
+#include "Board/BoardError.h"
+#include "Board/BoardService.h"
+#include "Model/FlowRules.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+qsizetype ImportReport::errorCount() const
+{
+    return std::count_if(issues.begin(), issues.end(), [](const ImportIssue& issue) { return issue.isError; });
+}
+
+namespace {
+
+// The ticket is taken to have entered `column` at `at`.
+struct ArrivalStep {
+    Instant at;
+    BoardColumn* column;
+};
+
+struct DatedRow {
+    Instant createdAt;
+    std::optional<Instant> archivedAt;
+    std::vector<ArrivalStep> steps; // oldest first, collapsed
+};
+
+struct Board {
+    BoardColumn* firstBacklog = nullptr;
+    BoardColumn* firstInProgress = nullptr;
+};
+
+// Reconciles the row's dates with the type of its column and lists the
+// columns it entered. No value when the dates contradict each other; the
+// error is then in `issues`, after any warnings the row raised first.
+std::optional<DatedRow> datePhase(const ImportedRow& row, BoardColumn& column, const Board& board, Instant now,
+                                  QList<ImportIssue>& issues)
+{
+    const auto warn = [&](const QString& message) { issues.append({row.rowNumber, message, false}); };
+
+    Instant created = now;
+    if (row.createdAt)
+        created = *row.createdAt;
+    else
+        for (const auto& given : {row.startedAt, row.completedAt})
+            if (given && *given < created)
+                created = *given;
+
+    // Plain instants with flags: the working dates change often below, and
+    // the creation instant stands in wherever one is absent.
+    bool hasStart = row.startedAt.has_value();
+    bool hasFinish = row.completedAt.has_value();
+    Instant start = row.startedAt.value_or(created);
+    Instant finish = row.completedAt.value_or(created);
+    const ColumnType type = column.type();
+    switch (type) {
+    case ColumnType::inProgress:
+        if (hasFinish) {
+            warn(QStringLiteral("completed_at is ignored for a ticket that is not in a Done column."));
+            hasFinish = false;
+        }
+        if (!hasStart) {
+            hasStart = true;
+            start = created;
+        }
+        break;
+    case ColumnType::done:
+        if (!hasFinish) {
+            hasFinish = true;
+            finish = created;
+            warn(QStringLiteral("No completed_at for a ticket in a Done column; created_at was used."));
+        }
+        break;
+    case ColumnType::backlog:
+        if (hasStart || hasFinish) {
+            warn(QStringLiteral("started_at and completed_at are ignored for a ticket in a Backlog column."));
+            hasStart = hasFinish = false;
+        }
+        break;
+    }
+
+    if (hasStart && hasFinish && finish < start) {
+        issues.append({row.rowNumber, QStringLiteral("completed_at is earlier than started_at. Row skipped."), true});
+        return std::nullopt;
+    }
+    if (!hasStart)
+        start = created;
+    if (!hasFinish)
+        finish = created;
+
+    const Instant first = std::min({start, finish, created});
+    if (first < created) {
+        created = first;
+        warn(QStringLiteral("created_at was later than started_at or completed_at and was moved earlier."));
+    }
+    if (!hasStart)
+        start = created;
+    if (!hasFinish)
+        finish = created;
+
+    DatedRow dated{created, row.archivedAt, {}};
+    if (dated.archivedAt) {
+        const Instant lastActivity = std::max({created, start, finish});
+        if (*dated.archivedAt < lastActivity) {
+            dated.archivedAt = lastActivity;
+            warn(QStringLiteral("archived_at was earlier than the ticket's last activity and was moved later."));
+        }
+    }
+
+    // On a board without a Backlog column there is nowhere for the ticket to
+    // have waited before it started: an arrival at its creation would be an
+    // arrival in its own column, and the flow rules would then stamp the
+    // creation instant over the file's start and finish. The ticket's history
+    // therefore begins with its start there.
+    std::vector<ArrivalStep> steps;
+    switch (type) {
+    case ColumnType::backlog:
+        steps.push_back({created, &column});
+        break;
+    case ColumnType::inProgress:
+        if (board.firstBacklog)
+            steps.push_back({created, board.firstBacklog});
+        steps.push_back({start, &column});
+        break;
+    case ColumnType::done:
+        if (board.firstBacklog)
+            steps.push_back({created, board.firstBacklog});
+        if (hasStart && start < finish && board.firstInProgress)
+            steps.push_back({start, board.firstInProgress});
+        steps.push_back({finish, &column});
+        break;
+    }
+
+    for (const ArrivalStep& step : steps) {
+        if (dated.steps.empty()) {
+            dated.steps.push_back(step);
+        } else if (step.at == dated.steps.back().at) {
+            dated.steps.back() = step;
+        } else if (step.column->id() != dated.steps.back().column->id()) {
+            dated.steps.push_back(step);
+        }
+    }
+    return dated;
+}
+
+// Records each arrival as a column event and lets the flow rules set the
+// ticket's start and finish, as moves on the board would.
+void replay(Ticket& ticket, const std::vector<ArrivalStep>& steps, ModelContext& context)
+{
+    const BoardColumn* previous = nullptr;
+    for (const ArrivalStep& step : steps) {
+        TicketEvent* event =
+            context.insert(std::make_unique<TicketEvent>(step.at, previous ? previous : step.column, *step.column));
+        event->setTicket(&ticket);
+        ticket.setFlow(FlowRules::apply(ticket.flow(), step.column->type(), step.at));
+        previous = step.column;
+    }
+}
+
+} // namespace
+
+ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& project, Instant now,
+                                         bool extendProjectHistory)
+{
+    m_context.requireOwningThread();
+    ImportReport report;
+    report.issues = parsed.issues;
+
+    const std::vector<BoardColumn*> columns = project.sortedColumns();
+    if (columns.empty())
+        throw BoardError::noColumns();
+
+    Board board;
+    QHash<QString, BoardColumn*> columnsByName;
+    for (BoardColumn* column : columns) {
+        if (!board.firstBacklog && column->type() == ColumnType::backlog)
+            board.firstBacklog = column;
+        if (!board.firstInProgress && column->type() == ColumnType::inProgress)
+            board.firstInProgress = column;
+        // Names equal ignoring case: the column further left takes the rows.
+        const QString key = Text::caselessKey(column->name());
+        if (!columnsByName.contains(key))
+            columnsByName.insert(key, column);
+    }
+    BoardColumn* const defaultColumn = board.firstBacklog ? board.firstBacklog : columns.front();
+
+    QHash<QString, Epic*> epics;
+    for (Epic* epic : project.epics())
+        epics.insert(Text::caselessKey(epic->name()), epic);
+    QHash<QString, Person*> people;
+    for (Person* person : m_context.fetch<Person>())
+        people.insert(Text::caselessKey(person->name()), person);
+
+    QHash<const BoardColumn*, qint64> nextPosition;
+    std::optional<Instant> earliestCreated;
+
+    for (const ImportedRow& row : parsed.rows) {
+        BoardColumn* column = defaultColumn;
+        if (!row.columnName.isEmpty()) {
+            column = columnsByName.value(Text::caselessKey(row.columnName));
+            if (!column) {
+                report.issues.append(
+                    {row.rowNumber, QStringLiteral("Unknown column \"%1\". Row skipped.").arg(row.columnName), true});
+                continue;
+            }
+        }
+
+        const std::optional<DatedRow> dated = datePhase(row, *column, board, now, report.issues);
+        if (!dated)
+            continue;
+
+        Epic* epic = nullptr;
+        if (!row.epicName.isEmpty()) {
+            const QString key = Text::caselessKey(row.epicName);
+            epic = epics.value(key);
+            if (!epic) {
+                epic = m_context.insert(std::make_unique<Epic>(row.epicName, std::nullopt, std::nullopt));
+                epic->setProject(&project);
+                epics.insert(key, epic);
+                ++report.createdEpics;
+            }
+        }
+
+        qint64 position = 0;
+        if (!dated->archivedAt) {
+            auto next = nextPosition.find(column);
+            if (next == nextPosition.end())
+                next = nextPosition.insert(column, static_cast<qint64>(column->activeTickets().size()));
+            position = (*next)++;
+        }
+
+        Ticket* ticket = m_context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
+                                                                   row.priority.value_or(TicketPriority::medium),
+                                                                   position, dated->createdAt));
+        ticket->setDueDate(row.dueDate);
+        ticket->setTags(row.tags);
+        ticket->setProject(&project);
+        project.setNextTicketNumber(project.nextTicketNumber() + 1);
+
+        replay(*ticket, dated->steps, m_context);
+
+        ticket->setColumn(column);
+        ticket->setEpic(epic);
+        ticket->setBlocked(row.blocked);
+
+        if (!row.assigneeName.isEmpty()) {
+            const QString key = Text::caselessKey(row.assigneeName);
+            Person* person = people.value(key);
+            if (!person) {
+                person = m_context.insert(std::make_unique<Person>(row.assigneeName, std::nullopt));
+                people.insert(key, person);
+                ++report.createdPeople;
+            }
+            ticket->setAssignee(person);
+        }
+
+        ticket->setArchivedAt(dated->archivedAt);
+
+        ++report.imported;
+        if (!earliestCreated || dated->createdAt < *earliestCreated)
+            earliestCreated = dated->createdAt;
+    }
+
+    if (extendProjectHistory && earliestCreated && *earliestCreated < project.createdAt()) {
+        project.setCreatedAt(*earliestCreated);
+        report.projectHistoryExtendedTo = earliestCreated;
+    }
+
+    m_context.save();
+    return report;
+}

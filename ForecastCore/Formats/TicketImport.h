@@ -1,0 +1,42 @@
+#pragma once
+
+// Bringing the rows of a ticket file into a project: BoardService::importTickets
+// (declared with the board service, defined in TicketImport.cpp) and its report.
+//
+// For each row the import finds the column by name, creates the epic and the
+// person the row names when they do not exist yet, numbers the ticket from the
+// project's counter and puts it last in its column. It then rebuilds the
+// ticket's history from the row's dates: the dates are first reconciled with
+// the column's type (a Backlog ticket has neither start nor finish, an In
+// Progress ticket a start, a Done ticket both), then the columns the ticket is
+// taken to have entered are replayed as column events through the flow rules,
+// exactly as moves on the board would have recorded them. Imported work thus
+// feeds the forecasts and the flow metrics.
+//
+// One bad row skips only that row. The import saves once; when that save
+// fails, the context returns to its last saved state, so nothing of the import
+// remains (not even the ticket numbers it used) and a retry cannot duplicate
+// tickets.
+
+#include "Model/Instant.h"
+#include "Formats/TicketCSV.h"
+
+#include <QList>
+
+#include <optional>
+
+struct ImportReport {
+    qsizetype imported = 0;      // tickets created
+    qsizetype createdEpics = 0;  // epics a row named that the project did not have
+    qsizetype createdPeople = 0; // assignees that did not exist
+    // The parser's issues first, then the import's, row by row.
+    QList<ImportIssue> issues;
+    // The project's new creation instant when the import moved it back.
+    std::optional<Instant> projectHistoryExtendedTo;
+
+    // Issues that made the parser or the import leave a row out (a row can carry several).
+    qsizetype errorCount() const;
+    qsizetype warningCount() const { return issues.size() - errorCount(); }
+
+    friend bool operator==(const ImportReport&, const ImportReport&) = default;
+};

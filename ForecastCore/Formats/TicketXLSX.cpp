@@ -1,0 +1,96 @@
+#include "Formats/TicketXLSX.h"
+
+#include "Formats/CSV.h"
+#include "Formats/ISODateTime.h"
+#include "NumberText.h"
+#include "Formats/TicketCSVError.h"
+#include "Model/Text.h"
+#include "Formats/XLSXReader.h"
+#include "Formats/XLSXWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TicketXLSX {
+namespace {
+
+// Numbers read as they are written into workbooks: 42, -3, 2.5.
+QString numberText(double value)
+{
+    return XLSXWriter::numberText(value);
+}
+
+bool holdsValue(const XLSXReader::Row& row)
+{
+    return std::any_of(row.begin(), row.end(), [](const auto& cell) { return cell.has_value(); });
+}
+
+} // namespace
+
+const QSet<QString>& dateHeaders()
+{
+    static const QSet<QString> headers { "created_at", "created",     "started_at", "started", "completed_at", "completed",
+                                         "done_at",    "archived_at", "archived",   "due_date", "due" };
+    return headers;
+}
+
+QString headerKey(const QString& header)
+{
+    QString key = Text::lowercased(Text::trimmedHorizontal(header));
+    key.replace(u' ', u'_');
+    key.replace(u'-', u'_');
+    return key;
+}
+
+QString dateText(double serial)
+{
+    const double seconds = NumberText::roundHalfAwayFromZero((serial - 25569) * 86400);
+    const QString text = ISODateTime::format(Instant(seconds));
+    // Beyond what a date-time can name, the importer gets the number itself
+    // and reports the row, rather than a date made up from an overflow.
+    if (text.isEmpty())
+        return numberText(serial);
+    return serial == std::floor(serial) ? text.left(10) : text;
+}
+
+QString csv(const QByteArray& workbook)
+{
+    const QList<XLSXReader::Row> rows = XLSXReader::firstSheetRows(workbook);
+    const auto header = std::find_if(rows.begin(), rows.end(), holdsValue);
+    if (header == rows.end())
+        throw TicketCSVError::empty();
+
+    const qsizetype width = header->size();
+    CSV::Rows records;
+    records.reserve(rows.end() - header);
+    CSV::Record headerTexts;
+    QList<bool> isDateColumn;
+    for (const auto& cell : *header) {
+        const QString text = cell && cell->isText() ? cell->textValue() : QString();
+        headerTexts.append(text);
+        isDateColumn.append(!text.isEmpty() && dateHeaders().contains(headerKey(text)));
+    }
+    records.append(headerTexts);
+
+    for (auto row = header + 1; row != rows.end(); ++row) {
+        if (!holdsValue(*row))
+            continue;
+        CSV::Record fields;
+        fields.reserve(width);
+        for (qsizetype c = 0; c < width; ++c) {
+            const auto& cell = (*row)[c];
+            if (!cell)
+                fields.append(QString());
+            else if (cell->isText())
+                fields.append(cell->textValue());
+            else if (isDateColumn[c])
+                fields.append(dateText(cell->numberValue()));
+            else
+                fields.append(numberText(cell->numberValue()));
+        }
+        records.append(fields);
+    }
+    return CSV::encode(records, QStringLiteral(","));
+}
+
+} // namespace TicketXLSX

@@ -1,0 +1,411 @@
+#include "Formats/XLSXReader.h"
+
+#include "NumberText.h"
+#include "Model/Text.h"
+#include "Formats/ZipReader.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include <locale.h>
+
+namespace XLSXReader {
+namespace {
+
+enum class ParseEnd { finished, stopped, malformed };
+
+// Drives a handler with the events of one part: start(name, reader)
+// returning false stops the parse, characters(text), end(name). Names are
+// taken as written, prefix included. The handler asks the reader for the
+// attributes only where it needs them: most elements of a sheet have none
+// that matter.
+template<class Handler>
+ParseEnd parse(const QByteArray& xml, Handler& handler)
+{
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Workbook parts never carry a document type; refusing it rules
+            // out entity expansion whatever the parser would allow.
+            throw XLSXReadError::unsupported(QStringLiteral("a part declares a document type"));
+        case QXmlStreamReader::StartElement:
+            if (!handler.start(reader.qualifiedName(), reader))
+                return ParseEnd::stopped;
+            break;
+        case QXmlStreamReader::Characters:
+            handler.characters(reader.text());
+            break;
+        case QXmlStreamReader::EndElement:
+            handler.end(reader.qualifiedName());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? ParseEnd::malformed : ParseEnd::finished;
+}
+
+class FirstSheetParser {
+public:
+    std::optional<QString> id;
+
+    bool start(QStringView name, const QXmlStreamReader& reader)
+    {
+        if (name != u"sheet" && !name.endsWith(u":sheet"))
+            return true;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.hasAttribute(QStringLiteral("r:id"))) {
+            id = attributes.value(QStringLiteral("r:id")).toString();
+            return false;
+        }
+        for (const QXmlStreamAttribute& attribute : attributes) {
+            const QStringView attributeName = attribute.qualifiedName();
+            if (attributeName == u"id" || attributeName.endsWith(u":id")) {
+                id = attribute.value().toString();
+                return false;
+            }
+        }
+        return true;
+    }
+    void characters(QStringView) {}
+    void end(QStringView) {}
+};
+
+class RelationshipParser {
+public:
+    QHash<QString, QString> map;
+
+    bool start(QStringView name, const QXmlStreamReader& reader)
+    {
+        if (name != u"Relationship")
+            return true;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (attributes.hasAttribute(QStringLiteral("Id")) && attributes.hasAttribute(QStringLiteral("Target")))
+            map.insert(attributes.value(QStringLiteral("Id")).toString(),
+                       attributes.value(QStringLiteral("Target")).toString());
+        return true;
+    }
+    void characters(QStringView) {}
+    void end(QStringView) {}
+};
+
+class SharedStringsParser {
+public:
+    QStringList strings;
+
+    bool start(QStringView name, const QXmlStreamReader&)
+    {
+        if (name == u"si") {
+            m_inItem = true;
+            m_current.clear();
+        } else if (name == u"rPh") {
+            ++m_phoneticDepth;
+        } else if (name == u"t") {
+            m_inText = m_inItem && m_phoneticDepth == 0;
+        }
+        return true;
+    }
+    void characters(QStringView text)
+    {
+        if (m_inText)
+            m_current.append(text);
+    }
+    void end(QStringView name)
+    {
+        if (name == u"rPh") {
+            --m_phoneticDepth;
+        } else if (name == u"t") {
+            m_inText = false;
+        } else if (name == u"si") {
+            strings.append(m_current);
+            m_inItem = false;
+        }
+    }
+
+private:
+    QString m_current;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phoneticDepth = 0;
+};
+
+bool isTrimmed(QStringView text)
+{
+    return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
+}
+
+// The number forms a standard text-to-double conversion accepts (decimal,
+// hexadecimal, infinity, not-a-number), whatever the user's locale says.
+std::optional<double> readDouble(const QString& text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    // Values almost never carry white space: trim only when they do.
+    const QString trimmed = isTrimmed(text) ? text : Text::trimmed(text);
+    if (trimmed.isEmpty() || trimmed.size() > 1000)
+        return std::nullopt;
+    char buffer[1001];
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t unit = trimmed[i].unicode();
+        if (unit == 0 || unit > 0x7F)
+            return std::nullopt;
+        buffer[i] = char(unit);
+    }
+    buffer[trimmed.size()] = '\0';
+    char* end = nullptr;
+    const double value = strtod_l(buffer, &end, cLocale);
+    if (end != buffer + trimmed.size())
+        return std::nullopt;
+    return value;
+}
+
+// A decimal integer with an optional sign, around which white space is allowed.
+std::optional<qint64> readInteger(const QString& text)
+{
+    const QString trimmed = isTrimmed(text) ? text : Text::trimmed(text);
+    std::string ascii;
+    ascii.reserve(size_t(trimmed.size()));
+    for (const QChar c : trimmed) {
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+        ascii.push_back(char(c.unicode()));
+    }
+    return NumberText::parseInteger(ascii);
+}
+
+class SheetParser {
+public:
+    explicit SheetParser(const QStringList& sharedStrings) : m_sharedStrings(sharedStrings) {}
+
+    QList<Row> rows;
+    int maxColumn = -1;
+
+    bool start(QStringView name, const QXmlStreamReader& reader)
+    {
+        if (name == u"c") {
+            m_inCell = true;
+            m_value.clear();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            m_type = typeOf(attributes.value(QLatin1StringView("t")));
+            const auto position = cellPosition(attributes.value(QLatin1StringView("r")));
+            // Some writers leave references out: such a cell follows the
+            // previous one of its row instead of overwriting it.
+            if (position) {
+                m_column = position->column;
+                m_row = position->row;
+            } else {
+                m_column = m_nextColumn;
+                m_row = std::max<qint64>(m_rowOfElement, 0); // a cell outside any row element: the first row
+            }
+            m_nextColumn = m_column + 1;
+        } else if (name == u"v") {
+            m_inValue = true;
+        } else if (name == u"t") {
+            m_inInlineText = m_inCell && m_type == Type::inlineString;
+        } else if (name == u"row") {
+            bool ok = false;
+            const qint64 number = reader.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
+            m_rowOfElement = ok && number >= 1 ? number - 1 : m_rowOfElement + 1;
+            m_nextColumn = 0;
+        }
+        return true;
+    }
+
+    void characters(QStringView text)
+    {
+        if (m_inValue || m_inInlineText)
+            m_value.append(text);
+    }
+
+    void end(QStringView name)
+    {
+        if (name == u"v") {
+            m_inValue = false;
+        } else if (name == u"t") {
+            m_inInlineText = false;
+        } else if (name == u"c") {
+            m_inCell = false;
+            if (auto cell = makeCell())
+                store(std::move(*cell));
+        }
+    }
+
+private:
+    // The cell types by the attribute "t"; anything else is read as a number.
+    enum class Type { sharedString, inlineString, formulaString, isoDate, boolean, error, number };
+
+    static Type typeOf(QStringView t)
+    {
+        if (t == u"s")
+            return Type::sharedString;
+        if (t == u"inlineStr")
+            return Type::inlineString;
+        if (t == u"str")
+            return Type::formulaString;
+        if (t == u"d")
+            return Type::isoDate;
+        if (t == u"b")
+            return Type::boolean;
+        if (t == u"e")
+            return Type::error;
+        return Type::number;
+    }
+
+    std::optional<Cell> makeCell() const
+    {
+        switch (m_type) {
+        case Type::sharedString: {
+            const auto index = readInteger(m_value);
+            if (!index || *index < 0 || *index >= m_sharedStrings.size())
+                return std::nullopt;
+            return Cell::text(m_sharedStrings[*index]);
+        }
+        case Type::inlineString:
+        case Type::formulaString:
+        case Type::isoDate: // an ISO date written as text; the importer reads it as such
+            return Cell::text(m_value);
+        case Type::boolean:
+            return Cell::text(m_value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        case Type::error:
+            return std::nullopt;
+        case Type::number:
+            break;
+        }
+        const auto number = readDouble(m_value);
+        if (!number)
+            return std::nullopt;
+        return Cell::number(*number);
+    }
+
+    void store(Cell cell)
+    {
+        if (m_column >= maxColumns)
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 16,384 columns"));
+        if (m_row >= maxRows)
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 1,048,576 rows"));
+        const int column = int(m_column);
+        const int row = int(m_row);
+        const int widest = std::max(maxColumn, column);
+        const qint64 rowCount = std::max<qint64>(rows.size(), row + 1);
+        if (rowCount * (widest + 1) > maxCells)
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet has more than 20 million cells"));
+        maxColumn = widest;
+        if (rows.size() <= row)
+            rows.resize(row + 1);
+        Row& cells = rows[row];
+        if (cells.size() <= column)
+            cells.resize(column + 1);
+        cells[column] = std::move(cell);
+    }
+
+    const QStringList& m_sharedStrings;
+    qint64 m_column = 0;
+    qint64 m_row = 0;
+    qint64 m_nextColumn = 0;
+    qint64 m_rowOfElement = -1;
+    Type m_type = Type::number;
+    QString m_value;
+    bool m_inValue = false;
+    bool m_inInlineText = false;
+    bool m_inCell = false;
+};
+
+// The caller has made sure the entry is there.
+QByteArray load(const QHash<QString, ZipReader::Entry>& entries, const QString& name)
+{
+    return entries.constFind(name)->load();
+}
+
+} // namespace
+
+std::optional<CellPosition> cellPosition(QStringView reference)
+{
+    if (reference.isEmpty())
+        return std::nullopt;
+    // Full case mapping can make letters of other characters ("ß" is "SS"), so
+    // only a reference of ASCII alone is walked as it stands.
+    QString upper;
+    QStringView text = reference;
+    if (!std::all_of(reference.begin(), reference.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        upper = Text::uppercased(reference.toString());
+        text = upper;
+    }
+    qint64 column = 0;
+    qint64 row = 0;
+    bool seenDigit = false;
+    bool digitsRead = true; // false once a numeric character other than 0-9 joins the row digits
+    for (const QChar original : text) {
+        const QChar c = original >= u'a' && original <= u'z' ? QChar(original.unicode() - u'a' + u'A') : original;
+        if (c >= u'A' && c <= u'Z' && !seenDigit) {
+            column = column * 26 + (c.unicode() - u'A' + 1);
+            if (column > std::numeric_limits<int>::max())
+                return std::nullopt;
+        } else if (c.isNumber()) {
+            seenDigit = true;
+            if (c >= u'0' && c <= u'9' && digitsRead) {
+                row = row * 10 + (c.unicode() - u'0');
+                if (row > std::numeric_limits<int>::max())
+                    return std::nullopt;
+            } else {
+                digitsRead = false;
+            }
+        }
+    }
+    if (column == 0 || !seenDigit || !digitsRead || row < 1)
+        return std::nullopt;
+    return CellPosition { int(column - 1), int(row - 1) };
+}
+
+QStringList sharedStrings(const QByteArray& xml)
+{
+    SharedStringsParser handler;
+    if (parse(xml, handler) == ParseEnd::malformed)
+        throw XLSXReadError::unsupported(QStringLiteral("the shared strings are damaged"));
+    return handler.strings;
+}
+
+QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings)
+{
+    SheetParser handler(sharedStrings);
+    if (parse(sheetXml, handler) == ParseEnd::malformed)
+        throw XLSXReadError::unsupported(QStringLiteral("the first sheet is damaged"));
+    QList<Row> rows = std::move(handler.rows);
+    for (Row& row : rows)
+        row.resize(handler.maxColumn + 1);
+    return rows;
+}
+
+QList<Row> firstSheetRows(const QByteArray& workbook)
+{
+    const QHash<QString, ZipReader::Entry> entries = ZipReader::entries(workbook);
+    const QString workbookName = QStringLiteral("xl/workbook.xml");
+    if (!entries.contains(workbookName))
+        throw XLSXReadError::notAWorkbook();
+    FirstSheetParser firstSheet;
+    parse(load(entries, workbookName), firstSheet);
+
+    RelationshipParser relationships;
+    const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (entries.contains(relationshipsName))
+        parse(load(entries, relationshipsName), relationships);
+
+    QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (firstSheet.id && relationships.map.contains(*firstSheet.id)) {
+        const QString target = relationships.map.value(*firstSheet.id);
+        sheetName = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    }
+    if (!entries.contains(sheetName))
+        throw XLSXReadError::noSheet();
+
+    const QString sharedStringsName = QStringLiteral("xl/sharedStrings.xml");
+    const QStringList strings
+        = entries.contains(sharedStringsName) ? sharedStrings(load(entries, sharedStringsName)) : QStringList();
+    return sheetRows(load(entries, sheetName), strings);
+}
+
+} // namespace XLSXReader

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Formats/XLSXReadError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <variant>
+
+// Reads the cell values of a workbook's first sheet. Formulas, styles and
+// number formats are not interpreted: a date arrives as its serial number.
+namespace XLSXReader {
+
+class Cell {
+public:
+    static Cell text(QString value) { return Cell(std::move(value)); }
+    static Cell number(double value) { return Cell(value); }
+
+    bool isText() const { return std::holds_alternative<QString>(m_value); }
+    bool isNumber() const { return std::holds_alternative<double>(m_value); }
+    // The empty text for a number, and 0 for a text.
+    QString textValue() const { return isText() ? std::get<QString>(m_value) : QString(); }
+    double numberValue() const { return isNumber() ? std::get<double>(m_value) : 0.0; }
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+
+private:
+    explicit Cell(QString value) : m_value(std::move(value)) {}
+    explicit Cell(double value) : m_value(value) {}
+
+    std::variant<QString, double> m_value;
+};
+
+// Absent where the sheet has no value.
+using Row = QList<std::optional<Cell>>;
+
+// A sheet beyond these is refused rather than laid out in memory.
+constexpr int maxColumns = 16384;
+constexpr int maxRows = 1048576;
+constexpr qint64 maxCells = 20'000'000;
+
+struct CellPosition {
+    int column; // zero-based
+    int row;    // zero-based
+    friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// The first sheet as a dense grid from A1: as many rows as the last used row,
+// each as wide as the rightmost used column of the whole sheet. Throws
+// XLSXReadError.
+QList<Row> firstSheetRows(const QByteArray& workbook);
+
+// One worksheet part read with the workbook's shared strings. Throws
+// XLSXReadError::unsupported for a damaged part or a sheet beyond the limits.
+QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings);
+
+// The texts of a shared strings part, in order. Throws
+// XLSXReadError::unsupported for a damaged part.
+QStringList sharedStrings(const QByteArray& xml);
+
+// A reference such as B7, $AA$10 or b7 as a zero-based position; none when it
+// names no cell.
+std::optional<CellPosition> cellPosition(QStringView reference);
+
+} // namespace XLSXReader

@@ -1,0 +1,124 @@
+#include "Formats/ZipReader.h"
+
+#include <zlib.h>
+
+#include <limits>
+
+namespace ZipReader {
+namespace {
+
+constexpr qint64 endRecordSize = 22;
+constexpr qint64 maxCommentLength = 65535;
+constexpr qint64 directoryHeaderSize = 46;
+constexpr qint64 localHeaderSize = 30;
+
+quint32 read16(const QByteArray& bytes, qint64 at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8;
+}
+
+quint32 read32(const QByteArray& bytes, qint64 at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+bool fits(const QByteArray& bytes, qint64 at, qint64 length)
+{
+    return at >= 0 && length >= 0 && at <= bytes.size() && length <= bytes.size() - at;
+}
+
+XLSXReadError damaged()
+{
+    return XLSXReadError::unsupported(QStringLiteral("a compressed part could not be unpacked"));
+}
+
+} // namespace
+
+QByteArray Entry::load() const
+{
+    if (!fits(m_archive, m_localHeaderOffset, localHeaderSize) || read32(m_archive, m_localHeaderOffset) != 0x04034B50)
+        throw XLSXReadError::notAWorkbook();
+    const qint64 dataOffset = m_localHeaderOffset + localHeaderSize + read16(m_archive, m_localHeaderOffset + 26)
+        + read16(m_archive, m_localHeaderOffset + 28);
+    if (!fits(m_archive, dataOffset, m_compressedSize))
+        throw XLSXReadError::notAWorkbook();
+    if (m_method != 0 && m_method != 8)
+        throw XLSXReadError::unsupported(QStringLiteral("compression method ") + QString::number(m_method));
+    // The declared size decides the allocation, so an untrusted archive could
+    // otherwise ask for gigabytes with a few bytes of data.
+    if ((m_method == 0 ? m_compressedSize : m_uncompressedSize) > maxEntrySize)
+        throw XLSXReadError::unsupported(QStringLiteral("a part is larger than 256 MiB"));
+    const QByteArrayView data(m_archive.constData() + dataOffset, m_compressedSize);
+    if (m_method == 0)
+        return data.toByteArray();
+    return inflate(data, m_uncompressedSize);
+}
+
+QHash<QString, Entry> entries(const QByteArray& archive)
+{
+    const qint64 n = archive.size();
+    if (n < endRecordSize)
+        throw XLSXReadError::notAWorkbook();
+
+    qint64 endRecord = -1;
+    const qint64 lowest = std::max<qint64>(0, n - endRecordSize - maxCommentLength);
+    for (qint64 p = n - endRecordSize; p >= lowest; --p) {
+        if (read32(archive, p) == 0x06054B50) {
+            endRecord = p;
+            break;
+        }
+    }
+    if (endRecord < 0)
+        throw XLSXReadError::notAWorkbook();
+
+    const quint32 count = read16(archive, endRecord + 10);
+    qint64 at = read32(archive, endRecord + 16);
+    QHash<QString, Entry> result;
+    result.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        if (!fits(archive, at, directoryHeaderSize) || read32(archive, at) != 0x02014B50)
+            throw XLSXReadError::notAWorkbook();
+        const int method = int(read16(archive, at + 10));
+        const qint64 compressedSize = read32(archive, at + 20);
+        const qint64 uncompressedSize = read32(archive, at + 24);
+        const qint64 nameLength = read16(archive, at + 28);
+        const qint64 extraLength = read16(archive, at + 30);
+        const qint64 commentLength = read16(archive, at + 32);
+        const qint64 localHeaderOffset = read32(archive, at + 42);
+        if (!fits(archive, at + directoryHeaderSize, nameLength))
+            throw XLSXReadError::notAWorkbook();
+        const QString name = QString::fromUtf8(archive.constData() + at + directoryHeaderSize, nameLength);
+        result.insert(name, Entry(archive, localHeaderOffset, compressedSize, method, uncompressedSize));
+        at += directoryHeaderSize + nameLength + extraLength + commentLength;
+    }
+    return result;
+}
+
+QByteArray inflate(QByteArrayView data, qint64 expectedSize)
+{
+    if (expectedSize <= 0)
+        return {};
+    if (expectedSize > std::numeric_limits<uInt>::max() || data.size() > std::numeric_limits<uInt>::max())
+        throw damaged();
+
+    QByteArray out(expectedSize, Qt::Uninitialized);
+    z_stream stream {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) // negative: raw DEFLATE, no zlib header
+        throw damaged();
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(expectedSize);
+    const int status = ::inflate(&stream, Z_FINISH);
+    const qint64 produced = qint64(stream.total_out);
+    inflateEnd(&stream);
+    // A full buffer is accepted even when the stream would go on; anything
+    // else (damage, or a stream that ends early) is refused.
+    if (produced != expectedSize || (status != Z_STREAM_END && status != Z_BUF_ERROR && status != Z_OK))
+        throw damaged();
+    return out;
+}
+
+} // namespace ZipReader

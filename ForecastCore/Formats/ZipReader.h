@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Formats/XLSXReadError.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+// Reads the entries of a zip archive held in memory, unpacking one only when
+// asked. Enough of the format for workbooks: stored and DEFLATE entries, no
+// zip64, no encryption.
+namespace ZipReader {
+
+// The largest part we unpack: a workbook part beyond it is not worth the memory.
+constexpr qint64 maxEntrySize = 256LL * 1024 * 1024;
+
+// One entry as the central directory describes it. Holds the archive's bytes
+// shared, not copied.
+class Entry {
+public:
+    Entry(QByteArray archive, qint64 localHeaderOffset, qint64 compressedSize, int method, qint64 uncompressedSize)
+        : m_archive(std::move(archive)), m_localHeaderOffset(localHeaderOffset), m_compressedSize(compressedSize),
+          m_method(method), m_uncompressedSize(uncompressedSize) {}
+
+    // The unpacked bytes. Throws XLSXReadError: notAWorkbook when the entry
+    // lies outside the archive, unsupported for another method than stored or
+    // DEFLATE, for a part beyond maxEntrySize, or for data that does not
+    // unpack to the declared size.
+    QByteArray load() const;
+
+private:
+    QByteArray m_archive;
+    qint64 m_localHeaderOffset;
+    qint64 m_compressedSize;
+    int m_method;
+    qint64 m_uncompressedSize;
+};
+
+// The entries by name from the central directory; a later entry of the same
+// name replaces an earlier one. Throws XLSXReadError::notAWorkbook when the
+// bytes are no zip archive.
+QHash<QString, Entry> entries(const QByteArray& archive);
+
+// Raw DEFLATE data unpacked to exactly the expected size; data that would
+// unpack to more is cut there. Throws XLSXReadError::unsupported when the
+// stream is damaged or ends early.
+QByteArray inflate(QByteArrayView data, qint64 expectedSize);
+
+} // namespace ZipReader

@@ -1,0 +1,212 @@
+#include "Model/FileLinkToken.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+constexpr char magic[4] = {'V', 'D', 'F', 'T'};
+constexpr quint8 formatVersion = 1;
+constexpr int keySize = 32;
+constexpr int macSize = 32;
+constexpr int headerSize = 4 + 1 + 8 + 8 + 4;
+constexpr qsizetype largestFile = qsizetype(1) << 31; // packs hold files of up to 2 GiB
+
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+std::optional<Identity> regularFileIdentity(const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+}
+
+std::optional<Identity> identityAt(const QByteArray& path)
+{
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    return regularFileIdentity(info);
+}
+
+void appendBigEndian(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+quint64 readBigEndian(const QByteArray& in, qsizetype at, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | static_cast<quint8>(in[at + i]);
+    return value;
+}
+
+// Reads the installation's key, making it on first use.
+std::optional<QByteArray> installationKey()
+{
+    const QByteArray path = QFile::encodeName(FileLinkToken::keyPath());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            QByteArray key(keySize + 1, '\0');
+            const ssize_t n = ::read(fd, key.data(), static_cast<size_t>(key.size()));
+            ::close(fd);
+            if (n != keySize)
+                return std::nullopt; // a damaged key verifies nothing; it is never replaced silently
+            key.resize(keySize);
+            return key;
+        }
+        QByteArray key(keySize, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keySize) != 1)
+            return std::nullopt;
+        ::mkdir(QFile::encodeName(QFileInfo(FileLinkToken::keyPath()).absolutePath()).constData(), 0700);
+        const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0)
+            continue; // made meanwhile by someone else, or not possible: read again
+        const bool written = ::write(out, key.constData(), keySize) == keySize;
+        ::close(out);
+        if (written)
+            return key;
+        ::unlink(path.constData());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QByteArray mac(const QByteArray& key, const QByteArray& data)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.constData(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()), out.data(),
+         &length);
+    return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(length));
+}
+
+} // namespace
+
+namespace FileLinkToken {
+
+QString keyPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Vendrimo/file-link.key");
+}
+
+std::optional<QByteArray> make(const QString& path)
+{
+    char canonical[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), canonical))
+        return std::nullopt;
+    const QByteArray canonicalPath(canonical);
+    const auto identity = identityAt(canonicalPath);
+    const auto key = installationKey();
+    if (!identity || !key)
+        return std::nullopt;
+    QByteArray token(magic, 4);
+    token.append(static_cast<char>(formatVersion));
+    appendBigEndian(token, identity->device, 8);
+    appendBigEndian(token, identity->inode, 8);
+    appendBigEndian(token, static_cast<quint64>(canonicalPath.size()), 4);
+    token.append(canonicalPath);
+    token.append(mac(*key, token));
+    return token;
+}
+
+namespace {
+
+struct Parsed {
+    QByteArray path;
+    Identity identity;
+};
+
+std::optional<Parsed> verified(const QByteArray& token)
+{
+    if (token.size() < headerSize + macSize || !token.startsWith(QByteArray(magic, 4)) ||
+        static_cast<quint8>(token[4]) != formatVersion)
+        return std::nullopt;
+    const quint64 pathLength = readBigEndian(token, 21, 4);
+    if (pathLength == 0 || static_cast<quint64>(token.size()) != headerSize + pathLength + macSize)
+        return std::nullopt;
+    const auto key = installationKey();
+    if (!key)
+        return std::nullopt;
+    const QByteArray signedPart = token.left(token.size() - macSize);
+    const QByteArray expected = mac(*key, signedPart);
+    if (CRYPTO_memcmp(expected.constData(), token.constData() + signedPart.size(), macSize) != 0)
+        return std::nullopt;
+    return Parsed{token.mid(headerSize, static_cast<qsizetype>(pathLength)),
+                  Identity{readBigEndian(token, 5, 8), readBigEndian(token, 13, 8)}};
+}
+
+} // namespace
+
+std::optional<QString> resolve(const QByteArray& token)
+{
+    const auto parsed = verified(token);
+    if (!parsed)
+        return std::nullopt;
+    const auto now = identityAt(parsed->path);
+    if (!now || now->device != parsed->identity.device || now->inode != parsed->identity.inode)
+        return std::nullopt;
+    return QFile::decodeName(parsed->path);
+}
+
+} // namespace FileLinkToken
+
+bool LinkedFile::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
+
+std::optional<QByteArray> LinkedFile::read() const
+{
+    if (!m_token)
+        return std::nullopt;
+    const auto parsed = FileLinkToken::resolve(*m_token);
+    if (!parsed || *parsed != m_path)
+        return std::nullopt;
+    // The identity is checked again on the opened file, so a file swapped in after
+    // the check above is not read.
+    const Identity picked{readBigEndian(*m_token, 5, 8), readBigEndian(*m_token, 13, 8)};
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> result;
+    if (::fstat(fd, &info) == 0) {
+        const auto opened = regularFileIdentity(info);
+        if (opened && opened->device == picked.device && opened->inode == picked.inode &&
+            info.st_size < largestFile) {
+            QByteArray bytes;
+            bytes.reserve(static_cast<qsizetype>(info.st_size));
+            char buffer[65536];
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() + n <= largestFile)
+                bytes.append(buffer, static_cast<qsizetype>(n));
+            if (n == 0)
+                result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}

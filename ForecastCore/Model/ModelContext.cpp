@@ -1,0 +1,908 @@
+#include "Model/ModelContext.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+constexpr int defaultBusyTimeoutMs = 5000;
+constexpr int autosaveDelayMs = 1000;
+// Marks our files among SQLite databases ("VDMO").
+constexpr qint64 applicationId = 0x56444D4F;
+
+QString sqlType(const PropertyInfo& property)
+{
+    switch (property.type) {
+    case PropertyType::uuid:
+    case PropertyType::bytes:
+    case PropertyType::toOne:
+        return QStringLiteral("BLOB");
+    case PropertyType::integer:
+    case PropertyType::boolean:
+        return QStringLiteral("INTEGER");
+    case PropertyType::real:
+    case PropertyType::instant:
+        return QStringLiteral("REAL");
+    case PropertyType::text:
+    case PropertyType::integerList:
+    case PropertyType::textList:
+    case PropertyType::toMany:
+        break;
+    }
+    return QStringLiteral("TEXT");
+}
+
+StoreError openFailure(const Sqlite::Failure& failure)
+{
+    switch (failure.code & 0xff) {
+    case SQLITE_NOTADB:
+        return StoreError(StoreError::Kind::notADatabase, failure.message);
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return StoreError(StoreError::Kind::damaged, failure.message);
+    default:
+        return StoreError(StoreError::Kind::cannotOpen, failure.message);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// StoreError
+
+StoreError::StoreError(Kind kind, const QString& detail)
+    : UserFacingError(sentenceFor(kind, detail)), m_kind(kind), m_detail(detail)
+{
+}
+
+QString StoreError::sentenceFor(Kind kind, const QString& detail)
+{
+    switch (kind) {
+    case Kind::folderNotCreated:
+        return QStringLiteral("The folder for the database could not be created (%1).").arg(detail);
+    case Kind::cannotOpen:
+        return QStringLiteral("The database file could not be opened (%1).").arg(detail);
+    case Kind::notADatabase:
+        return QStringLiteral("The file is not a Vendrimo database.");
+    case Kind::damaged:
+        return QStringLiteral("The database file is damaged and cannot be read (%1).").arg(detail);
+    case Kind::otherVersion:
+        return QStringLiteral("The database was written with schema version %1; this version of Vendrimo reads "
+                              "only version 1.0.0.")
+            .arg(detail);
+    case Kind::saveFailed:
+        return QStringLiteral("The changes could not be saved (%1) and were undone.").arg(detail);
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// ModelChange
+
+bool ModelChange::touches(const ModelObject* object) const
+{
+    auto* o = const_cast<ModelObject*>(object);
+    return inserted.contains(o) || updated.contains(o) || deleted.contains(o);
+}
+
+// ---------------------------------------------------------------------------
+// ModelObject
+
+ModelObject::ModelObject() : m_id(QUuid::createUuid()) {}
+
+ModelObject::~ModelObject() = default;
+
+void ModelObject::setId(const QUuid& id)
+{
+    if (m_context)
+        qFatal("A model object's id can change only before it is inserted.");
+    m_id = id;
+}
+
+void ModelObject::willChange(bool attribute)
+{
+    if (m_context)
+        m_context->noteChange(this, attribute);
+}
+
+void ModelObject::willChangeField(const void* field)
+{
+    if (m_context)
+        m_context->noteChange(this, true, field);
+}
+
+void ModelObject::requireLinkable(const ModelObject* target) const
+{
+    if (!m_context)
+        qFatal("%s: insert a model object into the context before relating it.", qPrintable(entityType().info.name));
+    if (target && (target->m_context != m_context || (target->m_flags & (Deleted | Dead))))
+        qFatal("%s: a relationship must join two live objects of one context.", qPrintable(entityType().info.name));
+}
+
+void ModelObject::noteRelatedChange(ModelObject* target)
+{
+    if (m_context)
+        m_context->noteRelated(target);
+}
+
+// ---------------------------------------------------------------------------
+// List columns
+
+QString integerListToJson(const QList<qint64>& list)
+{
+    QString json = QStringLiteral("[");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        json += QString::number(list[i]); // integers only: no locale or rounding involved
+    }
+    json += QLatin1Char(']');
+    return json;
+}
+
+QList<qint64> integerListFromJson(const QString& json)
+{
+    QList<qint64> list;
+    if (json.size() <= 2)
+        return list;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    list.reserve(array.size());
+    for (const QJsonValue& value : array)
+        list.append(value.toInteger());
+    return list;
+}
+
+QString textListToJson(const QStringList& list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("[]");
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+}
+
+QStringList textListFromJson(const QString& json)
+{
+    QStringList list;
+    if (json.size() <= 2)
+        return list;
+    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    list.reserve(array.size());
+    for (const QJsonValue& value : array)
+        list.append(value.toString());
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// ModelContext
+
+struct ModelContext::Table {
+    const EntityType* type = nullptr;
+    std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
+    qsizetype dead = 0;
+    QHash<QUuid, ModelObject*> byId;
+    qint64 nextSeq = 1;
+    Sqlite::Statement insert;
+    // The UPDATEs of each set of changed columns, prepared on first use: a save
+    // writes only what changed, so renumbering cards rewrites neither their text
+    // nor the indexed id. One statement takes many rows, in one of a few sizes.
+    static constexpr std::array<int, 4> updateRows = {256, 32, 4, 1};
+    std::unordered_map<ColumnSet, std::array<Sqlite::Statement, updateRows.size()>> updates;
+    Sqlite::Statement erase;
+    ColumnSet attributes = 0; // every attribute column but the id
+    // Offsets of the attribute members in an object (from ModelObject), with their column.
+    std::vector<std::pair<std::ptrdiff_t, std::size_t>> fields;
+
+    ~Table()
+    {
+        for (ModelObject* o : objects)
+            if (!(o->m_flags & ModelObject::Dead))
+                delete o;
+    }
+};
+
+ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const QString& path, QObject* parent)
+    : QObject(parent), m_path(path), m_thread(QThread::currentThread())
+{
+    for (const EntityType* type : entities) {
+        if (type->columns.size() > sizeof(ColumnSet) * 8)
+            qFatal("%s has more stored properties than a save can track.", qPrintable(type->info.name));
+        auto table = std::make_unique<Table>();
+        table->type = type;
+        for (std::size_t i = 1; i < type->columns.size(); ++i)
+            if (!type->columns[i].isReference())
+                table->attributes |= ColumnSet{1} << i;
+        m_tables.push_back(std::move(table));
+    }
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(autosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &ModelContext::autosave);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ModelContext::autosave);
+    openStore();
+}
+
+ModelContext::~ModelContext()
+{
+    // The tables skip retired objects, which m_retired owns.
+    m_tables.clear();
+    for (ModelObject* o : m_retired)
+        delete o;
+}
+
+void ModelContext::requireOwningThread() const
+{
+    if (QThread::currentThread() != m_thread)
+        qFatal("The model context was used from a thread other than the one that owns it.");
+}
+
+ModelContext::Table& ModelContext::tableOf(const EntityType& type) const
+{
+    for (const auto& table : m_tables)
+        if (table->type == &type)
+            return *table;
+    qFatal("%s is not part of this context's schema.", qPrintable(type.info.name));
+}
+
+std::size_t ModelContext::tableIndex(const Table& table) const
+{
+    for (std::size_t i = 0; i < m_tables.size(); ++i)
+        if (m_tables[i].get() == &table)
+            return i;
+    return 0;
+}
+
+Schema ModelContext::schema() const
+{
+    Schema schema;
+    for (const auto& table : m_tables)
+        schema.entities.push_back(table->type->info);
+    return schema;
+}
+
+// --- opening ---------------------------------------------------------------
+
+void ModelContext::openStore()
+{
+    try {
+        m_db.open(m_path);
+    } catch (const Sqlite::Failure& failure) {
+        throw StoreError(StoreError::Kind::cannotOpen, failure.message);
+    }
+    try {
+        sqlite3_busy_timeout(m_db.handle(), defaultBusyTimeoutMs);
+        // Reading the catalogue is the first access to the file: a file that is not
+        // a database fails here, before anything is written to it.
+        Sqlite::Statement probe = m_db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        probe.step();
+        const qint64 objectCount = probe.columnInt(0);
+        probe = {};
+        if (!isInMemory()) {
+            Sqlite::Statement wal = m_db.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
+            wal.step();
+            // Every commit waits for the disk. NORMAL would keep the file sound too,
+            // but a power cut could then take back saves the user already saw
+            // succeed, everything since the last checkpoint; the wait is a
+            // few milliseconds, within what a drop on the board may take.
+            m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+        }
+        if (objectCount == 0)
+            createTables();
+        else
+            checkVersion();
+        for (const auto& table : m_tables) {
+            const EntityInfo& info = table->type->info;
+            const QString name = Sqlite::quoted(info.name);
+            QStringList columns;
+            QStringList placeholders;
+            for (const EntityType::Column& column : table->type->columns) {
+                columns << Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
+                placeholders << QStringLiteral("?");
+            }
+            table->insert = m_db.prepare(QStringLiteral("INSERT INTO %1(\"seq\",%2) VALUES(?,%3)")
+                                             .arg(name, columns.join(QLatin1Char(',')),
+                                                  placeholders.join(QLatin1Char(','))));
+            // Deletions go many rows to a statement: a project's delete removes hundreds of thousands.
+            table->erase = m_db.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE \"seq\" IN (SELECT value FROM json_each(?))").arg(name));
+        }
+        loadAll();
+    } catch (const Sqlite::Failure& failure) {
+        m_db.close();
+        throw openFailure(failure);
+    } catch (...) {
+        m_db.close();
+        throw;
+    }
+}
+
+void ModelContext::createTables()
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        m_db.exec(QStringLiteral("CREATE TABLE \"Metadata\"(\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)"));
+        Sqlite::Statement version =
+            m_db.prepare(QStringLiteral("INSERT INTO \"Metadata\"(\"key\",\"value\") VALUES('schemaVersion',?)"));
+        version.bind(1, SchemaVersion{}.text());
+        version.run();
+        for (const auto& table : m_tables) {
+            const EntityInfo& info = table->type->info;
+            QStringList definitions{QStringLiteral("\"seq\" INTEGER PRIMARY KEY")};
+            for (const PropertyInfo& property : info.properties) {
+                if (!property.isStored())
+                    continue;
+                QString definition = Sqlite::quoted(property.name) + QLatin1Char(' ') + sqlType(property);
+                if (!property.optional)
+                    definition += QStringLiteral(" NOT NULL");
+                if (property.unique)
+                    definition += QStringLiteral(" UNIQUE");
+                definitions << definition;
+            }
+            m_db.exec(QStringLiteral("CREATE TABLE %1(%2)")
+                          .arg(Sqlite::quoted(info.name), definitions.join(QStringLiteral(", "))));
+        }
+        m_db.exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void ModelContext::checkVersion()
+{
+    Sqlite::Statement id = m_db.prepare(QStringLiteral("PRAGMA application_id"));
+    id.step();
+    if (id.columnInt(0) != applicationId)
+        throw StoreError(StoreError::Kind::notADatabase, QString());
+    Sqlite::Statement version =
+        m_db.prepare(QStringLiteral("SELECT \"value\" FROM \"Metadata\" WHERE \"key\"='schemaVersion'"));
+    if (!version.step())
+        throw StoreError(StoreError::Kind::damaged, QStringLiteral("no schema version"));
+    const QString stored = version.columnText(0);
+    if (stored != SchemaVersion{}.text())
+        throw StoreError(StoreError::Kind::otherVersion, stored);
+}
+
+void ModelContext::loadAll()
+{
+    struct PendingLink {
+        ModelObject* object;
+        const EntityType::Column* column;
+        QUuid target;
+    };
+    std::vector<PendingLink> links;
+    for (const auto& table : m_tables) {
+        const EntityType& type = *table->type;
+        QStringList columns;
+        for (const EntityType::Column& column : type.columns)
+            columns << Sqlite::quoted(type.info.properties[static_cast<std::size_t>(column.property)].name);
+        Sqlite::Statement select = m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 ORDER BY \"seq\"")
+                                                    .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
+        while (select.step()) {
+            ModelObject* object = type.makeEmpty();
+            object->m_seq = select.columnInt(0);
+            object->m_context = this;
+            table->objects.push_back(object);
+            for (std::size_t i = 0; i < type.columns.size(); ++i) {
+                const EntityType::Column& column = type.columns[i];
+                const int index = static_cast<int>(i) + 1;
+                if (column.isReference()) {
+                    if (!select.columnIsNull(index))
+                        links.push_back({object, &column, StoredValue<QUuid>::fromSql(select.column(index))});
+                } else {
+                    column.write(*object, select.column(index));
+                }
+            }
+            table->byId.insert(object->m_id, object);
+            table->nextSeq = object->m_seq + 1;
+        }
+    }
+    for (const PendingLink& link : links) {
+        // A reference to a missing object reads as no reference.
+        if (ModelObject* target = tableOf(link.column->target()).byId.value(link.target))
+            link.column->attach(*link.object, target);
+    }
+}
+
+// --- changes ---------------------------------------------------------------
+
+void ModelContext::insertObject(ModelObject* object)
+{
+    requireOwningThread();
+    if (!object)
+        qFatal("A null model object cannot be inserted.");
+    if (object->m_context)
+        qFatal("%s is already in a model context.", qPrintable(object->entityType().info.name));
+    Table& table = tableOf(object->entityType());
+    object->m_context = this;
+    object->m_seq = table.nextSeq++;
+    object->m_flags = ModelObject::New;
+    table.objects.push_back(object);
+    // A second object with a used id stays out of the map; saving it fails on the unique id.
+    if (!table.byId.contains(object->m_id))
+        table.byId.insert(object->m_id, object);
+    m_touched.push_back(object);
+    batch(object, &ModelChange::inserted);
+}
+
+void ModelContext::noteChange(ModelObject* object, bool attribute, const void* field)
+{
+    requireOwningThread();
+    if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+        qFatal("A deleted %s was changed.", qPrintable(object->entityType().info.name));
+    if (!(object->m_flags & (ModelObject::New | ModelObject::Dirty))) {
+        ModelSnapshot& snapshot = m_snapshots.emplace_back();
+        snapshot.references = m_savedReferences.size();
+        for (const EntityType::Column& column : object->entityType().columns)
+            if (column.isReference())
+                m_savedReferences.push_back(column.referenced(*object));
+        object->m_snapshot = &snapshot;
+        object->m_flags |= ModelObject::Dirty;
+        m_touched.push_back(object);
+    }
+    // A new object has no saved state to keep.
+    if (attribute && object->m_snapshot)
+        keepSavedValues(*object, field);
+    batch(object, &ModelChange::updated);
+}
+
+void ModelContext::keepSavedValues(ModelObject& object, const void* field)
+{
+    Table& table = tableOf(object.entityType());
+    const auto& columns = table.type->columns;
+    ColumnSet wanted = table.attributes;
+    if (field) {
+        if (table.fields.empty()) {
+            const auto* base = reinterpret_cast<const char*>(&object);
+            for (std::size_t i = 1; i < columns.size(); ++i)
+                if (!columns[i].isReference())
+                    table.fields.emplace_back(static_cast<const char*>(columns[i].field(object)) - base, i);
+        }
+        const std::ptrdiff_t offset = static_cast<const char*>(field) - reinterpret_cast<const char*>(&object);
+        // A member that is no column keeps every attribute, as a change of unknown fields does.
+        for (const auto& [at, column] : table.fields)
+            if (at == offset)
+                wanted = ColumnSet{1} << column;
+    }
+    ModelSnapshot& snapshot = *object.m_snapshot;
+    wanted &= ~snapshot.keptAttributes;
+    snapshot.keptAttributes |= wanted;
+    for (; wanted != 0; wanted &= wanted - 1) {
+        const auto column = static_cast<std::size_t>(std::countr_zero(wanted));
+        m_savedValues.push_back({&object, column, columns[column].read(object)});
+    }
+}
+
+void ModelContext::noteRelated(ModelObject* object)
+{
+    if (object && !(object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+        batch(object, &ModelChange::updated);
+}
+
+void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set)
+{
+    constexpr std::uint8_t asInserted = ModelObject::BatchedAsInserted;
+    constexpr std::uint8_t asDeleted = ModelObject::BatchedAsDeleted;
+    const std::uint8_t wanted = set == &ModelChange::inserted ? asInserted
+                                : set == &ModelChange::deleted ? asDeleted
+                                                               : 0;
+    if (object->m_flags & ModelObject::Batched) {
+        const std::uint8_t now = object->m_flags & (asInserted | asDeleted);
+        // An update never moves an object out of the inserted or deleted set.
+        if (wanted == 0 || now == wanted)
+            return;
+        (m_pending.*(now == asInserted ? &ModelChange::inserted
+                     : now == asDeleted ? &ModelChange::deleted
+                                        : &ModelChange::updated))
+            .remove(object);
+        object->m_flags &= static_cast<std::uint8_t>(~(asInserted | asDeleted));
+    } else {
+        object->m_flags |= ModelObject::Batched;
+        m_batched.insert(object);
+        // The project before the change; the one after it is added when the batch is sent.
+        const QUuid project = object->owningProjectId();
+        if (!project.isNull())
+            m_pending.projectIds.insert(project);
+        scheduleNotification();
+    }
+    object->m_flags |= wanted;
+    (m_pending.*set).insert(object);
+    if (wanted == asDeleted)
+        m_pending.deletedIds.insert(object->m_id);
+}
+
+void ModelContext::scheduleNotification()
+{
+    if (m_notificationScheduled)
+        return;
+    m_notificationScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_notificationScheduled = false;
+            emitPending(ModelChange::Cause::edit);
+            if (hasChanges())
+                m_autosave.start();
+        },
+        Qt::QueuedConnection);
+}
+
+void ModelContext::processPendingChanges()
+{
+    requireOwningThread();
+    emitPending(ModelChange::Cause::edit);
+    if (hasChanges())
+        m_autosave.start();
+}
+
+void ModelContext::emitPending(ModelChange::Cause cause)
+{
+    ModelChange change = std::move(m_pending);
+    m_pending = ModelChange();
+    change.cause = cause;
+    for (ModelObject* object : std::as_const(m_batched)) {
+        object->m_flags &= static_cast<std::uint8_t>(
+            ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
+        if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
+            const QUuid project = object->owningProjectId();
+            if (!project.isNull())
+                change.projectIds.insert(project);
+        }
+    }
+    m_batched.clear();
+    if (!change.isEmpty())
+        emit changed(change);
+}
+
+void ModelContext::remove(ModelObject* object)
+{
+    requireOwningThread();
+    if (!object || object->m_context != this)
+        qFatal("Only an object of this context can be deleted.");
+    if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+        return;
+    noteChange(object, false);
+    object->m_flags |= ModelObject::Deleted;
+    batch(object, &ModelChange::deleted);
+    const EntityType& type = object->entityType();
+    for (const EntityType::Relationship& relationship : type.relationships) {
+        // The whole list goes at once, so deleting a project of many tickets stays linear.
+        for (ModelObject* member : relationship.takeAll(*object)) {
+            if (member->m_flags & (ModelObject::Deleted | ModelObject::Dead))
+                continue;
+            if (relationship.rule == DeleteRule::cascade)
+                remove(member); // which also clears its reference to this object
+            else
+                relationship.clearInverse(*member);
+        }
+    }
+    for (const EntityType::Column& column : type.columns) {
+        if (!column.isReference())
+            continue;
+        if (ModelObject* target = column.referenced(*object)) {
+            column.detach(*object);
+            noteRelated(target);
+        }
+    }
+}
+
+// --- saving ----------------------------------------------------------------
+
+void ModelContext::save()
+{
+    requireOwningThread();
+    m_autosave.stop();
+    if (m_touched.empty()) {
+        emitPending(ModelChange::Cause::save);
+        return;
+    }
+    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
+    m_retired.clear();
+    try {
+        writeChanges();
+    } catch (const Sqlite::Failure& failure) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        undoChanges();
+        emitPending(ModelChange::Cause::rollback);
+        freeRetired(std::move(previouslyRetired));
+        throw StoreError(StoreError::Kind::saveFailed, failure.message);
+    }
+    // The save's signal names everything it wrote, also what an edit signal named before.
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if ((flags & ModelObject::Dead) || (flags & (ModelObject::New | ModelObject::Deleted)) ==
+                                               (ModelObject::New | ModelObject::Deleted))
+            continue;
+        batch(object, (flags & ModelObject::Deleted) ? &ModelChange::deleted
+                      : (flags & ModelObject::New)   ? &ModelChange::inserted
+                                                     : &ModelChange::updated);
+    }
+    acceptChanges();
+    emitPending(ModelChange::Cause::save);
+    freeRetired(std::move(previouslyRetired));
+}
+
+void ModelContext::writeChanges()
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::vector<std::vector<qint64>> deletions(m_tables.size());
+    // Stored objects that changed, by table and set of changed columns, so that one
+    // statement writes many of them.
+    std::map<std::pair<std::size_t, ColumnSet>, std::vector<ModelObject*>> updates;
+    for (const SavedValue& saved : m_savedValues) {
+        ModelObject& object = *saved.object;
+        if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead)) &&
+            object.entityType().columns[saved.column].read(object) != saved.value)
+            object.m_snapshot->changed |= ColumnSet{1} << saved.column;
+    }
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if (flags & ModelObject::Dead)
+            continue;
+        Table& table = tableOf(object->entityType());
+        const auto& columns = table.type->columns;
+        if (flags & ModelObject::Deleted) {
+            if (flags & ModelObject::New)
+                continue;
+            deletions[tableIndex(table)].push_back(object->m_seq);
+        } else if (flags & ModelObject::New) {
+            table.insert.bind(1, object->m_seq);
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                table.insert.bind(static_cast<int>(i) + 2, columns[i].read(*object));
+            table.insert.run();
+        } else if (const ColumnSet changed = changedSinceSave(*object); changed != 0) {
+            updates[{tableIndex(table), changed}].push_back(object);
+        } // else changed and changed back
+    }
+    for (const auto& [key, objects] : updates)
+        writeUpdates(*m_tables[key.first], key.second, objects);
+    constexpr std::size_t rowsPerDelete = 10000;
+    for (std::size_t t = 0; t < m_tables.size(); ++t) {
+        const std::vector<qint64>& rows = deletions[t];
+        for (std::size_t from = 0; from < rows.size(); from += rowsPerDelete) {
+            QList<qint64> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
+            m_tables[t]->erase.bind(1, integerListToJson(chunk));
+            m_tables[t]->erase.run();
+        }
+    }
+    m_db.exec(QStringLiteral("COMMIT"));
+}
+
+ModelContext::ColumnSet ModelContext::changedSinceSave(const ModelObject& object) const
+{
+    const ModelSnapshot& snapshot = *object.m_snapshot;
+    const auto& columns = object.entityType().columns;
+    ColumnSet changed = snapshot.changed;
+    std::size_t reference = snapshot.references;
+    for (std::size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].isReference() && columns[i].referenced(object) != m_savedReferences[reference++])
+            changed |= ColumnSet{1} << i;
+    return changed;
+}
+
+void ModelContext::writeUpdates(Table& table, ColumnSet columns, const std::vector<ModelObject*>& objects)
+{
+    const auto& typeColumns = table.type->columns;
+    std::size_t next = 0;
+    for (std::size_t size = 0; size < Table::updateRows.size(); ++size) {
+        const auto rows = static_cast<std::size_t>(Table::updateRows[size]);
+        if (objects.size() - next < rows)
+            continue;
+        Sqlite::Statement& update = updateStatement(table, columns, static_cast<int>(size));
+        for (; objects.size() - next >= rows; next += rows) {
+            int parameter = 1;
+            for (std::size_t row = next; row < next + rows; ++row) {
+                const ModelObject& object = *objects[row];
+                update.bind(parameter++, object.m_seq);
+                for (ColumnSet rest = columns; rest != 0; rest &= rest - 1)
+                    update.bind(parameter++, typeColumns[static_cast<std::size_t>(std::countr_zero(rest))].read(object));
+            }
+            update.run();
+        }
+    }
+}
+
+Sqlite::Statement& ModelContext::updateStatement(Table& table, ColumnSet columns, int size)
+{
+    Sqlite::Statement& statement = table.updates[columns][static_cast<std::size_t>(size)];
+    if (statement.isValid())
+        return statement;
+    const EntityInfo& info = table.type->info;
+    const QString name = Sqlite::quoted(info.name);
+    const int rows = Table::updateRows[static_cast<std::size_t>(size)];
+    QStringList assignments;
+    int value = 2; // the values of a row follow its seq, in column order
+    for (ColumnSet rest = columns; rest != 0; rest &= rest - 1) {
+        const EntityType::Column& column = table.type->columns[static_cast<std::size_t>(std::countr_zero(rest))];
+        const QString target = Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
+        assignments << target + (rows == 1 ? QStringLiteral("=?%1") : QStringLiteral("=v.column%1")).arg(value++);
+    }
+    if (rows == 1) {
+        statement = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?1")
+                                     .arg(name, assignments.join(QLatin1Char(','))));
+        return statement;
+    }
+    QString row = QStringLiteral("(?");
+    for (int i = 2; i < value; ++i)
+        row += QStringLiteral(",?");
+    row += QLatin1Char(')');
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << row;
+    statement = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %1.\"seq\"=v.column1")
+                                 .arg(name, assignments.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+    return statement;
+}
+
+void ModelContext::acceptChanges()
+{
+    for (ModelObject* object : m_touched) {
+        object->m_snapshot = nullptr;
+        if (object->m_flags & ModelObject::Dead)
+            continue;
+        if (object->m_flags & ModelObject::Deleted)
+            retire(object);
+        else
+            object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::New | ModelObject::Dirty));
+    }
+    m_touched.clear();
+    forgetSnapshots();
+}
+
+void ModelContext::forgetSnapshots()
+{
+    m_snapshots.clear();
+    m_savedReferences.clear();
+    m_savedValues.clear();
+}
+
+void ModelContext::rollback()
+{
+    requireOwningThread();
+    m_autosave.stop();
+    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
+    m_retired.clear();
+    undoChanges();
+    emitPending(ModelChange::Cause::rollback);
+    freeRetired(std::move(previouslyRetired));
+}
+
+void ModelContext::undoChanges()
+{
+    // First every changed object leaves the lists it joined since the last save...
+    for (ModelObject* object : m_touched) {
+        if (object->m_flags & ModelObject::Dead)
+            continue;
+        for (const EntityType::Column& column : object->entityType().columns) {
+            if (!column.isReference())
+                continue;
+            if (ModelObject* target = column.referenced(*object)) {
+                column.detach(*object);
+                noteRelated(target);
+            }
+        }
+    }
+    // ...then the stored ones take back their saved values and the new ones go...
+    for (const SavedValue& saved : m_savedValues)
+        if (!(saved.object->m_flags & ModelObject::Dead))
+            saved.object->entityType().columns[saved.column].write(*saved.object, saved.value);
+    std::vector<ModelObject*> restored;
+    for (ModelObject* object : m_touched) {
+        const std::uint8_t flags = object->m_flags;
+        if (flags & ModelObject::Dead)
+            continue;
+        if (flags & ModelObject::New) {
+            object->m_flags &= static_cast<std::uint8_t>(~ModelObject::New);
+            object->m_flags |= ModelObject::Deleted;
+            batch(object, &ModelChange::deleted);
+            retire(object);
+            continue;
+        }
+        object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::Dirty | ModelObject::Deleted));
+        batch(object, (flags & ModelObject::Deleted) ? &ModelChange::inserted : &ModelChange::updated);
+        restored.push_back(object);
+    }
+    // ...and finally the saved references are joined again, in creation order.
+    for (ModelObject* object : restored) {
+        std::size_t reference = object->m_snapshot->references;
+        for (const EntityType::Column& column : object->entityType().columns) {
+            if (!column.isReference())
+                continue;
+            ModelObject* target = m_savedReferences[reference++];
+            if (target && !(target->m_flags & ModelObject::Dead)) {
+                column.attach(*object, target);
+                noteRelated(target);
+            }
+        }
+    }
+    for (ModelObject* object : m_touched)
+        object->m_snapshot = nullptr;
+    m_touched.clear();
+    forgetSnapshots();
+}
+
+void ModelContext::retire(ModelObject* object)
+{
+    Table& table = tableOf(object->entityType());
+    object->m_flags = ModelObject::Dead;
+    if (table.byId.value(object->m_id) == object)
+        table.byId.remove(object->m_id);
+    ++table.dead;
+    m_retired.push_back(object);
+}
+
+void ModelContext::freeRetired(std::vector<ModelObject*> previouslyRetired)
+{
+    // Objects retired by this save stay allocated until the next one, so that views
+    // handling the change signal can still compare the pointers they hold.
+    for (const auto& table : m_tables) {
+        if (table->dead == 0)
+            continue;
+        std::erase_if(table->objects, [](const ModelObject* o) { return (o->m_flags & ModelObject::Dead) != 0; });
+        table->dead = 0;
+    }
+    for (ModelObject* object : previouslyRetired)
+        delete object;
+}
+
+void ModelContext::autosave()
+{
+    if (!hasChanges())
+        return;
+    try {
+        save();
+    } catch (const StoreError& error) {
+        emit autosaveFailed(error.description());
+    }
+}
+
+void ModelContext::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db.handle(), milliseconds);
+}
+
+void ModelContext::setWaitForDisk(bool wait)
+{
+    requireOwningThread();
+    // In WAL mode a commit without the sync still never corrupts the store; a
+    // power cut may only take back the latest commits, until a synced commit
+    // writes the log out and with it every commit before.
+    if (!isInMemory())
+        m_db.exec(wait ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+// --- reading ---------------------------------------------------------------
+
+void ModelContext::forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const
+{
+    requireOwningThread();
+    for (ModelObject* object : tableOf(type).objects)
+        if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+            visit(object);
+}
+
+qsizetype ModelContext::liveCount(const EntityType& type) const
+{
+    qsizetype count = 0;
+    forEachLive(type, [&count](ModelObject*) { ++count; });
+    return count;
+}
+
+ModelObject* ModelContext::objectWithId(const EntityType& type, const QUuid& id) const
+{
+    requireOwningThread();
+    ModelObject* object = tableOf(type).byId.value(id);
+    if (object && (object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+        return nullptr;
+    return object;
+}

@@ -1,0 +1,232 @@
+#pragma once
+
+// The model context: the one owner of every persistent object, over one SQLite file.
+//
+// Using it
+// - Open:   auto container = Persistence::makeContainer(/*inMemory*/ true);   // tests
+//           ModelContext& context = container->mainContext();
+//   The application opens its file with Persistence::openContainer(path). Opening
+//   throws StoreError (its description() is a sentence for the user).
+// - Create: Project* p = context.insert(std::make_unique<Project>(name, key, now));
+//   Objects are owned by the context from then on; keep raw pointers.
+// - Relate: set the to-one side only: column->setProject(p). The inverse list
+//   (p->columns()) follows, in creation order. To-many lists are read-only.
+// - Fetch:  context.fetch<Ticket>(), context.fetch<Project>(predicate, less),
+//           context.object<Ticket>(uuid). Deleted objects are never returned.
+// - Delete: context.remove(ticket). Cascade and nullify rules run at once.
+// - Save:   context.save() writes what changed since the last save in one
+//   transaction. On failure the file is unchanged, the context returns to its last
+//   saved state (the change signal says so) and StoreError is thrown.
+// - Direct edits (setters called by a view without a save) are saved by the
+//   context about a second after the last edit, and when the application quits.
+// - Views: connect to changed(const ModelChange&). It fires once after every save,
+//   rollback or batch of direct edits (one event-loop turn), never once per object.
+//   A view that holds a pointer to an object listed in change.deleted must drop it
+//   without touching it: deleted objects are freed after the next save or rollback.
+//   LiveQuery<T> (LiveQuery.h) is a fetch that keeps itself current this way.
+// - A failed automatic save has no caller: autosaveFailed(sentence) reports it.
+// - Main thread only: any use from another thread is a programming error and aborts.
+
+#include "Model/ModelObject.h"
+#include "Model/ModelSchema.h"
+#include "Model/Sqlite.h"
+#include "Model/UserFacingError.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThread;
+
+// Why the store could not be opened or saved; the sentence is the user's.
+class StoreError : public UserFacingError {
+public:
+    enum class Kind {
+        folderNotCreated, // the folder of the store could not be created
+        cannotOpen,       // SQLite could not open the file
+        notADatabase,     // the file is not a database, or not ours
+        damaged,          // the database is damaged or truncated
+        otherVersion,     // written with another schema version
+        saveFailed,       // a save was refused; the changes were undone
+    };
+
+    StoreError(Kind kind, const QString& detail);
+    Kind kind() const { return m_kind; }
+    const QString& detail() const { return m_detail; }
+    QString description() const { return sentence(); }
+
+private:
+    static QString sentenceFor(Kind kind, const QString& detail);
+    Kind m_kind;
+    QString m_detail;
+};
+
+// One change notification: what changed since the previous one.
+struct ModelChange {
+    enum class Cause { edit, save, rollback };
+    Cause cause = Cause::edit;
+    QSet<ModelObject*> inserted;
+    QSet<ModelObject*> updated; // includes objects whose to-many lists changed
+    QSet<ModelObject*> deleted; // never dereference these
+    QSet<QUuid> deletedIds;
+    QSet<QUuid> projectIds; // projects touched; changes of people carry none
+
+    bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
+    bool touches(const ModelObject* object) const;
+    bool deletes(const ModelObject* object) const { return deleted.contains(const_cast<ModelObject*>(object)); }
+    // True when an object of class T was inserted, updated or deleted.
+    template <class T>
+    bool involves() const;
+};
+
+// Where the saved state of one stored object with unsaved changes lies.
+struct ModelSnapshot {
+    std::size_t references = 0;       // its first saved reference in the context's list
+    std::uint64_t keptAttributes = 0; // the attribute columns whose saved value is kept
+    std::uint64_t changed = 0;        // found by a save: the columns that differ from the saved state
+};
+
+class ModelContext : public QObject {
+    Q_OBJECT
+public:
+    // An empty path keeps the store in memory. Throws StoreError.
+    ModelContext(const std::vector<const EntityType*>& entities, const QString& path, QObject* parent = nullptr);
+    ~ModelContext() override;
+
+    QString path() const { return m_path; }
+    bool isInMemory() const { return m_path.isEmpty(); }
+    Schema schema() const;
+
+    // Takes ownership; returns the object for further use.
+    template <class T>
+    T* insert(std::unique_ptr<T> object)
+    {
+        T* raw = object.release();
+        insertObject(raw);
+        return raw;
+    }
+    // Deletes the object and applies the delete rules of its relationships.
+    void remove(ModelObject* object);
+
+    template <class T>
+    std::vector<T*> fetch(const std::function<bool(const T&)>& predicate = {},
+                          const std::function<bool(const T&, const T&)>& less = {}) const
+    {
+        std::vector<T*> result;
+        forEachLive(T::staticEntityType(), [&](ModelObject* o) {
+            T* typed = static_cast<T*>(o);
+            if (!predicate || predicate(*typed))
+                result.push_back(typed);
+        });
+        if (less)
+            std::stable_sort(result.begin(), result.end(), [&](const T* a, const T* b) { return less(*a, *b); });
+        return result;
+    }
+    template <class T>
+    qsizetype count() const { return liveCount(T::staticEntityType()); }
+    template <class T>
+    T* object(const QUuid& id) const { return static_cast<T*>(objectWithId(T::staticEntityType(), id)); }
+
+    bool hasChanges() const { return !m_touched.empty(); }
+    // Writes every change since the last save in one transaction. Throws StoreError;
+    // the context has then returned to its last saved state.
+    void save();
+    // Returns to the last saved state.
+    void rollback();
+    // Emits the pending notification of direct edits now instead of on the next turn.
+    void processPendingChanges();
+
+    // How long a save waits for a lock held by another connection (milliseconds).
+    void setBusyTimeout(int milliseconds);
+    int autosaveDelay() const { return m_autosave.interval(); }
+    // Whether a save waits until the disk holds it (the default). One action that
+    // saves hundreds of times (the demo project) may turn this off for its run
+    // and on again before its last save, whose wait then covers all of them.
+    void setWaitForDisk(bool wait);
+
+    // The checks every entry point makes; a failed one aborts.
+    void requireOwningThread() const;
+
+signals:
+    void changed(const ModelChange& change);
+    // Automatic saving has no caller to throw to: its refusal is reported here.
+    void autosaveFailed(const QString& description);
+
+private:
+    friend class ModelObject;
+    struct Table;
+
+    Table& tableOf(const EntityType& type) const;
+    std::size_t tableIndex(const Table& table) const;
+    void insertObject(ModelObject* object);
+    // `field` is the one stored member about to change, or null for any of them.
+    void noteChange(ModelObject* object, bool attribute, const void* field = nullptr);
+    void noteRelated(ModelObject* object);
+    void batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set);
+    void scheduleNotification();
+    void emitPending(ModelChange::Cause cause);
+    void forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const;
+    qsizetype liveCount(const EntityType& type) const;
+    ModelObject* objectWithId(const EntityType& type, const QUuid& id) const;
+
+    void openStore();
+    void createTables();
+    void checkVersion();
+    void loadAll();
+    void writeChanges();
+    void undoChanges();
+    void acceptChanges();
+    void forgetSnapshots();
+    // Bit i stands for the type's columns[i].
+    using ColumnSet = std::uint64_t;
+    void keepSavedValues(ModelObject& object, const void* field);
+    ColumnSet changedSinceSave(const ModelObject& object) const;
+    void writeUpdates(Table& table, ColumnSet columns, const std::vector<ModelObject*>& objects);
+    Sqlite::Statement& updateStatement(Table& table, ColumnSet columns, int rows);
+    void retire(ModelObject* object);
+    void freeRetired(std::vector<ModelObject*> previouslyRetired);
+    void autosave();
+
+    std::vector<std::unique_ptr<Table>> m_tables;
+    QString m_path;
+    Sqlite::Database m_db;
+    QThread* m_thread = nullptr;
+    std::vector<ModelObject*> m_touched; // objects with unsaved changes, in order of first change
+    // The saved state of the stored ones among them, kept until the next save or
+    // rollback: a snapshot each, their references, and the saved value of each
+    // attribute changed since.
+    struct SavedValue {
+        ModelObject* object;
+        std::size_t column;
+        SqlValue value;
+    };
+    std::deque<ModelSnapshot> m_snapshots;
+    std::vector<ModelObject*> m_savedReferences;
+    std::vector<SavedValue> m_savedValues;
+    ModelChange m_pending;
+    QSet<ModelObject*> m_batched;
+    bool m_notificationScheduled = false;
+    std::vector<ModelObject*> m_retired; // freed after the next save or rollback
+    QTimer m_autosave;
+};
+
+template <class T>
+bool ModelChange::involves() const
+{
+    const auto match = [](const QSet<ModelObject*>& set) {
+        for (ModelObject* o : set)
+            if (&o->entityType() == &T::staticEntityType())
+                return true;
+        return false;
+    };
+    return match(inserted) || match(updated) || match(deleted);
+}

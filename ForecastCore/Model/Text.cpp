@@ -1,0 +1,261 @@
+#include "Model/Text.h"
+
+#include <QChar>
+#include <QCollator>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace Text {
+
+namespace {
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// Maps a UTF-16 code unit so that comparing mapped units orders texts by
+// scalar value: surrogates (scalars from U+10000) must rank above U+E000..U+FFFF.
+char16_t codePointOrderUnit(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return static_cast<char16_t>(unit - 0x800);
+    if (unit >= 0xD800)
+        return static_cast<char16_t>(unit + 0x2000);
+    return unit;
+}
+
+QLocale collationLocale(const QLocale& locale)
+{
+    // Qt compares plainly, without numeric runs, under the C locale; the root
+    // collation (English has no tailoring) is what a C-locale user expects.
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// Building a collator opens the locale's rules, so each thread keeps the last
+// one it used per mode and rebuilds it only when the locale changes.
+const QCollator& collator(const QLocale& requested, bool numeric)
+{
+    struct Cached {
+        QString localeName;
+        QCollator collator;
+        bool valid = false;
+    };
+    thread_local Cached cache[2];
+    const QLocale locale = collationLocale(requested);
+    Cached& entry = cache[numeric ? 1 : 0];
+    const QString name = locale.bcp47Name();
+    if (!entry.valid || entry.localeName != name) {
+        entry.collator = QCollator(locale);
+        entry.collator.setCaseSensitivity(Qt::CaseInsensitive);
+        entry.collator.setNumericMode(numeric);
+        entry.localeName = name;
+        entry.valid = true;
+    }
+    return entry.collator;
+}
+
+} // namespace
+
+QString trimmed(const QString& text)
+{
+    // QChar::isSpace is exactly the White_Space property for UTF-16 units;
+    // every White_Space character lies in the Basic Multilingual Plane.
+    return text.trimmed();
+}
+
+QString trimmedHorizontal(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text.at(begin)))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QStringList words(const QString& text)
+{
+    QStringList result;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text.at(i).isSpace();
+        if (space && start >= 0) {
+            result.append(text.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return result;
+}
+
+QString lowercased(const QString& text) { return text.toLower(); }
+
+QString uppercased(const QString& text) { return text.toUpper(); }
+
+QString caselessKey(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C).toLower().normalized(QString::NormalizationForm_C);
+}
+
+bool equalIgnoringCase(const QString& a, const QString& b)
+{
+    return a == b || caselessKey(a) == caselessKey(b);
+}
+
+bool canonicallyEqual(const QString& a, const QString& b)
+{
+    return a == b
+        || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+std::strong_ordering scalarCompare(const QString& a, const QString& b)
+{
+    const QString left = a.normalized(QString::NormalizationForm_C);
+    const QString right = b.normalized(QString::NormalizationForm_C);
+    const qsizetype common = std::min(left.size(), right.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = left.at(i).unicode();
+        const char16_t y = right.at(i).unicode();
+        if (x != y)
+            return codePointOrderUnit(x) <=> codePointOrderUnit(y);
+    }
+    return left.size() <=> right.size();
+}
+
+bool scalarLess(const QString& a, const QString& b) { return scalarCompare(a, b) < 0; }
+
+int localizedCompare(const QString& a, const QString& b, const QLocale& locale)
+{
+    return collator(locale, false).compare(a, b);
+}
+
+int localizedStandardCompare(const QString& a, const QString& b, const QLocale& locale)
+{
+    return collator(locale, true).compare(a, b);
+}
+
+int localizedCompare(const QString& a, const QString& b) { return localizedCompare(a, b, QLocale()); }
+
+int localizedStandardCompare(const QString& a, const QString& b)
+{
+    return localizedStandardCompare(a, b, QLocale());
+}
+
+QString foldedForSearch(const QString& text)
+{
+    // Upper then lower case gives the full case folding ("ß" → "ss"), which
+    // QString::toCaseFolded (simple folding only) does not. Decomposing after
+    // the case mappings lets every diacritic fall away as a non-spacing mark,
+    // including the dot that lower-casing "İ" leaves behind.
+    const QString decomposed = text.toUpper().toLower().normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar unit = decomposed.at(i);
+        if (unit.isHighSurrogate() && i + 1 < decomposed.size() && decomposed.at(i + 1).isLowSurrogate()) {
+            const char32_t scalar = QChar::surrogateToUcs4(unit, decomposed.at(i + 1));
+            if (QChar::category(scalar) != QChar::Mark_NonSpacing) {
+                folded.append(unit);
+                folded.append(decomposed.at(i + 1));
+            }
+            ++i;
+        } else if (unit.category() != QChar::Mark_NonSpacing) {
+            folded.append(unit);
+        }
+    }
+    return folded;
+}
+
+bool containsIgnoringCaseAndAccents(const QString& haystack, const QString& needle)
+{
+    if (needle.isEmpty())
+        return true;
+    return foldedForSearch(haystack).contains(foldedForSearch(needle));
+}
+
+std::vector<bool> graphemeBoundaries(const QString& text)
+{
+    const qsizetype size = text.size();
+    std::vector<bool> boundaries(static_cast<std::size_t>(size) + 1, false);
+    boundaries[0] = true;
+    boundaries[static_cast<std::size_t>(size)] = true;
+    if (size == 0)
+        return boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() != -1)
+        boundaries[static_cast<std::size_t>(finder.position())] = true;
+
+    // Qt 6.4 miscounts regional indicators after an emoji ("👧🇫🇷" splits the
+    // flag), so flags are paired here: inside a run of regional indicators a
+    // boundary falls after every second one, counted from the run's start.
+    auto regionalIndicatorAt = [&](qsizetype i) {
+        if (i + 1 >= size || !text.at(i).isHighSurrogate() || !text.at(i + 1).isLowSurrogate())
+            return false;
+        const char32_t scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        return scalar >= 0x1F1E6 && scalar <= 0x1F1FF;
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        if (!regionalIndicatorAt(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype count = 0;
+        while (regionalIndicatorAt(i)) {
+            ++count;
+            i += 2;
+            if (regionalIndicatorAt(i))
+                boundaries[static_cast<std::size_t>(i)] = count % 2 == 0;
+        }
+    }
+    return boundaries;
+}
+
+QStringList graphemes(const QString& text)
+{
+    QStringList result;
+    const std::vector<bool> boundaries = graphemeBoundaries(text);
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (boundaries[static_cast<std::size_t>(i)]) {
+            result.append(text.mid(start, i - start));
+            start = i;
+        }
+    }
+    return result;
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    const std::vector<bool> boundaries = graphemeBoundaries(text);
+    return std::count(boundaries.begin() + 1, boundaries.end(), true);
+}
+
+QString leftGraphemes(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    const std::vector<bool> boundaries = graphemeBoundaries(text);
+    qsizetype taken = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (boundaries[static_cast<std::size_t>(i)] && ++taken == count)
+            return text.left(i);
+    }
+    return text;
+}
+
+std::uint64_t scalarSum(const QString& text)
+{
+    std::uint64_t sum = 0;
+    for (const char32_t scalar : text.toUcs4())
+        sum += scalar;
+    return sum;
+}
+
+} // namespace Text

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "App/HelpContent.h"
+
+// One help topic drawn block by block: its header, a divider, then each
+// section's heading and blocks. Every text is selectable.
+class HelpTopicView : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpTopicView(const HelpTopic& topic, QWidget* parent = nullptr);
+
+    const QString& topicId() const { return topicId_; }
+
+private:
+    QWidget* render(const HelpBlock& block);
+
+    QString topicId_;
+};
+
+// The help texts' inline markup as rich text: **bold**, *italic* and `code`.
+// Everything else, angle brackets and ampersands included, stays literal.
+QString helpMarkupToHtml(const QString& markup);

@@ -1,0 +1,70 @@
+#include "App/LogoImport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cmath>
+
+namespace LogoImport {
+
+std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
+{
+    if (bytes.isEmpty() || maxDimension <= 0)
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(allocationLimitMiB);
+    reader.setAutoTransform(true);
+    reader.setDecideFormatFromContent(true);
+
+    // Ask the decoder for the small size directly where it can (JPEG decodes
+    // at a fraction of the size), so a large photo never sits in memory whole.
+    const QSize full = reader.size();
+    if (full.isValid() && !full.isEmpty()) {
+        const int longer = std::max(full.width(), full.height());
+        if (longer > maxDimension) {
+            const double scale = double(maxDimension) / longer;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * scale))),
+                std::max(1, int(std::lround(full.height() * scale)))));
+        }
+    }
+
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    // Readers that cannot tell their size in advance are scaled afterwards.
+    if (std::max(image.width(), image.height()) > maxDimension)
+        image = image.scaled(maxDimension, maxDimension, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "png");
+    if (!writer.write(image))
+        return std::nullopt;
+    return png;
+}
+
+std::optional<QByteArray> readImageFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > maxFileBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Read no more than the cap even if the file grew since it was checked.
+    QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace LogoImport

@@ -1,0 +1,528 @@
+#include "App/RootView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Kit/Appearance.h"
+#include "Board/BoardService.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
+#include "Forecast/ForecastService.h"
+#include "Model/Models.h"
+#include "App/NewProjectSheet.h"
+#include "Board/ProjectWindow.h"
+#include "Model/Text.h"
+#include "Kit/ViewHelpers.h"
+
+namespace {
+
+constexpr int projectIdRole = Qt::UserRole;
+constexpr int openCountRole = Qt::UserRole + 1;
+
+QString projectIdText(const Project& project) { return project.id().toString(QUuid::WithoutBraces); }
+
+// Buttons and menu entries read '&' as a shortcut mark; a project's name is
+// shown as it was typed.
+QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+// Two lines per project: the name, and how many of its tickets are still open.
+class ProjectRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        const QFontMetrics name(fontFor(TextStyle::headline));
+        const QFontMetrics caption(fontFor(TextStyle::caption));
+        return { 180, 8 + name.height() + 2 + caption.height() + 8 };
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool hovered = option.state & QStyle::State_MouseOver;
+        const QRectF card = QRectF(option.rect).adjusted(4, 1, -4, -1);
+        if (selected || hovered) {
+            QPainterPath path;
+            path.addRoundedRect(card, 6, 6);
+            painter->fillPath(path, selected ? accentColour() : QColor(0xE3, 0xE6, 0xEA));
+        }
+        const QRect text = option.rect.adjusted(14, 8, -12, -8);
+        const QFont nameFont = fontFor(TextStyle::headline);
+        const QFont captionFont = fontFor(TextStyle::caption);
+        const QFontMetrics nameMetrics(nameFont);
+        painter->setFont(nameFont);
+        painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::WindowText));
+        const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        painter->drawText(QRect(text.left(), text.top(), text.width(), nameMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+        painter->setFont(captionFont);
+        painter->setPen(selected ? QColor(0xDB, 0xE7, 0xFE) : secondaryTextColour());
+        const int captionTop = text.top() + nameMetrics.height() + 2;
+        painter->drawText(QRect(text.left(), captionTop, text.width(), QFontMetrics(captionFont).height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QString::number(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+RootView::RootView(ModelContext& context, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+{
+    setObjectName(QStringLiteral("rootView"));
+    errorAlert_ = new ErrorAlert(this);
+
+    // Sidebar: a header with the toolbar menu over the list of projects.
+    auto* sidebar = new QWidget;
+    sidebar->setObjectName(QStringLiteral("projectSidebar"));
+    sidebar->setMinimumWidth(180);
+    sidebar->setAutoFillBackground(true);
+    QPalette sidebarPalette = sidebar->palette();
+    sidebarPalette.setColor(QPalette::Window, QColor(0xEF, 0xF1, 0xF4));
+    sidebarPalette.setColor(QPalette::Base, QColor(0xEF, 0xF1, 0xF4));
+    sidebar->setPalette(sidebarPalette);
+    auto* sideLayout = new QVBoxLayout(sidebar);
+    sideLayout->setContentsMargins(8, 10, 8, 8);
+    sideLayout->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 0, 0);
+    auto* heading = new QLabel(QStringLiteral("Projects"));
+    heading->setFont(fontFor(TextStyle::caption));
+    QPalette headingPalette = heading->palette();
+    headingPalette.setColor(QPalette::WindowText, secondaryTextColour());
+    heading->setPalette(headingPalette);
+    header->addWidget(heading);
+    header->addStretch(1);
+
+    menuButton_ = new QToolButton;
+    menuButton_->setObjectName(QStringLiteral("newProjectMenu"));
+    menuButton_->setText(QStringLiteral("New project"));
+    menuButton_->setToolTip(QStringLiteral("New project"));
+    menuButton_->setIcon(symbolIcon(QStringLiteral("plus"), palette().color(QPalette::WindowText), 16));
+    menuButton_->setIconSize(QSize(16, 16));
+    menuButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menuButton_->setAutoRaise(true);
+    menuButton_->setStyleSheet(QStringLiteral(
+        "QToolButton { border: none; border-radius: 5px; padding: 4px; }"
+        "QToolButton:hover { background: #E3E6EA; }"
+        "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* menu = new QMenu(menuButton_);
+    menu->setObjectName(QStringLiteral("newProjectMenuEntries"));
+    menu->addAction(QStringLiteral("New project\u2026"), this, &RootView::showNewProject);
+    menu->addAction(QStringLiteral("Load demo project"), this, &RootView::loadDemo);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Back up everything\u2026"), this, &RootView::startBackup);
+    menu->addAction(QStringLiteral("Restore from backup\u2026"), this, &RootView::showRestorePicker);
+    menuButton_->setMenu(menu);
+    header->addWidget(menuButton_);
+    sideLayout->addLayout(header);
+
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("projectList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setItemDelegate(new ProjectRowDelegate(list_));
+    list_->setMouseTracking(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setAutoFillBackground(false);
+    list_->viewport()->setAutoFillBackground(false);
+    sideLayout->addWidget(list_, 1);
+    connect(list_, &QListWidget::itemSelectionChanged, this, &RootView::listSelectionChanged);
+    connect(list_, &QListWidget::customContextMenuRequested, this, &RootView::showProjectMenu);
+
+    // Detail: the selected project, or the empty state.
+    detail_ = new QStackedWidget;
+    detail_->setObjectName(QStringLiteral("projectDetail"));
+    emptyState_ = new ContentUnavailableView(QStringLiteral("rectangle.3.group"), QStringLiteral("No project yet"),
+        QStringLiteral("Start blank and import tickets from a CSV or the Excel template with Import in the "
+                       "toolbar, explore the demo project, or restore a backup."));
+    emptyState_->setObjectName(QStringLiteral("emptyState"));
+    connect(emptyState_->addButton(QStringLiteral("Start a blank project")), &QPushButton::clicked, this,
+        &RootView::showNewProject);
+    connect(emptyState_->addButton(QStringLiteral("Load the demo project")), &QPushButton::clicked, this,
+        &RootView::loadDemo);
+    connect(emptyState_->addButton(QStringLiteral("Restore from a backup\u2026")), &QPushButton::clicked, this,
+        &RootView::showRestorePicker);
+    detail_->addWidget(emptyState_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("mainSplit"));
+    splitter->setChildrenCollapsible(false);
+    splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter#mainSplit::handle { background: %1; }")
+                                .arg(separatorColour().name()));
+    splitter->addWidget(sidebar);
+    splitter->addWidget(detail_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ 220, 780 });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    connect(&context_, &ModelContext::changed, this, &RootView::modelChanged);
+    reloadProjects();
+    fillList();
+}
+
+RootView::~RootView() = default;
+
+// ---- The project list and the selection -------------------------------------
+
+void RootView::reloadProjects()
+{
+    projects_ = context_.fetch<Project>({}, [](const Project& a, const Project& b) {
+        return Text::localizedStandardCompare(a.name(), b.name()) < 0;
+    });
+    projectIds_.clear();
+    for (const Project* project : projects_)
+        projectIds_.push_back(project->id());
+}
+
+void RootView::fillList()
+{
+    filling_ = true;
+    bool sameRows = list_->count() == int(projects_.size());
+    for (int row = 0; sameRows && row < list_->count(); ++row)
+        sameRows = list_->item(row)->data(projectIdRole).toString() == projectIdText(*projects_[row]);
+    // Rows are kept when only names or counts changed, so the list keeps its
+    // scroll position and focus while the user works.
+    if (!sameRows) {
+        list_->clear();
+        for (std::size_t row = 0; row < projects_.size(); ++row)
+            new QListWidgetItem(list_);
+    }
+    for (int row = 0; row < list_->count(); ++row) {
+        const Project& project = *projects_[row];
+        QListWidgetItem* item = list_->item(row);
+        item->setData(Qt::DisplayRole, project.name());
+        item->setData(projectIdRole, projectIdText(project));
+        item->setData(openCountRole, qlonglong(remainingBacklog(project)));
+        item->setToolTip(project.name().toHtmlEscaped());
+        if (&project == selection_ && !item->isSelected()) {
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+        }
+    }
+    filling_ = false;
+}
+
+void RootView::modelChanged(const ModelChange& change)
+{
+    if (selection_ && change.deletes(selection_)) {
+        // Deleted elsewhere: the pointer must not be touched again.
+        selection_ = nullptr;
+        showSelection();
+    }
+    const std::vector<QUuid> before = std::move(projectIds_);
+    reloadProjects();
+    fillList();
+    if (projectIds_ != before && shown_)
+        selectFirstIfNone();
+}
+
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        selectFirstIfNone();
+    }
+}
+
+void RootView::selectFirstIfNone()
+{
+    if (!selection_ && !projects_.empty())
+        select(projects_.front());
+}
+
+void RootView::select(Project* project)
+{
+    if (project == selection_)
+        return;
+    selection_ = project;
+    filling_ = true;
+    list_->clearSelection();
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (project && item->data(projectIdRole).toString() == projectIdText(*project)) {
+            item->setSelected(true);
+            list_->setCurrentItem(item);
+            list_->scrollToItem(item);
+        }
+    }
+    filling_ = false;
+    showSelection();
+}
+
+void RootView::listSelectionChanged()
+{
+    if (filling_)
+        return;
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    Project* project = nullptr;
+    if (!chosen.isEmpty())
+        project = context_.object<Project>(QUuid::fromString(chosen.first()->data(projectIdRole).toString()));
+    if (project == selection_)
+        return;
+    selection_ = project;
+    showSelection();
+}
+
+void RootView::showSelection()
+{
+    // A fresh view for every project: nothing of one project's view state
+    // carries over to the next.
+    if (projectView_) {
+        detail_->removeWidget(projectView_);
+        projectView_->deleteLater();
+        projectView_ = nullptr;
+    }
+    if (!selection_) {
+        detail_->setCurrentWidget(emptyState_);
+        return;
+    }
+    projectView_ = new ProjectWindow(context_, *selection_);
+    detail_->addWidget(projectView_);
+    detail_->setCurrentWidget(projectView_);
+}
+
+// ---- Creating, the demo and deleting ----------------------------------------
+
+void RootView::showNewProject()
+{
+    if (newProjectSheet_) {
+        newProjectSheet_->raise();
+        return;
+    }
+    newProjectSheet_ = new NewProjectSheet(
+        [this](const QString& name, const QString& prefix) { return createProject(name, prefix); }, this);
+    newProjectSheet_->open();
+}
+
+std::optional<QString> RootView::createProject(const QString& name, const QString& prefix)
+{
+    const std::optional<QString> key = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
+    try {
+        Project* project
+            = BoardService(context_).createProject(name, key, Instant::now(), ColumnTemplate::standard());
+        select(project);
+        return std::nullopt;
+    } catch (const UserFacingError& error) {
+        return error.sentence();
+    }
+}
+
+void RootView::loadDemo()
+{
+    try {
+        select(BoardService(context_).loadDemoProject(Instant::now()));
+    } catch (const UserFacingError& error) {
+        errorAlert_->show(error.sentence());
+    }
+}
+
+void RootView::showProjectMenu(const QPoint& position)
+{
+    QListWidgetItem* item = list_->itemAt(position);
+    if (!item)
+        return;
+    Project* project = context_.object<Project>(QUuid::fromString(item->data(projectIdRole).toString()));
+    if (!project)
+        return;
+    const QUuid id = project->id();
+    QMenu menu(this);
+    QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), problemColour(), 16),
+        QStringLiteral("Delete project\u2026"));
+    connect(remove, &QAction::triggered, this, [this, id] {
+        if (Project* chosen = context_.object<Project>(id))
+            confirmDelete(*chosen);
+    });
+    menu.exec(list_->viewport()->mapToGlobal(position));
+}
+
+void RootView::confirmDelete(Project& project)
+{
+    if (deleteConfirmation_)
+        deleteConfirmation_->close();
+    const QUuid id = project.id();
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Delete this project and all its tickets?"));
+    box->setInformativeText(QStringLiteral("This cannot be undone. Use Back up everything first if you want a copy."));
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
+    box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
+        box->devicePixelRatioF()));
+    QPushButton* remove = box->addButton(literalButtonText(QStringLiteral("Delete ") + project.name()),
+        QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteButton"));
+    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    cancel->setIcon(QIcon());
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::finished, this, [this, box, remove, id] {
+        if (box->clickedButton() == remove)
+            deleteProject(id);
+    });
+    deleteConfirmation_ = box;
+    box->open();
+}
+
+void RootView::deleteProject(const QUuid& id)
+{
+    Project* project = context_.object<Project>(id);
+    select(nullptr);
+    if (!project)
+        return;
+    context_.remove(project);
+    try {
+        context_.save();
+    } catch (const UserFacingError& error) {
+        errorAlert_->show(error.sentence());
+    }
+}
+
+// ---- Backup and restore -----------------------------------------------------
+
+QString RootView::backupFileName(const QDateTime& now)
+{
+    const QDate day = now.toLocalTime().date();
+    return QStringLiteral("vendrimo-backup-%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString RootView::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings)
+{
+    QString summary = QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
+                                     "was changed.")
+                          .arg(QString::number(projects), QString::number(tickets), QString::number(forecasts));
+    if (warnings > 0)
+        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(QString::number(warnings));
+    return summary;
+}
+
+void RootView::startBackup()
+{
+    try {
+        backupDocument_ = BackupDocument { BoardService(context_).makeBackup(Instant::now()) };
+    } catch (const UserFacingError& error) {
+        errorAlert_->show(error.sentence());
+        return;
+    }
+    if (backupPanel_)
+        backupPanel_->close();
+    auto* panel = new QFileDialog(this, QStringLiteral("Back up everything"));
+    panel->setObjectName(QStringLiteral("backupPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setNameFilters(BackupDocument::nameFilters());
+    panel->setDefaultSuffix(QStringLiteral("json"));
+    panel->setDirectory(QDir::homePath());
+    panel->selectFile(backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, &RootView::writeBackup);
+    backupPanel_ = panel;
+    panel->open();
+}
+
+void RootView::writeBackup(const QString& path)
+{
+    if (!backupDocument_)
+        return;
+    if (const auto error = backupDocument_->write(path))
+        errorAlert_->show(description(*error));
+}
+
+void RootView::showRestorePicker()
+{
+    if (restorePanel_) {
+        restorePanel_->raise();
+        return;
+    }
+    auto* panel = new QFileDialog(this, QStringLiteral("Restore from backup"));
+    panel->setObjectName(QStringLiteral("restorePanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters(BackupDocument::nameFilters());
+    panel->setDirectory(QDir::homePath());
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, &RootView::restoreFrom);
+    restorePanel_ = panel;
+    panel->open();
+}
+
+void RootView::restoreFrom(const QString& path)
+{
+    const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
+    if (const auto* error = std::get_if<FileDocumentError>(&document)) {
+        errorAlert_->show(*error == FileDocumentError::tooLarge
+                ? QStringLiteral("This file is larger than 512 MB, more than a Vendrimo backup can be.")
+                : description(*error));
+        return;
+    }
+    try {
+        const Backup::Report report = BoardService(context_).restoreBackup(std::get<BackupDocument>(document).data);
+        showRestoreSummary(restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size()));
+    } catch (const UserFacingError& error) {
+        errorAlert_->show(error.sentence());
+    }
+}
+
+void RootView::showRestoreSummary(const QString& summary)
+{
+    if (restoreAlert_)
+        restoreAlert_->close();
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("restoreAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Backup restored"));
+    box->setInformativeText(summary);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
+    box->setIconPixmap(symbolPixmap(QStringLiteral("checkmark.circle"), QColor(0x16, 0xA3, 0x4A), 48,
+        box->devicePixelRatioF()));
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon());
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    restoreAlert_ = box;
+    box->open();
+}

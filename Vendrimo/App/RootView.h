@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "Kit/FileDocuments.h"
+#include "App/NewProjectSheet.h"
+
+class ContentUnavailableView;
+class ErrorAlert;
+class ModelContext;
+class Project;
+class QDateTime;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+struct ModelChange;
+
+// The main window's content: every project, sorted by name, with its count of
+// open tickets on the left; the selected project on the right, or an empty
+// state that offers a blank project, the demo and a restore. Creating, the
+// demo and restoring go through the board service; only deleting a project is
+// done here. Whenever nothing is selected and the list of projects changes
+// (and when the window first shows), the first project by name is selected.
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootView(ModelContext& context, QWidget* parent = nullptr);
+    ~RootView() override;
+
+    // The projects in the order the sidebar lists them.
+    const std::vector<Project*>& projects() const { return projects_; }
+    Project* selection() const { return selection_; }
+    // As a click in the list does; none clears the selection.
+    void select(Project* project);
+
+    // The commands of the toolbar menu and the empty state.
+    void showNewProject();
+    void loadDemo();
+    void startBackup();
+    void showRestorePicker();
+    // Asks before deleting the project and everything in it.
+    void confirmDelete(Project& project);
+
+    // Adds the backup file at `path` to the store and shows what was added.
+    void restoreFrom(const QString& path);
+    // Writes the backup waiting for the save panel to `path`.
+    void writeBackup(const QString& path);
+
+    // "vendrimo-backup-" and the local day of `now`, digits as on any machine.
+    static QString backupFileName(const QDateTime& now);
+    // The sentence shown after a restore.
+    static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings);
+    // Larger files are refused unread: a backup of many thousands of tickets
+    // is a few megabytes.
+    static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;
+
+    // For whoever drives the window: the parts a user sees and touches.
+    QListWidget* projectList() const { return list_; }
+    QToolButton* newProjectMenuButton() const { return menuButton_; }
+    ContentUnavailableView* emptyState() const { return emptyState_; }
+    // The view of the selected project; null while the empty state shows.
+    QWidget* projectView() const { return projectView_; }
+    NewProjectSheet* newProjectSheet() const { return newProjectSheet_; }
+    QMessageBox* deleteConfirmation() const { return deleteConfirmation_; }
+    QFileDialog* backupPanel() const { return backupPanel_; }
+    QFileDialog* restorePanel() const { return restorePanel_; }
+    QMessageBox* restoreAlert() const { return restoreAlert_; }
+    ErrorAlert* errorAlert() const { return errorAlert_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void modelChanged(const ModelChange& change);
+    void reloadProjects();
+    void fillList();
+    void selectFirstIfNone();
+    void listSelectionChanged();
+    void showSelection();
+    void deleteProject(const QUuid& id);
+    std::optional<QString> createProject(const QString& name, const QString& prefix);
+    void showRestoreSummary(const QString& summary);
+    void showProjectMenu(const QPoint& position);
+
+    ModelContext& context_;
+    std::vector<Project*> projects_;
+    std::vector<QUuid> projectIds_; // compared after a change, when deleted projects may not be read
+    Project* selection_ = nullptr;
+    bool shown_ = false;
+    bool filling_ = false;
+    std::optional<BackupDocument> backupDocument_;
+
+    QListWidget* list_;
+    QToolButton* menuButton_;
+    QStackedWidget* detail_;
+    ContentUnavailableView* emptyState_;
+    QWidget* projectView_ = nullptr;
+    ErrorAlert* errorAlert_;
+    QPointer<NewProjectSheet> newProjectSheet_;
+    QPointer<QMessageBox> deleteConfirmation_;
+    QPointer<QFileDialog> backupPanel_;
+    QPointer<QFileDialog> restorePanel_;
+    QPointer<QMessageBox> restoreAlert_;
+};

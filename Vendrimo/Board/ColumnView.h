@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "Board/TicketFilter.h"
+#include "Kit/ViewHelpers.h"
+
+class BoardColumn;
+class CardList;
+class ModelContext;
+class Project;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class Ticket;
+class TicketCard;
+struct ModelChange;
+class WipBadge;
+
+// One column of the board: its name and work-in-progress count, the cards of
+// its active tickets that pass the window's filter (in their order, never
+// resorted), and a field that adds a ticket at its end. Cards dropped on a card
+// go in front of it; cards dropped anywhere else in the column go to its end.
+// Every change goes through the board service; a refusal's sentence is handed
+// to the window through errorOccurred.
+//
+// The column reads the model again only after a change that concerns it (its
+// own tickets, their marks, epics and people), so a column of thousands of
+// cards costs nothing while others change.
+class ColumnView : public QWidget {
+    Q_OBJECT
+public:
+    ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
+               QWidget* parent = nullptr);
+    ~ColumnView() override;
+
+    static constexpr int width = 290;
+
+    BoardColumn* column() const { return column_; }
+
+    // Shows the cards that pass `filter`; nothing happens when it is the one shown.
+    void setFilter(const TicketFilter& filter);
+    // Reads the column again: header, card list, and the look of every card shown.
+    void refresh();
+    // Forgets the column without reading it: it has been deleted.
+    void detach();
+    // Whether the gear button offers the column's settings.
+    void setSettingsAvailable(bool available);
+
+    // Moves the first dropped ticket in front of `before` (to the end without
+    // one). Refuses silently (false) an empty drop, a ticket of another
+    // project and a card dropped on itself; a refusal of the board service goes
+    // to errorOccurred (false). True once the ticket moved.
+    bool drop(const std::vector<TicketDragItem>& items, Ticket* before);
+    // Creates a ticket from the add-ticket field's trimmed text at the end of
+    // the column; a blank text does nothing and stays in the field.
+    void addTicket();
+
+    // What the column shows, for whoever drives it.
+    const std::vector<Ticket*>& cards() const;
+    QLabel* nameLabel() const { return name_; }
+    WipBadge* wipBadge() const { return wip_; }
+    QToolButton* settingsButton() const { return settings_; }
+    QLineEdit* addField() const { return addField_; }
+    bool isDropTargeted() const { return dropTargeted_; }
+    // The card widget showing `ticket`, scrolled into view first; null when the
+    // ticket has no card here.
+    TicketCard* showCard(Ticket* ticket);
+    // The card widgets on screen now, top to bottom.
+    std::vector<TicketCard*> visibleCards() const;
+
+signals:
+    void openRequested(Ticket* ticket);
+    void editRequested();
+    void errorOccurred(const QString& sentence);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool concerns(const ModelChange& change) const;
+    void modelChanged(const ModelChange& change);
+    void refreshHeader();
+    void setDropTargeted(bool targeted);
+    // The ticket whose card lies under `position` (column coordinates).
+    Ticket* cardAt(const QPoint& position) const;
+
+    ModelContext& context_;
+    BoardColumn* column_;
+    Project* project_;
+    QUuid projectId_; // read after the project may be gone
+    TicketFilter filter_;
+    bool dropTargeted_ = false;
+
+    QLabel* name_;
+    WipBadge* wip_;
+    QToolButton* settings_;
+    CardList* cards_;
+    QLineEdit* addField_;
+};
+
+// The count of a column's active tickets, and its limit on a capsule when it has
+// one; red when over the limit.
+class WipBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit WipBadge(QWidget* parent = nullptr);
+
+    void setCount(qsizetype count, std::optional<qint64> limit);
+    // "4" or "4/3".
+    const QString& text() const { return text_; }
+    bool isOverLimit() const { return overLimit_; }
+    QColor textColour() const;
+    // Red at 20 % over the limit, none otherwise.
+    QColor fillColour() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    bool capsule_ = false;
+    bool overLimit_ = false;
+};

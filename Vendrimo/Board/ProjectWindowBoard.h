@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QScrollArea>
+
+#include <vector>
+
+#include "Board/TicketFilter.h"
+
+class BoardColumn;
+class ColumnView;
+class ModelContext;
+class Project;
+class QHBoxLayout;
+class QPushButton;
+class Ticket;
+struct ModelChange;
+
+// The Board mode of the project window: one column view per column of the
+// project, side by side in position order, then "Add column", in a row that
+// scrolls sideways. Columns come and go and change places as the project's
+// columns do; each column keeps its own cards current.
+class BoardContent : public QScrollArea {
+    Q_OBJECT
+public:
+    BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr);
+
+    void setFilter(const TicketFilter& filter);
+    // Whether the columns' gear buttons and "Add column" are offered: only
+    // once a window answers editRequested with the column sheets.
+    void setColumnSheetsAvailable(bool available);
+
+    const std::vector<ColumnView*>& columnViews() const { return columns_; }
+    ColumnView* columnView(const BoardColumn* column) const;
+    QPushButton* addColumnButton() const { return addColumn_; }
+
+signals:
+    void openRequested(Ticket* ticket);
+    void editRequested(BoardColumn* column);
+    void errorOccurred(const QString& sentence);
+
+private:
+    void modelChanged(const ModelChange& change);
+    // Matches the column views to the project's columns, reusing each view.
+    void syncColumns();
+    ColumnView* makeColumnView(BoardColumn& column);
+
+    ModelContext& context_;
+    Project* project_;
+    QUuid projectId_;
+    TicketFilter filter_;
+    bool columnSheetsAvailable_ = false;
+    std::vector<ColumnView*> columns_;
+    QWidget* row_;
+    QHBoxLayout* rowLayout_;
+    QPushButton* addColumn_;
+};

@@ -1,0 +1,61 @@
+#include "Kit/ErrorAlert.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "Kit/ViewHelpers.h"
+
+namespace {
+
+// QMessageBox reads its informative text as rich text whenever it looks like
+// markup, whatever the main text's format; a sentence from a service or a
+// file name must show character for character.
+void setMessage(QMessageBox* box, const QString& sentence)
+{
+    box->setInformativeText(sentence);
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
+const QString ErrorAlert::title = QStringLiteral("Something went wrong");
+
+ErrorAlert::ErrorAlert(QWidget* host)
+    : QObject(host)
+    , host_(host)
+{
+}
+
+void ErrorAlert::show(const QString& sentence)
+{
+    pending_ = sentence;
+    if (alert_) {
+        setMessage(alert_, sentence);
+        return;
+    }
+    auto* box = new QMessageBox(host_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    // The sentence comes from a service or a file name; it must never be
+    // read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    setMessage(box, sentence);
+    box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
+        box->devicePixelRatioF()));
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon());
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    connect(box, &QMessageBox::finished, this, [this] {
+        pending_.reset();
+        emit dismissed();
+    });
+    alert_ = box;
+    box->open();
+}

@@ -1,0 +1,101 @@
+#include "Kit/FileDocuments.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return FileDocumentError::corruptFile;
+    if (maxBytes && info.size() > *maxBytes)
+        return FileDocumentError::tooLarge;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileDocumentError::corruptFile;
+    // One byte past the cap also catches a file that grew since it was measured.
+    QByteArray bytes = maxBytes ? file.read(*maxBytes + 1) : file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileDocumentError::corruptFile;
+    if (maxBytes && bytes.size() > *maxBytes)
+        return FileDocumentError::tooLarge;
+    return bytes;
+}
+
+// Written beside the target and moved into place, so a failed write never
+// leaves half a file where the user's old one was.
+std::optional<FileDocumentError> writeRegularFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return FileDocumentError::writeFailed;
+    return std::nullopt;
+}
+
+template <typename Document>
+DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
+{
+    auto bytes = readRegularFile(path, maxBytes);
+    if (auto* error = std::get_if<FileDocumentError>(&bytes))
+        return *error;
+    return Document { std::get<QByteArray>(std::move(bytes)) };
+}
+
+} // namespace
+
+QString description(FileDocumentError error)
+{
+    switch (error) {
+    case FileDocumentError::corruptFile:
+        return QStringLiteral("The file couldn\u2019t be opened because it isn\u2019t in the correct format.");
+    case FileDocumentError::tooLarge:
+        return QStringLiteral("The file is too large to be opened.");
+    case FileDocumentError::writeFailed:
+        return QStringLiteral("The file couldn\u2019t be saved.");
+    }
+    return {};
+}
+
+QStringList CSVDocument::nameFilters() { return { QStringLiteral("CSV files (*.csv)") }; }
+
+DocumentResult<CSVDocument> CSVDocument::read(const QString& path)
+{
+    auto bytes = readRegularFile(path);
+    if (auto* error = std::get_if<FileDocumentError>(&bytes))
+        return *error;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(std::get<QByteArray>(bytes));
+    if (decoder.hasError())
+        return FileDocumentError::corruptFile;
+    return CSVDocument { std::move(text) };
+}
+
+std::optional<FileDocumentError> CSVDocument::write(const QString& path) const
+{
+    return writeRegularFile(path, text.toUtf8());
+}
+
+QStringList XLSXDocument::nameFilters() { return { QStringLiteral("Excel workbooks (*.xlsx)") }; }
+
+DocumentResult<XLSXDocument> XLSXDocument::read(const QString& path) { return bytesDocument<XLSXDocument>(path); }
+
+std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const
+{
+    return writeRegularFile(path, data);
+}
+
+QStringList BackupDocument::nameFilters() { return { QStringLiteral("JSON files (*.json)") }; }
+
+DocumentResult<BackupDocument> BackupDocument::read(const QString& path, qint64 maxBytes)
+{
+    return bytesDocument<BackupDocument>(path, maxBytes);
+}
+
+std::optional<FileDocumentError> BackupDocument::write(const QString& path) const
+{
+    return writeRegularFile(path, data);
+}

@@ -1,0 +1,202 @@
+#include "Kit/ViewHelpers.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTime>
+
+#include "Model/IdentifierText.h"
+#include "Model/Models.h"
+
+QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
+QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
+QColor separatorColour() { return QColor(0xD6, 0xD9, 0xDE); }
+QColor problemColour() { return QColor(0xDC, 0x26, 0x26); }
+
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+quint64 scalarSum(const QString& text)
+{
+    quint64 sum = 0;
+    for (char32_t scalar : text.toUcs4())
+        sum += scalar;
+    return sum;
+}
+
+} // namespace
+
+std::optional<QColor> colorFromHex(QStringView text)
+{
+    while (text.startsWith(u'#'))
+        text = text.mid(1);
+    while (text.endsWith(u'#'))
+        text.chop(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    quint32 value = 0;
+    for (QChar c : text) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + quint32(digit);
+    }
+    return QColor::fromRgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+const std::array<EpicColour, 9>& EpicPalette::colours()
+{
+    static const std::array<EpicColour, 9> palette { {
+        { QStringLiteral("Blue"), QStringLiteral("3B82F6") },
+        { QStringLiteral("Teal"), QStringLiteral("14B8A6") },
+        { QStringLiteral("Green"), QStringLiteral("22C55E") },
+        { QStringLiteral("Amber"), QStringLiteral("F59E0B") },
+        { QStringLiteral("Orange"), QStringLiteral("F97316") },
+        { QStringLiteral("Red"), QStringLiteral("EF4444") },
+        { QStringLiteral("Pink"), QStringLiteral("EC4899") },
+        { QStringLiteral("Purple"), QStringLiteral("8B5CF6") },
+        { QStringLiteral("Grey"), QStringLiteral("6B7280") },
+    } };
+    return palette;
+}
+
+QColor epicSwatch(const std::optional<QString>& colorHex, const QString& name)
+{
+    if (colorHex) {
+        if (const auto own = colorFromHex(*colorHex))
+            return *own;
+    }
+    const auto& palette = EpicPalette::colours();
+    const EpicColour& entry = palette[scalarSum(name) % palette.size()];
+    return colorFromHex(entry.hex).value_or(accentColour());
+}
+
+QColor personBadgeColour(const QString& name)
+{
+    static const std::array<QColor, 7> badgeColours {
+        QColor(0x00, 0x7A, 0xFF), // blue
+        QColor(0xAF, 0x52, 0xDE), // purple
+        QColor(0x30, 0xB0, 0xC7), // teal
+        QColor(0xFF, 0x95, 0x00), // orange
+        QColor(0xFF, 0x2D, 0x55), // pink
+        QColor(0x34, 0xC7, 0x59), // green
+        QColor(0x58, 0x56, 0xD6), // indigo
+    };
+    return badgeColours[scalarSum(name) % badgeColours.size()];
+}
+
+QColor swatch(const Epic& epic) { return epicSwatch(epic.colorHex(), epic.name()); }
+
+QColor badgeColour(const Person& person) { return personBadgeColour(person.name()); }
+
+Instant localNoon(CivilDate day, const UserCalendar& calendar)
+{
+    if (day.year < -9999 || day.year > 99999 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31)
+        return Instant::now();
+    const QDate date(int(day.year), int(day.month), int(day.day));
+    const QDateTime noon(date, QTime(12, 0), calendar.timeZone);
+    if (!date.isValid() || !noon.isValid())
+        return Instant::now();
+    return Instant::fromDateTime(noon);
+}
+
+// The icons are compiled into the application library; a static library's
+// resources must be registered by hand before their first use.
+static void registerResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
+{
+    registerResources();
+    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(symbol));
+    if (!renderer.isValid())
+        return {};
+    const int pixels = qRound(size * devicePixelRatio);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    // The drawings are black strokes; paint the colour through their shape.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), colour);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon applicationIcon()
+{
+    registerResources();
+    return QIcon(QStringLiteral(":/app/vendrimo.svg"));
+}
+
+QIcon symbolIcon(const QString& symbol, const QColor& colour, int size)
+{
+    QIcon icon;
+    for (qreal ratio : { 1.0, 2.0 }) {
+        const QPixmap pixmap = symbolPixmap(symbol, colour, size, ratio);
+        if (!pixmap.isNull())
+            icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+const QString TicketDragItem::mimeType = QStringLiteral("application/vnd.vendrimo.ticket+json");
+
+QByteArray TicketDragItem::toJson() const
+{
+    const QJsonObject object { { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() } };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<TicketDragItem> TicketDragItem::fromJson(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue id = document.object().value(QStringLiteral("id"));
+    if (!id.isString())
+        return std::nullopt;
+    const auto uuid = uuidFromCanonicalText(id.toString());
+    if (!uuid)
+        return std::nullopt;
+    return TicketDragItem { *uuid };
+}
+
+QMimeData* TicketDragItem::toMimeData() const
+{
+    auto* mime = new QMimeData;
+    mime->setData(mimeType, toJson());
+    return mime;
+}
+
+std::optional<TicketDragItem> TicketDragItem::fromMimeData(const QMimeData* mime)
+{
+    if (!mime || !mime->hasFormat(mimeType))
+        return std::nullopt;
+    return fromJson(mime->data(mimeType));
+}

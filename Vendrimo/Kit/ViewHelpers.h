@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+#include "CivilDate.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
+class Epic;
+class Person;
+class QMimeData;
+
+// Colours and small values that many views share.
+
+// The application's accent: selection, step numbers, an epic's last resort.
+QColor accentColour();
+// Quieter text beside primary text: summaries, hints, placeholders.
+QColor secondaryTextColour();
+// Hairlines around previews and between sections.
+QColor separatorColour();
+// Problems shown inline in a form.
+QColor problemColour();
+
+// Six hexadecimal digits, upper or lower case, with any number of "#" at
+// either end; anything else gives no colour. Stricter than QColor's own
+// parser, which also takes names, three digits and an alpha channel.
+std::optional<QColor> colorFromHex(QStringView text);
+
+// A named colour of the fixed epic palette; its hex is six digits, no "#".
+struct EpicColour {
+    QString name;
+    QString hex;
+};
+
+namespace EpicPalette {
+// Blue, Teal, Green, Amber, Orange, Red, Pink, Purple, Grey: the order is part
+// of the stored data, since an epic without a colour of its own is given the
+// entry its name hashes to.
+const std::array<EpicColour, 9>& colours();
+} // namespace EpicPalette
+
+// The colour of an epic from its stored values: its own colour text when that
+// parses, otherwise the palette entry picked by the sum of the name's Unicode
+// scalar values modulo 9.
+QColor epicSwatch(const std::optional<QString>& colorHex, const QString& name);
+
+// The colour an epic is drawn in everywhere: cards, roadmap bars, reports.
+QColor swatch(const Epic& epic);
+
+// The badge colour of a person from the stored name: the sum of its Unicode
+// scalar values modulo 7 picks blue, purple, teal, orange, pink, green or
+// indigo. The person's own stored colour is deliberately not consulted.
+QColor personBadgeColour(const QString& name);
+QColor badgeColour(const Person& person);
+
+// The application's own icon, for its windows and the desktop.
+QIcon applicationIcon();
+
+// Day texts of the views are displayShort ("5 Mar") and displayText
+// ("5 Mar 2026") of CivilDateConversions.h, shared with the reports; a day
+// the user picked is civilDateLocal of its instant. A day placed back on the
+// calendar sits at noon, so that no time zone moves it to a neighbouring day;
+// a day the calendar cannot form gives the current instant.
+Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
+
+// One of the line icons in resources/icons, named by its symbol name and
+// drawn in the given colour. A name without an icon gives an empty icon.
+QIcon symbolIcon(const QString& symbol, const QColor& colour, int size = 24);
+QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio);
+
+// The drag payload of a board card: JSON {"id": "<UPPER-CASE UUID>"} under a
+// MIME type of our own, so that drops from other programs are never taken for
+// a ticket.
+struct TicketDragItem {
+    QUuid id;
+
+    static const QString mimeType;
+
+    QByteArray toJson() const;
+    // Needs "id" holding a UUID in its 36-character form; other keys are ignored.
+    static std::optional<TicketDragItem> fromJson(const QByteArray& json);
+
+    QMimeData* toMimeData() const;
+    static std::optional<TicketDragItem> fromMimeData(const QMimeData* mime);
+
+    friend bool operator==(const TicketDragItem&, const TicketDragItem&) = default;
+};

@@ -1,0 +1,238 @@
+// Figures for the text formats under the ticket import and export: a ticket
+// file of 50,000 rows with history dates, written and read as CSV, the ISO
+// date-time texts of its five date columns, and the whole export and import
+// of 50,000 tickets with their column history through a store on disk.
+#include "BenchSupport.h"
+
+#include "Board/BoardService.h"
+#include "Formats/CSV.h"
+#include "Formats/ISODateTime.h"
+#include "Model/Persistence.h"
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketImport.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ticketRows = 50'000;
+
+// Ticket-like rows of the 13-column format: plain cells, cells that need
+// quotes (commas, quotes, line breaks) and dates. `decomposedAccents` writes
+// accents as combining marks next to delimiters, which makes the reader
+// segment the whole text into user-perceived characters.
+CSV::Rows ticketTable(bool decomposedAccents)
+{
+    const QString accent = decomposedAccents ? QStringLiteral("e\u0301") : QStringLiteral("\u00E9");
+    const QStringList columns{"Backlog", "Ready", "In Progress", "Review", "Done"};
+    const QStringList people{"Ana Souza", "Bj\u00F6rn", "Chen Wei", "Dmitri", ""};
+    CSV::Rows rows;
+    rows.reserve(ticketRows + 1);
+    rows.append({"title", "description", "column", "priority", "epic", "tags", "assignee", "blocked", "created_at",
+                  "started_at", "completed_at", "archived_at", "due_date"});
+    for (int i = 0; i < ticketRows; ++i) {
+        const double created = 1'760'000'000.0 + i * 600.0;
+        const bool started = i % 5 >= 2;
+        const bool done = i % 5 == 4;
+        rows.append({
+            QStringLiteral("Ticket %1: caf%2 menu").arg(i).arg(accent),
+            i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QStringLiteral("Short note"),
+            columns.at(i % columns.size()),
+            i % 2 ? QStringLiteral("High") : QStringLiteral("Low"),
+            QStringLiteral("Epic %1").arg(i % 40),
+            i % 4 == 0 ? QStringLiteral("ui,web") : QStringLiteral("backend"),
+            people.at(i % people.size()) + (i % 7 == 0 ? accent : QString()),
+            i % 11 == 0 ? QStringLiteral("yes") : QString(),
+            ISODateTime::format(Instant(created)),
+            started ? ISODateTime::format(Instant(created + 86'400)) : QString(),
+            done ? ISODateTime::format(Instant(created + 5 * 86'400)) : QString(),
+            QString(),
+            i % 6 == 0 ? QStringLiteral("2027-01-15") : QString(),
+        });
+    }
+    return rows;
+}
+
+void reportRows(benchmark::State& state, qsizetype characters)
+{
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["MB"] = static_cast<double>(characters) * 2 / 1e6;
+}
+
+void BM_CSVWrite50kTickets(benchmark::State& state)
+{
+    const CSV::Rows rows = ticketTable(false);
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text = CSV::encode(rows, QStringLiteral(","));
+        size = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    reportRows(state, size);
+}
+BENCHMARK(BM_CSVWrite50kTickets)->Unit(benchmark::kMillisecond);
+
+void BM_CSVRead50kTickets(benchmark::State& state)
+{
+    const bool decomposed = state.range(0) != 0;
+    const QString text = QChar(0xFEFF) + CSV::encode(ticketTable(decomposed), QStringLiteral(";"));
+    for (auto _ : state) {
+        const QString delimiter = CSV::detectDelimiter(text);
+        const CSV::Rows rows = CSV::parse(text, delimiter);
+        if (rows.size() != ticketRows + 1)
+            state.SkipWithError("wrong number of records");
+        benchmark::DoNotOptimize(rows.constData());
+    }
+    reportRows(state, text.size());
+    state.SetLabel(decomposed ? "combining accents beside delimiters" : "precomposed text");
+}
+BENCHMARK(BM_CSVRead50kTickets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Five date cells per ticket, as the import reads them.
+void BM_ISODateTimeParse250k(benchmark::State& state)
+{
+    QStringList texts;
+    for (int i = 0; i < ticketRows; ++i) {
+        const double t = 1'760'000'000.0 + i * 600.0;
+        texts << ISODateTime::format(Instant(t)) << QStringLiteral("2026-10-05") << QStringLiteral(" 2026-10-05 09:30 ")
+              << QStringLiteral("2026-10-05T09:30:00.250+02:00") << ISODateTime::format(Instant(t + 86'400));
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        for (const QString& text : texts)
+            sum += ISODateTime::parse(text)->secondsSince1970;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["dates/s"] = benchmark::Counter(static_cast<double>(texts.size()) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ISODateTimeParse250k)->Unit(benchmark::kMillisecond);
+
+void BM_ISODateTimeFormat250k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qsizetype size = 0;
+        for (int i = 0; i < 5 * ticketRows; ++i)
+            size += ISODateTime::format(Instant(1'760'000'000.0 + i * 123.25)).size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["dates/s"] = benchmark::Counter(5.0 * ticketRows * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ISODateTimeFormat250k)->Unit(benchmark::kMillisecond);
+
+// ---- Export and import of a project ----------------------------------------
+
+// A board of five columns, the import's own column names.
+Project* boardProject(ModelContext& context, const QString& name)
+{
+    Project* project = context.insert(std::make_unique<Project>(name, QStringLiteral("BEN"), Instant(1'760'000'000.0)));
+    const std::pair<const char*, ColumnType> columns[] = {{"Backlog", ColumnType::backlog},
+                                                          {"Ready", ColumnType::backlog},
+                                                          {"In Progress", ColumnType::inProgress},
+                                                          {"Review", ColumnType::inProgress},
+                                                          {"Done", ColumnType::done}};
+    qint64 position = 0;
+    for (const auto& [columnName, type] : columns) {
+        BoardColumn* column = context.insert(
+            std::make_unique<BoardColumn>(QString::fromLatin1(columnName), position++, type, std::nullopt));
+        column->setProject(project);
+    }
+    context.save();
+    return project;
+}
+
+// The ticket file of ticketTable in the import's own header order.
+QString ticketFile()
+{
+    CSV::Rows rows = ticketTable(false);
+    const QStringList written = rows.front();
+    CSV::Rows reordered;
+    reordered.reserve(rows.size());
+    for (const CSV::Record& record : rows) {
+        CSV::Record cells;
+        for (const QString& header : TicketCSV::headers())
+            cells.append(record.at(written.indexOf(header)));
+        reordered.append(cells);
+    }
+    return CSV::encode(reordered, QStringLiteral(","));
+}
+
+struct ExportSource {
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+    qsizetype events = 0;
+};
+
+// 50,000 imported tickets with their history, saved in a store on disk.
+ExportSource& exportSource()
+{
+    static ExportSource source = [] {
+        ExportSource made;
+        made.container = Persistence::openContainer(made.folder.filePath(QStringLiteral("export.store")));
+        ModelContext& context = made.container->mainContext();
+        made.project = boardProject(context, QStringLiteral("Export"));
+        BoardService(context).importTickets(TicketCSV::parse(ticketFile()), *made.project, Instant(1'800'000'000.0),
+                                            true);
+        made.events = context.count<TicketEvent>();
+        std::printf("export source: %lld tickets, %lld column events; peak memory %.0f MB\n",
+                    static_cast<long long>(made.project->tickets().size()), static_cast<long long>(made.events),
+                    peakMegabytes());
+        return made;
+    }();
+    return source;
+}
+
+// Reading the file and importing it into an empty project of a new store on
+// disk, saved once: what the import window does.
+void BM_TicketImport50k(benchmark::State& state)
+{
+    const QString text = ticketFile();
+    QTemporaryDir folder;
+    int round = 0;
+    qsizetype imported = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = Persistence::openContainer(folder.filePath(QStringLiteral("import%1.store").arg(round++)));
+        ModelContext& context = container->mainContext();
+        Project* project = boardProject(context, QStringLiteral("Import"));
+        state.ResumeTiming();
+        const ImportReport report =
+            BoardService(context).importTickets(TicketCSV::parse(text), *project, Instant(1'800'000'000.0), true);
+        imported = report.imported;
+        state.PauseTiming();
+        container.reset();
+        state.ResumeTiming();
+    }
+    if (imported != ticketRows)
+        state.SkipWithError("not every ticket was imported");
+    state.counters["tickets/s"] = benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(),
+                                                     benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_TicketImport50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TicketExport50k(benchmark::State& state)
+{
+    ExportSource& source = exportSource();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QString text = TicketCSV::exportTickets(*source.project);
+        size = text.size();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    reportRows(state, size);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_TicketExport50k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

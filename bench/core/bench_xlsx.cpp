@@ -1,0 +1,324 @@
+// Figures for the workbook formats under ticket export and import. Writing:
+// a 50,000-row sheet of 13 text and date columns, shaped like the ticket
+// sheet. Reading: a 50,000-row workbook as spreadsheet programs write it
+// (deflated parts, shared strings, dates as serial numbers) turned into the
+// CSV text the importer reads, with the peak memory it took. The ticket
+// sheet: a project of 50,000 tickets written as its workbook.
+#include "BenchSupport.h"
+
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Formats/TicketSheet.h"
+#include "Formats/TicketXLSX.h"
+#include "Formats/XLSXWriter.h"
+#include "Formats/ZipArchive.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <zlib.h>
+
+namespace {
+
+constexpr int ticketRows = 50'000;
+constexpr double firstCreated = 1'760'000'000.0;
+
+const QStringList columns { "Backlog", "Ready", "In Progress", "Review", "Done" };
+const QStringList people { "Ana Souza", "Bj\u00F6rn", "Chen Wei", "Dmitri", "" };
+const QStringList header { "title", "description", "column", "priority", "epic", "tags", "created_at", "started_at",
+                           "completed_at", "archived_at", "due_date", "assignee", "blocked" };
+
+Spreadsheet ticketLikeSheet()
+{
+    using C = SpreadsheetCell;
+    QList<QList<SpreadsheetCell>> rows;
+    rows.reserve(ticketRows);
+    for (int i = 0; i < ticketRows; ++i) {
+        const double created = firstCreated + i * 600.0;
+        const bool started = i % 5 >= 2;
+        const bool done = i % 5 == 4;
+        rows.append({
+            C::text(QStringLiteral("Ticket %1: caf\u00E9 menu & more").arg(i)),
+            C::wrapped(i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QStringLiteral("Short note")),
+            C::text(columns.at(i % columns.size())),
+            C::text(i % 2 ? QStringLiteral("High") : QStringLiteral("Low")),
+            C::text(QStringLiteral("Epic %1").arg(i % 40)),
+            C::text(i % 4 == 0 ? QStringLiteral("ui, web") : QStringLiteral("backend")),
+            C::dateTime(Instant(created)),
+            started ? C::dateTime(Instant(created + 86'400)) : C::empty(),
+            done ? C::dateTime(Instant(created + 5 * 86'400)) : C::empty(),
+            C::empty(),
+            i % 6 == 0 ? C::day(Instant(created + 30 * 86'400)) : C::empty(),
+            C::text(people.at(i % people.size())),
+            C::text(i % 11 == 0 ? QStringLiteral("yes") : QString()),
+        });
+    }
+    return Spreadsheet { "Tickets", header, rows, { 40, 60, 16, 10, 20, 20, 18, 18, 18, 18, 12, 20, 8 }, {}, 0, true, false };
+}
+
+QTimeZone benchZone()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    return berlin.isValid() ? berlin : QTimeZone::systemTimeZone();
+}
+
+void BM_XLSXWrite50kRowSheet(benchmark::State& state)
+{
+    const Spreadsheet sheet = ticketLikeSheet();
+    const QTimeZone zone = benchZone();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray workbook = XLSXWriter::data(sheet, zone);
+        size = workbook.size();
+        benchmark::DoNotOptimize(workbook.constData());
+    }
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_XLSXWrite50kRowSheet)->Unit(benchmark::kMillisecond);
+
+// Building the sheet's cells as the export would, and writing it.
+void BM_XLSXBuildAndWrite50kRowSheet(benchmark::State& state)
+{
+    const QTimeZone zone = benchZone();
+    for (auto _ : state) {
+        const QByteArray workbook = XLSXWriter::data(ticketLikeSheet(), zone);
+        benchmark::DoNotOptimize(workbook.constData());
+    }
+}
+BENCHMARK(BM_XLSXBuildAndWrite50kRowSheet)->Unit(benchmark::kMillisecond);
+
+// --- A workbook as other programs write it ----------------------------------
+
+void put16(QByteArray& out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+void put32(QByteArray& out, quint32 v) { put16(out, v & 0xFFFF); put16(out, v >> 16); }
+
+QByteArray rawDeflate(const QByteArray& data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray deflatedZip(const QList<ZipArchive::Entry>& entries)
+{
+    QByteArray out, directory;
+    for (const auto& entry : entries) {
+        const QByteArray name = entry.name.toUtf8();
+        const QByteArray packed = rawDeflate(entry.data);
+        const quint32 crc = ZipArchive::crc32(entry.data);
+        const quint32 offset = quint32(out.size());
+        put32(out, 0x04034B50); put16(out, 20); put16(out, 0); put16(out, 8); put16(out, 0); put16(out, 0x5C21);
+        put32(out, crc); put32(out, quint32(packed.size())); put32(out, quint32(entry.data.size()));
+        put16(out, quint32(name.size())); put16(out, 0);
+        out.append(name).append(packed);
+        put32(directory, 0x02014B50); put16(directory, 20); put16(directory, 20); put16(directory, 0); put16(directory, 8);
+        put16(directory, 0); put16(directory, 0x5C21); put32(directory, crc); put32(directory, quint32(packed.size()));
+        put32(directory, quint32(entry.data.size())); put16(directory, quint32(name.size())); put16(directory, 0);
+        put16(directory, 0); put16(directory, 0); put16(directory, 0); put32(directory, 0); put32(directory, offset);
+        directory.append(name);
+    }
+    const quint32 offset = quint32(out.size());
+    out.append(directory);
+    put32(out, 0x06054B50); put16(out, 0); put16(out, 0); put16(out, quint32(entries.size())); put16(out, quint32(entries.size()));
+    put32(out, quint32(directory.size())); put32(out, offset); put16(out, 0);
+    return out;
+}
+
+QByteArray sharedStringsWorkbook()
+{
+    QHash<QString, int> index;
+    QByteArray strings;
+    const auto shared = [&](const QString& text) {
+        auto found = index.constFind(text);
+        if (found == index.constEnd()) {
+            found = index.insert(text, int(index.size()));
+            strings.append("<si><t xml:space=\"preserve\">").append(XLSXWriter::escape(text).toUtf8()).append("</t></si>");
+        }
+        return QByteArray::number(*found);
+    };
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\""
+                       "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const Spreadsheet source = ticketLikeSheet();
+    QList<QList<SpreadsheetCell>> rows = source.rows;
+    QList<SpreadsheetCell> headerCells;
+    for (const QString& text : header)
+        headerCells.append(SpreadsheetCell::text(text));
+    rows.prepend(headerCells);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QByteArray rowNumber = QByteArray::number(r + 1);
+        sheet.append("<row r=\"").append(rowNumber).append("\" spans=\"1:13\">");
+        for (qsizetype c = 0; c < rows[r].size(); ++c) {
+            const SpreadsheetCell& cell = rows[r][c];
+            const QByteArray reference = XLSXWriter::columnLetters(int(c)).toLatin1() + rowNumber;
+            switch (cell.kind()) {
+            case SpreadsheetCell::Kind::text:
+            case SpreadsheetCell::Kind::wrapped:
+                if (!cell.textValue().isEmpty())
+                    sheet.append("<c r=\"").append(reference).append("\" s=\"1\" t=\"s\"><v>").append(shared(cell.textValue())).append("</v></c>");
+                break;
+            case SpreadsheetCell::Kind::dateTime:
+            case SpreadsheetCell::Kind::day:
+                sheet.append("<c r=\"").append(reference).append("\" s=\"2\"><v>")
+                    .append(XLSXWriter::numberText(XLSXWriter::serial(cell.instantValue(), QTimeZone(0))).toLatin1()).append("</v></c>");
+                break;
+            default:
+                break;
+            }
+        }
+        sheet.append("</row>");
+    }
+    sheet.append("</sheetData></worksheet>");
+    const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\""
+                           "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\""
+        + QByteArray::number(index.size()) + "\">" + strings + "</sst>";
+    return deflatedZip({
+        { "xl/workbook.xml", XLSXWriter::workbook({ source }).toUtf8() },
+        { "xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8() },
+        { "xl/sharedStrings.xml", sst },
+        { "xl/worksheets/sheet1.xml", sheet },
+    });
+}
+
+// Peak resident memory since the last reset, in bytes; the reset makes the
+// figure belong to the read alone.
+qint64 residentKiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
+{
+    const QByteArray workbook = sharedStringsWorkbook();
+    qint64 peakAboveStart = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        const qint64 before = residentKiB("VmRSS:");
+        state.ResumeTiming();
+        const QString csv = TicketXLSX::csv(workbook);
+        benchmark::DoNotOptimize(csv.constData());
+        state.PauseTiming();
+        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        if (csv.count(u'\n') < ticketRows + 1)
+            state.SkipWithError("rows lost");
+        state.ResumeTiming();
+    }
+    state.counters["workbook_MB"] = static_cast<double>(workbook.size()) / 1e6;
+    state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
+}
+BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
+
+// --- The ticket sheet of a large project ------------------------------------
+
+struct LargeProject {
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    Project* project = nullptr;
+};
+
+// Built once through the model classes: five columns, forty epics, five people,
+// tags, checklists, a blocked-by link on every hundredth ticket.
+LargeProject& largeProject()
+{
+    static LargeProject* made = [] {
+        auto* large = new LargeProject;
+        ModelContext& c = large->container->mainContext();
+        large->project = c.insert(std::make_unique<Project>("Large", "LRG", Instant(firstCreated)));
+        const ColumnType types[] = { ColumnType::backlog, ColumnType::backlog, ColumnType::inProgress,
+                                     ColumnType::inProgress, ColumnType::done };
+        std::vector<BoardColumn*> boardColumns;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            boardColumns.push_back(c.insert(std::make_unique<BoardColumn>(columns[i], i, types[i], std::nullopt)));
+            boardColumns.back()->setProject(large->project);
+        }
+        std::vector<Epic*> epics;
+        for (int i = 0; i < 40; ++i) {
+            epics.push_back(c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt)));
+            epics.back()->setProject(large->project);
+        }
+        std::vector<Person*> persons;
+        for (const QString& name : people)
+            if (!name.isEmpty())
+                persons.push_back(c.insert(std::make_unique<Person>(name, std::nullopt)));
+        Ticket* previous = nullptr;
+        for (int i = 0; i < ticketRows; ++i) {
+            const Instant created(firstCreated + i * 600.0);
+            Ticket* t = c.insert(std::make_unique<Ticket>(
+                i + 1, QStringLiteral("Ticket %1: caf\u00E9 menu & more").arg(i),
+                i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QString(),
+                TicketPriority(i % 4), i / 5, created));
+            t->setProject(large->project);
+            BoardColumn* column = boardColumns[static_cast<std::size_t>(i % 5)];
+            t->setColumn(column);
+            t->setEpic(epics[static_cast<std::size_t>(i % 40)]);
+            t->setAssignee(i % 6 == 5 ? nullptr : persons[static_cast<std::size_t>(i % persons.size())]);
+            t->setTags(i % 4 == 0 ? QStringList { "ui", "web" } : QStringList { "backend" });
+            if (column->type() != ColumnType::backlog)
+                t->setStartedAt(created.addingSeconds(86'400));
+            if (column->type() == ColumnType::done)
+                t->setCompletedAt(created.addingSeconds(5.5 * 86'400));
+            if (i % 6 == 0)
+                t->setDueDate(created.addingSeconds(30 * 86'400));
+            if (i % 50 == 49)
+                t->setArchivedAt(created.addingSeconds(40 * 86'400));
+            if (i % 10 == 0) {
+                for (int k = 0; k < 3; ++k) {
+                    ChecklistItem* item = c.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step"), k));
+                    item->setIsDone(k == 0);
+                    item->setTicket(t);
+                }
+            }
+            if (i % 100 == 1 && previous) {
+                TicketLink* link = c.insert(std::make_unique<TicketLink>(LinkKind::blockedBy, created));
+                link->setSource(t);
+                link->setTarget(previous);
+            }
+            previous = t;
+        }
+        return large;
+    }();
+    return *made;
+}
+
+void BM_TicketSheetWrite50kTickets(benchmark::State& state)
+{
+    const Project& project = *largeProject().project;
+    const QTimeZone zone = benchZone();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray workbook = TicketSheet::xlsx(project, zone);
+        size = workbook.size();
+        benchmark::DoNotOptimize(workbook.constData());
+    }
+    state.counters["MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_TicketSheetWrite50kTickets)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingStore.h"
+#include "App/LogoImport.h"
+
+namespace {
+
+class BrandingForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QSettings settings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo"));
+        settings.remove(BrandingStore::settingsKey);
+        settings.sync();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    QString writeImage(const QString& name, const QSize& size, const char* format)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(0x25, 0x63, 0xEB));
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QString storedText()
+    {
+        QSettings settings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo"));
+        return settings.value(BrandingStore::settingsKey).toString();
+    }
+
+    QTemporaryDir folder;
+};
+
+QSize pngSize(const std::optional<QByteArray>& png)
+{
+    return png ? QImage::fromData(*png, "PNG").size() : QSize();
+}
+
+} // namespace
+
+TEST_F(BrandingForm, FirstLaunchShowsAnEmptyForm)
+{
+    BrandingSettingsView form;
+    form.show();
+    EXPECT_EQ(form.size(), QSize(480, 400));
+    EXPECT_TRUE(form.preparedByField()->text().isEmpty());
+    EXPECT_EQ(form.preparedByField()->placeholderText(), "Your name");
+    EXPECT_EQ(form.organisationField()->placeholderText(), "Your business name");
+    EXPECT_EQ(form.contactField()->placeholderText(), "Email, phone or website");
+    EXPECT_FALSE(form.preview()->showsImage());
+    EXPECT_EQ(form.chooseButton()->text(), QString::fromUtf8("Choose logo\u2026"));
+    EXPECT_FALSE(form.removeButton()->isVisible());
+    EXPECT_EQ(form.findChild<QLabel*>("creditFooter")->text(), "Every report also says \"Created with Vendrimo\".");
+    // Showing the form stores nothing.
+    EXPECT_TRUE(storedText().isEmpty());
+}
+
+TEST_F(BrandingForm, TypingStoresAtOnceAndANewFormShowsIt)
+{
+    int changes = 0;
+    {
+        BrandingSettingsView form([&] { ++changes; });
+        form.show();
+        QTest::keyClicks(form.preparedByField(), "Ada");
+        QTest::keyClicks(form.organisationField(), " Acme ");
+        EXPECT_EQ(changes, 9);
+        EXPECT_EQ(BrandingStore::load(), (ReportBranding { "Ada", " Acme ", "", std::nullopt }));
+    }
+    BrandingSettingsView reopened;
+    EXPECT_EQ(reopened.preparedByField()->text(), "Ada");
+    EXPECT_EQ(reopened.organisationField()->text(), " Acme ");
+}
+
+TEST_F(BrandingForm, UnreadableStoredDataShowsEmptyAndIsReplacedByTheFirstEdit)
+{
+    {
+        QSettings settings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo"));
+        settings.setValue(BrandingStore::settingsKey, QStringLiteral("{not json"));
+    }
+    BrandingSettingsView form;
+    form.show();
+    EXPECT_TRUE(form.preparedByField()->text().isEmpty());
+    EXPECT_EQ(storedText(), "{not json");
+    QTest::keyClicks(form.contactField(), "x");
+    EXPECT_EQ(BrandingStore::load(), (ReportBranding { "", "", "x", std::nullopt }));
+}
+
+TEST_F(BrandingForm, TwoOpenFormsDoNotUndoEachOther)
+{
+    BrandingSettingsView settingsWindow;
+    BrandingSettingsView reportsSheet;
+    settingsWindow.show();
+    reportsSheet.show();
+    QTest::keyClicks(settingsWindow.preparedByField(), "Ada");
+    QTest::keyClicks(reportsSheet.organisationField(), "Acme");
+    reportsSheet.importLogo(writeImage("logo.png", { 40, 20 }, "PNG"));
+    QTest::keyClicks(settingsWindow.contactField(), "a@b.c");
+    const ReportBranding stored = BrandingStore::load();
+    EXPECT_EQ(stored.preparedBy, "Ada");
+    EXPECT_EQ(stored.organisation, "Acme");
+    EXPECT_EQ(stored.contact, "a@b.c");
+    EXPECT_EQ(pngSize(stored.logoPNG), QSize(40, 20));
+}
+
+TEST_F(BrandingForm, ALargeJpegIsStoredAsA600PixelPng)
+{
+    BrandingSettingsView form;
+    form.show();
+    form.importLogo(writeImage("wide.jpg", { 3000, 1000 }, "JPEG"));
+    const ReportBranding stored = BrandingStore::load();
+    ASSERT_TRUE(stored.logoPNG);
+    EXPECT_TRUE(stored.logoPNG->startsWith("\x89PNG"));
+    EXPECT_EQ(pngSize(stored.logoPNG), QSize(600, 200));
+    EXPECT_TRUE(form.preview()->showsImage());
+    EXPECT_EQ(form.chooseButton()->text(), QString::fromUtf8("Change logo\u2026"));
+    EXPECT_TRUE(form.removeButton()->isVisible());
+}
+
+TEST_F(BrandingForm, PickingThroughTheOpenPanel)
+{
+    BrandingSettingsView form;
+    form.show();
+    const QString path = writeImage("tall.png", { 100, 900 }, "PNG");
+    QTest::mouseClick(form.chooseButton(), Qt::LeftButton);
+    auto* panel = form.findChild<QFileDialog*>("logoPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    panel->selectFile(path);
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(pngSize(BrandingStore::load().logoPNG), QSize(67, 600));
+}
+
+TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
+{
+    BrandingSettingsView form;
+    form.show();
+    form.importLogo(writeImage("logo.png", { 40, 20 }, "PNG"));
+    const auto logo = BrandingStore::load().logoPNG;
+    ASSERT_TRUE(logo);
+
+    const QString unreadable[] = {
+        writeFile("notes.png", "these are notes, not pixels"),
+        writeFile("empty.jpg", {}),
+        folder.filePath("missing.png"),
+        folder.path(),
+    };
+    for (const QString& path : unreadable) {
+        SCOPED_TRACE(path.toStdString());
+        form.importLogo(path);
+        EXPECT_EQ(form.problem(), QString("That file could not be read as an image."));
+        EXPECT_TRUE(form.problemLabel()->isVisible());
+        EXPECT_EQ(BrandingStore::load().logoPNG, logo);
+    }
+
+    // Remove keeps the problem text; the next good pick clears it.
+    QTest::mouseClick(form.removeButton(), Qt::LeftButton);
+    EXPECT_FALSE(BrandingStore::load().logoPNG);
+    EXPECT_FALSE(form.preview()->showsImage());
+    EXPECT_EQ(form.chooseButton()->text(), QString::fromUtf8("Choose logo\u2026"));
+    EXPECT_TRUE(form.problemLabel()->isVisible());
+
+    form.importLogo(writeImage("again.png", { 30, 30 }, "PNG"));
+    EXPECT_FALSE(form.problem());
+    EXPECT_FALSE(form.problemLabel()->isVisible());
+    EXPECT_TRUE(form.preview()->showsImage());
+}
+
+namespace {
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    chunk.append(char(length >> 24)).append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    QByteArray body = QByteArray(type, 4) + data;
+    chunk.append(body);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return chunk;
+}
+
+} // namespace
+
+TEST(LogoImport, ScalesDownNeverUpAndRefusesHugeImages)
+{
+    QImage small(120, 40, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    EXPECT_EQ(pngSize(LogoImport::pngData(bytes, 600)), QSize(120, 40));
+    EXPECT_EQ(pngSize(LogoImport::pngData(bytes, 60)), QSize(60, 20));
+
+    // A small file that claims 40000 by 40000 pixels: decoding it whole would
+    // need gigabytes, so it is refused instead of read.
+    QByteArray header;
+    for (quint32 side : { 40000u, 40000u })
+        header.append(char(side >> 24)).append(char(side >> 16)).append(char(side >> 8)).append(char(side));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    const QByteArray bomb = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("IDAT", qCompress(QByteArray(1 << 16, '\0')).mid(4)) + pngChunk("IEND", {});
+    EXPECT_FALSE(LogoImport::pngData(bomb, 600));
+
+    EXPECT_FALSE(LogoImport::pngData({}, 600));
+    EXPECT_FALSE(LogoImport::pngData("GIF89a but not really", 600));
+}

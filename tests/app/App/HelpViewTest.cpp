@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSet>
+#include <QTest>
+
+#include "App/HelpContent.h"
+#include "App/HelpTopicView.h"
+#include "App/HelpView.h"
+#include "Kit/ViewHelpers.h"
+
+namespace {
+
+QStringList listedIds(const HelpView& view)
+{
+    QStringList ids;
+    for (int i = 0; i < view.topicList()->count(); ++i)
+        ids.append(view.topicList()->item(i)->data(Qt::UserRole).toString());
+    return ids;
+}
+
+QStringList ids(const QList<const HelpTopic*>& topics)
+{
+    QStringList result;
+    for (const HelpTopic* t : topics)
+        result.append(t->id);
+    return result;
+}
+
+void typeQuery(HelpView& view, const QString& text)
+{
+    view.searchField()->clear();
+    QTest::keyClicks(view.searchField(), text);
+}
+
+void clickTopic(HelpView& view, const QString& id)
+{
+    QListWidget* list = view.topicList();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toString() == id) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            return;
+        }
+    }
+    FAIL() << "topic not listed: " << id.toStdString();
+}
+
+} // namespace
+
+TEST(HelpContent, FifteenTopicsWithStableUniqueIdsAndAnIconEach)
+{
+    const QList<HelpTopic>& topics = HelpContent::topics();
+    const QStringList expected { "start", "board", "tickets", "views", "epics", "iterations", "people", "forecast",
+        "flow", "report", "devpacks", "csv", "data", "help", "glossary" };
+    QStringList actual;
+    for (const HelpTopic& t : topics) {
+        actual.append(t.id);
+        EXPECT_FALSE(symbolPixmap(t.symbol, Qt::black, 24, 1).isNull()) << t.symbol.toStdString();
+        EXPECT_FALSE(t.sections.isEmpty());
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(QSet<QString>(actual.begin(), actual.end()).size(), 15);
+    EXPECT_EQ(&HelpContent::topics(), &topics); // built once, shared
+}
+
+TEST(HelpContent, SearchTextIsTitleSummaryHeadingsAndBlocksInLowerCase)
+{
+    const HelpTopic* flow = HelpContent::topic("flow");
+    ASSERT_NE(flow, nullptr);
+    const QString text = flow->searchText();
+    // The untitled first section adds nothing for its heading.
+    EXPECT_TRUE(text.startsWith("flow metrics throughput, cycle time, work item age and cumulative flow. the "
+                                "**flow** tab"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(" the four charts **throughput**"));
+    EXPECT_EQ(text, text.toLower());
+
+    // Neither the symbol nor the id is searched.
+    EXPECT_TRUE(HelpContent::search(HelpContent::topics(), "sparkles").isEmpty());
+    EXPECT_TRUE(HelpContent::search(HelpContent::topics(), "devpacks").isEmpty());
+}
+
+TEST(HelpContent, SearchWords)
+{
+    const auto& all = HelpContent::topics();
+    auto search = [&](const QString& q) { return ids(HelpContent::search(all, q)); };
+
+    const QStringList wipLimit = search("WIP limit");
+    EXPECT_FALSE(wipLimit.isEmpty());
+    EXPECT_LT(wipLimit.size(), 15);
+    EXPECT_EQ(search("wip LIMIT"), wipLimit);
+    EXPECT_EQ(search("  wip    limit "), wipLimit);
+    EXPECT_EQ(search("wip limi"), wipLimit);
+    for (const QString& id : wipLimit) {
+        const QString text = HelpContent::topic(id)->searchText();
+        EXPECT_TRUE(text.contains("wip") && text.contains("limit")) << id.toStdString();
+    }
+    // A tab is part of the word, not a separator.
+    EXPECT_TRUE(search("wip\tlimit").isEmpty());
+    EXPECT_EQ(search("").size(), 15);
+    EXPECT_EQ(search("   ").size(), 15);
+    // No diacritic folding: the match is literal.
+    EXPECT_TRUE(search(QString::fromUtf8("f\xc3\xb6recast")).isEmpty());
+    // A word that stands only in a step item finds its topic.
+    EXPECT_EQ(search("drop-down"), QStringList { "csv" });
+}
+
+TEST(HelpView, OpensOnGettingStarted)
+{
+    HelpWindow window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), "Vendrimo Help");
+    EXPECT_EQ(window.size(), QSize(980, 680));
+    HelpView& view = *window.view();
+    EXPECT_EQ(view.selection(), QString("start"));
+    ASSERT_NE(view.shownTopic(), nullptr);
+    EXPECT_EQ(view.shownTopic()->topicId(), "start");
+    EXPECT_EQ(view.shownTopic()->findChild<QLabel*>("topicTitle")->text(), "Getting started");
+    EXPECT_EQ(listedIds(view).size(), 15);
+    EXPECT_EQ(view.searchField()->placeholderText(), "Search help");
+    EXPECT_TRUE(view.query().isEmpty());
+}
+
+TEST(HelpView, TypingFiltersAndKeepsOrMovesTheSelection)
+{
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+
+    // "start" mentions a forecast: it stays selected.
+    typeQuery(view, "forecast");
+    EXPECT_EQ(listedIds(view), ids(HelpContent::search(HelpContent::topics(), "forecast")));
+    EXPECT_EQ(view.selection(), QString("start"));
+
+    // The people topic does not mention "calibration": the first result is chosen.
+    typeQuery(view, "");
+    clickTopic(view, "people");
+    EXPECT_EQ(view.selection(), QString("people"));
+    EXPECT_EQ(view.shownTopic()->topicId(), "people");
+    typeQuery(view, "calibration");
+    const QStringList found = listedIds(view);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_FALSE(found.contains("people"));
+    EXPECT_EQ(view.selection(), found.first());
+    EXPECT_EQ(view.shownTopic()->topicId(), found.first());
+    EXPECT_FALSE(view.noResults()->isVisible());
+}
+
+TEST(HelpView, NoMatchShowsThePlaceholderAndKeepsTheTopic)
+{
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+    clickTopic(view, "board");
+    typeQuery(view, "<b>zzz</b>");
+    EXPECT_TRUE(listedIds(view).isEmpty());
+    EXPECT_TRUE(view.noResults()->isVisible());
+    auto* title = view.noResults()->findChild<QLabel*>("noResultsTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text(), QString::fromUtf8("No Results for \u201C<b>zzz</b>\u201D"));
+    EXPECT_EQ(view.selection(), QString("board"));
+    EXPECT_EQ(view.shownTopic()->topicId(), "board");
+
+    // Clearing (or spaces only) lists everything again, selection kept.
+    typeQuery(view, "   ");
+    EXPECT_EQ(listedIds(view).size(), 15);
+    EXPECT_FALSE(view.noResults()->isVisible());
+    EXPECT_EQ(view.selection(), QString("board"));
+    EXPECT_EQ(view.topicList()->selectedItems().value(0)->data(Qt::UserRole).toString(), "board");
+}
+
+TEST(HelpView, ClearingTheSelectionShowsChooseATopic)
+{
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+    view.topicList()->clearSelection();
+    EXPECT_FALSE(view.selection());
+    EXPECT_EQ(view.shownTopic(), nullptr);
+    clickTopic(view, "glossary");
+    ASSERT_NE(view.shownTopic(), nullptr);
+    EXPECT_EQ(view.shownTopic()->topicId(), "glossary");
+}
+
+TEST(HelpTopicView, DrawsStepsNumberedFromOne)
+{
+    HelpTopic topic { "t", "Title", "sparkles", "Summary",
+        { { QUuid::createUuid(), QString("Steps"), { HelpBlock::steps({ "one", "two", "one" }) } } } };
+    HelpTopicView view(topic);
+    QStringList numbers;
+    for (QWidget* w : view.findChildren<QWidget*>("stepNumber"))
+        numbers.append(w->accessibleName());
+    EXPECT_EQ(numbers, (QStringList { "1", "2", "3" }));
+}
+
+TEST(HelpTopicView, MarkupBecomesFormattingAndNothingElse)
+{
+    struct Case {
+        const char* markup;
+        const char* html;
+    };
+    const Case cases[] = {
+        { "Press **Run forecast**.", "Press <b>Run forecast</b>." },
+        { "the *Tickets* sheet", "the <i>Tickets</i> sheet" },
+        { "**Archive** and *Guide*", "<b>Archive</b> and <i>Guide</i>" },
+        { "a < b & c > d", "a &lt; b &amp; c &gt; d" },
+        { "unclosed **bold and *italic", "unclosed **bold and *italic" },
+        { "5 * 3 * 2", "5 * 3 * 2" },
+        { "**a *b* c**", "<b>a <i>b</i> c</b>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        EXPECT_EQ(helpMarkupToHtml(c.markup), c.html);
+    }
+    const QString code = helpMarkupToHtml("`a*b*<c>`");
+    EXPECT_TRUE(code.startsWith("<code"));
+    EXPECT_TRUE(code.contains(">a*b*&lt;c&gt;</code>")) << code.toStdString();
+}

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include "Board/BoardService.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
+#include "Model/Models.h"
+#include "App/NewProjectSheet.h"
+#include "Model/Persistence.h"
+#include "App/RootView.h"
+
+namespace {
+
+class RootViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service { context };
+    std::unique_ptr<RootView> view;
+
+    Project* addProject(const QString& name)
+    {
+        return service.createProject(name, std::nullopt, Instant::now(), ColumnTemplate::standard());
+    }
+
+    RootView& show()
+    {
+        view = std::make_unique<RootView>(context);
+        view->resize(1000, 640);
+        view->show();
+        QApplication::processEvents();
+        return *view;
+    }
+
+    // The change notification of a save arrives on the next turn of the loop.
+    static void settle() { QApplication::processEvents(); }
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < view->projectList()->count(); ++row)
+            names << view->projectList()->item(row)->text();
+        return names;
+    }
+
+    bool showsEmptyState() const { return view->emptyState()->isVisible() && view->projectView() == nullptr; }
+
+    QString shownProjectName() const
+    {
+        auto* label = view->projectView() ? view->projectView()->findChild<QLabel*>("projectName") : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    NewProjectSheet* openSheet()
+    {
+        view->showNewProject();
+        return view->newProjectSheet();
+    }
+
+    QMessageBox* pressDelete(Project& project)
+    {
+        view->confirmDelete(project);
+        QMessageBox* box = view->deleteConfirmation();
+        box->findChild<QPushButton*>("deleteButton")->click();
+        settle();
+        return box;
+    }
+};
+
+QStringList buttonTexts(QWidget* parent)
+{
+    QStringList texts;
+    for (QPushButton* button : parent->findChildren<QPushButton*>())
+        texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(RootViewTest, EmptyStoreShowsTheEmptyStateAndTheWholeMenu)
+{
+    show();
+    EXPECT_TRUE(showsEmptyState());
+    EXPECT_EQ(view->emptyState()->titleLabel()->text(), "No project yet");
+    EXPECT_EQ(buttonTexts(view->emptyState()),
+        QStringList({ "Start a blank project", "Load the demo project", "Restore from a backup\u2026" }));
+
+    QStringList entries;
+    for (QAction* action : view->newProjectMenuButton()->menu()->actions())
+        entries << (action->isSeparator() ? "--" : action->text());
+    EXPECT_EQ(entries,
+        QStringList({ "New project\u2026", "Load demo project", "--", "Back up everything\u2026",
+            "Restore from backup\u2026" }));
+}
+
+TEST_F(RootViewTest, ListsByNameWithOpenCountsAndSelectsTheFirstOnShow)
+{
+    Project* bravo = addProject("Bravo");
+    Project* alpha = addProject("alpha 10");
+    addProject("alpha 9");
+    auto columns = bravo->sortedColumns();
+    Ticket* open = service.createTicket(*bravo, "open", "", TicketPriority::medium, columns[0], nullptr, std::nullopt, {}, Instant::now());
+    service.createTicket(*bravo, "doing", "", TicketPriority::medium, columns[2], nullptr, std::nullopt, {}, Instant::now());
+    service.createTicket(*bravo, "done", "", TicketPriority::medium, columns[4], nullptr, std::nullopt, {}, Instant::now());
+    Ticket* archived = service.createTicket(*bravo, "archived", "", TicketPriority::medium, columns[0], nullptr,
+        std::nullopt, {}, Instant::now());
+    service.archive(*archived, Instant::now());
+
+    show();
+    EXPECT_EQ(listedNames(), QStringList({ "alpha 9", "alpha 10", "Bravo" }));
+    EXPECT_EQ(view->selection(), context.object<Project>(view->projects().front()->id()));
+    EXPECT_EQ(shownProjectName(), "alpha 9");
+    EXPECT_EQ(view->projectList()->item(2)->data(Qt::UserRole + 1).toLongLong(), 2);
+    EXPECT_EQ(view->projectList()->item(0)->data(Qt::UserRole + 1).toLongLong(), 0);
+
+    // A ticket finished elsewhere changes the count without a new row order.
+    service.moveTicket(*open, *columns[4], std::nullopt, Instant::now());
+    settle();
+    EXPECT_EQ(view->projectList()->item(2)->data(Qt::UserRole + 1).toLongLong(), 1);
+
+    // A rename elsewhere moves the row; the selection stays on its project.
+    view->select(alpha);
+    bravo->setName("aardvark");
+    context.save();
+    settle();
+    EXPECT_EQ(listedNames(), QStringList({ "aardvark", "alpha 9", "alpha 10" }));
+    EXPECT_EQ(view->selection(), alpha);
+    EXPECT_TRUE(view->projectList()->item(2)->isSelected());
+}
+
+TEST_F(RootViewTest, TheDemoIsLoadedAnewAndSelectedEachTime)
+{
+    show();
+    view->emptyState()->findChildren<QPushButton*>().at(1)->click();
+    settle();
+    ASSERT_EQ(context.count<Project>(), 1);
+    Project* first = view->selection();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->tickets().empty());
+    EXPECT_EQ(listedNames(), QStringList({ first->name() }));
+    EXPECT_GT(view->projectList()->item(0)->data(Qt::UserRole + 1).toLongLong(), 0);
+
+    Project* other = addProject("Aardvark");
+    view->select(other);
+    view->newProjectMenuButton()->menu()->actions().at(1)->trigger();
+    settle();
+    EXPECT_EQ(context.count<Project>(), 3);
+    EXPECT_NE(view->selection(), first);
+    EXPECT_NE(view->selection(), other);
+    EXPECT_EQ(view->selection()->name(), first->name());
+    EXPECT_EQ(shownProjectName(), first->name());
+}
+
+TEST_F(RootViewTest, EverySelectionGetsAFreshProjectView)
+{
+    Project* one = addProject("One");
+    Project* two = addProject("Two");
+    show();
+    QWidget* first = view->projectView();
+    view->projectList()->setCurrentRow(1);
+    EXPECT_EQ(view->selection(), two);
+    EXPECT_EQ(shownProjectName(), "Two");
+    view->projectList()->setCurrentRow(0);
+    EXPECT_EQ(view->selection(), one);
+    EXPECT_NE(view->projectView(), first);
+
+    // Deselecting shows the empty state until the list of projects changes.
+    view->projectList()->clearSelection();
+    EXPECT_EQ(view->selection(), nullptr);
+    EXPECT_TRUE(showsEmptyState());
+    one->setName("Older"); // keeps its place in the order
+    context.save();
+    settle();
+    EXPECT_EQ(view->selection(), nullptr);
+    addProject("Three");
+    settle();
+    EXPECT_EQ(view->selection(), one);
+    EXPECT_EQ(shownProjectName(), "Older");
+}
+
+TEST_F(RootViewTest, NewProjectSheetCreatesAndSelectsOrShowsTheRefusal)
+{
+    addProject("Existing");
+    show();
+    view->emptyState()->findChildren<QPushButton*>().first()->click();
+    QPointer<NewProjectSheet> sheet = view->newProjectSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    for (const QString blank : { " ", "\t \t", "\u00a0" }) {
+        sheet->nameField()->setText(blank);
+        EXPECT_FALSE(sheet->createButton()->isEnabled()) << blank.toStdString();
+        QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+        EXPECT_TRUE(sheet->isVisible());
+    }
+
+    // Line breaks are not blank to the button, but they are to the service.
+    sheet->nameField()->setText("\n\n");
+    EXPECT_TRUE(sheet->createButton()->isEnabled());
+    sheet->createButton()->click();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->problem(), QString("A name, title or comment cannot be empty."));
+    EXPECT_EQ(sheet->problemLabel()->text(), "A name, title or comment cannot be empty.");
+    EXPECT_EQ(sheet->problemLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(context.count<Project>(), 1);
+
+    sheet->nameField()->setText("  Website relaunch  ");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+    ASSERT_NE(view->selection(), nullptr);
+    EXPECT_EQ(view->selection()->name(), "Website relaunch");
+    EXPECT_EQ(view->selection()->key(), "WEBSIT");
+    EXPECT_EQ(view->selection()->columns().size(), 5);
+    EXPECT_EQ(listedNames(), QStringList({ "Existing", "Website relaunch" }));
+    EXPECT_TRUE(view->projectList()->item(1)->isSelected());
+}
+
+TEST_F(RootViewTest, APrefixIsPassedOnAsTyped)
+{
+    show();
+    struct Case {
+        QString name, prefix, key;
+    };
+    for (const Case& c : { Case { "Forecasts", "frc-1", "FRC1" }, Case { "Letters", "ab cd ef gh", "ABCDEF" },
+             Case { "Spaces", "   ", "TKT" }, Case { "Ops", "", "OPS" }, Case { "%%%", "", "TKT" } }) {
+        NewProjectSheet* sheet = openSheet();
+        sheet->nameField()->setText(c.name);
+        sheet->prefixField()->setText(c.prefix);
+        sheet->create();
+        settle();
+        ASSERT_NE(view->selection(), nullptr);
+        EXPECT_EQ(view->selection()->key(), c.key) << c.prefix.toStdString();
+    }
+}
+
+TEST_F(RootViewTest, CancelAfterARefusalOpensEmptyNextTime)
+{
+    show();
+    NewProjectSheet* sheet = openSheet();
+    sheet->nameField()->setText("\n");
+    sheet->prefixField()->setText("ABC");
+    sheet->create();
+    ASSERT_TRUE(sheet->problem());
+    sheet->cancelButton()->click();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->newProjectSheet(), nullptr);
+    NewProjectSheet* again = openSheet();
+    EXPECT_TRUE(again->nameField()->text().isEmpty());
+    EXPECT_TRUE(again->prefixField()->text().isEmpty());
+    EXPECT_FALSE(again->problemLabel()->isVisible());
+    EXPECT_EQ(context.count<Project>(), 0);
+}
+
+TEST_F(RootViewTest, DeletingClearsTheSelectionAndSelectsTheFirstByName)
+{
+    Project* alpha = addProject("Alpha");
+    Project* bravo = addProject("Bravo");
+    Project* charlie = addProject("Charlie");
+    service.createTicket(*alpha, "t", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, Instant::now());
+    show();
+    view->select(charlie);
+
+    // Cancel deletes nothing.
+    view->confirmDelete(*bravo);
+    QMessageBox* box = view->deleteConfirmation();
+    EXPECT_EQ(box->text(), "Delete this project and all its tickets?");
+    EXPECT_EQ(box->informativeText(), "This cannot be undone. Use Back up everything first if you want a copy.");
+    box->button(QMessageBox::Cancel)->click();
+    settle();
+    EXPECT_EQ(context.count<Project>(), 3);
+    EXPECT_EQ(view->selection(), charlie);
+
+    // Deleting another project than the one shown still lands on the first.
+    pressDelete(*bravo);
+    EXPECT_EQ(listedNames(), QStringList({ "Alpha", "Charlie" }));
+    EXPECT_EQ(view->selection(), alpha);
+
+    pressDelete(*alpha);
+    EXPECT_EQ(context.count<Ticket>(), 0);
+    EXPECT_EQ(view->selection(), charlie);
+    pressDelete(*charlie);
+    EXPECT_EQ(view->selection(), nullptr);
+    EXPECT_TRUE(showsEmptyState());
+
+    // The deletions are saved, not only made in memory.
+    context.rollback();
+    EXPECT_EQ(context.count<Project>(), 0);
+}
+
+TEST_F(RootViewTest, TheRowMenuAsksBeforeDeleting)
+{
+    addProject("Alpha");
+    const QUuid bravo = addProject("Bravo")->id();
+    show();
+    QString entry;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (menu && menu->isVisible()) {
+                entry = menu->actions().first()->text();
+                menu->actions().first()->trigger();
+                menu->close();
+            }
+        }
+    });
+    const QRect row = view->projectList()->visualItemRect(view->projectList()->item(1));
+    emit view->projectList()->customContextMenuRequested(row.center());
+    EXPECT_EQ(entry, "Delete project\u2026");
+    ASSERT_NE(view->deleteConfirmation(), nullptr);
+    EXPECT_EQ(view->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->text(), "Delete Bravo");
+    EXPECT_EQ(context.count<Project>(), 2); // nothing happens before the user confirms
+    view->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->click();
+    settle();
+    EXPECT_EQ(context.object<Project>(bravo), nullptr);
+}
+
+TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)
+{
+    Project* project = addProject("R&D <b>lab</b>");
+    show();
+    view->confirmDelete(*project);
+    QPushButton* button = view->deleteConfirmation()->findChild<QPushButton*>("deleteButton");
+    // "&&" is how a button shows one "&" rather than underlining the next letter.
+    EXPECT_EQ(button->text(), "Delete R&&D <b>lab</b>");
+    view->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+}
+
+TEST_F(RootViewTest, BackupNameIsTheLocalDayInPlainDigits)
+{
+    const QDateTime justAfterMidnight(QDate(2027, 1, 1), QTime(0, 5), Qt::LocalTime);
+    EXPECT_EQ(RootView::backupFileName(justAfterMidnight), "vendrimo-backup-2027-01-01");
+    const QDateTime utc(QDate(2026, 10, 31), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(RootView::backupFileName(utc), "vendrimo-backup-" + utc.toLocalTime().date().toString(Qt::ISODate));
+}
+
+TEST_F(RootViewTest, RestoreSummaryReadsTheSameForAnyNumbers)
+{
+    EXPECT_EQ(RootView::restoreSummary(2, 57, 3, 1),
+        "Added 2 project(s) with 57 tickets and 3 saved forecasts. Nothing existing was changed. "
+        "1 minor problem(s) were skipped.");
+    EXPECT_EQ(RootView::restoreSummary(0, 0, 0, 0),
+        "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
+    EXPECT_EQ(RootView::restoreSummary(1, 12345, 0, 0),
+        "Added 1 project(s) with 12345 tickets and 0 saved forecasts. Nothing existing was changed.");
+}
+
+TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
+{
+    QTemporaryDir dir;
+    Project* project = addProject("Atlas");
+    for (int i = 0; i < 3; ++i)
+        service.createTicket(*project, QString("T%1").arg(i), "", TicketPriority::medium, nullptr, nullptr,
+            std::nullopt, {}, Instant::now());
+    show();
+
+    view->startBackup();
+    QFileDialog* panel = view->backupPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    const QString path = dir.filePath("backup.json");
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept(); // as the Save button does
+    settle();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"vendrimo-backup\""));
+
+    // Restoring with nothing selected ends on the first project by name.
+    view->projectList()->clearSelection();
+    view->showRestorePicker();
+    QFileDialog* picker = view->restorePanel();
+    ASSERT_NE(picker, nullptr);
+    picker->selectFile(path);
+    static_cast<QDialog*>(picker)->accept();
+    settle();
+    QMessageBox* alert = view->restoreAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), "Backup restored");
+    EXPECT_EQ(alert->informativeText(),
+        "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_EQ(listedNames(), QStringList({ "Atlas", "Atlas (restored)" }));
+    EXPECT_EQ(view->selection(), project);
+
+    view->restoreFrom(path);
+    settle();
+    EXPECT_EQ(view->restoreAlert()->informativeText(),
+        "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
+    EXPECT_EQ(context.count<Project>(), 3);
+    EXPECT_EQ(view->selection(), project);
+}
+
+TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
+{
+    QTemporaryDir dir;
+    show();
+    QByteArray newer = service.makeBackup(Instant::now());
+    ASSERT_TRUE(newer.contains("\"version\" : 4"));
+    newer.replace("\"version\" : 4", "\"version\" : 99");
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        qint64 size; // grown as a sparse file when set
+        QString sentence;
+    };
+    const QList<Case> cases {
+        { "other.json", R"({"format": "something-else", "version": 1})", 0, "This file is not a Vendrimo backup." },
+        { "broken.json", "{not json", 0, "This file is not a Vendrimo backup." },
+        { "newer.json", newer, 0, "This backup was made by a newer version of Vendrimo (format 99). Update the app to restore it." },
+        { "huge.json", "{", RootView::maximumBackupBytes + 1,
+            "This file is larger than 512 MB, more than a Vendrimo backup can be." },
+    };
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        if (c.size)
+            file.resize(c.size);
+        file.close();
+        view->restoreFrom(file.fileName());
+        EXPECT_EQ(view->errorAlert()->pending(), c.sentence) << c.name.toStdString();
+        ASSERT_NE(view->errorAlert()->alert(), nullptr);
+        view->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+        settle();
+        EXPECT_EQ(view->restoreAlert(), nullptr);
+    }
+    view->restoreFrom(dir.path());
+    EXPECT_TRUE(view->errorAlert()->pending());
+    EXPECT_EQ(context.count<Project>(), 0);
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Board/BoardService.h"
+#include "Kit/ContentUnavailableView.h"
+#include "App/ForecastApp.h"
+#include "App/MainWindow.h"
+#include "App/MaximiseOnLaunch.h"
+#include "Model/Persistence.h"
+#include "App/RootView.h"
+
+namespace {
+
+// The program itself, started on a data folder of the test's choosing.
+struct ProgramRun {
+    int exitCode = -1;
+    QString standardError;
+    bool finished = false;
+};
+
+ProgramRun runApplication(const QString& dataHome, int waitMs)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(VENDRIMO_EXECUTABLE, {});
+    ProgramRun run;
+    if (!process.waitForStarted())
+        return run;
+    run.finished = process.waitForFinished(waitMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        run.exitCode = process.exitCode();
+    }
+    run.standardError = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+TEST(Startup, FirstLaunchCreatesThePrivateStoreAndKeepsRunning)
+{
+    QTemporaryDir home;
+    const ProgramRun run = runApplication(home.path(), 3000);
+    EXPECT_FALSE(run.finished) << run.standardError.toStdString();
+    const QFileInfo folder(home.filePath("Vendrimo"));
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    EXPECT_TRUE(QFileInfo(home.filePath("Vendrimo/Vendrimo.store")).isFile());
+}
+
+TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
+{
+    struct Case {
+        const char* what;
+        const char* blocker; // a file put where the store or its folder belongs
+        const char* reason;
+    };
+    for (const Case& c : { Case { "no folder", "Vendrimo", "The folder for the database could not be created" },
+             Case { "not a database", "Vendrimo/Vendrimo.store", "The file is not a Vendrimo database." } }) {
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QFileInfo(home.filePath(c.blocker)).path());
+        QFile blocker(home.filePath(c.blocker));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write(QByteArray(4096, 'x'));
+        blocker.close();
+
+        const ProgramRun run = runApplication(home.path(), 10000);
+        ASSERT_TRUE(run.finished) << c.what;
+        EXPECT_NE(run.exitCode, 0) << c.what;
+        EXPECT_TRUE(run.standardError.startsWith("The database could not be opened: ")) << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(c.reason)) << run.standardError.toStdString();
+    }
+}
+
+TEST(Startup, OpensTheEmptyStateAndFindsTheStoreAgainNextTime)
+{
+    QTemporaryDir home;
+    const QString path = home.filePath("Vendrimo/Vendrimo.store");
+    {
+        ForecastApp app(ForecastApp::openDatabase(path));
+        app.show();
+        QApplication::processEvents();
+        MainWindow& window = app.mainWindow();
+        EXPECT_EQ(window.windowTitle(), "Vendrimo");
+        EXPECT_EQ(window.minimumSize(), QSize(900, 600));
+        EXPECT_TRUE(window.rootView()->emptyState()->isVisible());
+        BoardService(app.container().mainContext())
+            .createProject("Kept", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    }
+    ForecastApp again(ForecastApp::openDatabase(path));
+    again.show();
+    QApplication::processEvents();
+    ASSERT_NE(again.mainWindow().rootView()->selection(), nullptr);
+    EXPECT_EQ(again.mainWindow().rootView()->selection()->name(), "Kept");
+}
+
+TEST(Startup, TheMainWindowFillsItsScreenOnceShortlyAfterActivation)
+{
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_EQ(window.size(), QSize(900, 600));
+    QTest::qWait(MaximiseOnLaunch::delayMs + 200);
+    // The frame the window system draws fits in the free area too (this
+    // screen is narrower than the window's minimum width, which still holds).
+    EXPECT_EQ(window.frameGeometry().topLeft(), available.topLeft());
+    EXPECT_EQ(window.frameGeometry().height(), available.height());
+    EXPECT_EQ(window.width(), std::max(900, window.width() - window.frameGeometry().width() + available.width()));
+
+    // It happens once: later activations leave the user's size alone.
+    window.resize(950, 650);
+    window.hide();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTest::qWait(MaximiseOnLaunch::delayMs + 200);
+    EXPECT_EQ(window.size(), QSize(950, 650));
+}
+
+TEST(Startup, AFullScreenOrClosedWindowIsLeftAlone)
+{
+    auto container = Persistence::makeContainer(true);
+    {
+        MainWindow window(container->mainContext());
+        window.showFullScreen();
+        QApplication::setActiveWindow(&window);
+        QTest::qWait(50);
+        const QRect before = window.geometry();
+        QTest::qWait(MaximiseOnLaunch::delayMs + 200);
+        EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+        EXPECT_EQ(window.geometry(), before);
+    }
+    auto* closing = new MainWindow(container->mainContext());
+    closing->show();
+    QApplication::setActiveWindow(closing);
+    closing->close();
+    delete closing;
+    QTest::qWait(MaximiseOnLaunch::delayMs + 200); // nothing fires on the deleted window
+}

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "BoardFixture.h"
+#include "Board/ColumnView.h"
+#include "Board/TicketCard.h"
+
+namespace {
+
+// A column view on screen, as the board shows it.
+struct ShownColumn {
+    ShownColumn(BoardFixture& f, BoardColumn* column, const TicketFilter& filter = {})
+        : view(f.context, *column, *f.project, filter)
+    {
+        view.resize(ColumnView::width, 700);
+        view.show();
+        QApplication::processEvents();
+    }
+    ColumnView view;
+};
+
+} // namespace
+
+// The drags of a column holding A, B, C, D, each from the same start.
+TEST(ColumnView, DropsPlaceTheCardInFrontOfTheTargetOrAtTheEnd)
+{
+    struct Case {
+        const char* dragged;
+        const char* onto; // null: free space of the column
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        { "A", "C", { "B", "A", "C", "D" } },
+        { "D", "B", { "A", "D", "B", "C" } },
+        { "C", nullptr, { "A", "B", "D", "C" } },
+        { "X", "B", { "A", "X", "B", "C", "D" } }, // X comes from another column
+        { "A", "B", { "A", "B", "C", "D" } },     // onto the card just below: placed there again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dragged) + " onto " + (c.onto ? c.onto : "free space"));
+        BoardFixture f;
+        std::map<QString, Ticket*> byTitle;
+        for (const char* title : { "A", "B", "C", "D" })
+            byTitle[title] = f.add(title, f.backlog);
+        byTitle["X"] = f.add("X", f.done);
+        ShownColumn column(f, f.backlog);
+
+        const QPoint at = c.onto ? cardCentre(&column.view, byTitle[c.onto]) : freeSpace(&column.view);
+        EXPECT_TRUE(dropTicket(&column.view, byTitle[c.dragged], at));
+        EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), c.expected);
+        EXPECT_EQ(BoardFixture::titles(column.view.cards()), c.expected);
+        EXPECT_FALSE(column.view.isDropTargeted());
+    }
+}
+
+TEST(ColumnView, DroppingACardOnItselfChangesNothing)
+{
+    BoardFixture f;
+    Ticket* a = f.add("A", f.backlog);
+    f.add("B", f.backlog);
+    ShownColumn column(f, f.backlog);
+    QSignalSpy errors(&column.view, &ColumnView::errorOccurred);
+
+    EXPECT_FALSE(dropTicket(&column.view, a, cardCentre(&column.view, a)));
+    EXPECT_FALSE(column.view.drop({ TicketDragItem { a->id() } }, a));
+    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({ "A", "B" }));
+    EXPECT_FALSE(f.context.hasChanges());
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST(ColumnView, DropsOfNothingOrOfAnotherProjectsCardAreRefusedSilently)
+{
+    BoardFixture f;
+    f.add("A", f.backlog);
+    Project* other = f.service.createProject("Other", std::nullopt, f.now, ColumnTemplate::standard());
+    Ticket* foreign = f.add("Foreign", nullptr, other);
+    ShownColumn column(f, f.backlog);
+    QSignalSpy errors(&column.view, &ColumnView::errorOccurred);
+
+    EXPECT_FALSE(column.view.drop({}, nullptr));
+    EXPECT_FALSE(column.view.drop({ TicketDragItem { QUuid::createUuid() } }, nullptr));
+    EXPECT_FALSE(dropTicket(&column.view, foreign, freeSpace(&column.view)));
+    EXPECT_EQ(foreign->project(), other);
+    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({ "A" }));
+    EXPECT_EQ(errors.count(), 0);
+}
+
+TEST(ColumnView, ARefusalOfTheServiceGoesToTheWindowAndChangesNothing)
+{
+    BoardFixture f;
+    Ticket* archived = f.add("Old", f.done);
+    f.service.archive(*archived, f.now);
+    ShownColumn column(f, f.backlog);
+    QSignalSpy errors(&column.view, &ColumnView::errorOccurred);
+
+    EXPECT_FALSE(dropTicket(&column.view, archived, freeSpace(&column.view)));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "Archived tickets cannot be moved. Restore the ticket first.");
+    EXPECT_EQ(archived->column(), f.done);
+}
+
+TEST(ColumnView, OnlyTicketPayloadsAreAcceptedAndOutlined)
+{
+    BoardFixture f;
+    Ticket* a = f.add("A", f.done);
+    ShownColumn column(f, f.backlog);
+
+    QMimeData text;
+    text.setText(a->id().toString());
+    QDragEnterEvent plain(freeSpace(&column.view), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&column.view, &plain);
+    EXPECT_FALSE(plain.isAccepted());
+    EXPECT_FALSE(column.view.isDropTargeted());
+
+    std::unique_ptr<QMimeData> ticket(TicketDragItem { a->id() }.toMimeData());
+    QDragEnterEvent enter(freeSpace(&column.view), Qt::MoveAction, ticket.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&column.view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(column.view.isDropTargeted());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&column.view, &leave);
+    EXPECT_FALSE(column.view.isDropTargeted());
+}
+
+TEST(ColumnView, TheWorkInProgressDisplayCountsEveryActiveTicket)
+{
+    BoardFixture f;
+    ShownColumn backlog(f, f.backlog);
+    ShownColumn inProgress(f, f.inProgress);
+    EXPECT_EQ(backlog.view.wipBadge()->text(), "0");
+    for (const char* title : { "A", "B", "C" })
+        f.add(title, f.inProgress);
+    Ticket* fourth = f.add("D", f.backlog);
+    for (int i = 0; i < 10; ++i)
+        f.add(QStringLiteral("More %1").arg(i), f.backlog);
+
+    // Without a limit: the bare count, never a slash, no help.
+    EXPECT_EQ(backlog.view.wipBadge()->text(), "11");
+    EXPECT_TRUE(backlog.view.wipBadge()->toolTip().isEmpty());
+    // At the limit: not over it.
+    WipBadge* wip = inProgress.view.wipBadge();
+    EXPECT_EQ(wip->text(), "3/3");
+    EXPECT_FALSE(wip->isOverLimit());
+    EXPECT_EQ(wip->textColour(), secondaryTextColour());
+    EXPECT_EQ(wip->toolTip(), "Tickets / WIP limit");
+
+    QSignalSpy errors(&inProgress.view, &ColumnView::errorOccurred);
+    EXPECT_TRUE(dropTicket(&inProgress.view, fourth, freeSpace(&inProgress.view)));
+    EXPECT_EQ(wip->text(), "4/3");
+    EXPECT_TRUE(wip->isOverLimit());
+    EXPECT_EQ(wip->textColour(), problemColour());
+    EXPECT_EQ(wip->fillColour().alphaF(), 0.2f);
+    EXPECT_EQ(wip->toolTip(), "Over the WIP limit");
+    EXPECT_EQ(errors.count(), 0);
+    // The column it left counts one fewer.
+    EXPECT_EQ(backlog.view.wipBadge()->text(), "10");
+}
+
+TEST(ColumnView, TheFilterHidesCardsButNeverReordersThemOrTheCount)
+{
+    BoardFixture f;
+    const QStringList titles { "Pay bills", "Login page", "Pay rent", "Logout", "Pay tax" };
+    for (const QString& title : titles)
+        f.add(title, f.backlog);
+    // Positions that disagree with the order of creation.
+    f.service.moveTicket(*f.backlog->activeTickets()[4], *f.backlog, 0, f.now);
+    TicketFilter filter;
+    filter.text = QStringLiteral("pay");
+    ShownColumn column(f, f.backlog, filter);
+
+    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({ "Pay tax", "Pay bills", "Pay rent" }));
+    EXPECT_EQ(column.view.wipBadge()->text(), "5");
+    column.view.setFilter({});
+    EXPECT_EQ(BoardFixture::titles(column.view.cards()),
+              QStringList({ "Pay tax", "Pay bills", "Login page", "Pay rent", "Logout" }));
+}
+
+TEST(ColumnView, TheAddTicketFieldCreatesATrimmedTicketAtTheEnd)
+{
+    BoardFixture f;
+    f.add("First", f.backlog);
+    ShownColumn column(f, f.backlog);
+    QLineEdit* field = column.view.addField();
+    EXPECT_EQ(field->placeholderText(), "Add a ticket");
+
+    QTest::keyClicks(field, "   ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "   ");
+    EXPECT_EQ(f.project->tickets().size(), 1);
+
+    field->clear();
+    QTest::keyClicks(field, "  Fix the login  ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_EQ(column.view.cards().size(), 2u);
+    const Ticket* created = column.view.cards().back();
+    EXPECT_EQ(created->title(), "Fix the login");
+    EXPECT_EQ(created->priority(), TicketPriority::medium);
+    EXPECT_TRUE(created->details().isEmpty());
+    EXPECT_EQ(created->epic(), nullptr);
+    EXPECT_FALSE(created->dueDate().has_value());
+    EXPECT_TRUE(created->tags().isEmpty());
+    EXPECT_EQ(created->column(), f.backlog);
+}
+
+TEST(ColumnView, AClickOnACardAsksToOpenIt)
+{
+    BoardFixture f;
+    f.add("A", f.backlog);
+    Ticket* b = f.add("B", f.backlog);
+    ShownColumn column(f, f.backlog);
+    std::vector<Ticket*> opened;
+    QObject::connect(&column.view, &ColumnView::openRequested, [&](Ticket* t) { opened.push_back(t); });
+
+    TicketCard* card = column.view.showCard(b);
+    ASSERT_NE(card, nullptr);
+    // Anywhere on the card, its empty parts too.
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(card->width() - 3, card->height() - 3));
+    EXPECT_EQ(opened, std::vector<Ticket*>({ b }));
+}
+
+TEST(ColumnView, ALongColumnBuildsWidgetsOnlyForTheCardsOnScreen)
+{
+    BoardFixture f;
+    std::vector<Ticket*> tickets;
+    for (int i = 0; i < 2000; ++i)
+        tickets.push_back(f.service.createTicket(*f.project, QStringLiteral("Card %1").arg(i), QString(),
+                                                 TicketPriority::low, f.backlog, nullptr, std::nullopt, {}, f.now));
+    ShownColumn column(f, f.backlog);
+    EXPECT_EQ(column.view.cards().size(), 2000u);
+    const auto shown = column.view.visibleCards();
+    EXPECT_GT(shown.size(), 3u);
+    EXPECT_LT(shown.size(), 20u);
+    EXPECT_EQ(shown.front()->ticket(), tickets.front());
+
+    // Scrolled to the end, the last card has a widget of its own, and a drop
+    // on it lands in front of it.
+    TicketCard* last = column.view.showCard(tickets.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ticket(), tickets.back());
+    EXPECT_LT(column.view.visibleCards().size(), 20u);
+    EXPECT_TRUE(dropTicket(&column.view, tickets.front(), cardCentre(&column.view, tickets.back())));
+    const auto order = f.backlog->activeTickets();
+    EXPECT_EQ(order[1998], tickets.front());
+    EXPECT_EQ(order[1999], tickets.back());
+}
+
+TEST(ColumnView, ADeletedColumnIsLetGoWithoutBeingRead)
+{
+    BoardFixture f;
+    BoardColumn* extra = f.service.addColumn(*f.project, "Extra", ColumnType::inProgress, std::nullopt);
+    ShownColumn column(f, extra);
+    f.service.deleteColumn(*extra);
+    EXPECT_EQ(column.view.column(), nullptr);
+    EXPECT_TRUE(column.view.cards().empty());
+    EXPECT_FALSE(column.view.drop({ TicketDragItem { QUuid::createUuid() } }, nullptr));
+}

@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "BoardFixture.h"
+#include "Kit/ErrorAlert.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindow.h"
+#include "Formats/TicketXLSX.h"
+#include "Board/ProjectWindowBoard.h"
+#include "App/RootView.h"
+
+namespace {
+
+struct ShownWindow {
+    explicit ShownWindow(BoardFixture& f, Project* project = nullptr)
+        : window(f.context, project ? *project : *f.project)
+    {
+        window.resize(1300, 800);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    ProjectWindow window;
+};
+
+QStringList columnNames(const BoardContent* board)
+{
+    QStringList names;
+    for (const ColumnView* view : board->columnViews())
+        names << view->nameLabel()->text();
+    return names;
+}
+
+} // namespace
+
+TEST(ProjectWindow, OpensOnTheBoardWithAnEmptyFilterAndNothingOpen)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    EXPECT_EQ(window.windowTitle(), "Mobile app");
+    EXPECT_EQ(window.viewMode(), ProjectViewMode::board);
+    EXPECT_TRUE(window.modeButton(ProjectViewMode::board)->isChecked());
+    EXPECT_EQ(window.filter(), TicketFilter {});
+    EXPECT_EQ(window.selectedTicket(), nullptr);
+    EXPECT_FALSE(window.errorAlert()->pending().has_value());
+    ASSERT_NE(window.board(), nullptr);
+    EXPECT_EQ(columnNames(window.board()), QStringList({ "Backlog", "In Progress", "Done" }));
+
+    QStringList toolbar;
+    for (QAction* action : window.toolbar()->actions())
+        toolbar << action->text();
+    EXPECT_EQ(toolbar, QStringList({ "People", "Import", "Export tickets", "Project setup", "Dev packs", "Reports" }));
+}
+
+TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    struct Case {
+        Qt::Key key;
+        ProjectViewMode mode;
+        bool filterBar;
+        bool archivedToggle;
+    };
+    const std::vector<Case> cases {
+        { Qt::Key_3, ProjectViewMode::calendar, true, false },   { Qt::Key_9, ProjectViewMode::archived, true, false },
+        { Qt::Key_2, ProjectViewMode::list, true, true },        { Qt::Key_4, ProjectViewMode::roadmap, false, false },
+        { Qt::Key_5, ProjectViewMode::epics, false, false },     { Qt::Key_6, ProjectViewMode::iterations, false, false },
+        { Qt::Key_7, ProjectViewMode::forecast, false, false },  { Qt::Key_8, ProjectViewMode::flow, false, false },
+        { Qt::Key_1, ProjectViewMode::board, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(title(c.mode).toStdString());
+        QTest::keyClick(&window, c.key, Qt::ControlModifier);
+        EXPECT_EQ(window.viewMode(), c.mode);
+        EXPECT_TRUE(window.modeButton(c.mode)->isChecked());
+        EXPECT_EQ(window.filterBar() != nullptr, c.filterBar);
+        if (c.filterBar) {
+            EXPECT_EQ(window.filterBar()->archivedToggle()->isVisibleTo(&window), c.archivedToggle);
+        }
+        EXPECT_EQ(window.board() != nullptr, c.mode == ProjectViewMode::board);
+        if (c.mode != ProjectViewMode::board) {
+            auto* placeholder = qobject_cast<QLabel*>(window.content());
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_EQ(placeholder->text(), title(c.mode));
+        }
+    }
+    // A click on a segment does the same.
+    window.modeButton(ProjectViewMode::flow)->click();
+    EXPECT_EQ(window.viewMode(), ProjectViewMode::flow);
+}
+
+TEST(ProjectWindow, CtrlFFocusesTheSearchOnlyWhereTheBarIsShown)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.setViewMode(ProjectViewMode::forecast);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    window.setViewMode(ProjectViewMode::board);
+    FilterBar* bar = window.filterBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->searchField()->hasFocus());
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(bar->searchField()->hasFocus());
+}
+
+TEST(ProjectWindow, OneFilterSurvivesModeSwitchesAndNarrowsTheBoard)
+{
+    BoardFixture f;
+    f.add("Pay bills", f.backlog);
+    f.add("Login", f.backlog);
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    QTest::keyClicks(window.filterBar()->searchField(), "pay");
+    EXPECT_EQ(window.filter().text, "pay");
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+
+    window.setViewMode(ProjectViewMode::forecast);
+    window.setViewMode(ProjectViewMode::board);
+    EXPECT_EQ(window.filter().text, "pay");
+    EXPECT_EQ(window.filterBar()->searchField()->text(), "pay");
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+    // A new card that the filter hides does not appear.
+    f.add("Other", f.backlog);
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+}
+
+TEST(ProjectWindow, TheBoardFollowsTheProjectsColumns)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    BoardContent* board = shown.window.board();
+    EXPECT_EQ(board->addColumnButton()->text(), "Add column");
+
+    BoardColumn* review = f.service.addColumn(*f.project, "Review", ColumnType::inProgress, 2, 2);
+    EXPECT_EQ(columnNames(board), QStringList({ "Backlog", "In Progress", "Review", "Done" }));
+    f.service.moveColumn(*review, 0);
+    f.service.renameColumn(*review, "Checks");
+    EXPECT_EQ(columnNames(board), QStringList({ "Checks", "Backlog", "In Progress", "Done" }));
+    f.service.deleteColumn(*review);
+    QApplication::processEvents();
+    EXPECT_EQ(columnNames(board), QStringList({ "Backlog", "In Progress", "Done" }));
+}
+
+TEST(ProjectWindow, AProjectWithoutColumnsShowsOnlyAddColumn)
+{
+    BoardFixture f;
+    Project* empty = f.context.insert(std::make_unique<Project>("Empty", "EMP", f.now));
+    f.context.save();
+    ShownWindow shown(f, empty);
+    EXPECT_TRUE(shown.window.board()->columnViews().empty());
+    EXPECT_TRUE(shown.window.board()->addColumnButton()->isVisibleTo(&shown.window));
+}
+
+TEST(ProjectWindow, ARefusedDropIsShownInTheWindowsAlert)
+{
+    BoardFixture f;
+    Ticket* archived = f.add("Old", f.done);
+    f.service.archive(*archived, f.now);
+    ShownWindow shown(f);
+    ColumnView* backlog = shown.window.board()->columnView(f.backlog);
+    EXPECT_FALSE(dropTicket(backlog, archived, freeSpace(backlog)));
+    ASSERT_TRUE(shown.window.errorAlert()->pending().has_value());
+    EXPECT_EQ(*shown.window.errorAlert()->pending(), "Archived tickets cannot be moved. Restore the ticket first.");
+    ASSERT_NE(shown.window.errorAlert()->alert(), nullptr);
+    shown.window.errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(shown.window.errorAlert()->pending().has_value());
+}
+
+TEST(ProjectWindow, ADropRedrawsBothColumnsConcerned)
+{
+    BoardFixture f;
+    Ticket* a = f.add("A", f.backlog);
+    f.add("B", f.backlog);
+    ShownWindow shown(f);
+    ColumnView* backlog = shown.window.board()->columnView(f.backlog);
+    ColumnView* inProgress = shown.window.board()->columnView(f.inProgress);
+    EXPECT_TRUE(dropTicket(inProgress, a, freeSpace(inProgress)));
+    EXPECT_EQ(BoardFixture::titles(backlog->cards()), QStringList({ "B" }));
+    EXPECT_EQ(BoardFixture::titles(inProgress->cards()), QStringList({ "A" }));
+    EXPECT_EQ(backlog->wipBadge()->text(), "1");
+    EXPECT_EQ(inProgress->wipBadge()->text(), "1/3");
+    EXPECT_TRUE(a->startedAt().has_value());
+}
+
+TEST(ProjectWindow, TheCsvExportProposesTheProjectsNameAndWritesTheFile)
+{
+    BoardFixture f;
+    f.add("Export me", f.backlog);
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.csvExportAction()->trigger();
+    QFileDialog* panel = window.exportPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ProjectWindow::exportFileName("Mobile app"), "Mobile app tickets");
+    EXPECT_EQ(panel->defaultSuffix(), "csv");
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Mobile app tickets.csv");
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("Export me"));
+    EXPECT_FALSE(window.errorAlert()->pending().has_value());
+
+    // Each export is built afresh; a failed write shows its sentence.
+    f.add("Second", f.backlog);
+    window.csvExportAction()->trigger();
+    EXPECT_TRUE(window.exportDocument()->text.contains("Second"));
+    const QString folderPath = folder.filePath("a-folder.csv");
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    emit window.exportPanel()->fileSelected(folderPath);
+    EXPECT_TRUE(window.errorAlert()->pending().has_value());
+}
+
+TEST(ProjectWindow, TheExcelExportWritesTheTicketWorkbook)
+{
+    BoardFixture f;
+    f.add("Export me", f.backlog);
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    ASSERT_TRUE(window.excelExportAction()->isEnabled());
+    window.excelExportAction()->trigger();
+    QFileDialog* panel = window.exportPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->defaultSuffix(), "xlsx");
+    ASSERT_TRUE(window.excelDocument().has_value());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Mobile app tickets.xlsx");
+    panel->selectFile(path);
+    static_cast<QDialog*>(panel)->accept();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes, window.excelDocument()->data);
+    EXPECT_TRUE(TicketXLSX::csv(bytes).contains("Export me"));
+    EXPECT_FALSE(window.errorAlert()->pending().has_value());
+}
+
+TEST(ProjectWindow, DeletingATicketClosesTheEditorFirstThenTheCardGoes)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Doomed", f.backlog);
+    f.add("Stays", f.backlog);
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.openTicket(ticket);
+    EXPECT_EQ(window.selectedTicket(), ticket);
+    window.deleteTicket(*ticket);
+    EXPECT_EQ(window.selectedTicket(), nullptr);
+    EXPECT_EQ(window.board()->columnView(f.backlog)->cards().size(), 2u);
+    QTest::qWait(10);
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Stays" }));
+    EXPECT_EQ(f.backlog->activeTickets().front()->position(), 0);
+}
+
+TEST(ProjectWindow, DeletingAnEpicLeavesItsTicketsOnTheBoard)
+{
+    BoardFixture f;
+    Epic* epic = f.service.createEpic(*f.project, "Billing", std::nullopt, std::nullopt);
+    Ticket* ticket = f.add("Invoice", f.backlog);
+    f.service.assign(*ticket, epic);
+    ShownWindow shown(f);
+    shown.window.openEpic(epic);
+    shown.window.deleteEpic(*epic);
+    EXPECT_EQ(shown.window.editingEpic(), nullptr);
+    QTest::qWait(10);
+    EXPECT_TRUE(f.project->epics().empty());
+    EXPECT_EQ(ticket->epic(), nullptr);
+    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({ "Invoice" }));
+}
+
+TEST(ProjectWindow, ADeletedProjectIsLetGo)
+{
+    BoardFixture f;
+    f.add("A", f.backlog);
+    ShownWindow shown(f);
+    f.context.remove(f.project);
+    f.context.save();
+    EXPECT_EQ(shown.window.project(), nullptr);
+    QApplication::processEvents();
+    shown.window.repaint();
+}
+
+TEST(ProjectWindow, ANarrowWindowKeepsEverySegmentWholeAndFoldsTheToolbar)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    const auto hiddenEntries = [&] {
+        int hidden = 0;
+        for (QAction* action : shown.window.toolbar()->actions()) {
+            QWidget* button = shown.window.toolbar()->widgetForAction(action);
+            if (!button || !button->isVisible())
+                ++hidden;
+        }
+        return hidden;
+    };
+    shown.window.resize(1600, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(hiddenEntries(), 0);
+    // The narrowest detail pane of the main window: symbols only, and what
+    // still does not fit behind the toolbar's extension button.
+    shown.window.resize(720, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window.toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (ProjectViewMode mode : allProjectViewModes) {
+        QAbstractButton* segment = shown.window.modeButton(mode);
+        EXPECT_GE(segment->width(), segment->sizeHint().width()) << title(mode).toStdString();
+    }
+    if (hiddenEntries() > 0) {
+        auto* extension = shown.window.toolbar()->findChild<QToolButton*>("qt_toolbar_ext_button");
+        ASSERT_NE(extension, nullptr);
+        EXPECT_TRUE(extension->isVisible());
+        EXPECT_FALSE(extension->icon().isNull());
+    }
+}
+
+TEST(ProjectWindow, AnotherProjectInTheMainWindowStartsAfreshOnTheBoard)
+{
+    BoardFixture f;
+    Project* other = f.service.createProject("Website", std::nullopt, f.now, ColumnTemplate::standard());
+    RootView root(f.context);
+    root.resize(1400, 800);
+    root.show();
+    QApplication::processEvents();
+    root.select(f.project);
+    auto* first = qobject_cast<ProjectWindow*>(root.projectView());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->project(), f.project);
+    first->setViewMode(ProjectViewMode::list);
+    TicketFilter filter;
+    filter.text = QStringLiteral("pay");
+    first->setFilter(filter);
+
+    root.select(other);
+    auto* second = qobject_cast<ProjectWindow*>(root.projectView());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->project(), other);
+    EXPECT_EQ(second->viewMode(), ProjectViewMode::board);
+    EXPECT_EQ(second->filter(), TicketFilter {});
+    EXPECT_EQ(second->filterBar()->searchField()->text(), "");
+}
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ProjectWindow, ADropRedrawsTheColumnsItConcernsAndLeavesTheOthersAlone)
+{
+    BoardFixture f;
+    Ticket* moved = f.add("Moved", f.backlog);
+    f.add("Stays", f.backlog);
+    for (int i = 0; i < 5; ++i)
+        f.add(QStringLiteral("Finished %1").arg(i), f.done);
+    ShownWindow shown(f);
+    QTest::qWait(20);
+    PaintCounter backlogPaints;
+    PaintCounter donePaints;
+    for (TicketCard* card : shown.window.board()->columnView(f.backlog)->visibleCards())
+        card->installEventFilter(&backlogPaints);
+    for (TicketCard* card : shown.window.board()->columnView(f.done)->visibleCards())
+        card->installEventFilter(&donePaints);
+
+    ColumnView* inProgress = shown.window.board()->columnView(f.inProgress);
+    ASSERT_TRUE(dropTicket(inProgress, moved, freeSpace(inProgress)));
+    QTest::qWait(20);
+    EXPECT_GT(backlogPaints.paints, 0);
+    EXPECT_EQ(donePaints.paints, 0);
+}

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+
+#include "Kit/ErrorAlert.h"
+
+namespace {
+
+QLabel* messageLabel(QMessageBox* box)
+{
+    return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+}
+
+} // namespace
+
+TEST(ErrorAlert, ShowsTheSentenceAndOkClearsIt)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    EXPECT_FALSE(alert.pending());
+    EXPECT_EQ(alert.alert(), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        alert.show("The column still holds tickets.");
+        QMessageBox* box = alert.alert();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), "Something went wrong");
+        EXPECT_EQ(box->informativeText(), "The column still holds tickets.");
+        ASSERT_EQ(box->buttons().size(), 1);
+        QAbstractButton* ok = box->buttons().first();
+        EXPECT_EQ(ok->text().remove('&'), "OK");
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::qWait(10);
+        EXPECT_FALSE(alert.pending());
+        EXPECT_EQ(alert.alert(), nullptr);
+    }
+}
+
+TEST(ErrorAlert, EscapeDismissesLikeOk)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    alert.show("x");
+    ASSERT_NE(alert.alert(), nullptr);
+    QTest::keyClick(alert.alert(), Qt::Key_Escape);
+    QTest::qWait(10);
+    EXPECT_FALSE(alert.pending());
+}
+
+TEST(ErrorAlert, SentencesAreShownCharacterForCharacter)
+{
+    const QString sentences[] = {
+        "<b>Not bold</b> & <a href=\"x\">no link</a>",
+        "%1 %@ %d \\n NSFileReadCorruptFileError",
+        "",
+    };
+    for (const QString& sentence : sentences) {
+        SCOPED_TRACE(sentence.toStdString());
+        QWidget host;
+        host.show();
+        ErrorAlert alert(&host);
+        alert.show(sentence);
+        ASSERT_NE(alert.alert(), nullptr);
+        EXPECT_TRUE(alert.alert()->isVisible());
+        EXPECT_EQ(alert.pending(), sentence);
+        QLabel* label = messageLabel(alert.alert());
+        if (sentence.isEmpty()) {
+            EXPECT_TRUE(!label || label->text().isEmpty());
+        } else {
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), sentence);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+}
+
+TEST(ErrorAlert, ANewSentenceReplacesTheShownOne)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    alert.show("first");
+    QMessageBox* box = alert.alert();
+    alert.show("second");
+    EXPECT_EQ(alert.alert(), box);
+    EXPECT_EQ(box->informativeText(), "second");
+    EXPECT_EQ(alert.pending(), "second");
+}

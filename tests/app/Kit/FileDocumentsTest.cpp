@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Kit/FileDocuments.h"
+
+namespace {
+
+QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+} // namespace
+
+TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
+{
+    QTemporaryDir dir;
+    const auto utf8 = CSVDocument::read(writeBytes(dir, "ok.csv", "title\nCaf\xc3\xa9\n"));
+    ASSERT_TRUE(std::holds_alternative<CSVDocument>(utf8));
+    EXPECT_EQ(std::get<CSVDocument>(utf8).text, QString::fromUtf8("title\nCaf\xc3\xa9\n"));
+
+    // "Café" in Latin-1: the lone 0xE9 is no UTF-8.
+    const auto latin1 = CSVDocument::read(writeBytes(dir, "latin1.csv", "title\nCaf\xe9\n"));
+    ASSERT_TRUE(std::holds_alternative<FileDocumentError>(latin1));
+    EXPECT_EQ(std::get<FileDocumentError>(latin1), FileDocumentError::corruptFile);
+
+    for (const QString& path : { dir.path(), dir.filePath("missing.csv") }) {
+        EXPECT_TRUE(std::holds_alternative<FileDocumentError>(CSVDocument::read(path)));
+        EXPECT_TRUE(std::holds_alternative<FileDocumentError>(BackupDocument::read(path, 1024)));
+    }
+}
+
+TEST(FileDocuments, BackupReadStopsAtItsCap)
+{
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, "backup.json", "0123456789");
+    EXPECT_EQ(std::get<BackupDocument>(BackupDocument::read(path, 10)).data, "0123456789");
+    const auto tooLarge = BackupDocument::read(path, 9);
+    ASSERT_TRUE(std::holds_alternative<FileDocumentError>(tooLarge));
+    EXPECT_EQ(std::get<FileDocumentError>(tooLarge), FileDocumentError::tooLarge);
+}
+
+TEST(FileDocuments, WriteExactlyTheirContent)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("tickets.csv");
+    EXPECT_FALSE(CSVDocument { QString::fromUtf8("title\nZo\xc3\xab\n") }.write(csv));
+    EXPECT_EQ(readBytes(csv), "title\nZo\xc3\xab\n"); // no byte-order mark
+
+    const QByteArray bytes("PK\x03\x04\0\xff", 6);
+    const QString xlsx = dir.filePath("tickets.xlsx");
+    EXPECT_FALSE(XLSXDocument { bytes }.write(xlsx));
+    EXPECT_EQ(std::get<XLSXDocument>(XLSXDocument::read(xlsx)).data, bytes);
+
+    EXPECT_EQ(BackupDocument { "{}" }.write(dir.filePath("no/such/folder/backup.json")),
+        FileDocumentError::writeFailed);
+}

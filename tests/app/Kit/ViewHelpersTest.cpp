@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QTimeZone>
+
+#include "Kit/AssigneeBadge.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Kit/ViewHelpers.h"
+
+TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
+{
+    struct Case {
+        const char* text;
+        std::optional<QRgb> rgb;
+    };
+    const Case cases[] = {
+        { "3B82F6", qRgb(0x3B, 0x82, 0xF6) },
+        { "#3b82f6", qRgb(0x3B, 0x82, 0xF6) },
+        { "##3B82f6#", qRgb(0x3B, 0x82, 0xF6) },
+        { "000000", qRgb(0, 0, 0) },
+        { "#FFFFFF", qRgb(255, 255, 255) },
+        { "", std::nullopt },
+        { "#", std::nullopt },
+        { "FFF", std::nullopt },
+        { "FF00FF80", std::nullopt },
+        { "3B#2F6", std::nullopt },
+        { "GGGGGG", std::nullopt },
+        { " 3B82F", std::nullopt },
+        { "+3B82F", std::nullopt },
+        { "red", std::nullopt },
+        { "0x3B82", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto colour = colorFromHex(QString::fromUtf8(c.text));
+        ASSERT_EQ(colour.has_value(), c.rgb.has_value());
+        if (colour) {
+            EXPECT_EQ(colour->rgba(), *c.rgb);
+            EXPECT_EQ(colour->alpha(), 255);
+        }
+    }
+}
+
+TEST(EpicSwatch, OwnColourFirstThenThePaletteEntryOfTheName)
+{
+    EXPECT_EQ(epicSwatch(QString("EF4444"), "Anything"), QColor(0xEF, 0x44, 0x44));
+    // "A" is 65, and 65 mod 9 = 2: Green.
+    EXPECT_EQ(epicSwatch(std::nullopt, "A"), QColor(0x22, 0xC5, 0x5E));
+    EXPECT_EQ(epicSwatch(QString("not a colour"), "A"), QColor(0x22, 0xC5, 0x5E));
+    EXPECT_EQ(epicSwatch(std::nullopt, ""), QColor(0x3B, 0x82, 0xF6));
+    EXPECT_EQ(epicSwatch(std::nullopt, "Checkout redesign"), epicSwatch(QString("#12"), "Checkout redesign"));
+    EXPECT_EQ(EpicPalette::colours().size(), 9u);
+    EXPECT_EQ(EpicPalette::colours()[8].name, "Grey");
+}
+
+TEST(PersonBadgeColour, SumsUnicodeScalarsNotUtf16Units)
+{
+    const QColor blue(0x00, 0x7A, 0xFF);
+    const QColor indigo(0x58, 0x56, 0xD6);
+    EXPECT_EQ(personBadgeColour(""), blue);
+    // U+1F600 is 128512, and 128512 mod 7 = 6: indigo. Its two UTF-16 units
+    // would sum to a multiple of 7 and give blue.
+    EXPECT_EQ(personBadgeColour(QString::fromUcs4(U"\U0001F600")), indigo);
+    EXPECT_EQ(personBadgeColour("Ada"), personBadgeColour("Ada"));
+}
+
+TEST(ModelColours, EpicsAndPeopleOfTheStore)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    Epic* red = context.insert(std::make_unique<Epic>("Anything", QString("EF4444"), std::nullopt));
+    Epic* named = context.insert(std::make_unique<Epic>("A", QString("#12"), std::nullopt));
+    EXPECT_EQ(swatch(*red), QColor(0xEF, 0x44, 0x44));
+    EXPECT_EQ(swatch(*named), QColor(0x22, 0xC5, 0x5E));
+
+    // The person's own stored colour is not what the badge shows.
+    Person* ada = context.insert(std::make_unique<Person>("ada byron king", QString("EF4444")));
+    AssigneeBadge badge(*ada);
+    EXPECT_EQ(badge.initials(), "AB");
+    EXPECT_EQ(badge.colour(), personBadgeColour("ada byron king"));
+    EXPECT_EQ(badge.size(), QSize(22, 22));
+    EXPECT_EQ(badge.toolTip(), "ada byron king");
+
+    Person* nobody = context.insert(std::make_unique<Person>("", std::nullopt));
+    badge.setPerson(*nobody);
+    EXPECT_EQ(badge.initials(), "");
+    EXPECT_EQ(badge.colour(), QColor(0x00, 0x7A, 0xFF));
+
+    Person* markup = context.insert(std::make_unique<Person>("<b>Bo</b> & Co", std::nullopt));
+    badge.setPerson(*markup);
+    EXPECT_EQ(badge.toolTip(), "&lt;b&gt;Bo&lt;/b&gt; &amp; Co");
+}
+
+TEST(DayTexts, LocalNoonFallsOnTheSameDayInEveryZone)
+{
+    const CivilDate days[] = { { 2026, 3, 5 }, { 2018, 11, 4 }, { 2026, 3, 29 }, { 2026, 10, 25 }, { 987, 1, 1 },
+        { 2024, 2, 29 } };
+    for (const char* zone : { "UTC", "America/Sao_Paulo", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago" }) {
+        const UserCalendar calendar { QTimeZone(zone), Qt::Monday };
+        for (const CivilDate& day : days) {
+            SCOPED_TRACE(std::string(zone) + " " + displayText(day).toStdString());
+            EXPECT_EQ(civilDateLocal(localNoon(day, calendar), calendar), day);
+        }
+    }
+    EXPECT_EQ(displayShort({ 2026, 3, 5 }), "5 Mar");
+    EXPECT_EQ(displayText({ 2026, 3, 5 }), "5 Mar 2026");
+    EXPECT_EQ(displayText({ 987, 1, 1 }), "1 Jan 987");
+}
+
+TEST(SymbolIcons, DrawInTheAskedColour)
+{
+    const QPixmap pixmap = symbolPixmap("lightbulb", QColor(255, 0, 0), 24, 1);
+    ASSERT_FALSE(pixmap.isNull());
+    const QImage image = pixmap.toImage();
+    bool red = false;
+    for (int y = 0; y < image.height() && !red; ++y) {
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red = c.alpha() == 255 && c.red() == 255 && c.green() == 0;
+        }
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(symbolPixmap("no.such.symbol", Qt::black, 24, 1).isNull());
+}
+
+TEST(TicketDragItem, RoundTripsAsUpperCaseJson)
+{
+    const QUuid id = QUuid::fromString(QStringLiteral("6f1c2a7e-9b0d-4c3e-8a51-0d2f4b6c8e9a"));
+    const TicketDragItem item { id };
+    EXPECT_EQ(item.toJson(), R"({"id":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})");
+    EXPECT_EQ(TicketDragItem::fromJson(item.toJson()), item);
+
+    std::unique_ptr<QMimeData> mime(item.toMimeData());
+    EXPECT_EQ(TicketDragItem::fromMimeData(mime.get()), item);
+}
+
+TEST(TicketDragItem, RefusesPayloadsThatAreNotOneOfOurCards)
+{
+    const char* refused[] = {
+        R"({"ticket":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})",
+        R"({"id":"{6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A}"})",
+        R"({"id":"6F1C2A7E9B0D4C3E8A510D2F4B6C8E9A"})",
+        R"({"id":"not a uuid at all, but 36 chars lon"})",
+        R"({"id":42})",
+        R"(["6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"])",
+        "",
+    };
+    for (const char* json : refused) {
+        SCOPED_TRACE(json);
+        EXPECT_FALSE(TicketDragItem::fromJson(json));
+    }
+    // Lower case and extra keys are fine.
+    EXPECT_TRUE(TicketDragItem::fromJson(R"({"id":"6f1c2a7e-9b0d-4c3e-8a51-0d2f4b6c8e9a","x":1})"));
+
+    // The same JSON dropped as plain text or generic JSON from another program.
+    QMimeData foreign;
+    foreign.setText(R"({"id":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})");
+    foreign.setData("application/json", R"({"id":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})");
+    EXPECT_FALSE(TicketDragItem::fromMimeData(&foreign));
+    EXPECT_FALSE(TicketDragItem::fromMimeData(nullptr));
+}

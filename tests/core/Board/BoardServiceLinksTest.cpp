@@ -1,0 +1,202 @@
+#include "BoardServiceTestSupport.h"
+
+#include "Model/FileLinkToken.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using LinksTest = PlanningTest;
+
+constexpr LinkKind blockedBy = LinkKind::blockedBy;
+constexpr LinkKind relatedTo = LinkKind::relatedTo;
+
+} // namespace
+
+TEST_F(LinksTest, ALinkJoinsBothTicketsAndIsStamped)
+{
+    Ticket* a = newTicket("A");
+    Ticket* b = newTicket("B");
+    const Instant before = Instant::now();
+    TicketLink* link = service.addLink(*a, *b, blockedBy);
+    EXPECT_EQ(link->source(), a);
+    EXPECT_EQ(link->target(), b);
+    EXPECT_EQ(link->kindRaw(), QStringLiteral("blocked_by"));
+    EXPECT_GE(link->createdAt(), before);
+    EXPECT_LE(link->createdAt(), Instant::now());
+    EXPECT_TRUE(a->outgoingLinks().contains(link));
+    EXPECT_TRUE(b->incomingLinks().contains(link));
+    EXPECT_FALSE(context.hasChanges());
+
+    service.removeLink(*link);
+    EXPECT_TRUE(a->outgoingLinks().isEmpty());
+    EXPECT_TRUE(b->incomingLinks().isEmpty());
+    EXPECT_EQ(context.count<TicketLink>(), 0);
+    EXPECT_EQ(context.count<Ticket>(), 2);
+    EXPECT_FALSE(context.hasChanges());
+}
+
+TEST_F(LinksTest, RefusalsComeInTheirOrder)
+{
+    Ticket* a = newTicket("A");
+    Ticket* b = newTicket("B");
+    Ticket* elsewhere = newTicket("Elsewhere", newProject(QStringLiteral("Other")));
+    Ticket* loose = newLooseTicket("Loose");
+    Ticket* looseToo = newLooseTicket("Loose too");
+    service.addLink(*a, *b, blockedBy);
+    service.addLink(*a, *b, relatedTo); // another kind between the same two may coexist
+
+    struct Case {
+        const char* what;
+        Ticket* from;
+        Ticket* to;
+        LinkKind kind;
+        PMError expected;
+    };
+    const Case cases[] = {
+        {"itself, without a project", loose, loose, blockedBy, PMError::linkToSelf()},
+        {"itself", a, a, relatedTo, PMError::linkToSelf()},
+        {"another project", a, elsewhere, relatedTo, PMError::differentProject()},
+        {"source without a project", loose, a, relatedTo, PMError::differentProject()},
+        {"target without a project", a, loose, relatedTo, PMError::differentProject()},
+        {"both without a project", loose, looseToo, relatedTo, PMError::differentProject()},
+        {"the same blocked_by again", a, b, blockedBy, PMError::duplicateLink()},
+        {"the same related_to again", a, b, relatedTo, PMError::duplicateLink()},
+        {"related_to the other way round", b, a, relatedTo, PMError::duplicateLink()},
+        {"blocked_by the other way round", b, a, blockedBy, PMError::blockingCycle()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRefusal(c.expected, [&] { service.addLink(*c.from, *c.to, c.kind); });
+    }
+    EXPECT_EQ(context.count<TicketLink>(), 2);
+    EXPECT_FALSE(context.hasChanges());
+}
+
+TEST_F(LinksTest, ABlockedByLinkMayNotCloseALoop)
+{
+    // Chain: a waits on b, b waits on c.
+    Ticket* a = newTicket("A");
+    Ticket* b = newTicket("B");
+    Ticket* c = newTicket("C");
+    service.addLink(*a, *b, blockedBy);
+    service.addLink(*b, *c, blockedBy);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*c, *a, blockedBy); });
+    service.addLink(*a, *c, blockedBy); // a shortcut, no loop
+    service.addLink(*c, *a, relatedTo); // only blocked_by links wait
+
+    // Diamond: top waits on left and right, both wait on bottom.
+    Ticket* top = newTicket("Top");
+    Ticket* left = newTicket("Left");
+    Ticket* right = newTicket("Right");
+    Ticket* bottom = newTicket("Bottom");
+    service.addLink(*top, *left, blockedBy);
+    service.addLink(*top, *right, blockedBy);
+    service.addLink(*left, *bottom, blockedBy);
+    service.addLink(*right, *bottom, blockedBy); // two paths to one ticket are no loop
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *top, blockedBy); });
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *right, blockedBy); });
+    service.addLink(*top, *bottom, blockedBy);
+    service.addLink(*left, *right, blockedBy);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*right, *left, blockedBy); });
+}
+
+TEST_F(LinksTest, TheCycleSearchEndsOnLoopsAlreadyStored)
+{
+    // x and y wait on each other (stored before the check existed); b waits on x.
+    Ticket* x = newTicket("X");
+    Ticket* y = newTicket("Y");
+    Ticket* a = newTicket("A");
+    Ticket* b = newTicket("B");
+    Ticket* c = newTicket("C");
+    const auto store = [&](Ticket* from, Ticket* to, const QString& raw) {
+        TicketLink* link = make<TicketLink>(LinkKind::relatedTo, Instant(0));
+        link->setKindRaw(raw);
+        link->setSource(from);
+        link->setTarget(to);
+    };
+    store(x, y, QStringLiteral("blocked_by"));
+    store(y, x, QStringLiteral("blocked_by"));
+    store(b, x, QStringLiteral("blocked_by"));
+    // A kind this version does not know counts as related_to, and never blocks.
+    store(c, y, QStringLiteral("depends_on"));
+    context.save();
+
+    service.addLink(*a, *b, blockedBy);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*x, *a, blockedBy); });
+    expectRefusal(PMError::duplicateLink(), [&] { service.addLink(*y, *c, relatedTo); });
+    service.addLink(*y, *c, blockedBy);
+}
+
+// ---- File links ------------------------------------------------------------
+
+class FileLinksTest : public PlanningTest {
+protected:
+    QTemporaryDir dir;
+
+    QString write(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("brief");
+        return path;
+    }
+};
+
+TEST_F(FileLinksTest, APickedFileIsLinkedWithATokenThatNamesIt)
+{
+    Ticket* ticket = newTicket("Pay");
+    const QString path = write(QStringLiteral("brief.pdf"));
+    const Instant before = Instant::now();
+
+    TicketFileLink* link = service.addFileLink(*ticket, path);
+    EXPECT_EQ(link->name(), QStringLiteral("brief.pdf"));
+    EXPECT_EQ(link->path(), path);
+    EXPECT_GE(link->addedAt(), before);
+    EXPECT_EQ(link->ticket(), ticket);
+    ASSERT_TRUE(link->bookmark().has_value());
+    EXPECT_EQ(FileLinkToken::resolve(*link->bookmark()), std::optional<QString>(QFileInfo(path).canonicalFilePath()));
+    EXPECT_EQ(link->withAccess([](const LinkedFile& file) { return file.read(); }), std::optional<QByteArray>("brief"));
+
+    // Linking the same file again gives a second link.
+    service.addFileLink(*ticket, path);
+    EXPECT_EQ(ticket->fileLinks().size(), 2);
+    EXPECT_FALSE(context.hasChanges());
+}
+
+TEST_F(FileLinksTest, WhatCannotBeSignedIsLinkedWithoutAToken)
+{
+    Ticket* ticket = newTicket("Pay");
+    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+    const QString folder = dir.filePath(QStringLiteral("designs/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    TicketFileLink* toMissing = service.addFileLink(*ticket, missing);
+    EXPECT_EQ(toMissing->name(), QStringLiteral("gone.txt"));
+    EXPECT_FALSE(toMissing->bookmark().has_value());
+    TicketFileLink* toFolder = service.addFileLink(*ticket, folder);
+    EXPECT_EQ(toFolder->name(), QStringLiteral("designs"));
+    EXPECT_EQ(toFolder->path(), folder);
+    EXPECT_FALSE(toFolder->bookmark().has_value());
+
+    expectRefusal(PMError::emptyText(), [&] { service.addFileLink(*ticket, QString()); });
+    EXPECT_EQ(ticket->fileLinks().size(), 2);
+    EXPECT_FALSE(context.hasChanges());
+}
+
+TEST_F(FileLinksTest, RemovingALinkLeavesTheFile)
+{
+    Ticket* ticket = newTicket("Pay");
+    const QString path = write(QStringLiteral("brief.pdf"));
+    TicketFileLink* link = service.addFileLink(*ticket, path);
+
+    service.removeFileLink(*link);
+    EXPECT_TRUE(ticket->fileLinks().isEmpty());
+    EXPECT_EQ(context.count<TicketFileLink>(), 0);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(context.hasChanges());
+}

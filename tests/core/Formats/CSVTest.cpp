@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "Formats/CSV.h"
+#include "TestData.h"
+
+namespace {
+
+using Rows = CSV::Rows;
+
+QString readFixture(const QString& name)
+{
+    return QString::fromUtf8(testData(name));
+}
+
+std::string show(const QString& text) { return text.toUtf8().toStdString(); }
+
+} // namespace
+
+TEST(CSV, DetectsTheDelimiterOfTheFirstRecordOutsideQuotes)
+{
+    struct Case {
+        QString text;
+        QString delimiter;
+    };
+    const Case cases[] = {
+        {QString(), ","},
+        {QStringLiteral("\n\r\n"), ","},
+        {QStringLiteral("\uFEFF"), ","},
+        {QStringLiteral("title"), ","},
+        {QStringLiteral("a;b;c\n1,2,3,4"), ";"},
+        {QStringLiteral("a,b;c;d,e"), ","},                // tie goes to the comma
+        {QStringLiteral("a,b\tc\td"), "\t"},
+        {QStringLiteral("a,b;c\td,e;f\tg"), ","},
+        {QStringLiteral("\"x,y,z,w\";b;c"), ";"},          // commas inside quotes do not count
+        {QStringLiteral("\uFEFFa;b\r\nc,d,e,f"), ";"},
+        {QStringLiteral("a,\u0301;b"), ";"},                // a comma carrying an accent is no comma
+        {QStringLiteral("\"a\u0301\";b,c,d"), ","},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSV::detectDelimiter(c.text), c.delimiter) << show(c.text);
+}
+
+TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
+{
+    struct Case {
+        QString text;
+        QString delimiter;
+        Rows rows;
+    };
+    const QString e = QStringLiteral("e\u0301");
+    const Case cases[] = {
+        {QString(), ",", {}},
+        {QStringLiteral("\r\n\n\r"), ",", {}},
+        {QStringLiteral("\uFEFF\uFEFF"), ",", {}},
+        {QStringLiteral("x,y\r\n1,2\r\n"), ",", {{"x", "y"}, {"1", "2"}}},
+        {QStringLiteral("x,y\n1,2\n"), ",", {{"x", "y"}, {"1", "2"}}},
+        {QStringLiteral("x,y\r1,2\r"), ",", {{"x", "y"}, {"1", "2"}}},
+        {QStringLiteral("x,y\n\n\n1,2"), ",", {{"x", "y"}, {"1", "2"}}},
+        {QStringLiteral("\uFEFFa;b\na\uFEFF"), ";", {{"a", "b"}, {QStringLiteral("a\uFEFF")}}},
+        {QStringLiteral(","), ",", {{"", ""}}},
+        {QStringLiteral("a,"), ",", {{"a", ""}}},
+        {QStringLiteral(";;;\n"), ";", {{"", "", "", ""}}},
+        {QStringLiteral("\"\"\n"), ",", {{""}}},
+        {QStringLiteral("\"line\nbreak, \"\"quoted\"\"\",z"), ",", {{"line\nbreak, \"quoted\"", "z"}}},
+        {QStringLiteral("\"a\r\nb\"\r\n"), ",", {{"a\r\nb"}}},
+        {QStringLiteral("\"ab\"cd\"e"), ",", {{"abcd\"e"}}},  // text after a closing quote joins the field
+        {QStringLiteral("ab\"c"), ",", {{"ab\"c"}}},
+        {QStringLiteral(" \"x\" ,y"), ",", {{" \"x\" ", "y"}}}, // no trimming; the quotes are literal
+        {QStringLiteral("\"\"\"\"x"), ",", {{"\"x"}}},
+        {QStringLiteral("a\tb,c"), "\t", {{"a", "b,c"}}},
+        {QStringLiteral("a|b"), "|", {{"a", "b"}}},
+        {QStringLiteral("a,b"), QString(), {{"a,b"}}},
+        // Whole characters: a quote or delimiter carrying a mark is content.
+        {QStringLiteral("\"\u0301a,b"), ",", {{QStringLiteral("\"\u0301a"), "b"}}},
+        {QStringLiteral("a,\u0301b,c"), ",", {{QStringLiteral("a,\u0301b"), "c"}}},
+        {QStringLiteral("caf") + e + "," + e, ",", {{QStringLiteral("caf") + e, e}}},
+        {QStringLiteral("\U0001F44D;\U0001F1EB\U0001F1F7"), ";", {{QStringLiteral("\U0001F44D"), QStringLiteral("\U0001F1EB\U0001F1F7")}}},
+        {QStringLiteral("a\U0001F600b\U0001F600c"), QStringLiteral("\U0001F600"), {{"a", "b", "c"}}},
+        {QStringLiteral("a") + e + "b" + e + "\u0301c", e, {{"a", QStringLiteral("b") + e + "\u0301c"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSV::parse(c.text, c.delimiter), c.rows) << show(c.text);
+}
+
+TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)
+{
+    for (const QString& text : {QStringLiteral("a,b\n1,2\n\"open,3\n"), QStringLiteral("\""),
+                                QStringLiteral("\"a\"\"")}) {
+        try {
+            CSV::parse(text, QStringLiteral(","));
+            ADD_FAILURE() << show(text);
+        } catch (const CSVError& error) {
+            EXPECT_EQ(error, CSVError::unterminatedQuote());
+            EXPECT_EQ(error.sentence(), QStringLiteral("The file ends inside a quoted field. A closing quote is missing."));
+        }
+    }
+}
+
+TEST(CSV, EncodesQuotingOnlyWhereNeeded)
+{
+    struct Case {
+        Rows rows;
+        QString delimiter;
+        QString text;
+    };
+    const Case cases[] = {
+        {{}, ",", "\n"},
+        {{{""}}, ",", "\n"},
+        {{{"a", "b"}, {"c,d", "e"}}, ",", "a,b\n\"c,d\",e\n"},
+        {{{"say \"hi\"", "x\ry", "x\ny"}}, ",", "\"say \"\"hi\"\"\",\"x\ry\",\"x\ny\"\n"},
+        {{{" lead", "trail ", " ", "in side"}}, ",", "\" lead\",\"trail \",\" \",in side\n"},
+        {{{"tab\t", "\ttab", "a;b"}}, ",", "tab\t,\ttab,a;b\n"},
+        {{{"a;b", "a,b"}}, ";", "\"a;b\";a,b\n"},
+        {{{"a\tb", "c"}}, "\t", "\"a\tb\"\tc\n"},
+        {{{QStringLiteral(" \u0301x")}}, ",", QStringLiteral(" \u0301x\n")}, // the space carries a mark
+        {{{"a", "b"}, {"c"}}, ",", "a,b\nc\n"},                                // no padding
+        {{{QStringLiteral("x\U0001F600y"), "z"}}, QStringLiteral("\U0001F600"), QStringLiteral("\"x\U0001F600y\"\U0001F600z\n")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSV::encode(c.rows, c.delimiter), c.text) << show(c.text);
+}
+
+TEST(CSV, WrittenTextReadsBackToTheSameRecords)
+{
+    const Rows rows = {
+        {"title", "description", "tags"},
+        {"Fix \"login\"", "line one\nline two\r\nline three", " padded "},
+        {"", "a,b;c\td", QStringLiteral("caf\u00E9, e\u0301, \U0001F44D\U0001F3FF")},
+        {"\"\"", "\r", "last"},
+    };
+    for (const QString& delimiter : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")}) {
+        const QString text = CSV::encode(rows, delimiter);
+        EXPECT_EQ(CSV::detectDelimiter(text), delimiter);
+        EXPECT_EQ(CSV::parse(text, delimiter), rows) << show(text);
+    }
+}
+
+// A semicolon-separated sheet saved by a spreadsheet program, with quoted
+// cells holding line breaks, blank lines, delimiters and doubled quotes; read
+// as written, with a byte-order mark in front and with CR LF line ends.
+TEST(CSV, ReadsASpreadsheetExport)
+{
+    const QString written = readFixture(QStringLiteral("csv/spreadsheet-semicolon.csv"));
+    const Rows expected = {
+        {"title", "description", "column", "priority", "tags", "created_at"},
+        {"Login page", "First line\nSecond line", "Backlog", "High", "ui;web", "2026-10-05"},
+        {"Say \"hello\"", QStringLiteral("Caf\u00E9 cr\u00E8me, \U0001F44D"), "In Progress", "Low", "", "2026-10-05T09:30:00Z"},
+        {"Multi", "A\n\nB; with semicolon", "Done", "", "x", ""},
+        {" Leading space", "Trailing space ", "Backlog", "Medium", "a,b", "2026-10-06 08:00"},
+    };
+    QString crlf = written;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    Rows expectedCRLF = expected;
+    for (CSV::Record& record : expectedCRLF)
+        for (QString& field : record)
+            field.replace(u'\n', QStringLiteral("\r\n")); // line breaks inside quotes are kept as written
+    for (const QString& text : {written, QChar(0xFEFF) + written}) {
+        EXPECT_EQ(CSV::detectDelimiter(text), QStringLiteral(";"));
+        EXPECT_EQ(CSV::parse(text, QStringLiteral(";")), expected);
+    }
+    EXPECT_EQ(CSV::parse(QChar(0xFEFF) + crlf, QStringLiteral(";")), expectedCRLF);
+}
+
+// Python's csv module reads what we write as the same records.
+TEST(CSV, WriterMatchesPythonsReader)
+{
+    const Rows rows = {
+        {"title", "description", "tags"},
+        {"Fix \"login\"", "line one\nline two", " padded "},
+        {"", "a,b;c\td", QStringLiteral("caf\u00E9 \U0001F44D")},
+        {"trailing, comma,", "\"", "x"},
+    };
+    const QString written = CSV::encode(rows, QStringLiteral(","));
+    EXPECT_EQ(written, readFixture(QStringLiteral("csv/encoded-comma.csv")));
+    // tools/csv_fixtures.py read that file with csv.reader and wrote the
+    // records it found, one field per line, escaped as Python literals.
+    const QString pythonRead = readFixture(QStringLiteral("csv/encoded-comma.python-records.txt"));
+    QStringList lines;
+    for (const CSV::Record& record : rows) {
+        lines << QStringLiteral("record %1").arg(record.size());
+        for (const QString& field : record)
+            lines << QString::fromUtf8(field.toUtf8().toPercentEncoding());
+    }
+    EXPECT_EQ(lines.join(u'\n') + u'\n', pythonRead);
+}

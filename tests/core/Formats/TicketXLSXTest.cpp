@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "TestData.h"
+#include "Formats/TicketCSVError.h"
+#include "Formats/TicketXLSX.h"
+#include "XLSXPrinters.h"
+#include "Formats/ZipArchive.h"
+
+namespace {
+
+// A workbook whose first sheet holds the given rows (no relationships part,
+// so the default sheet is read).
+QByteArray workbookWithRows(const QByteArray& rows)
+{
+    return ZipArchive::stored({
+        { "xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>" },
+        { "xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>" },
+    });
+}
+
+QByteArray inline_(const char* reference, const char* text)
+{
+    return QByteArray("<c r=\"") + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+QByteArray number(const char* reference, const char* value)
+{
+    return QByteArray("<c r=\"") + reference + "\"><v>" + value + "</v></c>";
+}
+
+} // namespace
+
+TEST(TicketXLSX, HeaderKeys)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Due Date", "due_date" }, { "Completed-At", "completed_at" }, { " \tCreated\t", "created" },
+        { "DONE AT", "done_at" },   { "due\n", "due\n" },               { "ÉCHÉANCE", "échéance" },
+    };
+    for (const auto& [header, key] : cases)
+        EXPECT_EQ(TicketXLSX::headerKey(header), QString::fromUtf8(key)) << header;
+    EXPECT_EQ(TicketXLSX::dateHeaders().size(), 11);
+}
+
+TEST(TicketXLSX, DateTexts)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 46023, "2026-01-01" },
+        { 46023.5, "2026-01-01T12:00:00Z" },
+        { 25569, "1970-01-01" },
+        { 46023.99999999, "2026-01-02T00:00:00Z" },  // rounds to the whole second
+        { 46023.541666666664, "2026-01-01T13:00:00Z" },
+        { 1e300, "1e+300" },                          // no instant: the number itself
+        { -1e300, "-1e+300" },
+    };
+    for (const auto& [serial, text] : cases)
+        EXPECT_EQ(TicketXLSX::dateText(serial), QString(text)) << serial;
+}
+
+TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)
+{
+    const QByteArray rows
+        = "<row r=\"3\">" + inline_("A3", "title") + inline_("B3", "Due Date") + inline_("C3", "notes") + number("D3", "2024")
+        + inline_("E3", "say \"hi\", twice") + "</row>"
+        + "<row r=\"4\">" + inline_("A4", "first") + number("B4", "46023") + number("C4", "46023") + number("D4", "46023")
+        + "<c r=\"E4\" t=\"b\"><v>1</v></c></row>"
+        + "<row r=\"5\"><c r=\"A5\" t=\"e\"><v>#N/A</v></c></row>"
+        + "<row r=\"6\">" + inline_("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5") + number("D6", "3.0")
+        + "<c r=\"E6\" t=\"b\"><v>0</v></c></row>"
+        + "<row r=\"7\">" + inline_("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(),
+              "title,Due Date,notes,,\"say \"\"hi\"\", twice\"\n"
+              "first,2026-01-01,46023,46023,TRUE\n"
+              "second,2026-01-01T12:00:00Z,46023.5,3,FALSE\n"
+              "third,,1e+15,-42,\n");
+}
+
+TEST(TicketXLSX, StrayValueWidensEveryRow)
+{
+    const QByteArray rows = "<row r=\"1\">" + inline_("A1", "title") + "</row><row r=\"2\">" + inline_("A2", "a") + "</row>"
+        + "<row r=\"40\">" + number("Z40", "7") + "</row>";
+    const QString expected = "title" + QString(25, u',') + "\na" + QString(25, u',') + "\n" + QString(25, u',') + "7\n";
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)), expected);
+
+    // A header without data rows gives the header line alone.
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows("<row r=\"2\">" + inline_("B2", "title") + "</row>")), ",title\n");
+}
+
+TEST(TicketXLSX, EmptySheetsAndReaderErrors)
+{
+    for (const QByteArray& rows : { QByteArray(), QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#REF!</v></c></row>") }) {
+        try {
+            TicketXLSX::csv(workbookWithRows(rows));
+            ADD_FAILURE() << "no error";
+        } catch (const TicketCSVError& error) {
+            EXPECT_EQ(error, TicketCSVError::empty());
+            EXPECT_EQ(error.sentence(), "The file is empty.");
+        }
+    }
+    EXPECT_THROW(TicketXLSX::csv("PK not a zip"), XLSXReadError);
+}
+
+TEST(TicketXLSX, WorkbookWrittenByLibreOffice)
+{
+    EXPECT_EQ(TicketXLSX::csv(testData(QStringLiteral("xlsx/libreoffice_tickets.xlsx"))).toStdString(),
+              "title,description,column,priority,created_at,Due Date,estimate,blocked,tags,notes,,\n"
+              "Fix login,\"Users can't log in,\nsays \"\"support\"\"\",To Do,High,2026-01-05T09:30:00Z,2026-02-01,3,TRUE,\"auth,web\",6,,\n"
+              "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,2.5,FALSE,,,,\n"
+              "Third,\"  padded  \",Doing,Medium,2026-03-29T01:15:30Z,2026-03-01,1e-07,FALSE,,,,\n"
+              ",,,,,,,,,,,42\n");
+}

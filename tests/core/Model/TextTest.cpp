@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "Model/Text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString eAcuteComposed = QStringLiteral("\u00E9");
+const QString eAcuteDecomposed = QStringLiteral("e\u0301");
+const QString thumbsUpDark = QStringLiteral("\U0001F44D\U0001F3FF");     // emoji + skin tone
+const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // ZWJ sequence
+const QString flagFR = QStringLiteral("\U0001F1EB\U0001F1F7");
+
+struct Pair {
+    QString input;
+    QString expected;
+};
+
+} // namespace
+
+TEST(Text, TrimmingRemovesWhiteSpaceAndLineBreaksOnlyAtTheEnds)
+{
+    const Pair cases[] = {
+        {QStringLiteral("  Review \n"), QStringLiteral("Review")},
+        {QStringLiteral("\t\r\nA  B\u2028"), QStringLiteral("A  B")},
+        {QStringLiteral("\u00A0\u3000name\u0085\u000B\u000C\u2029"), QStringLiteral("name")},
+        {QStringLiteral(" \u200B "), QStringLiteral("\u200B")}, // zero width space is not white space
+        {QStringLiteral(" \n\t "), QString()},
+    };
+    for (const Pair& c : cases)
+        EXPECT_EQ(Text::trimmed(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(Text, HorizontalTrimmingKeepsLineBreaks)
+{
+    const Pair cases[] = {
+        {QStringLiteral(" \t12\u00A0"), QStringLiteral("12")},
+        {QStringLiteral("\u2003 5,5 \u202F"), QStringLiteral("5,5")},
+        {QStringLiteral("\n 12 \n"), QStringLiteral("\n 12 \n")},
+        {QStringLiteral(" \t "), QString()},
+    };
+    for (const Pair& c : cases)
+        EXPECT_EQ(Text::trimmedHorizontal(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(Text, WordsSplitAtEveryWhiteSpaceCharacter)
+{
+    EXPECT_EQ(Text::words(QStringLiteral("  Ana\u00A0Lucia\tde\nSouza ")),
+              (QStringList{"Ana", "Lucia", "de", "Souza"}));
+    EXPECT_TRUE(Text::words(QStringLiteral(" \n ")).isEmpty());
+    EXPECT_EQ(Text::words(eAcuteDecomposed + " " + thumbsUpDark), (QStringList{eAcuteDecomposed, thumbsUpDark}));
+}
+
+TEST(Text, CaseMappingsAreFullAndLocaleFree)
+{
+    const Pair upper[] = {
+        {QStringLiteral("straße"), QStringLiteral("STRASSE")},
+        {QStringLiteral("ﬁx"), QStringLiteral("FIX")},
+        {QStringLiteral("istanbul"), QStringLiteral("ISTANBUL")}, // no Turkish dotted I
+        {eAcuteDecomposed, QStringLiteral("E\u0301")},
+        {thumbsUpDark, thumbsUpDark},
+    };
+    for (const Pair& c : upper)
+        EXPECT_EQ(Text::uppercased(c.input), c.expected) << c.input.toStdString();
+    EXPECT_EQ(Text::lowercased(QStringLiteral("ISTANBUL")), QStringLiteral("istanbul"));
+    EXPECT_EQ(Text::lowercased(QStringLiteral("\u0130")), QStringLiteral("i\u0307"));
+}
+
+TEST(Text, EqualityIgnoringCaseTreatsCanonicalEquivalentsAsEqual)
+{
+    struct Case {
+        QString a;
+        QString b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Review"), QStringLiteral("review"), true},
+        {QStringLiteral("Caf") + eAcuteComposed, QStringLiteral("CAF") + QStringLiteral("E\u0301"), true},
+        {QStringLiteral("Jose"), QStringLiteral("Jos") + eAcuteComposed, false}, // accents count
+        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), false},             // lower case, not folding
+        {QStringLiteral("Straße"), QStringLiteral("straße"), true},
+        {QStringLiteral("\u212B"), QStringLiteral("\u00E5"), true}, // Angstrom sign ≡ å
+        {thumbsUpDark, thumbsUpDark, true},
+        {QStringLiteral("\U0001F44D"), thumbsUpDark, false},
+        {QStringLiteral("review "), QStringLiteral("review"), false}, // no trimming here
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::equalIgnoringCase(c.a, c.b), c.equal) << c.a.toStdString() << " / " << c.b.toStdString();
+        EXPECT_EQ(Text::caselessKey(c.a) == Text::caselessKey(c.b), c.equal) << c.a.toStdString();
+    }
+    EXPECT_TRUE(Text::canonicallyEqual(eAcuteComposed, eAcuteDecomposed));
+    EXPECT_FALSE(Text::canonicallyEqual(QStringLiteral("A"), QStringLiteral("a")));
+}
+
+TEST(Text, ScalarOrderIsCaseSensitiveCanonicalAndByCodePoint)
+{
+    struct Case {
+        QString smaller;
+        QString larger;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Zeta"), QStringLiteral("alpha")},
+        {QStringLiteral("Beta"), QStringLiteral("alpha")},
+        {QStringLiteral("Sprint 10"), QStringLiteral("Sprint 2")},
+        {QStringLiteral("Sprint"), QStringLiteral("Sprint 1")},
+        {QString(), QStringLiteral("A")},
+        // U+FFFD is one UTF-16 unit above a surrogate, but its scalar is smaller.
+        {QStringLiteral("\uFFFD"), QStringLiteral("\U0001F600")},
+        {QStringLiteral("\uE000"), thumbsUpDark},
+        {QStringLiteral("ez"), eAcuteDecomposed}, // é (U+00E9) once composed
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Text::scalarLess(c.smaller, c.larger)) << c.smaller.toStdString() << " < " << c.larger.toStdString();
+        EXPECT_FALSE(Text::scalarLess(c.larger, c.smaller)) << c.larger.toStdString();
+    }
+    EXPECT_EQ(Text::scalarCompare(eAcuteComposed, eAcuteDecomposed), std::strong_ordering::equal);
+}
+
+TEST(Text, LocalizedOrdersIgnoreCaseAndTheStandardOrderReadsNumbers)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale c(QLocale::C);
+    for (const QLocale& locale : {english, c}) {
+        QStringList names{"beta", "Alpha", "item 10", QString(), "Item 2", eAcuteComposed + "clair", "Zulu"};
+        std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+            return Text::localizedStandardCompare(a, b, locale) < 0;
+        });
+        EXPECT_EQ(names, (QStringList{QString(), "Alpha", "beta", eAcuteComposed + "clair", "Item 2", "item 10", "Zulu"}))
+            << locale.name().toStdString();
+        EXPECT_EQ(Text::localizedCompare(QStringLiteral("ALPHA"), QStringLiteral("alpha"), locale), 0);
+        EXPECT_GT(Text::localizedCompare(QStringLiteral("item 2"), QStringLiteral("item 10"), locale), 0);
+        EXPECT_LT(Text::localizedCompare(QStringLiteral("apple"), QStringLiteral("Banana"), locale), 0);
+    }
+    // Swedish sorts å after z; the user's locale decides.
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    EXPECT_GT(Text::localizedCompare(QStringLiteral("\u00E5r"), QStringLiteral("zon"), swedish), 0);
+    EXPECT_LT(Text::localizedCompare(QStringLiteral("\u00E5r"), QStringLiteral("zon"), english), 0);
+}
+
+TEST(Text, SearchIgnoresCaseAndDiacritics)
+{
+    struct Case {
+        QString haystack;
+        QString needle;
+        bool found;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Fix the caf") + eAcuteComposed + " menu", QStringLiteral("CAFE"), true},
+        {QStringLiteral("cafe"), QStringLiteral("caf") + eAcuteDecomposed.mid(0), true},
+        {QStringLiteral("CAF") + QStringLiteral("E\u0301"), QStringLiteral("caf") + eAcuteComposed, true},
+        {QStringLiteral("Große Straße"), QStringLiteral("STRASSE"), true},
+        {QStringLiteral("\u0130stanbul"), QStringLiteral("istan"), true},
+        {QStringLiteral("na\u00EFve"), QStringLiteral("NAIVE"), true},
+        {QStringLiteral("ship ") + thumbsUpDark, QStringLiteral("\U0001F44D"), true},
+        {QStringLiteral("cafe"), QStringLiteral("cafes"), false},
+        {QStringLiteral("login\nlogout"), QStringLiteral("inlog"), false},
+        {QStringLiteral("anything"), QString(), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text::containsIgnoringCaseAndAccents(c.haystack, c.needle), c.found)
+            << c.haystack.toStdString() << " / " << c.needle.toStdString();
+}
+
+TEST(Text, GraphemesAreUserPerceivedCharacters)
+{
+    struct Case {
+        QString text;
+        QStringList clusters;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral("ab"), {"a", "b"}},
+        {QStringLiteral("caf") + eAcuteDecomposed, {"c", "a", "f", eAcuteDecomposed}},
+        {QStringLiteral("a\r\nb"), {"a", "\r\n", "b"}},
+        {thumbsUpDark + "x", {thumbsUpDark, "x"}},
+        {family + flagFR + flagFR, {family, flagFR, flagFR}},
+        {QStringLiteral("\U0001F467") + flagFR, {QStringLiteral("\U0001F467"), flagFR}},
+        {flagFR + QStringLiteral("\U0001F1EB"), {flagFR, QStringLiteral("\U0001F1EB")}},
+        {QStringLiteral("\"\u0301,"), {QStringLiteral("\"\u0301"), ","}},
+        {QStringLiteral("ß"), {"ß"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text::graphemes(c.text), c.clusters) << c.text.toStdString();
+        EXPECT_EQ(Text::graphemeCount(c.text), c.clusters.size()) << c.text.toStdString();
+    }
+    EXPECT_EQ(Text::leftGraphemes(eAcuteDecomposed + family + "xyz", 2), eAcuteDecomposed + family);
+    EXPECT_EQ(Text::leftGraphemes(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    EXPECT_EQ(Text::leftGraphemes(QStringLiteral("ab"), 0), QString());
+}
+
+TEST(Text, ScalarSumCountsScalarsNotCodeUnits)
+{
+    EXPECT_EQ(Text::scalarSum(QString()), 0u);
+    EXPECT_EQ(Text::scalarSum(QStringLiteral("Ab")), 65u + 98u);
+    EXPECT_EQ(Text::scalarSum(QStringLiteral("\U0001F600")), 0x1F600u);
+    EXPECT_EQ(Text::scalarSum(eAcuteDecomposed), 0x65u + 0x301u);
+}
