@@ -242,20 +242,20 @@ public:
     static BackupError newerVersion(qint64 version);
     static BackupError notABackup();
 
-    Kind kind() const { return kind_; }
+    Kind kind() const { return m_kind; }
     // The version the file declared; meaningful for newerVersion only.
-    qint64 version() const { return version_; }
+    qint64 version() const { return m_version; }
 
     friend bool operator==(const BackupError& a, const BackupError& b)
     {
-        return a.kind_ == b.kind_ && (a.kind_ != Kind::newerVersion || a.version_ == b.version_);
+        return a.m_kind == b.m_kind && (a.m_kind != Kind::newerVersion || a.m_version == b.m_version);
     }
 
 private:
     BackupError(Kind kind, qint64 version, QString sentence);
 
-    Kind kind_;
-    qint64 version_;
+    Kind m_kind;
+    qint64 m_version;
 };
 
 // A document that does not have the shape of a backup: says where and why, for

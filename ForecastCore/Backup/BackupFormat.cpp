@@ -20,7 +20,7 @@ namespace Backup {
 // ---- Errors
 
 BackupError::BackupError(Kind kind, qint64 version, QString sentence)
-    : UserFacingError(std::move(sentence)), kind_(kind), version_(version)
+    : UserFacingError(std::move(sentence)), m_kind(kind), m_version(version)
 {
 }
 
@@ -54,34 +54,34 @@ namespace {
 // writer checks that, since the order is part of the format.
 class PrettyWriter {
 public:
-    explicit PrettyWriter(QByteArray& out) : out_(out) {}
+    explicit PrettyWriter(QByteArray& out) : m_out(out) {}
 
     void beginObject()
     {
         beginValue();
-        out_.append('{');
-        levels_.push_back({});
+        m_out.append('{');
+        m_levels.push_back({});
     }
     void endObject() { close('}'); }
     void beginArray()
     {
         beginValue();
-        out_.append('[');
-        levels_.push_back({true, true, {}});
+        m_out.append('[');
+        m_levels.push_back({true, true, {}});
     }
     void endArray() { close(']'); }
 
     void key(std::string_view name)
     {
-        Level& level = levels_.back();
+        Level& level = m_levels.back();
         if (!level.empty && !(level.lastKey < name))
             qFatal("backup writer: member \"%.*s\" out of order", int(name.size()), name.data());
-        out_.append(level.empty ? "\n" : ",\n");
+        m_out.append(level.empty ? "\n" : ",\n");
         level.empty = false;
         level.lastKey = name;
-        indent(levels_.size());
-        out_.append('"').append(name.data(), qsizetype(name.size())).append("\" : ");
-        pendingKey_ = true;
+        indent(m_levels.size());
+        m_out.append('"').append(name.data(), qsizetype(name.size())).append("\" : ");
+        m_pendingKey = true;
     }
 
     void string(const QString& text)
@@ -94,7 +94,7 @@ public:
         beginValue();
         char buffer[24];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        out_.append(buffer, end - buffer);
+        m_out.append(buffer, end - buffer);
     }
     void number(double value, std::string_view what)
     {
@@ -105,12 +105,12 @@ public:
         std::string text = NumberText::pythonRepr(value);
         if (text.size() > 2 && text.ends_with(".0"))
             text.resize(text.size() - 2);
-        out_.append(text.data(), qsizetype(text.size()));
+        m_out.append(text.data(), qsizetype(text.size()));
     }
     void boolean(bool value)
     {
         beginValue();
-        out_.append(value ? "true" : "false");
+        m_out.append(value ? "true" : "false");
     }
 
 private:
@@ -122,68 +122,68 @@ private:
 
     void beginValue()
     {
-        if (pendingKey_) {
-            pendingKey_ = false;
+        if (m_pendingKey) {
+            m_pendingKey = false;
             return;
         }
-        if (levels_.empty())
+        if (m_levels.empty())
             return;
-        Level& level = levels_.back();
-        out_.append(level.empty ? "\n" : ",\n");
+        Level& level = m_levels.back();
+        m_out.append(level.empty ? "\n" : ",\n");
         level.empty = false;
-        indent(levels_.size());
+        indent(m_levels.size());
     }
 
     void close(char bracket)
     {
-        const bool empty = levels_.back().empty;
-        levels_.pop_back();
-        out_.append(empty ? "\n\n" : "\n");
-        indent(levels_.size());
-        out_.append(bracket);
+        const bool empty = m_levels.back().empty;
+        m_levels.pop_back();
+        m_out.append(empty ? "\n\n" : "\n");
+        indent(m_levels.size());
+        m_out.append(bracket);
     }
 
     void indent(size_t depth)
     {
         for (size_t i = 0; i < depth; ++i)
-            out_.append("  ");
+            m_out.append("  ");
     }
 
     void writeString(const QString& text)
     {
         const QByteArray utf8 = text.toUtf8();
-        out_.append('"');
+        m_out.append('"');
         const char* run = utf8.constData();
         const char* const end = run + utf8.size();
         for (const char* p = run; p != end; ++p) {
             const auto c = static_cast<unsigned char>(*p);
             if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
                 continue;
-            out_.append(run, p - run);
+            m_out.append(run, p - run);
             run = p + 1;
             switch (c) {
-            case '"': out_.append("\\\""); break;
-            case '\\': out_.append("\\\\"); break;
-            case '/': out_.append("\\/"); break;
-            case '\b': out_.append("\\b"); break;
-            case '\f': out_.append("\\f"); break;
-            case '\n': out_.append("\\n"); break;
-            case '\r': out_.append("\\r"); break;
-            case '\t': out_.append("\\t"); break;
+            case '"': m_out.append("\\\""); break;
+            case '\\': m_out.append("\\\\"); break;
+            case '/': m_out.append("\\/"); break;
+            case '\b': m_out.append("\\b"); break;
+            case '\f': m_out.append("\\f"); break;
+            case '\n': m_out.append("\\n"); break;
+            case '\r': m_out.append("\\r"); break;
+            case '\t': m_out.append("\\t"); break;
             default: {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-                out_.append(escaped);
+                m_out.append(escaped);
             }
             }
         }
-        out_.append(run, end - run);
-        out_.append('"');
+        m_out.append(run, end - run);
+        m_out.append('"');
     }
 
-    QByteArray& out_;
-    std::vector<Level> levels_;
-    bool pendingKey_ = false;
+    QByteArray& m_out;
+    std::vector<Level> m_levels;
+    bool m_pendingKey = false;
 };
 
 // Member helpers: one call per member, in ascending order of name.
@@ -537,7 +537,7 @@ bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isN
 // Reads the members of one object; each call names the member it reads.
 class ObjectReader {
 public:
-    explicit ObjectReader(const QJsonObject& object) : object_(object) {}
+    explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
 
     QString text(std::string_view name) const { return textValue(required(name), name); }
     std::optional<QString> optionalText(std::string_view name) const
@@ -605,7 +605,7 @@ public:
 private:
     QJsonValue value(std::string_view name) const
     {
-        return object_.value(QLatin1StringView(name.data(), qsizetype(name.size())));
+        return m_object.value(QLatin1StringView(name.data(), qsizetype(name.size())));
     }
     QJsonValue required(std::string_view name) const
     {
@@ -715,7 +715,7 @@ private:
         return result;
     }
 
-    const QJsonObject& object_;
+    const QJsonObject& m_object;
 
 public:
     template <class Record>

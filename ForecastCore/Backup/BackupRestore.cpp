@@ -27,61 +27,61 @@ std::optional<CivilDate> dayFromText(const QString& text)
 // Everything one call adds, and what it needs to resolve the file's references.
 class Restore {
 public:
-    explicit Restore(ModelContext& context) : context_(context) {}
+    explicit Restore(ModelContext& context) : m_context(context) {}
 
     Report run(const File& file)
     {
         restorePeople(file.people);
-        for (const Project* project : context_.fetch<Project>())
-            existingProjectIDs_.insert(project->id());
+        for (const Project* project : m_context.fetch<Project>())
+            m_existingProjectIDs.insert(project->id());
         if (file.links) {
             // The writer never names a project twice; should a file do so,
             // keeping both lists loses nothing.
             for (const ProjectLinks& entry : *file.links)
-                linksByProject_[entry.projectID].append(entry.links);
+                m_linksByProject[entry.projectID].append(entry.links);
         }
         for (const ProjectRecord& record : file.projects)
             restoreProject(record);
-        return report_;
+        return m_report;
     }
 
     // Takes back every object the call inserted, for a restore that did not
     // get as far as its save.
     void undo()
     {
-        for (Project* project : insertedProjects_)
-            context_.remove(project);
-        for (Person* person : createdPeople_)
-            context_.remove(person);
+        for (Project* project : m_insertedProjects)
+            m_context.remove(project);
+        for (Person* person : m_createdPeople)
+            m_context.remove(person);
     }
 
 private:
     void restorePeople(const QList<PersonRecord>& records)
     {
-        for (Person* person : context_.fetch<Person>())
-            peopleByName_.insert(Text::caselessKey(person->name()), person);
+        for (Person* person : m_context.fetch<Person>())
+            m_peopleByName.insert(Text::caselessKey(person->name()), person);
         for (const PersonRecord& record : records) {
             const QString key = Text::caselessKey(record.name);
-            if (Person* existing = peopleByName_.value(key)) {
-                peopleByID_.insert(record.id, existing);
+            if (Person* existing = m_peopleByName.value(key)) {
+                m_peopleByID.insert(record.id, existing);
                 continue;
             }
-            Person* person = context_.insert(std::make_unique<Person>(record.name, record.colorHex));
-            createdPeople_.push_back(person);
+            Person* person = m_context.insert(std::make_unique<Person>(record.name, record.colorHex));
+            m_createdPeople.push_back(person);
             person->setEmail(record.email.value_or(QString()));
             person->setPhone(record.phone.value_or(QString()));
-            peopleByName_.insert(key, person);
-            peopleByID_.insert(record.id, person);
-            ++report_.people;
+            m_peopleByName.insert(key, person);
+            m_peopleByID.insert(record.id, person);
+            ++m_report.people;
         }
     }
 
     void restoreProject(const ProjectRecord& record)
     {
-        const QString name = existingProjectIDs_.contains(record.id) ? record.name + QStringLiteral(" (restored)")
+        const QString name = m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)")
                                                                      : record.name;
-        Project* project = context_.insert(std::make_unique<Project>(name, record.key, record.createdAt));
-        insertedProjects_.push_back(project);
+        Project* project = m_context.insert(std::make_unique<Project>(name, record.key, record.createdAt));
+        m_insertedProjects.push_back(project);
         project->setCommittedDate(record.committedDate);
         project->setFillerCounts(record.fillerCounts);
         project->setFillerTierRaw(record.fillerTierRaw);
@@ -93,56 +93,56 @@ private:
         project->setInternalEmail(record.internalEmail);
 
         // References never reach another project's objects.
-        columnsByID_.clear();
-        epicsByID_.clear();
-        iterationsByID_.clear();
-        ticketsByID_.clear();
+        m_columnsByID.clear();
+        m_epicsByID.clear();
+        m_iterationsByID.clear();
+        m_ticketsByID.clear();
 
         for (const ColumnRecord& c : record.columns) {
             const ColumnType type = columnTypeFromRawValue(c.type).value_or(ColumnType::backlog);
-            BoardColumn* column = context_.insert(std::make_unique<BoardColumn>(c.name, c.position, type, c.wipLimit));
+            BoardColumn* column = m_context.insert(std::make_unique<BoardColumn>(c.name, c.position, type, c.wipLimit));
             column->setProject(project);
-            columnsByID_.insert(c.id, column);
+            m_columnsByID.insert(c.id, column);
         }
         for (const EpicRecord& e : record.epics) {
-            Epic* epic = context_.insert(std::make_unique<Epic>(e.name, e.colorHex, e.dueDate));
+            Epic* epic = m_context.insert(std::make_unique<Epic>(e.name, e.colorHex, e.dueDate));
             epic->setStartDate(e.startDate);
             epic->setDetails(e.details);
             epic->setProject(project);
-            epicsByID_.insert(e.id, epic);
+            m_epicsByID.insert(e.id, epic);
         }
         for (const EpicDependencyRecord& d : record.epicDependencies.value_or(QList<EpicDependencyRecord>())) {
-            Epic* predecessor = epicsByID_.value(d.predecessorID);
-            Epic* successor = epicsByID_.value(d.successorID);
+            Epic* predecessor = m_epicsByID.value(d.predecessorID);
+            Epic* successor = m_epicsByID.value(d.successorID);
             if (!predecessor || !successor) {
-                report_.warnings.append(record.key
+                m_report.warnings.append(record.key
                                         + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
                 continue;
             }
-            EpicDependency* dependency = context_.insert(std::make_unique<EpicDependency>(d.createdAt));
+            EpicDependency* dependency = m_context.insert(std::make_unique<EpicDependency>(d.createdAt));
             dependency->setPredecessor(predecessor);
             dependency->setSuccessor(successor);
-            ++report_.epicDependencies;
+            ++m_report.epicDependencies;
         }
         for (const MilestoneRecord& m : record.milestones.value_or(QList<MilestoneRecord>())) {
-            Milestone* milestone = context_.insert(std::make_unique<Milestone>(m.name, m.date));
+            Milestone* milestone = m_context.insert(std::make_unique<Milestone>(m.name, m.date));
             milestone->setDetails(m.details);
             milestone->setCompletedAt(m.completedAt);
             milestone->setProject(project);
             if (m.epicID)
-                milestone->setEpic(epicsByID_.value(*m.epicID));
-            ++report_.milestones;
+                milestone->setEpic(m_epicsByID.value(*m.epicID));
+            ++m_report.milestones;
         }
         for (const IterationRecord& i : record.iterations.value_or(QList<IterationRecord>())) {
-            Iteration* iteration = context_.insert(std::make_unique<Iteration>(i.name, i.goal, i.startDate, i.endDate));
+            Iteration* iteration = m_context.insert(std::make_unique<Iteration>(i.name, i.goal, i.startDate, i.endDate));
             iteration->setStartedAt(i.startedAt);
             iteration->setClosedAt(i.closedAt);
             iteration->setCommittedCount(i.committedCount);
             iteration->setFinishedCount(i.finishedCount);
             iteration->setCarriedOverCount(i.carriedOverCount);
             iteration->setProject(project);
-            iterationsByID_.insert(i.id, iteration);
-            ++report_.iterations;
+            m_iterationsByID.insert(i.id, iteration);
+            ++m_report.iterations;
         }
 
         qint64 highestNumber = std::numeric_limits<qint64>::min();
@@ -157,12 +157,12 @@ private:
             nextNumber = std::max(nextNumber, highestNumber + 1);
         project->setNextTicketNumber(nextNumber);
 
-        for (const LinkRecord& l : linksByProject_.value(record.id)) {
-            Ticket* source = ticketsByID_.value(l.sourceID);
-            Ticket* target = ticketsByID_.value(l.targetID);
+        for (const LinkRecord& l : m_linksByProject.value(record.id)) {
+            Ticket* source = m_ticketsByID.value(l.sourceID);
+            Ticket* target = m_ticketsByID.value(l.targetID);
             if (!source || !target)
                 continue;
-            TicketLink* link = context_.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
+            TicketLink* link = m_context.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
             link->setSource(source);
             link->setTarget(target);
         }
@@ -170,12 +170,12 @@ private:
         for (const ForecastRecordData& f : record.forecasts)
             restoreForecast(f, *project);
 
-        ++report_.projects;
+        ++m_report.projects;
     }
 
     void restoreTicket(const TicketRecord& t, Project& project)
     {
-        Ticket* ticket = context_.insert(std::make_unique<Ticket>(t.number, t.title, t.details,
+        Ticket* ticket = m_context.insert(std::make_unique<Ticket>(t.number, t.title, t.details,
                                                                   ticketPriorityFromStored(t.priority), t.position,
                                                                   t.createdAt));
         ticket->setStartedAt(t.startedAt);
@@ -187,45 +187,45 @@ private:
         ticket->setThisWeek(t.thisWeek.value_or(false));
         ticket->setProject(&project);
         if (t.columnID)
-            ticket->setColumn(columnsByID_.value(*t.columnID));
+            ticket->setColumn(m_columnsByID.value(*t.columnID));
         if (t.epicID)
-            ticket->setEpic(epicsByID_.value(*t.epicID));
+            ticket->setEpic(m_epicsByID.value(*t.epicID));
         if (t.assigneeID)
-            ticket->setAssignee(peopleByID_.value(*t.assigneeID));
+            ticket->setAssignee(m_peopleByID.value(*t.assigneeID));
         if (t.iterationID)
-            ticket->setIteration(iterationsByID_.value(*t.iterationID));
+            ticket->setIteration(m_iterationsByID.value(*t.iterationID));
 
         for (const EventRecord& e : t.events) {
-            BoardColumn* to = columnsByID_.value(e.toColumnID);
+            BoardColumn* to = m_columnsByID.value(e.toColumnID);
             if (!to) {
-                report_.warnings.append(project.key() + QLatin1Char('-')
+                m_report.warnings.append(project.key() + QLatin1Char('-')
                                         + QString::fromStdString(NumberText::integer(t.number))
                                         + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }
-            const BoardColumn* from = e.fromColumnID ? columnsByID_.value(*e.fromColumnID) : nullptr;
-            TicketEvent* event = context_.insert(std::make_unique<TicketEvent>(e.at, from, *to));
+            const BoardColumn* from = e.fromColumnID ? m_columnsByID.value(*e.fromColumnID) : nullptr;
+            TicketEvent* event = m_context.insert(std::make_unique<TicketEvent>(e.at, from, *to));
             // The names the move was recorded with, not the columns' present names.
             event->setFromColumnName(e.fromColumnName);
             event->setToColumnName(e.toColumnName);
             event->setTicket(ticket);
         }
         for (const CommentRecord& c : t.comments) {
-            TicketComment* comment = context_.insert(std::make_unique<TicketComment>(c.body, c.createdAt));
+            TicketComment* comment = m_context.insert(std::make_unique<TicketComment>(c.body, c.createdAt));
             comment->setTicket(ticket);
         }
         for (const ChecklistRecord& c : t.checklist) {
-            ChecklistItem* item = context_.insert(std::make_unique<ChecklistItem>(c.title, c.position));
+            ChecklistItem* item = m_context.insert(std::make_unique<ChecklistItem>(c.title, c.position));
             item->setIsDone(c.isDone);
             item->setTicket(ticket);
         }
         for (const FileLinkRecord& f : t.fileLinks) {
-            TicketFileLink* link = context_.insert(std::make_unique<TicketFileLink>(f.name, f.path, f.addedAt));
+            TicketFileLink* link = m_context.insert(std::make_unique<TicketFileLink>(f.name, f.path, f.addedAt));
             link->setBookmark(f.bookmark);
             link->setTicket(ticket);
         }
-        ticketsByID_.insert(t.id, ticket);
-        ++report_.tickets;
+        m_ticketsByID.insert(t.id, ticket);
+        ++m_report.tickets;
     }
 
     void restoreForecast(const ForecastRecordData& f, Project& project)
@@ -241,25 +241,25 @@ private:
         for (const QString& text : f.resultDays)
             if (const auto day = dayFromText(text))
                 resultDays.push_back(*day);
-        ForecastRecord* forecast = context_.insert(std::make_unique<ForecastRecord>(
+        ForecastRecord* forecast = m_context.insert(std::make_unique<ForecastRecord>(
             forecastKindFromStored(f.kind), f.runAt, asOf, f.backlog, target, f.whatIfPercent, f.samples, provenance,
             resultDays, f.resultCounts, f.inconclusive, commitment, f.confidencePct, f.note));
         forecast->setProject(&project);
-        ++report_.forecasts;
+        ++m_report.forecasts;
     }
 
-    ModelContext& context_;
-    Report report_;
-    QHash<QString, Person*> peopleByName_;
-    QHash<QUuid, Person*> peopleByID_;
-    QSet<QUuid> existingProjectIDs_;
-    QHash<QUuid, QList<LinkRecord>> linksByProject_;
-    QHash<QUuid, BoardColumn*> columnsByID_;
-    QHash<QUuid, Epic*> epicsByID_;
-    QHash<QUuid, Iteration*> iterationsByID_;
-    QHash<QUuid, Ticket*> ticketsByID_;
-    std::vector<Project*> insertedProjects_;
-    std::vector<Person*> createdPeople_;
+    ModelContext& m_context;
+    Report m_report;
+    QHash<QString, Person*> m_peopleByName;
+    QHash<QUuid, Person*> m_peopleByID;
+    QSet<QUuid> m_existingProjectIDs;
+    QHash<QUuid, QList<LinkRecord>> m_linksByProject;
+    QHash<QUuid, BoardColumn*> m_columnsByID;
+    QHash<QUuid, Epic*> m_epicsByID;
+    QHash<QUuid, Iteration*> m_iterationsByID;
+    QHash<QUuid, Ticket*> m_ticketsByID;
+    std::vector<Project*> m_insertedProjects;
+    std::vector<Person*> m_createdPeople;
 };
 
 } // namespace

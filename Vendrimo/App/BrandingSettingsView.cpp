@@ -66,8 +66,8 @@ QLineEdit* textField(const QString& placeholder, const QString& objectName)
 
 BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidget* parent)
     : QWidget(parent)
-    , onChange_(std::move(onChange))
-    , branding_(BrandingStore::load())
+    , m_onChange(std::move(onChange))
+    , m_branding(BrandingStore::load())
 {
     setObjectName(QStringLiteral("brandingSettings"));
     setFixedSize(480, 400);
@@ -83,12 +83,12 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     form->setHorizontalSpacing(14);
     form->setVerticalSpacing(8);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    preparedBy_ = textField(QStringLiteral("Your name"), QStringLiteral("preparedBy"));
-    organisation_ = textField(QStringLiteral("Your business name"), QStringLiteral("organisation"));
-    contact_ = textField(QStringLiteral("Email, phone or website"), QStringLiteral("contact"));
-    form->addRow(QStringLiteral("Prepared by"), preparedBy_);
-    form->addRow(QStringLiteral("Business"), organisation_);
-    form->addRow(QStringLiteral("Contact"), contact_);
+    m_preparedBy = textField(QStringLiteral("Your name"), QStringLiteral("preparedBy"));
+    m_organisation = textField(QStringLiteral("Your business name"), QStringLiteral("organisation"));
+    m_contact = textField(QStringLiteral("Email, phone or website"), QStringLiteral("contact"));
+    form->addRow(QStringLiteral("Prepared by"), m_preparedBy);
+    form->addRow(QStringLiteral("Business"), m_organisation);
+    form->addRow(QStringLiteral("Contact"), m_contact);
     column->addWidget(texts);
     QLabel* footer = secondaryLabel(
         QStringLiteral("Every report also says \"%1\".").arg(ReportBranding::creditLine), TextStyle::caption);
@@ -104,80 +104,80 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     logoColumn->setSpacing(8);
     auto* logoRow = new QHBoxLayout;
     logoRow->setSpacing(16);
-    preview_ = new LogoPreview;
-    logoRow->addWidget(preview_, 0, Qt::AlignVCenter);
+    m_preview = new LogoPreview;
+    logoRow->addWidget(m_preview, 0, Qt::AlignVCenter);
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
-    choose_ = new QPushButton;
-    choose_->setObjectName(QStringLiteral("chooseLogo"));
-    remove_ = new QPushButton(QStringLiteral("Remove logo"));
-    remove_->setObjectName(QStringLiteral("removeLogo"));
-    remove_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
-    actions->addWidget(choose_, 0, Qt::AlignLeft);
-    actions->addWidget(remove_, 0, Qt::AlignLeft);
+    m_choose = new QPushButton;
+    m_choose->setObjectName(QStringLiteral("chooseLogo"));
+    m_remove = new QPushButton(QStringLiteral("Remove logo"));
+    m_remove->setObjectName(QStringLiteral("removeLogo"));
+    m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    actions->addWidget(m_choose, 0, Qt::AlignLeft);
+    actions->addWidget(m_remove, 0, Qt::AlignLeft);
     QLabel* hint = secondaryLabel(
         QStringLiteral("PNG or JPEG. A wide logo on a transparent or white background works best."),
         TextStyle::caption);
     actions->addWidget(hint);
     logoRow->addLayout(actions, 1);
     logoColumn->addLayout(logoRow);
-    problemLabel_ = new QLabel;
-    problemLabel_->setObjectName(QStringLiteral("logoProblem"));
+    m_problemLabel = new QLabel;
+    m_problemLabel->setObjectName(QStringLiteral("logoProblem"));
     // The panel's error text is not ours: never read it as markup.
-    problemLabel_->setTextFormat(Qt::PlainText);
-    problemLabel_->setWordWrap(true);
-    problemLabel_->setFont(fontFor(TextStyle::caption));
-    QPalette red = problemLabel_->palette();
+    m_problemLabel->setTextFormat(Qt::PlainText);
+    m_problemLabel->setWordWrap(true);
+    m_problemLabel->setFont(fontFor(TextStyle::caption));
+    QPalette red = m_problemLabel->palette();
     red.setColor(QPalette::WindowText, problemColour());
-    problemLabel_->setPalette(red);
-    problemLabel_->hide();
-    logoColumn->addWidget(problemLabel_);
+    m_problemLabel->setPalette(red);
+    m_problemLabel->hide();
+    logoColumn->addWidget(m_problemLabel);
     column->addWidget(logo);
     column->addStretch(1);
 
     showBranding();
 
-    connect(preparedBy_, &QLineEdit::textEdited, this,
+    connect(m_preparedBy, &QLineEdit::textEdited, this,
         [this](const QString& text) { edit([&](ReportBranding& b) { b.preparedBy = text; }); });
-    connect(organisation_, &QLineEdit::textEdited, this,
+    connect(m_organisation, &QLineEdit::textEdited, this,
         [this](const QString& text) { edit([&](ReportBranding& b) { b.organisation = text; }); });
-    connect(contact_, &QLineEdit::textEdited, this,
+    connect(m_contact, &QLineEdit::textEdited, this,
         [this](const QString& text) { edit([&](ReportBranding& b) { b.contact = text; }); });
-    connect(choose_, &QPushButton::clicked, this, &BrandingSettingsView::chooseLogo);
-    connect(remove_, &QPushButton::clicked, this, &BrandingSettingsView::removeLogo);
+    connect(m_choose, &QPushButton::clicked, this, &BrandingSettingsView::chooseLogo);
+    connect(m_remove, &QPushButton::clicked, this, &BrandingSettingsView::removeLogo);
 }
 
 void BrandingSettingsView::edit(const std::function<void(ReportBranding&)>& change)
 {
-    branding_ = BrandingStore::update(change);
+    m_branding = BrandingStore::update(change);
     showBranding();
-    if (onChange_)
-        onChange_();
+    if (m_onChange)
+        m_onChange();
 }
 
 void BrandingSettingsView::showBranding()
 {
     // Only fields that differ are set, so the one being typed in keeps its cursor.
     const std::pair<QLineEdit*, const QString*> fields[] = {
-        { preparedBy_, &branding_.preparedBy },
-        { organisation_, &branding_.organisation },
-        { contact_, &branding_.contact },
+        { m_preparedBy, &m_branding.preparedBy },
+        { m_organisation, &m_branding.organisation },
+        { m_contact, &m_branding.contact },
     };
     for (const auto& [field, value] : fields) {
         if (field->text() != *value)
             field->setText(*value);
     }
-    const bool hasLogo = branding_.logoPNG.has_value();
-    choose_->setText(hasLogo ? QStringLiteral("Change logo\u2026") : QStringLiteral("Choose logo\u2026"));
-    remove_->setVisible(hasLogo);
-    preview_->setLogo(branding_.logoPNG);
+    const bool hasLogo = m_branding.logoPNG.has_value();
+    m_choose->setText(hasLogo ? QStringLiteral("Change logo\u2026") : QStringLiteral("Choose logo\u2026"));
+    m_remove->setVisible(hasLogo);
+    m_preview->setLogo(m_branding.logoPNG);
 }
 
 void BrandingSettingsView::setProblem(std::optional<QString> problem)
 {
-    problem_ = std::move(problem);
-    problemLabel_->setText(problem_.value_or(QString()));
-    problemLabel_->setVisible(problem_.has_value());
+    m_problem = std::move(problem);
+    m_problemLabel->setText(m_problem.value_or(QString()));
+    m_problemLabel->setVisible(m_problem.has_value());
 }
 
 void BrandingSettingsView::chooseLogo()
@@ -223,8 +223,8 @@ LogoPreview::LogoPreview(QWidget* parent)
 
 void LogoPreview::setLogo(const std::optional<QByteArray>& png)
 {
-    image_ = png ? QImage::fromData(*png, "PNG") : QImage();
-    setAccessibleName(image_.isNull() ? QStringLiteral("No logo") : QStringLiteral("Logo"));
+    m_image = png ? QImage::fromData(*png, "PNG") : QImage();
+    setAccessibleName(m_image.isNull() ? QStringLiteral("No logo") : QStringLiteral("Logo"));
     update();
 }
 
@@ -236,7 +236,7 @@ void LogoPreview::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(frame, 6, 6);
-    if (image_.isNull()) {
+    if (m_image.isNull()) {
         painter.setPen(QPen(separatorColour(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
@@ -249,22 +249,22 @@ void LogoPreview::paintEvent(QPaintEvent*)
     painter.setPen(QPen(separatorColour(), 1));
     painter.drawPath(shape);
     const QRectF room = QRectF(rect()).adjusted(6, 6, -6, -6);
-    QSizeF size = image_.size();
+    QSizeF size = m_image.size();
     size.scale(room.size(), Qt::KeepAspectRatio);
     const QRectF target(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2, size.width(),
         size.height());
-    painter.drawImage(target, image_);
+    painter.drawImage(target, m_image);
 }
 
 SettingsWindow::SettingsWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , form_(new BrandingSettingsView)
+    , m_form(new BrandingSettingsView)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
+    layout->addWidget(m_form);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

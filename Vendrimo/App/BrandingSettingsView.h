@@ -20,8 +20,8 @@ class BrandingSettingsView : public QWidget {
 public:
     explicit BrandingSettingsView(std::function<void()> onChange = {}, QWidget* parent = nullptr);
 
-    const ReportBranding& branding() const { return branding_; }
-    const std::optional<QString>& problem() const { return problem_; }
+    const ReportBranding& branding() const { return m_branding; }
+    const std::optional<QString>& problem() const { return m_problem; }
 
     // Takes the picked image file as the new logo, or shows why it cannot.
     void importLogo(const QString& path);
@@ -31,29 +31,29 @@ public:
 
     static const QString unreadableImage;
 
-    QLineEdit* preparedByField() const { return preparedBy_; }
-    QLineEdit* organisationField() const { return organisation_; }
-    QLineEdit* contactField() const { return contact_; }
-    QPushButton* chooseButton() const { return choose_; }
-    QPushButton* removeButton() const { return remove_; }
-    QLabel* problemLabel() const { return problemLabel_; }
-    LogoPreview* preview() const { return preview_; }
+    QLineEdit* preparedByField() const { return m_preparedBy; }
+    QLineEdit* organisationField() const { return m_organisation; }
+    QLineEdit* contactField() const { return m_contact; }
+    QPushButton* chooseButton() const { return m_choose; }
+    QPushButton* removeButton() const { return m_remove; }
+    QLabel* problemLabel() const { return m_problemLabel; }
+    LogoPreview* preview() const { return m_preview; }
 
 private:
     void edit(const std::function<void(ReportBranding&)>& change);
     void showBranding();
     void setProblem(std::optional<QString> problem);
 
-    std::function<void()> onChange_;
-    ReportBranding branding_;
-    std::optional<QString> problem_;
-    QLineEdit* preparedBy_ = nullptr;
-    QLineEdit* organisation_ = nullptr;
-    QLineEdit* contact_ = nullptr;
-    QPushButton* choose_ = nullptr;
-    QPushButton* remove_ = nullptr;
-    QLabel* problemLabel_ = nullptr;
-    LogoPreview* preview_ = nullptr;
+    std::function<void()> m_onChange;
+    ReportBranding m_branding;
+    std::optional<QString> m_problem;
+    QLineEdit* m_preparedBy = nullptr;
+    QLineEdit* m_organisation = nullptr;
+    QLineEdit* m_contact = nullptr;
+    QPushButton* m_choose = nullptr;
+    QPushButton* m_remove = nullptr;
+    QLabel* m_problemLabel = nullptr;
+    LogoPreview* m_preview = nullptr;
 };
 
 // The logo on a white rounded card, or "No logo" in an empty outline.
@@ -62,13 +62,13 @@ class LogoPreview : public QWidget {
 public:
     explicit LogoPreview(QWidget* parent = nullptr);
     void setLogo(const std::optional<QByteArray>& png);
-    bool showsImage() const { return !image_.isNull(); }
+    bool showsImage() const { return !m_image.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage image_;
+    QImage m_image;
 };
 
 // The settings window: the branding form and nothing else.
@@ -76,8 +76,8 @@ class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsWindow(QWidget* parent = nullptr);
-    BrandingSettingsView* form() const { return form_; }
+    BrandingSettingsView* form() const { return m_form; }
 
 private:
-    BrandingSettingsView* form_;
+    BrandingSettingsView* m_form;
 };

@@ -38,8 +38,8 @@ void reportOpeningFailure(const QString& sentence)
 } // namespace
 
 ForecastApp::ForecastApp(std::unique_ptr<ModelContainer> container)
-    : container_(std::move(container))
-    , window_(std::make_unique<MainWindow>(container_->mainContext()))
+    : m_container(std::move(container))
+    , m_window(std::make_unique<MainWindow>(m_container->mainContext()))
 {
 }
 
@@ -76,8 +76,8 @@ int ForecastApp::run(QApplication& app)
 
 void ForecastApp::show()
 {
-    window_->show();
-    MainWindow* window = window_.get();
+    m_window->show();
+    MainWindow* window = m_window.get();
     QTimer::singleShot(0, window, [window] {
         window->raise();
         window->activateWindow();

@@ -34,11 +34,11 @@ public:
     // the application to the front.
     void show();
 
-    ModelContainer& container() const { return *container_; }
-    MainWindow& mainWindow() const { return *window_; }
+    ModelContainer& container() const { return *m_container; }
+    MainWindow& mainWindow() const { return *m_window; }
 
 private:
     // Declared first so that it outlives every window that reads from it.
-    std::unique_ptr<ModelContainer> container_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<MainWindow> m_window;
 };

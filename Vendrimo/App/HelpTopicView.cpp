@@ -94,7 +94,7 @@ class StepNumber : public QWidget {
 public:
     explicit StepNumber(int number, QWidget* parent = nullptr)
         : QWidget(parent)
-        , number_(number)
+        , m_number(number)
     {
         setFixedSize(20, 20);
         setObjectName(QStringLiteral("stepNumber"));
@@ -113,11 +113,11 @@ protected:
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, QString::number(number_));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
 private:
-    int number_;
+    int m_number;
 };
 
 // A marker (bullet or number) beside a wrapping text, the marker centred on
@@ -152,7 +152,7 @@ QString helpMarkupToHtml(const QString& markup)
 
 HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent)
     : QWidget(parent)
-    , topicId_(topic.id)
+    , m_topicId(topic.id)
 {
     setObjectName(QStringLiteral("helpTopic"));
     auto* column = new QVBoxLayout(this);

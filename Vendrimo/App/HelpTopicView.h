@@ -12,12 +12,12 @@ class HelpTopicView : public QWidget {
 public:
     explicit HelpTopicView(const HelpTopic& topic, QWidget* parent = nullptr);
 
-    const QString& topicId() const { return topicId_; }
+    const QString& topicId() const { return m_topicId; }
 
 private:
     QWidget* render(const HelpBlock& block);
 
-    QString topicId_;
+    QString m_topicId;
 };
 
 // The help texts' inline markup as rich text: **bold**, *italic* and `code`.

@@ -50,7 +50,7 @@ HelpView::HelpView(QWidget* parent)
     setMinimumSize(820, 560);
     const QList<HelpTopic>& all = HelpContent::topics();
     if (!all.isEmpty())
-        selection_ = all.first().id;
+        m_selection = all.first().id;
 
     auto* sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("helpSidebar"));
@@ -63,48 +63,48 @@ HelpView::HelpView(QWidget* parent)
     sideLayout->setContentsMargins(10, 12, 10, 10);
     sideLayout->setSpacing(10);
 
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("helpSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search help"));
-    search_->setClearButtonEnabled(true);
-    search_->addAction(symbolIcon(QStringLiteral("magnifyingglass"), secondaryTextColour(), 16),
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("helpSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search help"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(symbolIcon(QStringLiteral("magnifyingglass"), secondaryTextColour(), 16),
         QLineEdit::LeadingPosition);
-    search_->setMinimumHeight(30);
-    sideLayout->addWidget(search_);
+    m_search->setMinimumHeight(30);
+    sideLayout->addWidget(m_search);
 
-    list_ = new QListWidget;
-    list_->setObjectName(QStringLiteral("helpTopics"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setIconSize(QSize(18, 18));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
-    list_->setStyleSheet(QStringLiteral(
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("helpTopics"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIconSize(QSize(18, 18));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setStyleSheet(QStringLiteral(
         "QListWidget { background: transparent; outline: 0; }"
         "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: #1F2328; }"
         "QListWidget::item:selected { background: %1; color: white; }"
         "QListWidget::item:hover:!selected { background: rgba(0, 0, 0, 14); }")
                              .arg(accentColour().name()));
-    sideLayout->addWidget(list_, 1);
+    sideLayout->addWidget(m_list, 1);
 
-    noResults_ = new QWidget(list_->viewport());
-    noResults_->setObjectName(QStringLiteral("helpNoResults"));
-    auto* noResultsLayout = new QVBoxLayout(noResults_);
+    m_noResults = new QWidget(m_list->viewport());
+    m_noResults->setObjectName(QStringLiteral("helpNoResults"));
+    auto* noResultsLayout = new QVBoxLayout(m_noResults);
     noResultsLayout->setSpacing(6);
     auto* glass = new QLabel;
     glass->setAlignment(Qt::AlignHCenter);
     glass->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), secondaryTextColour(), 32, devicePixelRatioF()));
     noResultsLayout->addWidget(glass);
-    noResultsTitle_ = plainLabel({}, fontFor(TextStyle::headline), palette().color(QPalette::WindowText));
-    noResultsTitle_->setObjectName(QStringLiteral("noResultsTitle"));
-    noResultsLayout->addWidget(noResultsTitle_);
+    m_noResultsTitle = plainLabel({}, fontFor(TextStyle::headline), palette().color(QPalette::WindowText));
+    m_noResultsTitle->setObjectName(QStringLiteral("noResultsTitle"));
+    noResultsLayout->addWidget(m_noResultsTitle);
     noResultsLayout->addWidget(plainLabel(QStringLiteral("Check the spelling or try a new search."),
         fontFor(TextStyle::callout), secondaryTextColour()));
-    noResults_->hide();
-    list_->viewport()->installEventFilter(this);
+    m_noResults->hide();
+    m_list->viewport()->installEventFilter(this);
 
-    detail_ = new QStackedWidget;
-    detail_->setObjectName(QStringLiteral("helpDetail"));
-    detail_->setStyleSheet(QStringLiteral("#helpDetail, #helpPage, #chooseTopic { background: white; }"));
+    m_detail = new QStackedWidget;
+    m_detail->setObjectName(QStringLiteral("helpDetail"));
+    m_detail->setStyleSheet(QStringLiteral("#helpDetail, #helpPage, #chooseTopic { background: white; }"));
 
     auto* placeholder = new QWidget;
     placeholder->setObjectName(QStringLiteral("chooseTopic"));
@@ -119,21 +119,21 @@ HelpView::HelpView(QWidget* parent)
     placeholderLayout->addWidget(
         plainLabel(QStringLiteral("Choose a topic"), fontFor(TextStyle::title2), secondaryTextColour()));
     placeholderLayout->addStretch();
-    detail_->addWidget(placeholder);
+    m_detail->addWidget(placeholder);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    detail_->addWidget(scroll_);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_detail->addWidget(m_scroll);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
     splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }").arg(separatorColour().name()));
     splitter->addWidget(sidebar);
-    splitter->addWidget(detail_);
+    splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 230, 750 });
@@ -145,20 +145,20 @@ HelpView::HelpView(QWidget* parent)
     fillList();
     showSelection();
 
-    connect(search_, &QLineEdit::textChanged, this, &HelpView::queryChanged);
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
-        if (filling_)
+    connect(m_search, &QLineEdit::textChanged, this, &HelpView::queryChanged);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_filling)
             return;
-        const QList<QListWidgetItem*> selected = list_->selectedItems();
+        const QList<QListWidgetItem*> selected = m_list->selectedItems();
         if (selected.isEmpty())
-            selection_.reset();
+            m_selection.reset();
         else
-            selection_ = selected.first()->data(topicIdRole).toString();
+            m_selection = selected.first()->data(topicIdRole).toString();
         showSelection();
     });
 }
 
-QString HelpView::query() const { return search_->text(); }
+QString HelpView::query() const { return m_search->text(); }
 
 QList<const HelpTopic*> HelpView::topics() const
 {
@@ -169,10 +169,10 @@ void HelpView::queryChanged()
 {
     const QList<const HelpTopic*> found = topics();
     if (!found.isEmpty()) {
-        const bool selectionFound = selection_
-            && std::any_of(found.begin(), found.end(), [&](const HelpTopic* t) { return t->id == *selection_; });
+        const bool selectionFound = m_selection
+            && std::any_of(found.begin(), found.end(), [&](const HelpTopic* t) { return t->id == *m_selection; });
         if (!selectionFound)
-            selection_ = found.first()->id;
+            m_selection = found.first()->id;
     }
     fillList();
     showSelection();
@@ -180,37 +180,37 @@ void HelpView::queryChanged()
 
 void HelpView::fillList()
 {
-    filling_ = true;
-    list_->clear();
+    m_filling = true;
+    m_list->clear();
     const QList<const HelpTopic*> found = topics();
     for (const HelpTopic* topic : found) {
-        auto* item = new QListWidgetItem(topicIcon(topic->symbol), topic->title, list_);
+        auto* item = new QListWidgetItem(topicIcon(topic->symbol), topic->title, m_list);
         item->setData(topicIdRole, topic->id);
         item->setSizeHint(QSize(0, 32));
-        if (selection_ && topic->id == *selection_)
+        if (m_selection && topic->id == *m_selection)
             item->setSelected(true);
     }
-    filling_ = false;
+    m_filling = false;
 
-    noResults_->setVisible(found.isEmpty());
+    m_noResults->setVisible(found.isEmpty());
     if (found.isEmpty()) {
-        noResultsTitle_->setText(QStringLiteral("No Results for \u201C%1\u201D").arg(query()));
+        m_noResultsTitle->setText(QStringLiteral("No Results for \u201C%1\u201D").arg(query()));
         positionNoResults();
     }
 }
 
 void HelpView::showSelection()
 {
-    const HelpTopic* topic = selection_ ? HelpContent::topic(*selection_) : nullptr;
+    const HelpTopic* topic = m_selection ? HelpContent::topic(*m_selection) : nullptr;
     if (!topic) {
-        if (shown_) {
-            scroll_->takeWidget()->deleteLater();
-            shown_ = nullptr;
+        if (m_shown) {
+            m_scroll->takeWidget()->deleteLater();
+            m_shown = nullptr;
         }
-        detail_->setCurrentIndex(0);
+        m_detail->setCurrentIndex(0);
         return;
     }
-    if (shown_ && shown_->topicId() == topic->id)
+    if (m_shown && m_shown->topicId() == topic->id)
         return;
     // The topic sits at most 760 wide, centred in whatever width the detail has.
     auto* page = new QWidget;
@@ -218,41 +218,41 @@ void HelpView::showSelection()
     page->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    shown_ = new HelpTopicView(*topic);
-    shown_->setMaximumWidth(760);
+    m_shown = new HelpTopicView(*topic);
+    m_shown->setMaximumWidth(760);
     row->addStretch(0);
-    row->addWidget(shown_, 1);
+    row->addWidget(m_shown, 1);
     row->addStretch(0);
-    if (QWidget* old = scroll_->takeWidget())
+    if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
-    scroll_->setWidget(page);
-    detail_->setCurrentIndex(1);
+    m_scroll->setWidget(page);
+    m_detail->setCurrentIndex(1);
 }
 
 void HelpView::positionNoResults()
 {
-    const QRect area = list_->viewport()->rect();
-    const int height = noResults_->sizeHint().height();
-    noResults_->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3),
+    const QRect area = m_list->viewport()->rect();
+    const int height = m_noResults->sizeHint().height();
+    m_noResults->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3),
         area.width() - 16, height);
 }
 
 bool HelpView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport() && event->type() == QEvent::Resize && noResults_->isVisible())
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize && m_noResults->isVisible())
         positionNoResults();
     return QWidget::eventFilter(watched, event);
 }
 
 HelpWindow::HelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , view_(new HelpView)
+    , m_view(new HelpView)
 {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(QStringLiteral("Vendrimo Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->addWidget(m_view);
     resize(980, 680);
 }

@@ -24,15 +24,15 @@ public:
 
     // The topics the sidebar lists for the current query.
     QList<const HelpTopic*> topics() const;
-    const std::optional<QString>& selection() const { return selection_; }
+    const std::optional<QString>& selection() const { return m_selection; }
     QString query() const;
 
-    QLineEdit* searchField() const { return search_; }
-    QListWidget* topicList() const { return list_; }
+    QLineEdit* searchField() const { return m_search; }
+    QListWidget* topicList() const { return m_list; }
     // The topic drawn on the right; null while the placeholder shows.
-    HelpTopicView* shownTopic() const { return shown_; }
+    HelpTopicView* shownTopic() const { return m_shown; }
     // The "no results" overlay of the sidebar; hidden while topics are listed.
-    QWidget* noResults() const { return noResults_; }
+    QWidget* noResults() const { return m_noResults; }
 
 private:
     void queryChanged();
@@ -41,15 +41,15 @@ private:
     void positionNoResults();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    std::optional<QString> selection_;
-    QLineEdit* search_ = nullptr;
-    QListWidget* list_ = nullptr;
-    QWidget* noResults_ = nullptr;
-    QLabel* noResultsTitle_ = nullptr;
-    QStackedWidget* detail_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
-    HelpTopicView* shown_ = nullptr;
-    bool filling_ = false;
+    std::optional<QString> m_selection;
+    QLineEdit* m_search = nullptr;
+    QListWidget* m_list = nullptr;
+    QWidget* m_noResults = nullptr;
+    QLabel* m_noResultsTitle = nullptr;
+    QStackedWidget* m_detail = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    HelpTopicView* m_shown = nullptr;
+    bool m_filling = false;
 };
 
 // The single help window: "Vendrimo Help", 980 by 680 when it opens.
@@ -57,8 +57,8 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
-    HelpView* view() const { return view_; }
+    HelpView* view() const { return m_view; }
 
 private:
-    HelpView* view_;
+    HelpView* m_view;
 };

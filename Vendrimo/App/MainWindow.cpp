@@ -20,13 +20,13 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Vendrimo"));
     setMinimumSize(900, 600);
     resize(1100, 720);
-    root_ = new RootView(context, this);
-    setCentralWidget(root_);
+    m_root = new RootView(context, this);
+    setCentralWidget(m_root);
     new MaximiseOnLaunch(this);
     // Edits saved by the timer have no caller to refuse to; the user still
     // has to learn that they were undone.
-    connect(&context, &ModelContext::autosaveFailed, root_,
-        [this](const QString& sentence) { root_->errorAlert()->show(sentence); });
+    connect(&context, &ModelContext::autosaveFailed, m_root,
+        [this](const QString& sentence) { m_root->errorAlert()->show(sentence); });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* quit = file->addAction(QStringLiteral("&Quit"), qApp, &QApplication::closeAllWindows);
@@ -49,26 +49,26 @@ MainWindow::~MainWindow()
 {
     // The help and settings windows are top-level windows of their own; they
     // go with the main window.
-    delete help_;
-    delete settings_;
+    delete m_help;
+    delete m_settings;
 }
 
 HelpWindow* MainWindow::showHelp()
 {
-    if (!help_)
-        help_ = new HelpWindow;
-    help_->show();
-    help_->raise();
-    help_->activateWindow();
-    return help_;
+    if (!m_help)
+        m_help = new HelpWindow;
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return m_help;
 }
 
 SettingsWindow* MainWindow::showSettings()
 {
-    if (!settings_)
-        settings_ = new SettingsWindow;
-    settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
-    return settings_;
+    if (!m_settings)
+        m_settings = new SettingsWindow;
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+    return m_settings;
 }

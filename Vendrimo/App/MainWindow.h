@@ -17,7 +17,7 @@ public:
     explicit MainWindow(ModelContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    RootView* rootView() const { return root_; }
+    RootView* rootView() const { return m_root; }
 
     // Brings up the one help window, opening it when it is not open.
     HelpWindow* showHelp();
@@ -25,7 +25,7 @@ public:
     SettingsWindow* showSettings();
 
 private:
-    RootView* root_;
-    QPointer<HelpWindow> help_;
-    QPointer<SettingsWindow> settings_;
+    RootView* m_root;
+    QPointer<HelpWindow> m_help;
+    QPointer<SettingsWindow> m_settings;
 };

@@ -8,17 +8,17 @@
 
 MaximiseOnLaunch::MaximiseOnLaunch(QWidget* window)
     : QObject(window)
-    , window_(window)
+    , m_window(window)
 {
     window->installEventFilter(this);
 }
 
 bool MaximiseOnLaunch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!done_ && watched == window_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
-        && window_->isActiveWindow()) {
-        done_ = true;
-        window_->removeEventFilter(this);
+    if (!m_done && watched == m_window && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
+        && m_window->isActiveWindow()) {
+        m_done = true;
+        m_window->removeEventFilter(this);
         scheduleFill();
     }
     return QObject::eventFilter(watched, event);
@@ -26,7 +26,7 @@ bool MaximiseOnLaunch::eventFilter(QObject* watched, QEvent* event)
 
 void MaximiseOnLaunch::scheduleFill()
 {
-    QPointer<QWidget> window = window_;
+    QPointer<QWidget> window = m_window;
     QTimer::singleShot(delayMs, this, [window] {
         if (window && window->isVisible())
             fillScreen(window);

@@ -29,6 +29,6 @@ protected:
 private:
     void scheduleFill();
 
-    QPointer<QWidget> window_;
-    bool done_ = false;
+    QPointer<QWidget> m_window;
+    bool m_done = false;
 };

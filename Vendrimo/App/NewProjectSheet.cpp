@@ -23,7 +23,7 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy)
 
 NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     : QDialog(parent)
-    , onCreate_(std::move(onCreate))
+    , m_onCreate(std::move(onCreate))
 {
     setObjectName(QStringLiteral("newProjectSheet"));
     setWindowTitle(QStringLiteral("New project"));
@@ -40,49 +40,49 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     title->setFont(fontFor(TextStyle::title2));
     layout->addWidget(title);
 
-    name_ = new QLineEdit;
-    name_->setObjectName(QStringLiteral("projectName"));
-    name_->setMinimumWidth(380);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("projectName"));
+    m_name->setMinimumWidth(380);
     auto* nameRow = new QVBoxLayout;
     nameRow->setSpacing(4);
-    nameRow->addWidget(fieldLabel(QStringLiteral("Name"), name_));
-    nameRow->addWidget(name_);
+    nameRow->addWidget(fieldLabel(QStringLiteral("Name"), m_name));
+    nameRow->addWidget(m_name);
     layout->addLayout(nameRow);
 
-    prefix_ = new QLineEdit;
-    prefix_->setObjectName(QStringLiteral("projectPrefix"));
+    m_prefix = new QLineEdit;
+    m_prefix->setObjectName(QStringLiteral("projectPrefix"));
     auto* prefixRow = new QVBoxLayout;
     prefixRow->setSpacing(4);
-    prefixRow->addWidget(fieldLabel(QStringLiteral("Ticket prefix (optional, for example FRC)"), prefix_));
-    prefixRow->addWidget(prefix_);
+    prefixRow->addWidget(fieldLabel(QStringLiteral("Ticket prefix (optional, for example FRC)"), m_prefix));
+    prefixRow->addWidget(m_prefix);
     layout->addLayout(prefixRow);
 
-    problemLabel_ = new QLabel;
-    problemLabel_->setObjectName(QStringLiteral("problem"));
-    problemLabel_->setTextFormat(Qt::PlainText);
-    problemLabel_->setWordWrap(true);
-    QPalette palette = problemLabel_->palette();
+    m_problemLabel = new QLabel;
+    m_problemLabel->setObjectName(QStringLiteral("problem"));
+    m_problemLabel->setTextFormat(Qt::PlainText);
+    m_problemLabel->setWordWrap(true);
+    QPalette palette = m_problemLabel->palette();
     palette.setColor(QPalette::WindowText, problemColour());
-    problemLabel_->setPalette(palette);
-    problemLabel_->hide();
-    layout->addWidget(problemLabel_);
+    m_problemLabel->setPalette(palette);
+    m_problemLabel->hide();
+    layout->addWidget(m_problemLabel);
 
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    cancel_->setAutoDefault(false);
-    create_ = new QPushButton(QStringLiteral("Create"));
-    create_->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_create = new QPushButton(QStringLiteral("Create"));
+    m_create->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(create_);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_create);
     layout->addLayout(buttons);
 
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(create_, &QPushButton::clicked, this, &NewProjectSheet::create);
-    connect(name_, &QLineEdit::textChanged, this, &NewProjectSheet::updateCreateButton);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_create, &QPushButton::clicked, this, &NewProjectSheet::create);
+    connect(m_name, &QLineEdit::textChanged, this, &NewProjectSheet::updateCreateButton);
     updateCreateButton();
-    name_->setFocus();
+    m_name->setFocus();
 }
 
 bool NewProjectSheet::isBlankName(const QString& name)
@@ -94,17 +94,17 @@ bool NewProjectSheet::isBlankName(const QString& name)
     return true;
 }
 
-void NewProjectSheet::updateCreateButton() { create_->setEnabled(!isBlankName(name_->text())); }
+void NewProjectSheet::updateCreateButton() { m_create->setEnabled(!isBlankName(m_name->text())); }
 
 void NewProjectSheet::create()
 {
-    if (!create_->isEnabled())
+    if (!m_create->isEnabled())
         return;
-    problem_ = onCreate_ ? onCreate_(name_->text(), prefix_->text()) : std::nullopt;
-    if (!problem_) {
+    m_problem = m_onCreate ? m_onCreate(m_name->text(), m_prefix->text()) : std::nullopt;
+    if (!m_problem) {
         accept();
         return;
     }
-    problemLabel_->setText(*problem_);
-    problemLabel_->show();
+    m_problemLabel->setText(*m_problem);
+    m_problemLabel->show();
 }

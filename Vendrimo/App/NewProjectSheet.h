@@ -26,12 +26,12 @@ public:
     // Create, as the button and Return do; nothing happens while it is disabled.
     void create();
 
-    const std::optional<QString>& problem() const { return problem_; }
-    QLineEdit* nameField() const { return name_; }
-    QLineEdit* prefixField() const { return prefix_; }
-    QPushButton* createButton() const { return create_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QLabel* problemLabel() const { return problemLabel_; }
+    const std::optional<QString>& problem() const { return m_problem; }
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* prefixField() const { return m_prefix; }
+    QPushButton* createButton() const { return m_create; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* problemLabel() const { return m_problemLabel; }
 
     // Spaces and tabs only count as blank here; a name of line breaks is left
     // for the board service to refuse with its own sentence.
@@ -40,11 +40,11 @@ public:
 private:
     void updateCreateButton();
 
-    CreateCallback onCreate_;
-    std::optional<QString> problem_;
-    QLineEdit* name_;
-    QLineEdit* prefix_;
-    QLabel* problemLabel_;
-    QPushButton* cancel_;
-    QPushButton* create_;
+    CreateCallback m_onCreate;
+    std::optional<QString> m_problem;
+    QLineEdit* m_name;
+    QLineEdit* m_prefix;
+    QLabel* m_problemLabel;
+    QPushButton* m_cancel;
+    QPushButton* m_create;
 };

@@ -87,10 +87,10 @@ public:
 
 RootView::RootView(ModelContext& context, QWidget* parent)
     : QWidget(parent)
-    , context_(context)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("rootView"));
-    errorAlert_ = new ErrorAlert(this);
+    m_errorAlert = new ErrorAlert(this);
 
     // Sidebar: a header with the toolbar menu over the list of projects.
     auto* sidebar = new QWidget;
@@ -115,58 +115,58 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     header->addWidget(heading);
     header->addStretch(1);
 
-    menuButton_ = new QToolButton;
-    menuButton_->setObjectName(QStringLiteral("newProjectMenu"));
-    menuButton_->setText(QStringLiteral("New project"));
-    menuButton_->setToolTip(QStringLiteral("New project"));
-    menuButton_->setIcon(symbolIcon(QStringLiteral("plus"), palette().color(QPalette::WindowText), 16));
-    menuButton_->setIconSize(QSize(16, 16));
-    menuButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setAutoRaise(true);
-    menuButton_->setStyleSheet(QStringLiteral(
+    m_menuButton = new QToolButton;
+    m_menuButton->setObjectName(QStringLiteral("newProjectMenu"));
+    m_menuButton->setText(QStringLiteral("New project"));
+    m_menuButton->setToolTip(QStringLiteral("New project"));
+    m_menuButton->setIcon(symbolIcon(QStringLiteral("plus"), palette().color(QPalette::WindowText), 16));
+    m_menuButton->setIconSize(QSize(16, 16));
+    m_menuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setStyleSheet(QStringLiteral(
         "QToolButton { border: none; border-radius: 5px; padding: 4px; }"
         "QToolButton:hover { background: #E3E6EA; }"
         "QToolButton::menu-indicator { image: none; width: 0px; }"));
-    auto* menu = new QMenu(menuButton_);
+    auto* menu = new QMenu(m_menuButton);
     menu->setObjectName(QStringLiteral("newProjectMenuEntries"));
     menu->addAction(QStringLiteral("New project\u2026"), this, &RootView::showNewProject);
     menu->addAction(QStringLiteral("Load demo project"), this, &RootView::loadDemo);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Back up everything\u2026"), this, &RootView::startBackup);
     menu->addAction(QStringLiteral("Restore from backup\u2026"), this, &RootView::showRestorePicker);
-    menuButton_->setMenu(menu);
-    header->addWidget(menuButton_);
+    m_menuButton->setMenu(menu);
+    header->addWidget(m_menuButton);
     sideLayout->addLayout(header);
 
-    list_ = new QListWidget;
-    list_->setObjectName(QStringLiteral("projectList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setItemDelegate(new ProjectRowDelegate(list_));
-    list_->setMouseTracking(true);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->setAutoFillBackground(false);
-    list_->viewport()->setAutoFillBackground(false);
-    sideLayout->addWidget(list_, 1);
-    connect(list_, &QListWidget::itemSelectionChanged, this, &RootView::listSelectionChanged);
-    connect(list_, &QListWidget::customContextMenuRequested, this, &RootView::showProjectMenu);
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("projectList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setItemDelegate(new ProjectRowDelegate(m_list));
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setAutoFillBackground(false);
+    m_list->viewport()->setAutoFillBackground(false);
+    sideLayout->addWidget(m_list, 1);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &RootView::listSelectionChanged);
+    connect(m_list, &QListWidget::customContextMenuRequested, this, &RootView::showProjectMenu);
 
     // Detail: the selected project, or the empty state.
-    detail_ = new QStackedWidget;
-    detail_->setObjectName(QStringLiteral("projectDetail"));
-    emptyState_ = new ContentUnavailableView(QStringLiteral("rectangle.3.group"), QStringLiteral("No project yet"),
+    m_detail = new QStackedWidget;
+    m_detail->setObjectName(QStringLiteral("projectDetail"));
+    m_emptyState = new ContentUnavailableView(QStringLiteral("rectangle.3.group"), QStringLiteral("No project yet"),
         QStringLiteral("Start blank and import tickets from a CSV or the Excel template with Import in the "
                        "toolbar, explore the demo project, or restore a backup."));
-    emptyState_->setObjectName(QStringLiteral("emptyState"));
-    connect(emptyState_->addButton(QStringLiteral("Start a blank project")), &QPushButton::clicked, this,
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
+    connect(m_emptyState->addButton(QStringLiteral("Start a blank project")), &QPushButton::clicked, this,
         &RootView::showNewProject);
-    connect(emptyState_->addButton(QStringLiteral("Load the demo project")), &QPushButton::clicked, this,
+    connect(m_emptyState->addButton(QStringLiteral("Load the demo project")), &QPushButton::clicked, this,
         &RootView::loadDemo);
-    connect(emptyState_->addButton(QStringLiteral("Restore from a backup\u2026")), &QPushButton::clicked, this,
+    connect(m_emptyState->addButton(QStringLiteral("Restore from a backup\u2026")), &QPushButton::clicked, this,
         &RootView::showRestorePicker);
-    detail_->addWidget(emptyState_);
+    m_detail->addWidget(m_emptyState);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("mainSplit"));
@@ -175,7 +175,7 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     splitter->setStyleSheet(QStringLiteral("QSplitter#mainSplit::handle { background: %1; }")
                                 .arg(separatorColour().name()));
     splitter->addWidget(sidebar);
-    splitter->addWidget(detail_);
+    splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ 220, 780 });
@@ -184,7 +184,7 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
-    connect(&context_, &ModelContext::changed, this, &RootView::modelChanged);
+    connect(&m_context, &ModelContext::changed, this, &RootView::modelChanged);
     reloadProjects();
     fillList();
 }
@@ -195,101 +195,101 @@ RootView::~RootView() = default;
 
 void RootView::reloadProjects()
 {
-    projects_ = context_.fetch<Project>({}, [](const Project& a, const Project& b) {
+    m_projects = m_context.fetch<Project>({}, [](const Project& a, const Project& b) {
         return Text::localizedStandardCompare(a.name(), b.name()) < 0;
     });
-    projectIds_.clear();
-    for (const Project* project : projects_)
-        projectIds_.push_back(project->id());
+    m_projectIds.clear();
+    for (const Project* project : m_projects)
+        m_projectIds.push_back(project->id());
 }
 
 void RootView::fillList()
 {
-    filling_ = true;
-    bool sameRows = list_->count() == int(projects_.size());
-    for (int row = 0; sameRows && row < list_->count(); ++row)
-        sameRows = list_->item(row)->data(projectIdRole).toString() == projectIdText(*projects_[row]);
+    m_filling = true;
+    bool sameRows = m_list->count() == int(m_projects.size());
+    for (int row = 0; sameRows && row < m_list->count(); ++row)
+        sameRows = m_list->item(row)->data(projectIdRole).toString() == projectIdText(*m_projects[row]);
     // Rows are kept when only names or counts changed, so the list keeps its
     // scroll position and focus while the user works.
     if (!sameRows) {
-        list_->clear();
-        for (std::size_t row = 0; row < projects_.size(); ++row)
-            new QListWidgetItem(list_);
+        m_list->clear();
+        for (std::size_t row = 0; row < m_projects.size(); ++row)
+            new QListWidgetItem(m_list);
     }
-    for (int row = 0; row < list_->count(); ++row) {
-        const Project& project = *projects_[row];
-        QListWidgetItem* item = list_->item(row);
+    for (int row = 0; row < m_list->count(); ++row) {
+        const Project& project = *m_projects[row];
+        QListWidgetItem* item = m_list->item(row);
         item->setData(Qt::DisplayRole, project.name());
         item->setData(projectIdRole, projectIdText(project));
         item->setData(openCountRole, qlonglong(remainingBacklog(project)));
         item->setToolTip(project.name().toHtmlEscaped());
-        if (&project == selection_ && !item->isSelected()) {
+        if (&project == m_selection && !item->isSelected()) {
             item->setSelected(true);
-            list_->setCurrentItem(item);
+            m_list->setCurrentItem(item);
         }
     }
-    filling_ = false;
+    m_filling = false;
 }
 
 void RootView::modelChanged(const ModelChange& change)
 {
-    if (selection_ && change.deletes(selection_)) {
+    if (m_selection && change.deletes(m_selection)) {
         // Deleted elsewhere: the pointer must not be touched again.
-        selection_ = nullptr;
+        m_selection = nullptr;
         showSelection();
     }
-    const std::vector<QUuid> before = std::move(projectIds_);
+    const std::vector<QUuid> before = std::move(m_projectIds);
     reloadProjects();
     fillList();
-    if (projectIds_ != before && shown_)
+    if (m_projectIds != before && m_shown)
         selectFirstIfNone();
 }
 
 void RootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
+    if (!m_shown) {
+        m_shown = true;
         selectFirstIfNone();
     }
 }
 
 void RootView::selectFirstIfNone()
 {
-    if (!selection_ && !projects_.empty())
-        select(projects_.front());
+    if (!m_selection && !m_projects.empty())
+        select(m_projects.front());
 }
 
 void RootView::select(Project* project)
 {
-    if (project == selection_)
+    if (project == m_selection)
         return;
-    selection_ = project;
-    filling_ = true;
-    list_->clearSelection();
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* item = list_->item(row);
+    m_selection = project;
+    m_filling = true;
+    m_list->clearSelection();
+    for (int row = 0; row < m_list->count(); ++row) {
+        QListWidgetItem* item = m_list->item(row);
         if (project && item->data(projectIdRole).toString() == projectIdText(*project)) {
             item->setSelected(true);
-            list_->setCurrentItem(item);
-            list_->scrollToItem(item);
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item);
         }
     }
-    filling_ = false;
+    m_filling = false;
     showSelection();
 }
 
 void RootView::listSelectionChanged()
 {
-    if (filling_)
+    if (m_filling)
         return;
-    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    const QList<QListWidgetItem*> chosen = m_list->selectedItems();
     Project* project = nullptr;
     if (!chosen.isEmpty())
-        project = context_.object<Project>(QUuid::fromString(chosen.first()->data(projectIdRole).toString()));
-    if (project == selection_)
+        project = m_context.object<Project>(QUuid::fromString(chosen.first()->data(projectIdRole).toString()));
+    if (project == m_selection)
         return;
-    selection_ = project;
+    m_selection = project;
     showSelection();
 }
 
@@ -297,31 +297,31 @@ void RootView::showSelection()
 {
     // A fresh view for every project: nothing of one project's view state
     // carries over to the next.
-    if (projectView_) {
-        detail_->removeWidget(projectView_);
-        projectView_->deleteLater();
-        projectView_ = nullptr;
+    if (m_projectView) {
+        m_detail->removeWidget(m_projectView);
+        m_projectView->deleteLater();
+        m_projectView = nullptr;
     }
-    if (!selection_) {
-        detail_->setCurrentWidget(emptyState_);
+    if (!m_selection) {
+        m_detail->setCurrentWidget(m_emptyState);
         return;
     }
-    projectView_ = new ProjectWindow(context_, *selection_);
-    detail_->addWidget(projectView_);
-    detail_->setCurrentWidget(projectView_);
+    m_projectView = new ProjectWindow(m_context, *m_selection);
+    m_detail->addWidget(m_projectView);
+    m_detail->setCurrentWidget(m_projectView);
 }
 
 // ---- Creating, the demo and deleting ----------------------------------------
 
 void RootView::showNewProject()
 {
-    if (newProjectSheet_) {
-        newProjectSheet_->raise();
+    if (m_newProjectSheet) {
+        m_newProjectSheet->raise();
         return;
     }
-    newProjectSheet_ = new NewProjectSheet(
+    m_newProjectSheet = new NewProjectSheet(
         [this](const QString& name, const QString& prefix) { return createProject(name, prefix); }, this);
-    newProjectSheet_->open();
+    m_newProjectSheet->open();
 }
 
 std::optional<QString> RootView::createProject(const QString& name, const QString& prefix)
@@ -329,7 +329,7 @@ std::optional<QString> RootView::createProject(const QString& name, const QStrin
     const std::optional<QString> key = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
     try {
         Project* project
-            = BoardService(context_).createProject(name, key, Instant::now(), ColumnTemplate::standard());
+            = BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard());
         select(project);
         return std::nullopt;
     } catch (const UserFacingError& error) {
@@ -340,18 +340,18 @@ std::optional<QString> RootView::createProject(const QString& name, const QStrin
 void RootView::loadDemo()
 {
     try {
-        select(BoardService(context_).loadDemoProject(Instant::now()));
+        select(BoardService(m_context).loadDemoProject(Instant::now()));
     } catch (const UserFacingError& error) {
-        errorAlert_->show(error.sentence());
+        m_errorAlert->show(error.sentence());
     }
 }
 
 void RootView::showProjectMenu(const QPoint& position)
 {
-    QListWidgetItem* item = list_->itemAt(position);
+    QListWidgetItem* item = m_list->itemAt(position);
     if (!item)
         return;
-    Project* project = context_.object<Project>(QUuid::fromString(item->data(projectIdRole).toString()));
+    Project* project = m_context.object<Project>(QUuid::fromString(item->data(projectIdRole).toString()));
     if (!project)
         return;
     const QUuid id = project->id();
@@ -359,16 +359,16 @@ void RootView::showProjectMenu(const QPoint& position)
     QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), problemColour(), 16),
         QStringLiteral("Delete project\u2026"));
     connect(remove, &QAction::triggered, this, [this, id] {
-        if (Project* chosen = context_.object<Project>(id))
+        if (Project* chosen = m_context.object<Project>(id))
             confirmDelete(*chosen);
     });
-    menu.exec(list_->viewport()->mapToGlobal(position));
+    menu.exec(m_list->viewport()->mapToGlobal(position));
 }
 
 void RootView::confirmDelete(Project& project)
 {
-    if (deleteConfirmation_)
-        deleteConfirmation_->close();
+    if (m_deleteConfirmation)
+        m_deleteConfirmation->close();
     const QUuid id = project.id();
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
@@ -394,21 +394,21 @@ void RootView::confirmDelete(Project& project)
         if (box->clickedButton() == remove)
             deleteProject(id);
     });
-    deleteConfirmation_ = box;
+    m_deleteConfirmation = box;
     box->open();
 }
 
 void RootView::deleteProject(const QUuid& id)
 {
-    Project* project = context_.object<Project>(id);
+    Project* project = m_context.object<Project>(id);
     select(nullptr);
     if (!project)
         return;
-    context_.remove(project);
+    m_context.remove(project);
     try {
-        context_.save();
+        m_context.save();
     } catch (const UserFacingError& error) {
-        errorAlert_->show(error.sentence());
+        m_errorAlert->show(error.sentence());
     }
 }
 
@@ -436,13 +436,13 @@ QString RootView::restoreSummary(qint64 projects, qint64 tickets, qint64 forecas
 void RootView::startBackup()
 {
     try {
-        backupDocument_ = BackupDocument { BoardService(context_).makeBackup(Instant::now()) };
+        m_backupDocument = BackupDocument { BoardService(m_context).makeBackup(Instant::now()) };
     } catch (const UserFacingError& error) {
-        errorAlert_->show(error.sentence());
+        m_errorAlert->show(error.sentence());
         return;
     }
-    if (backupPanel_)
-        backupPanel_->close();
+    if (m_backupPanel)
+        m_backupPanel->close();
     auto* panel = new QFileDialog(this, QStringLiteral("Back up everything"));
     panel->setObjectName(QStringLiteral("backupPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -454,22 +454,22 @@ void RootView::startBackup()
     panel->selectFile(backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::writeBackup);
-    backupPanel_ = panel;
+    m_backupPanel = panel;
     panel->open();
 }
 
 void RootView::writeBackup(const QString& path)
 {
-    if (!backupDocument_)
+    if (!m_backupDocument)
         return;
-    if (const auto error = backupDocument_->write(path))
-        errorAlert_->show(description(*error));
+    if (const auto error = m_backupDocument->write(path))
+        m_errorAlert->show(description(*error));
 }
 
 void RootView::showRestorePicker()
 {
-    if (restorePanel_) {
-        restorePanel_->raise();
+    if (m_restorePanel) {
+        m_restorePanel->raise();
         return;
     }
     auto* panel = new QFileDialog(this, QStringLiteral("Restore from backup"));
@@ -481,7 +481,7 @@ void RootView::showRestorePicker()
     panel->setDirectory(QDir::homePath());
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::restoreFrom);
-    restorePanel_ = panel;
+    m_restorePanel = panel;
     panel->open();
 }
 
@@ -489,23 +489,23 @@ void RootView::restoreFrom(const QString& path)
 {
     const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
     if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-        errorAlert_->show(*error == FileDocumentError::tooLarge
+        m_errorAlert->show(*error == FileDocumentError::tooLarge
                 ? QStringLiteral("This file is larger than 512 MB, more than a Vendrimo backup can be.")
                 : description(*error));
         return;
     }
     try {
-        const Backup::Report report = BoardService(context_).restoreBackup(std::get<BackupDocument>(document).data);
+        const Backup::Report report = BoardService(m_context).restoreBackup(std::get<BackupDocument>(document).data);
         showRestoreSummary(restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size()));
     } catch (const UserFacingError& error) {
-        errorAlert_->show(error.sentence());
+        m_errorAlert->show(error.sentence());
     }
 }
 
 void RootView::showRestoreSummary(const QString& summary)
 {
-    if (restoreAlert_)
-        restoreAlert_->close();
+    if (m_restoreAlert)
+        m_restoreAlert->close();
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("restoreAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -523,6 +523,6 @@ void RootView::showRestoreSummary(const QString& summary)
     ok->setIcon(QIcon());
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
-    restoreAlert_ = box;
+    m_restoreAlert = box;
     box->open();
 }

@@ -36,8 +36,8 @@ public:
     ~RootView() override;
 
     // The projects in the order the sidebar lists them.
-    const std::vector<Project*>& projects() const { return projects_; }
-    Project* selection() const { return selection_; }
+    const std::vector<Project*>& projects() const { return m_projects; }
+    Project* selection() const { return m_selection; }
     // As a click in the list does; none clears the selection.
     void select(Project* project);
 
@@ -63,17 +63,17 @@ public:
     static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;
 
     // For whoever drives the window: the parts a user sees and touches.
-    QListWidget* projectList() const { return list_; }
-    QToolButton* newProjectMenuButton() const { return menuButton_; }
-    ContentUnavailableView* emptyState() const { return emptyState_; }
+    QListWidget* projectList() const { return m_list; }
+    QToolButton* newProjectMenuButton() const { return m_menuButton; }
+    ContentUnavailableView* emptyState() const { return m_emptyState; }
     // The view of the selected project; null while the empty state shows.
-    QWidget* projectView() const { return projectView_; }
-    NewProjectSheet* newProjectSheet() const { return newProjectSheet_; }
-    QMessageBox* deleteConfirmation() const { return deleteConfirmation_; }
-    QFileDialog* backupPanel() const { return backupPanel_; }
-    QFileDialog* restorePanel() const { return restorePanel_; }
-    QMessageBox* restoreAlert() const { return restoreAlert_; }
-    ErrorAlert* errorAlert() const { return errorAlert_; }
+    QWidget* projectView() const { return m_projectView; }
+    NewProjectSheet* newProjectSheet() const { return m_newProjectSheet; }
+    QMessageBox* deleteConfirmation() const { return m_deleteConfirmation; }
+    QFileDialog* backupPanel() const { return m_backupPanel; }
+    QFileDialog* restorePanel() const { return m_restorePanel; }
+    QMessageBox* restoreAlert() const { return m_restoreAlert; }
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,23 +90,23 @@ private:
     void showRestoreSummary(const QString& summary);
     void showProjectMenu(const QPoint& position);
 
-    ModelContext& context_;
-    std::vector<Project*> projects_;
-    std::vector<QUuid> projectIds_; // compared after a change, when deleted projects may not be read
-    Project* selection_ = nullptr;
-    bool shown_ = false;
-    bool filling_ = false;
-    std::optional<BackupDocument> backupDocument_;
+    ModelContext& m_context;
+    std::vector<Project*> m_projects;
+    std::vector<QUuid> m_projectIds; // compared after a change, when deleted projects may not be read
+    Project* m_selection = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+    std::optional<BackupDocument> m_backupDocument;
 
-    QListWidget* list_;
-    QToolButton* menuButton_;
-    QStackedWidget* detail_;
-    ContentUnavailableView* emptyState_;
-    QWidget* projectView_ = nullptr;
-    ErrorAlert* errorAlert_;
-    QPointer<NewProjectSheet> newProjectSheet_;
-    QPointer<QMessageBox> deleteConfirmation_;
-    QPointer<QFileDialog> backupPanel_;
-    QPointer<QFileDialog> restorePanel_;
-    QPointer<QMessageBox> restoreAlert_;
+    QListWidget* m_list;
+    QToolButton* m_menuButton;
+    QStackedWidget* m_detail;
+    ContentUnavailableView* m_emptyState;
+    QWidget* m_projectView = nullptr;
+    ErrorAlert* m_errorAlert;
+    QPointer<NewProjectSheet> m_newProjectSheet;
+    QPointer<QMessageBox> m_deleteConfirmation;
+    QPointer<QFileDialog> m_backupPanel;
+    QPointer<QFileDialog> m_restorePanel;
+    QPointer<QMessageBox> m_restoreAlert;
 };

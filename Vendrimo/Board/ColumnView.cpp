@@ -40,7 +40,7 @@ constexpr int scrollBarWidth = 10;
 class CardList : public QAbstractScrollArea {
 public:
     explicit CardList(ColumnView* column)
-        : QAbstractScrollArea(column), column_(column)
+        : QAbstractScrollArea(column), m_column(column)
     {
         setFrameShape(QFrame::NoFrame);
         setAutoFillBackground(false);
@@ -60,24 +60,24 @@ public:
                                                  .arg(scrollBarWidth));
     }
 
-    const std::vector<Ticket*>& tickets() const { return tickets_; }
+    const std::vector<Ticket*>& tickets() const { return m_tickets; }
 
     void setTickets(std::vector<Ticket*> tickets)
     {
-        tickets_ = std::move(tickets);
+        m_tickets = std::move(tickets);
         measure();
     }
 
     // Forgets every ticket without reading any: they may be gone.
     void clear()
     {
-        tickets_.clear();
-        tops_.clear();
-        heights_.clear();
-        cache_.clear();
-        for (auto it = shown_.begin(); it != shown_.end(); ++it)
+        m_tickets.clear();
+        m_tops.clear();
+        m_heights.clear();
+        m_cache.clear();
+        for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
             release(it.value());
-        shown_.clear();
+        m_shown.clear();
         measure();
     }
 
@@ -86,27 +86,27 @@ public:
         if (!viewport()->rect().contains(viewportPosition))
             return nullptr;
         const int y = viewportPosition.y() + verticalScrollBar()->value();
-        const auto it = std::upper_bound(tops_.begin(), tops_.end(), y);
-        if (it == tops_.begin())
+        const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+        if (it == m_tops.begin())
             return nullptr;
-        const std::size_t i = static_cast<std::size_t>(it - tops_.begin()) - 1;
-        return y < tops_[i] + heights_[i] ? tickets_[i] : nullptr;
+        const std::size_t i = static_cast<std::size_t>(it - m_tops.begin()) - 1;
+        return y < m_tops[i] + m_heights[i] ? m_tickets[i] : nullptr;
     }
 
     TicketCard* show(Ticket* ticket)
     {
-        const auto it = std::find(tickets_.begin(), tickets_.end(), ticket);
-        if (it == tickets_.end())
+        const auto it = std::find(m_tickets.begin(), m_tickets.end(), ticket);
+        if (it == m_tickets.end())
             return nullptr;
-        const std::size_t i = static_cast<std::size_t>(it - tickets_.begin());
+        const std::size_t i = static_cast<std::size_t>(it - m_tickets.begin());
         QScrollBar* bar = verticalScrollBar();
         const int viewHeight = viewport()->height();
-        if (tops_[i] < bar->value())
-            bar->setValue(tops_[i]);
-        else if (tops_[i] + heights_[i] > bar->value() + viewHeight)
-            bar->setValue(tops_[i] + heights_[i] - viewHeight);
+        if (m_tops[i] < bar->value())
+            bar->setValue(m_tops[i]);
+        else if (m_tops[i] + m_heights[i] > bar->value() + viewHeight)
+            bar->setValue(m_tops[i] + m_heights[i] - viewHeight);
         layoutCards();
-        return shown_.value(ticket);
+        return m_shown.value(ticket);
     }
 
     void scrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
@@ -114,7 +114,7 @@ public:
     std::vector<TicketCard*> visibleCards() const
     {
         std::vector<TicketCard*> cards;
-        for (TicketCard* card : shown_)
+        for (TicketCard* card : m_shown)
             cards.push_back(card);
         std::sort(cards.begin(), cards.end(), [](TicketCard* a, TicketCard* b) { return a->y() < b->y(); });
         return cards;
@@ -140,8 +140,8 @@ private:
     int heightOf(const Ticket* ticket, int width, QHash<const Ticket*, Measured>& fresh)
     {
         TicketCard::HeightKey key = TicketCard::heightKey(*ticket);
-        const auto old = cache_.constFind(ticket);
-        if (old != cache_.constEnd() && old->width == width && old->key == key) {
+        const auto old = m_cache.constFind(ticket);
+        if (old != m_cache.constEnd() && old->width == width && old->key == key) {
             fresh.insert(ticket, *old);
             return old->height;
         }
@@ -153,17 +153,17 @@ private:
     int place(int width)
     {
         QHash<const Ticket*, Measured> fresh;
-        fresh.reserve(static_cast<qsizetype>(tickets_.size()));
-        tops_.resize(tickets_.size());
-        heights_.resize(tickets_.size());
+        fresh.reserve(static_cast<qsizetype>(m_tickets.size()));
+        m_tops.resize(m_tickets.size());
+        m_heights.resize(m_tickets.size());
         int y = 0;
-        for (std::size_t i = 0; i < tickets_.size(); ++i) {
-            tops_[i] = y;
-            heights_[i] = heightOf(tickets_[i], width, fresh);
-            y += heights_[i] + cardSpacing;
+        for (std::size_t i = 0; i < m_tickets.size(); ++i) {
+            m_tops[i] = y;
+            m_heights[i] = heightOf(m_tickets[i], width, fresh);
+            y += m_heights[i] + cardSpacing;
         }
-        cache_ = std::move(fresh);
-        return tickets_.empty() ? 0 : y - cardSpacing;
+        m_cache = std::move(fresh);
+        return m_tickets.empty() ? 0 : y - cardSpacing;
     }
 
     // Measures the cards for the width they will get: the whole width, or the
@@ -174,7 +174,7 @@ private:
         const int viewHeight = height();
         const TicketCard::HeightKey smallest;
         const int smallestCard = TicketCard::heightFor(smallest, fullWidth);
-        const qsizetype count = static_cast<qsizetype>(tickets_.size());
+        const qsizetype count = static_cast<qsizetype>(m_tickets.size());
         bool needsBar = count * (smallestCard + cardSpacing) - cardSpacing > viewHeight;
         int total = 0;
         if (!needsBar) {
@@ -183,7 +183,7 @@ private:
         }
         if (needsBar)
             total = place(std::max(1, fullWidth - scrollBarWidth));
-        total_ = total;
+        m_total = total;
         setVerticalScrollBarPolicy(needsBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         QScrollBar* bar = verticalScrollBar();
         bar->setPageStep(std::max(1, viewHeight));
@@ -196,22 +196,22 @@ private:
         const int offset = verticalScrollBar()->value();
         const int viewHeight = viewport()->height();
         const int cardWidth = viewport()->width();
-        QHash<Ticket*, TicketCard*> previous = std::move(shown_);
-        shown_.clear();
-        auto it = std::upper_bound(tops_.begin(), tops_.end(), offset);
-        std::size_t i = it == tops_.begin() ? 0 : static_cast<std::size_t>(it - tops_.begin()) - 1;
+        QHash<Ticket*, TicketCard*> previous = std::move(m_shown);
+        m_shown.clear();
+        auto it = std::upper_bound(m_tops.begin(), m_tops.end(), offset);
+        std::size_t i = it == m_tops.begin() ? 0 : static_cast<std::size_t>(it - m_tops.begin()) - 1;
         std::vector<std::size_t> wanted;
-        for (; i < tickets_.size() && tops_[i] < offset + viewHeight; ++i)
-            if (tops_[i] + heights_[i] > offset)
+        for (; i < m_tickets.size() && m_tops[i] < offset + viewHeight; ++i)
+            if (m_tops[i] + m_heights[i] > offset)
                 wanted.push_back(i);
         // Cards that stay on screen keep their widget, so the pointer's hover
         // and a running drag stay with them.
         std::vector<std::size_t> needWidget;
         for (std::size_t index : wanted) {
-            Ticket* ticket = tickets_[index];
+            Ticket* ticket = m_tickets[index];
             if (TicketCard* card = previous.take(ticket)) {
-                shown_.insert(ticket, card);
-                card->setGeometry(0, tops_[index] - offset, cardWidth, heights_[index]);
+                m_shown.insert(ticket, card);
+                card->setGeometry(0, m_tops[index] - offset, cardWidth, m_heights[index]);
                 card->setTicket(ticket);
             } else {
                 needWidget.push_back(index);
@@ -221,22 +221,22 @@ private:
             release(card);
         for (std::size_t index : needWidget) {
             TicketCard* card = acquire();
-            shown_.insert(tickets_[index], card);
-            card->setGeometry(0, tops_[index] - offset, cardWidth, heights_[index]);
-            card->setTicket(tickets_[index]);
+            m_shown.insert(m_tickets[index], card);
+            card->setGeometry(0, m_tops[index] - offset, cardWidth, m_heights[index]);
+            card->setTicket(m_tickets[index]);
             card->show();
         }
     }
 
     TicketCard* acquire()
     {
-        if (!pool_.empty()) {
-            TicketCard* card = pool_.back();
-            pool_.pop_back();
+        if (!m_pool.empty()) {
+            TicketCard* card = m_pool.back();
+            m_pool.pop_back();
             return card;
         }
         auto* card = new TicketCard(viewport());
-        QObject::connect(card, &TicketCard::openRequested, column_, &ColumnView::openRequested);
+        QObject::connect(card, &TicketCard::openRequested, m_column, &ColumnView::openRequested);
         return card;
     }
 
@@ -244,24 +244,24 @@ private:
     {
         card->hide();
         card->setTicket(nullptr);
-        pool_.push_back(card);
+        m_pool.push_back(card);
     }
 
-    ColumnView* column_;
-    std::vector<Ticket*> tickets_;
-    std::vector<int> tops_;
-    std::vector<int> heights_;
-    int total_ = 0;
-    QHash<const Ticket*, Measured> cache_;
-    QHash<Ticket*, TicketCard*> shown_;
-    std::vector<TicketCard*> pool_;
+    ColumnView* m_column;
+    std::vector<Ticket*> m_tickets;
+    std::vector<int> m_tops;
+    std::vector<int> m_heights;
+    int m_total = 0;
+    QHash<const Ticket*, Measured> m_cache;
+    QHash<Ticket*, TicketCard*> m_shown;
+    std::vector<TicketCard*> m_pool;
 };
 
 // ---------------------------------------------------------------------------
 
 ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
                        QWidget* parent)
-    : QWidget(parent), context_(context), column_(&column), project_(&project), projectId_(project.id()), filter_(filter)
+    : QWidget(parent), m_context(context), m_column(&column), m_project(&project), m_projectId(project.id()), m_filter(filter)
 {
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -274,35 +274,35 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
     auto* header = new QHBoxLayout;
     header->setContentsMargins(2, 0, 0, 0);
     header->setSpacing(6);
-    name_ = new QLabel;
-    name_->setObjectName(QStringLiteral("columnName"));
-    name_->setTextFormat(Qt::PlainText);
-    name_->setFont(fontFor(TextStyle::headline));
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    wip_ = new WipBadge;
-    settings_ = new QToolButton;
-    settings_->setObjectName(QStringLiteral("columnSettings"));
-    settings_->setAutoRaise(true);
-    settings_->setIcon(symbolIcon(QStringLiteral("gearshape"), secondaryTextColour(), 16));
-    settings_->setIconSize(QSize(16, 16));
-    settings_->setToolTip(QStringLiteral("Column settings"));
-    settings_->setCursor(Qt::ArrowCursor);
-    connect(settings_, &QToolButton::clicked, this, &ColumnView::editRequested);
-    header->addWidget(name_, 1);
-    header->addWidget(wip_);
-    header->addWidget(settings_);
+    m_name = new QLabel;
+    m_name->setObjectName(QStringLiteral("columnName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(fontFor(TextStyle::headline));
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_wip = new WipBadge;
+    m_settings = new QToolButton;
+    m_settings->setObjectName(QStringLiteral("columnSettings"));
+    m_settings->setAutoRaise(true);
+    m_settings->setIcon(symbolIcon(QStringLiteral("gearshape"), secondaryTextColour(), 16));
+    m_settings->setIconSize(QSize(16, 16));
+    m_settings->setToolTip(QStringLiteral("Column settings"));
+    m_settings->setCursor(Qt::ArrowCursor);
+    connect(m_settings, &QToolButton::clicked, this, &ColumnView::editRequested);
+    header->addWidget(m_name, 1);
+    header->addWidget(m_wip);
+    header->addWidget(m_settings);
     layout->addLayout(header);
 
-    cards_ = new CardList(this);
-    layout->addWidget(cards_, 1);
+    m_cards = new CardList(this);
+    layout->addWidget(m_cards, 1);
 
-    addField_ = new QLineEdit;
-    addField_->setObjectName(QStringLiteral("addTicketField"));
-    addField_->setPlaceholderText(QStringLiteral("Add a ticket"));
-    connect(addField_, &QLineEdit::returnPressed, this, &ColumnView::addTicket);
-    layout->addWidget(addField_);
+    m_addField = new QLineEdit;
+    m_addField->setObjectName(QStringLiteral("addTicketField"));
+    m_addField->setPlaceholderText(QStringLiteral("Add a ticket"));
+    connect(m_addField, &QLineEdit::returnPressed, this, &ColumnView::addTicket);
+    layout->addWidget(m_addField);
 
-    connect(&context_, &ModelContext::changed, this, &ColumnView::modelChanged);
+    connect(&m_context, &ModelContext::changed, this, &ColumnView::modelChanged);
     refresh();
 }
 
@@ -333,7 +333,7 @@ void addConcernedTickets(ModelObject* object, std::vector<Ticket*>& tickets)
 
 bool ColumnView::concerns(const ModelChange& change) const
 {
-    if (change.cause == ModelChange::Cause::rollback || change.touches(column_))
+    if (change.cause == ModelChange::Cause::rollback || change.touches(m_column))
         return true;
     // Names and colours of epics and people, and iterations starting, show on
     // cards or decide the filter; they change seldom.
@@ -344,81 +344,81 @@ bool ColumnView::concerns(const ModelChange& change) const
         for (ModelObject* object : *set)
             addConcernedTickets(object, tickets);
     return std::any_of(tickets.begin(), tickets.end(), [&](const Ticket* ticket) {
-        return ticket && !change.deletes(ticket) && ticket->column() == column_;
+        return ticket && !change.deletes(ticket) && ticket->column() == m_column;
     });
 }
 
 void ColumnView::modelChanged(const ModelChange& change)
 {
-    if (!column_)
+    if (!m_column)
         return;
-    if (change.deletes(column_) || change.deletedIds.contains(projectId_)) {
+    if (change.deletes(m_column) || change.deletedIds.contains(m_projectId)) {
         detach();
         return;
     }
-    if (!change.projectIds.contains(projectId_) && !change.involves<Person>())
+    if (!change.projectIds.contains(m_projectId) && !change.involves<Person>())
         return;
     if (concerns(change))
         refresh();
 }
 
-const std::vector<Ticket*>& ColumnView::cards() const { return cards_->tickets(); }
+const std::vector<Ticket*>& ColumnView::cards() const { return m_cards->tickets(); }
 
 void ColumnView::setFilter(const TicketFilter& filter)
 {
-    if (filter == filter_)
+    if (filter == m_filter)
         return;
-    filter_ = filter;
+    m_filter = filter;
     refresh();
 }
 
 void ColumnView::refresh()
 {
-    if (!column_)
+    if (!m_column)
         return;
-    const std::vector<Ticket*> active = column_->activeTickets();
+    const std::vector<Ticket*> active = m_column->activeTickets();
     // Measured again even when the list stayed: a new title or epic changes a height.
-    cards_->setTickets(filter_.isActive() ? filter_.apply(active) : active);
-    wip_->setCount(static_cast<qsizetype>(active.size()), column_->wipLimit());
+    m_cards->setTickets(m_filter.isActive() ? m_filter.apply(active) : active);
+    m_wip->setCount(static_cast<qsizetype>(active.size()), m_column->wipLimit());
     refreshHeader();
 }
 
 void ColumnView::refreshHeader()
 {
-    const int room = width - 20 - 2 - wip_->sizeHint().width() - settings_->sizeHint().width() - 12;
-    name_->setText(name_->fontMetrics().elidedText(column_->name(), Qt::ElideRight, std::max(20, room)));
+    const int room = width - 20 - 2 - m_wip->sizeHint().width() - m_settings->sizeHint().width() - 12;
+    m_name->setText(m_name->fontMetrics().elidedText(m_column->name(), Qt::ElideRight, std::max(20, room)));
 }
 
-void ColumnView::setSettingsAvailable(bool available) { settings_->setEnabled(available); }
+void ColumnView::setSettingsAvailable(bool available) { m_settings->setEnabled(available); }
 
 void ColumnView::detach()
 {
-    column_ = nullptr;
-    project_ = nullptr;
-    cards_->clear();
+    m_column = nullptr;
+    m_project = nullptr;
+    m_cards->clear();
     setAcceptDrops(false);
-    addField_->setEnabled(false);
+    m_addField->setEnabled(false);
 }
 
 bool ColumnView::drop(const std::vector<TicketDragItem>& items, Ticket* before)
 {
-    if (items.empty() || !column_)
+    if (items.empty() || !m_column)
         return false;
-    Ticket* ticket = context_.object<Ticket>(items.front().id);
-    if (!ticket || ticket->project() != project_)
+    Ticket* ticket = m_context.object<Ticket>(items.front().id);
+    if (!ticket || ticket->project() != m_project)
         return false;
     if (before && before->id() == ticket->id())
         return false;
     std::optional<qint64> index;
     if (before) {
-        std::vector<Ticket*> others = column_->activeTickets();
+        std::vector<Ticket*> others = m_column->activeTickets();
         std::erase_if(others, [&](const Ticket* t) { return t->id() == ticket->id(); });
         const auto at = std::find(others.begin(), others.end(), before);
         if (at != others.end())
             index = static_cast<qint64>(at - others.begin());
     }
     try {
-        BoardService(context_).moveTicket(*ticket, *column_, index, Instant::now());
+        BoardService(m_context).moveTicket(*ticket, *m_column, index, Instant::now());
     } catch (const UserFacingError& error) {
         emit errorOccurred(error.sentence());
         return false;
@@ -428,37 +428,37 @@ bool ColumnView::drop(const std::vector<TicketDragItem>& items, Ticket* before)
 
 void ColumnView::addTicket()
 {
-    if (!column_)
+    if (!m_column)
         return;
-    const QString title = Text::trimmed(addField_->text());
+    const QString title = Text::trimmed(m_addField->text());
     if (title.isEmpty())
         return;
     try {
-        BoardService(context_).createTicket(*project_, title, QString(), TicketPriority::medium, column_, nullptr,
+        BoardService(m_context).createTicket(*m_project, title, QString(), TicketPriority::medium, m_column, nullptr,
                                             std::nullopt, {}, Instant::now());
     } catch (const UserFacingError& error) {
         emit errorOccurred(error.sentence());
         return;
     }
-    addField_->clear();
+    m_addField->clear();
     // The new card is the last one; let the user see it arrive.
-    cards_->scrollToEnd();
+    m_cards->scrollToEnd();
 }
 
-TicketCard* ColumnView::showCard(Ticket* ticket) { return cards_->show(ticket); }
+TicketCard* ColumnView::showCard(Ticket* ticket) { return m_cards->show(ticket); }
 
-std::vector<TicketCard*> ColumnView::visibleCards() const { return cards_->visibleCards(); }
+std::vector<TicketCard*> ColumnView::visibleCards() const { return m_cards->visibleCards(); }
 
 Ticket* ColumnView::cardAt(const QPoint& position) const
 {
-    return cards_->ticketAt(cards_->viewport()->mapFrom(this, position));
+    return m_cards->ticketAt(m_cards->viewport()->mapFrom(this, position));
 }
 
 void ColumnView::setDropTargeted(bool targeted)
 {
-    if (dropTargeted_ == targeted)
+    if (m_dropTargeted == targeted)
         return;
-    dropTargeted_ = targeted;
+    m_dropTargeted = targeted;
     update();
 }
 
@@ -469,7 +469,7 @@ void ColumnView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     p.fillPath(shape, QColor(0x1F, 0x23, 0x28, 15));
-    if (dropTargeted_) {
+    if (m_dropTargeted) {
         p.setPen(QPen(accentColour(), 2));
         p.drawPath(shape);
     }
@@ -477,7 +477,7 @@ void ColumnView::paintEvent(QPaintEvent*)
 
 void ColumnView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (column_ && TicketDragItem::fromMimeData(event->mimeData())) {
+    if (m_column && TicketDragItem::fromMimeData(event->mimeData())) {
         event->acceptProposedAction();
         setDropTargeted(true);
     } else {
@@ -487,7 +487,7 @@ void ColumnView::dragEnterEvent(QDragEnterEvent* event)
 
 void ColumnView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (dropTargeted_)
+    if (m_dropTargeted)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -528,24 +528,24 @@ void WipBadge::setCount(qsizetype count, std::optional<qint64> limit)
     if (limit)
         text += u'/' + QString::fromStdString(NumberText::integer(*limit));
     const bool over = limit && count > *limit;
-    if (text == text_ && capsule_ == limit.has_value() && overLimit_ == over)
+    if (text == m_text && m_capsule == limit.has_value() && m_overLimit == over)
         return;
-    text_ = text;
-    capsule_ = limit.has_value();
-    overLimit_ = over;
-    if (!capsule_)
+    m_text = text;
+    m_capsule = limit.has_value();
+    m_overLimit = over;
+    if (!m_capsule)
         setToolTip(QString());
     else
-        setToolTip(overLimit_ ? QStringLiteral("Over the WIP limit") : QStringLiteral("Tickets / WIP limit"));
+        setToolTip(m_overLimit ? QStringLiteral("Over the WIP limit") : QStringLiteral("Tickets / WIP limit"));
     updateGeometry();
     update();
 }
 
-QColor WipBadge::textColour() const { return overLimit_ ? problemColour() : secondaryTextColour(); }
+QColor WipBadge::textColour() const { return m_overLimit ? problemColour() : secondaryTextColour(); }
 
 QColor WipBadge::fillColour() const
 {
-    if (!overLimit_)
+    if (!m_overLimit)
         return Qt::transparent;
     QColor fill = problemColour();
     fill.setAlphaF(0.2);
@@ -555,20 +555,20 @@ QColor WipBadge::fillColour() const
 QSize WipBadge::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int inset = capsule_ ? 6 : 0;
-    return { fm.horizontalAdvance(text_) + 2 * inset, fm.height() + (capsule_ ? 4 : 0) };
+    const int inset = m_capsule ? 6 : 0;
+    return { fm.horizontalAdvance(m_text) + 2 * inset, fm.height() + (m_capsule ? 4 : 0) };
 }
 
 void WipBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (overLimit_) {
+    if (m_overLimit) {
         p.setPen(Qt::NoPen);
         p.setBrush(fillColour());
         const qreal radius = height() / 2.0;
         p.drawRoundedRect(QRectF(rect()), radius, radius);
     }
     p.setPen(textColour());
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text_);
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

@@ -40,7 +40,7 @@ public:
 
     static constexpr int width = 290;
 
-    BoardColumn* column() const { return column_; }
+    BoardColumn* column() const { return m_column; }
 
     // Shows the cards that pass `filter`; nothing happens when it is the one shown.
     void setFilter(const TicketFilter& filter);
@@ -62,11 +62,11 @@ public:
 
     // What the column shows, for whoever drives it.
     const std::vector<Ticket*>& cards() const;
-    QLabel* nameLabel() const { return name_; }
-    WipBadge* wipBadge() const { return wip_; }
-    QToolButton* settingsButton() const { return settings_; }
-    QLineEdit* addField() const { return addField_; }
-    bool isDropTargeted() const { return dropTargeted_; }
+    QLabel* nameLabel() const { return m_name; }
+    WipBadge* wipBadge() const { return m_wip; }
+    QToolButton* settingsButton() const { return m_settings; }
+    QLineEdit* addField() const { return m_addField; }
+    bool isDropTargeted() const { return m_dropTargeted; }
     // The card widget showing `ticket`, scrolled into view first; null when the
     // ticket has no card here.
     TicketCard* showCard(Ticket* ticket);
@@ -93,18 +93,18 @@ private:
     // The ticket whose card lies under `position` (column coordinates).
     Ticket* cardAt(const QPoint& position) const;
 
-    ModelContext& context_;
-    BoardColumn* column_;
-    Project* project_;
-    QUuid projectId_; // read after the project may be gone
-    TicketFilter filter_;
-    bool dropTargeted_ = false;
+    ModelContext& m_context;
+    BoardColumn* m_column;
+    Project* m_project;
+    QUuid m_projectId; // read after the project may be gone
+    TicketFilter m_filter;
+    bool m_dropTargeted = false;
 
-    QLabel* name_;
-    WipBadge* wip_;
-    QToolButton* settings_;
-    CardList* cards_;
-    QLineEdit* addField_;
+    QLabel* m_name;
+    WipBadge* m_wip;
+    QToolButton* m_settings;
+    CardList* m_cards;
+    QLineEdit* m_addField;
 };
 
 // The count of a column's active tickets, and its limit on a capsule when it has
@@ -116,8 +116,8 @@ public:
 
     void setCount(qsizetype count, std::optional<qint64> limit);
     // "4" or "4/3".
-    const QString& text() const { return text_; }
-    bool isOverLimit() const { return overLimit_; }
+    const QString& text() const { return m_text; }
+    bool isOverLimit() const { return m_overLimit; }
     QColor textColour() const;
     // Red at 20 % over the limit, none otherwise.
     QColor fillColour() const;
@@ -129,7 +129,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString text_;
-    bool capsule_ = false;
-    bool overLimit_ = false;
+    QString m_text;
+    bool m_capsule = false;
+    bool m_overLimit = false;
 };

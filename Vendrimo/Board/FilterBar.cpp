@@ -146,14 +146,14 @@ public:
             delete item;
     }
 
-    void setTrailing(QWidget* widget) { trailing_ = widget; }
+    void setTrailing(QWidget* widget) { m_trailing = widget; }
 
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override
     {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
     }
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
@@ -167,7 +167,7 @@ public:
     {
         int width = 0;
         int height = 0;
-        for (QLayoutItem* item : items_) {
+        for (QLayoutItem* item : m_items) {
             if (item->isEmpty())
                 continue;
             width += item->sizeHint().width() + spacing();
@@ -179,7 +179,7 @@ public:
     QSize minimumSize() const override
     {
         QSize size;
-        for (QLayoutItem* item : items_)
+        for (QLayoutItem* item : m_items)
             if (!item->isEmpty())
                 size = size.expandedTo(item->sizeHint());
         const QMargins m = contentsMargins();
@@ -218,10 +218,10 @@ private:
             x += size.width() + spacing();
         };
         QLayoutItem* trailingItem = nullptr;
-        for (QLayoutItem* item : items_) {
+        for (QLayoutItem* item : m_items) {
             if (item->isEmpty())
                 continue;
-            if (trailing_ && item->widget() == trailing_)
+            if (m_trailing && item->widget() == m_trailing)
                 trailingItem = item;
             else
                 place(item, false);
@@ -247,20 +247,20 @@ private:
         return height + m.top() + m.bottom();
     }
 
-    QList<QLayoutItem*> items_;
-    QPointer<QWidget> trailing_;
+    QList<QLayoutItem*> m_items;
+    QPointer<QWidget> m_trailing;
 };
 
 } // namespace
 
 FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), context_(context), project_(&project), projectId_(project.id())
+    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("filterBar"));
-    people_ = std::make_unique<LiveQuery<Person>>(
+    m_people = std::make_unique<LiveQuery<Person>>(
         context, LiveQuery<Person>::Predicate {},
         [](const Person& a, const Person& b) { return Text::localizedCompare(a.name(), b.name()) < 0; });
-    connect(people_.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
+    connect(m_people.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
     connect(&context, &ModelContext::changed, this, &FilterBar::modelChanged);
 
     auto* row = new FilterRow(this);
@@ -268,84 +268,84 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     row->setSpacing(10);
 
     // The search box: a rounded field with the magnifier and a clear button.
-    searchBox_ = new QWidget;
-    searchBox_->setObjectName(QStringLiteral("searchBox"));
-    searchBox_->setAttribute(Qt::WA_StyledBackground);
-    searchBox_->setStyleSheet(QStringLiteral(
+    m_searchBox = new QWidget;
+    m_searchBox->setObjectName(QStringLiteral("searchBox"));
+    m_searchBox->setAttribute(Qt::WA_StyledBackground);
+    m_searchBox->setStyleSheet(QStringLiteral(
         "#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
         "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
         "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
-    searchBox_->setFixedWidth(260);
-    auto* box = new QHBoxLayout(searchBox_);
+    m_searchBox->setFixedWidth(260);
+    auto* box = new QHBoxLayout(m_searchBox);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
     auto* magnifier = new QLabel;
     magnifier->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), secondaryTextColour(), 14,
                                       devicePixelRatioF()));
-    search_ = new QLineEdit;
-    search_->setObjectName(QStringLiteral("searchField"));
-    search_->setPlaceholderText(QStringLiteral("Search tickets"));
-    search_->setMinimumWidth(150);
-    searchClear_ = new QToolButton;
-    searchClear_->setObjectName(QStringLiteral("searchClear"));
-    searchClear_->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColour(), 14));
-    searchClear_->setIconSize(QSize(14, 14));
-    searchClear_->setCursor(Qt::ArrowCursor);
-    searchClear_->setFocusPolicy(Qt::NoFocus);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search tickets"));
+    m_search->setMinimumWidth(150);
+    m_searchClear = new QToolButton;
+    m_searchClear->setObjectName(QStringLiteral("searchClear"));
+    m_searchClear->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColour(), 14));
+    m_searchClear->setIconSize(QSize(14, 14));
+    m_searchClear->setCursor(Qt::ArrowCursor);
+    m_searchClear->setFocusPolicy(Qt::NoFocus);
     box->addWidget(magnifier);
-    box->addWidget(search_, 1);
-    box->addWidget(searchClear_);
-    row->addWidget(searchBox_);
+    box->addWidget(m_search, 1);
+    box->addWidget(m_searchClear);
+    row->addWidget(m_searchBox);
 
-    epic_ = makePicker(QStringLiteral("Epic"));
-    assignee_ = makePicker(QStringLiteral("Assignee"));
-    priority_ = makePicker(QStringLiteral("Priority"));
-    status_ = makePicker(QStringLiteral("Status"));
-    iteration_ = makePicker(QStringLiteral("Iteration"));
-    tag_ = makePicker(QStringLiteral("Tag"));
-    for (QComboBox* picker : { epic_, assignee_, priority_, status_, iteration_, tag_ })
+    m_epic = makePicker(QStringLiteral("Epic"));
+    m_assignee = makePicker(QStringLiteral("Assignee"));
+    m_priority = makePicker(QStringLiteral("Priority"));
+    m_status = makePicker(QStringLiteral("Status"));
+    m_iteration = makePicker(QStringLiteral("Iteration"));
+    m_tag = makePicker(QStringLiteral("Tag"));
+    for (QComboBox* picker : { m_epic, m_assignee, m_priority, m_status, m_iteration, m_tag })
         row->addWidget(picker);
 
-    blocked_ = makeToggle(QStringLiteral("Blocked"));
-    thisWeek_ = makeToggle(QStringLiteral("This week"));
-    thisWeek_->setToolTip(QStringLiteral("Only tickets flagged for this week's development pack"));
-    archived_ = makeToggle(QStringLiteral("Archived"));
+    m_blocked = makeToggle(QStringLiteral("Blocked"));
+    m_thisWeek = makeToggle(QStringLiteral("This week"));
+    m_thisWeek->setToolTip(QStringLiteral("Only tickets flagged for this week's development pack"));
+    m_archived = makeToggle(QStringLiteral("Archived"));
     // A toggle that is on keeps the accent, like a pressed button that stays down.
     const QString toggleStyle = QStringLiteral(
         "QPushButton { padding: 4px 12px; }"
         "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
-    for (QPushButton* toggle : { blocked_, thisWeek_, archived_ }) {
+    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived }) {
         toggle->setStyleSheet(toggleStyle);
         row->addWidget(toggle);
     }
-    clear_ = new QPushButton(QStringLiteral("Clear filters"));
-    clear_->setObjectName(QStringLiteral("clearFilters"));
-    clear_->setAutoDefault(false);
+    m_clear = new QPushButton(QStringLiteral("Clear filters"));
+    m_clear->setObjectName(QStringLiteral("clearFilters"));
+    m_clear->setAutoDefault(false);
     // Clearing leaves the keyboard focus where it was, in the search field too.
-    clear_->setFocusPolicy(Qt::TabFocus);
-    row->addWidget(clear_);
-    row->setTrailing(clear_);
+    m_clear->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(m_clear);
+    row->setTrailing(m_clear);
 
     // Priority and status never change their entries.
     std::vector<Choice> priorities { { QStringLiteral("Any priority"), -1 } };
     for (TicketPriority priority : allTicketPriorities)
         priorities.push_back({ label(priority), static_cast<int>(rawValue(priority)) });
-    setChoices(priority_, priorities);
+    setChoices(m_priority, priorities);
     std::vector<Choice> statuses;
     for (StatusFilter status : allStatusFilters)
         statuses.push_back({ label(status), rawValue(status) });
-    setChoices(status_, statuses);
+    setChoices(m_status, statuses);
 
-    connect(search_, &QLineEdit::textEdited, this,
+    connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](TicketFilter& f) { f.text = text; }); });
-    connect(searchClear_, &QToolButton::clicked, this,
+    connect(m_searchClear, &QToolButton::clicked, this,
             [this] { edit([](TicketFilter& f) { f.text.clear(); }); });
-    connect(epic_, &QComboBox::activated, this, [this](int index) {
-        const QString id = epic_->itemData(index).toString();
+    connect(m_epic, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_epic->itemData(index).toString();
         edit([&](TicketFilter& f) { f.epicID = id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid(id)); });
     });
-    connect(assignee_, &QComboBox::activated, this, [this](int index) {
-        const QString value = assignee_->itemData(index).toString();
+    connect(m_assignee, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_assignee->itemData(index).toString();
         AssigneeChoice choice;
         if (value == QLatin1String("unassigned"))
             choice.kind = AssigneeChoice::Kind::unassigned;
@@ -353,38 +353,38 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
             choice = { AssigneeChoice::Kind::person, QUuid(value.mid(7)) };
         edit([&](TicketFilter& f) { setAssigneeChoice(f, choice); });
     });
-    connect(priority_, &QComboBox::activated, this, [this](int index) {
-        const int raw = priority_->itemData(index).toInt();
+    connect(m_priority, &QComboBox::activated, this, [this](int index) {
+        const int raw = m_priority->itemData(index).toInt();
         edit([&](TicketFilter& f) { f.priority = ticketPriorityFromRawValue(raw); });
     });
-    connect(status_, &QComboBox::activated, this, [this](int index) {
-        const auto status = statusFilterFromRawValue(status_->itemData(index).toString());
+    connect(m_status, &QComboBox::activated, this, [this](int index) {
+        const auto status = statusFilterFromRawValue(m_status->itemData(index).toString());
         edit([&](TicketFilter& f) { f.status = status.value_or(StatusFilter::any); });
     });
-    connect(iteration_, &QComboBox::activated, this, [this](int index) {
-        const IterationFilter iteration = iterationFromValue(iteration_->itemData(index).toString());
+    connect(m_iteration, &QComboBox::activated, this, [this](int index) {
+        const IterationFilter iteration = iterationFromValue(m_iteration->itemData(index).toString());
         edit([&](TicketFilter& f) { f.iteration = iteration; });
     });
-    connect(tag_, &QComboBox::activated, this, [this](int index) {
-        const QVariant value = tag_->itemData(index);
+    connect(m_tag, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m_tag->itemData(index);
         edit([&](TicketFilter& f) {
             f.tag = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
         });
     });
-    connect(blocked_, &QPushButton::clicked, this,
+    connect(m_blocked, &QPushButton::clicked, this,
             [this](bool on) { edit([&](TicketFilter& f) { f.blockedOnly = on; }); });
-    connect(thisWeek_, &QPushButton::clicked, this,
+    connect(m_thisWeek, &QPushButton::clicked, this,
             [this](bool on) { edit([&](TicketFilter& f) { f.thisWeekOnly = on; }); });
-    connect(archived_, &QPushButton::clicked, this,
+    connect(m_archived, &QPushButton::clicked, this,
             [this](bool on) { edit([&](TicketFilter& f) { f.includeArchived = on; }); });
-    connect(clear_, &QPushButton::clicked, this, [this] { edit([](TicketFilter& f) { f = TicketFilter {}; }); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { edit([](TicketFilter& f) { f = TicketFilter {}; }); });
 
     // Ctrl+F lives on the bar, so it exists exactly while the bar is shown.
-    findShortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    findShortcut_->setContext(Qt::WindowShortcut);
-    connect(findShortcut_, &QShortcut::activated, this, [this] {
-        search_->setFocus(Qt::ShortcutFocusReason);
-        search_->selectAll();
+    m_findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    m_findShortcut->setContext(Qt::WindowShortcut);
+    connect(m_findShortcut, &QShortcut::activated, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
     });
 
     refreshChoices();
@@ -395,16 +395,16 @@ FilterBar::~FilterBar() = default;
 
 void FilterBar::setFilter(const TicketFilter& filter)
 {
-    if (filter == filter_)
+    if (filter == m_filter)
         return;
-    filter_ = filter;
+    m_filter = filter;
     showFilter();
 }
 
 void FilterBar::setShowsArchivedToggle(bool shows)
 {
-    showsArchivedToggle_ = shows;
-    archived_->setVisible(shows);
+    m_showsArchivedToggle = shows;
+    m_archived->setVisible(shows);
 }
 
 FilterBar::AssigneeChoice FilterBar::assigneeChoice(const TicketFilter& filter)
@@ -458,13 +458,13 @@ QStringList FilterBar::tagChoices(const Project& project)
 
 void FilterBar::modelChanged(const ModelChange& change)
 {
-    if (!project_)
+    if (!m_project)
         return;
-    if (change.deletedIds.contains(projectId_)) {
-        project_ = nullptr;
+    if (change.deletedIds.contains(m_projectId)) {
+        m_project = nullptr;
         return;
     }
-    if (!change.projectIds.contains(projectId_) && change.cause != ModelChange::Cause::rollback)
+    if (!change.projectIds.contains(m_projectId) && change.cause != ModelChange::Cause::rollback)
         return;
     if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>()
         || change.cause == ModelChange::Cause::rollback)
@@ -473,65 +473,65 @@ void FilterBar::modelChanged(const ModelChange& change)
 
 void FilterBar::refreshChoices()
 {
-    if (!project_)
+    if (!m_project)
         return;
-    updating_ = true;
+    m_updating = true;
     std::vector<Choice> epics { { QStringLiteral("Any epic"), QString() } };
-    for (const Epic* epic : epicChoices(*project_))
+    for (const Epic* epic : epicChoices(*m_project))
         epics.push_back({ epic->name(), uuidText(epic->id()) });
-    setChoices(epic_, epics);
+    setChoices(m_epic, epics);
 
     std::vector<Choice> people { { QStringLiteral("Anyone"), QStringLiteral("anyone") },
                                  { QStringLiteral("Unassigned"), QStringLiteral("unassigned") } };
-    for (const Person* person : people_->results())
+    for (const Person* person : m_people->results())
         people.push_back({ person->name(), assigneeValue({ AssigneeChoice::Kind::person, person->id() }) });
-    setChoices(assignee_, people);
+    setChoices(m_assignee, people);
 
     std::vector<Choice> iterations { { QStringLiteral("Any iteration"), QStringLiteral("any") },
                                      { QStringLiteral("Active iteration"), QStringLiteral("active") },
                                      { QStringLiteral("No iteration (backlog)"), QStringLiteral("none") },
                                      { {}, {}, true } };
-    for (const Iteration* iteration : sortedIterations(*project_))
+    for (const Iteration* iteration : sortedIterations(*m_project))
         iterations.push_back({ iteration->name(), iterationValue(IterationFilter::specific(iteration->id())) });
-    setChoices(iteration_, iterations);
-    iteration_->setVisible(!project_->iterations().empty());
+    setChoices(m_iteration, iterations);
+    m_iteration->setVisible(!m_project->iterations().empty());
 
     std::vector<Choice> tags { { QStringLiteral("Any tag"), QVariant() } };
-    for (const QString& tag : tagChoices(*project_))
+    for (const QString& tag : tagChoices(*m_project))
         tags.push_back({ tag, tag });
-    setChoices(tag_, tags);
-    tag_->setVisible(tags.size() > 1);
-    updating_ = false;
+    setChoices(m_tag, tags);
+    m_tag->setVisible(tags.size() > 1);
+    m_updating = false;
     showFilter();
 }
 
 void FilterBar::showFilter()
 {
-    updating_ = true;
-    if (search_->text() != filter_.text)
-        search_->setText(filter_.text);
-    searchClear_->setVisible(!filter_.text.isEmpty());
-    select(epic_, filter_.epicID ? QVariant(uuidText(*filter_.epicID)) : QVariant(QString()));
-    select(assignee_, assigneeValue(assigneeChoice(filter_)));
-    select(priority_, filter_.priority ? static_cast<int>(rawValue(*filter_.priority)) : -1);
-    select(status_, rawValue(filter_.status));
-    select(iteration_, iterationValue(filter_.iteration));
-    select(tag_, filter_.tag ? QVariant(*filter_.tag) : QVariant());
-    blocked_->setChecked(filter_.blockedOnly);
-    thisWeek_->setChecked(filter_.thisWeekOnly);
-    archived_->setChecked(filter_.includeArchived);
-    archived_->setVisible(showsArchivedToggle_);
-    clear_->setVisible(filter_.isActive());
-    updating_ = false;
+    m_updating = true;
+    if (m_search->text() != m_filter.text)
+        m_search->setText(m_filter.text);
+    m_searchClear->setVisible(!m_filter.text.isEmpty());
+    select(m_epic, m_filter.epicID ? QVariant(uuidText(*m_filter.epicID)) : QVariant(QString()));
+    select(m_assignee, assigneeValue(assigneeChoice(m_filter)));
+    select(m_priority, m_filter.priority ? static_cast<int>(rawValue(*m_filter.priority)) : -1);
+    select(m_status, rawValue(m_filter.status));
+    select(m_iteration, iterationValue(m_filter.iteration));
+    select(m_tag, m_filter.tag ? QVariant(*m_filter.tag) : QVariant());
+    m_blocked->setChecked(m_filter.blockedOnly);
+    m_thisWeek->setChecked(m_filter.thisWeekOnly);
+    m_archived->setChecked(m_filter.includeArchived);
+    m_archived->setVisible(m_showsArchivedToggle);
+    m_clear->setVisible(m_filter.isActive());
+    m_updating = false;
 }
 
 void FilterBar::edit(const std::function<void(TicketFilter&)>& change)
 {
-    if (updating_)
+    if (m_updating)
         return;
-    TicketFilter edited = filter_;
+    TicketFilter edited = m_filter;
     change(edited);
-    filter_ = edited;
+    m_filter = edited;
     showFilter();
-    emit filterEdited(filter_);
+    emit filterEdited(m_filter);
 }

@@ -32,7 +32,7 @@ public:
     FilterBar(ModelContext& context, Project& project, QWidget* parent = nullptr);
     ~FilterBar() override;
 
-    const TicketFilter& filter() const { return filter_; }
+    const TicketFilter& filter() const { return m_filter; }
     // Shows the filter in the controls; sends nothing.
     void setFilter(const TicketFilter& filter);
     void setShowsArchivedToggle(bool shows);
@@ -59,18 +59,18 @@ public:
     static QStringList tagChoices(const Project& project);
 
     // The controls, for whoever drives the bar.
-    QLineEdit* searchField() const { return search_; }
-    QToolButton* searchClearButton() const { return searchClear_; }
-    QComboBox* epicPicker() const { return epic_; }
-    QComboBox* assigneePicker() const { return assignee_; }
-    QComboBox* priorityPicker() const { return priority_; }
-    QComboBox* statusPicker() const { return status_; }
-    QComboBox* iterationPicker() const { return iteration_; }
-    QComboBox* tagPicker() const { return tag_; }
-    QPushButton* blockedToggle() const { return blocked_; }
-    QPushButton* thisWeekToggle() const { return thisWeek_; }
-    QPushButton* archivedToggle() const { return archived_; }
-    QPushButton* clearButton() const { return clear_; }
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* searchClearButton() const { return m_searchClear; }
+    QComboBox* epicPicker() const { return m_epic; }
+    QComboBox* assigneePicker() const { return m_assignee; }
+    QComboBox* priorityPicker() const { return m_priority; }
+    QComboBox* statusPicker() const { return m_status; }
+    QComboBox* iterationPicker() const { return m_iteration; }
+    QComboBox* tagPicker() const { return m_tag; }
+    QPushButton* blockedToggle() const { return m_blocked; }
+    QPushButton* thisWeekToggle() const { return m_thisWeek; }
+    QPushButton* archivedToggle() const { return m_archived; }
+    QPushButton* clearButton() const { return m_clear; }
 
 signals:
     void filterEdited(const TicketFilter& filter);
@@ -83,26 +83,26 @@ private:
     void showFilter();
     void edit(const std::function<void(TicketFilter&)>& change);
 
-    ModelContext& context_;
-    Project* project_;
-    QUuid projectId_;
-    TicketFilter filter_;
-    bool showsArchivedToggle_ = false;
-    bool updating_ = false;
-    std::unique_ptr<LiveQuery<Person>> people_;
+    ModelContext& m_context;
+    Project* m_project;
+    QUuid m_projectId;
+    TicketFilter m_filter;
+    bool m_showsArchivedToggle = false;
+    bool m_updating = false;
+    std::unique_ptr<LiveQuery<Person>> m_people;
 
-    QWidget* searchBox_;
-    QLineEdit* search_;
-    QToolButton* searchClear_;
-    QComboBox* epic_;
-    QComboBox* assignee_;
-    QComboBox* priority_;
-    QComboBox* status_;
-    QComboBox* iteration_;
-    QComboBox* tag_;
-    QPushButton* blocked_;
-    QPushButton* thisWeek_;
-    QPushButton* archived_;
-    QPushButton* clear_;
-    QShortcut* findShortcut_;
+    QWidget* m_searchBox;
+    QLineEdit* m_search;
+    QToolButton* m_searchClear;
+    QComboBox* m_epic;
+    QComboBox* m_assignee;
+    QComboBox* m_priority;
+    QComboBox* m_status;
+    QComboBox* m_iteration;
+    QComboBox* m_tag;
+    QPushButton* m_blocked;
+    QPushButton* m_thisWeek;
+    QPushButton* m_archived;
+    QPushButton* m_clear;
+    QShortcut* m_findShortcut;
 };

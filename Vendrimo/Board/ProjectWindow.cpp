@@ -107,21 +107,21 @@ protected:
 } // namespace
 
 ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), context_(context), project_(&project), projectId_(project.id())
+    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("projectWindow"));
-    errorAlert_ = new ErrorAlert(this);
+    m_errorAlert = new ErrorAlert(this);
 
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
-    buildToolbar(layout_);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    buildToolbar(m_layout);
 
-    filterBar_ = new FilterBar(context, project);
-    connect(filterBar_, &FilterBar::filterEdited, this, &ProjectWindow::setFilter);
-    layout_->addWidget(filterBar_);
-    filterDivider_ = divider();
-    layout_->addWidget(filterDivider_);
+    m_filterBar = new FilterBar(context, project);
+    connect(m_filterBar, &FilterBar::filterEdited, this, &ProjectWindow::setFilter);
+    m_layout->addWidget(m_filterBar);
+    m_filterDivider = divider();
+    m_layout->addWidget(m_filterDivider);
 
     // Ctrl+1 to Ctrl+9: whichever part of the main window has the focus.
     for (std::size_t i = 0; i < allProjectViewModes.size(); ++i) {
@@ -131,12 +131,12 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
         addAction(action);
-        modeShortcuts_[i] = action;
+        m_modeShortcuts[i] = action;
     }
 
-    content_ = makeContent(mode_);
-    layout_->addWidget(content_, 1);
-    connect(&context_, &ModelContext::changed, this, &ProjectWindow::modelChanged);
+    m_content = makeContent(m_mode);
+    m_layout->addWidget(m_content, 1);
+    connect(&m_context, &ModelContext::changed, this, &ProjectWindow::modelChanged);
 }
 
 ProjectWindow::~ProjectWindow() = default;
@@ -150,56 +150,56 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     row->setSpacing(10);
 
     // The project's name stands where a window's title would.
-    name_ = new ElidingLabel;
-    name_->setObjectName(QStringLiteral("projectName"));
-    name_->setTextFormat(Qt::PlainText);
+    m_name = new ElidingLabel;
+    m_name->setObjectName(QStringLiteral("projectName"));
+    m_name->setTextFormat(Qt::PlainText);
     QFont nameFont = fontFor(TextStyle::title3);
     nameFont.setBold(true);
-    name_->setFont(nameFont);
-    name_->setMaximumWidth(260);
-    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    row->addWidget(name_, 0, Qt::AlignVCenter);
+    m_name->setFont(nameFont);
+    m_name->setMaximumWidth(260);
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->addWidget(m_name, 0, Qt::AlignVCenter);
     showName();
 
     // The mode control: one segment per mode, the chosen one raised.
-    modeControl_ = new QWidget;
-    modeControl_->setObjectName(QStringLiteral("modeControl"));
-    modeControl_->setAccessibleName(QStringLiteral("View"));
+    m_modeControl = new QWidget;
+    m_modeControl->setObjectName(QStringLiteral("modeControl"));
+    m_modeControl->setAccessibleName(QStringLiteral("View"));
     // The segments never shrink; the toolbar beside them folds into its menu.
-    modeControl_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    modeControl_->setAttribute(Qt::WA_StyledBackground);
-    modeControl_->setStyleSheet(QStringLiteral(
+    m_modeControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_modeControl->setAttribute(Qt::WA_StyledBackground);
+    m_modeControl->setStyleSheet(QStringLiteral(
         "#modeControl { background: #E7E9EC; border-radius: 7px; }"
         "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
         "  padding: 2px 7px; border-radius: 5px; }"
         "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
         "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }"));
-    auto* segments = new QHBoxLayout(modeControl_);
+    auto* segments = new QHBoxLayout(m_modeControl);
     segments->setContentsMargins(2, 2, 2, 2);
     segments->setSpacing(1);
-    modeButtons_ = new QButtonGroup(this);
-    modeButtons_->setExclusive(true);
+    m_modeButtons = new QButtonGroup(this);
+    m_modeButtons->setExclusive(true);
     for (ProjectViewMode mode : allProjectViewModes) {
         auto* segment = new QToolButton;
         segment->setText(title(mode));
         segment->setCheckable(true);
-        segment->setChecked(mode == mode_);
+        segment->setChecked(mode == m_mode);
         segment->setFocusPolicy(Qt::TabFocus);
-        modeButtons_->addButton(segment, static_cast<int>(mode));
+        m_modeButtons->addButton(segment, static_cast<int>(mode));
         segments->addWidget(segment);
     }
-    connect(modeButtons_, &QButtonGroup::idClicked, this,
+    connect(m_modeButtons, &QButtonGroup::idClicked, this,
             [this](int id) { setViewMode(static_cast<ProjectViewMode>(id)); });
-    row->addWidget(modeControl_, 0, Qt::AlignVCenter);
+    row->addWidget(m_modeControl, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    toolbar_ = new QToolBar;
-    toolbar_->setObjectName(QStringLiteral("projectActions"));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolbar_->setIconSize(QSize(16, 16));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setStyleSheet(QStringLiteral(
+    m_toolbar = new QToolBar;
+    m_toolbar->setObjectName(QStringLiteral("projectActions"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setStyleSheet(QStringLiteral(
         "QToolBar { border: none; background: transparent; spacing: 2px; }"
         "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
         "QToolButton:hover { background: rgba(31, 35, 40, 0.07); }"
@@ -211,7 +211,7 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         QIcon icon = symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16);
         for (qreal ratio : { 1.0, 2.0 })
             icon.addPixmap(symbolPixmap(symbol, QColor(0xB8, 0xBE, 0xC6), 16, ratio), QIcon::Disabled);
-        QAction* action = toolbar_->addAction(icon, text);
+        QAction* action = m_toolbar->addAction(icon, text);
         return action;
     };
     // The sheets behind these entries belong to windows still to come.
@@ -219,19 +219,19 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     entry(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"))->setEnabled(false);
     QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("square.and.arrow.up"));
     auto* exportMenu = new QMenu(this);
-    excelExport_ = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
-    connect(excelExport_, &QAction::triggered, this, &ProjectWindow::exportExcel);
-    csvExport_ = exportMenu->addAction(QStringLiteral("CSV to import again (.csv)"));
-    connect(csvExport_, &QAction::triggered, this, &ProjectWindow::exportCSV);
+    m_excelExport = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
+    connect(m_excelExport, &QAction::triggered, this, &ProjectWindow::exportExcel);
+    m_csvExport = exportMenu->addAction(QStringLiteral("CSV to import again (.csv)"));
+    connect(m_csvExport, &QAction::triggered, this, &ProjectWindow::exportCSV);
     exportTickets->setMenu(exportMenu);
-    if (auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(exportTickets)))
+    if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(exportTickets)))
         button->setPopupMode(QToolButton::InstantPopup);
     entry(QStringLiteral("Project setup"), QStringLiteral("person.crop.rectangle"))->setEnabled(false);
     entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"))->setEnabled(false);
     entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"))->setEnabled(false);
-    row->addWidget(toolbar_, 0, Qt::AlignVCenter);
-    toolbar_->ensurePolished();
-    toolbarTextWidth_ = toolbar_->sizeHint().width();
+    row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
+    m_toolbar->ensurePolished();
+    m_toolbarTextWidth = m_toolbar->sizeHint().width();
 
     layout->addWidget(top);
     layout->addWidget(divider());
@@ -242,18 +242,18 @@ void ProjectWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
-    const int roomy = 16 + 8 + 2 * 10 + 120 + modeControl_->sizeHint().width() + toolbarTextWidth_;
-    toolbar_->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    const int roomy = 16 + 8 + 2 * 10 + 120 + m_modeControl->sizeHint().width() + m_toolbarTextWidth;
+    m_toolbar->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
 {
-    filterBar_->setVisible(showsFilterBar(mode));
-    filterDivider_->setVisible(showsFilterBar(mode));
-    filterBar_->setShowsArchivedToggle(mode == ProjectViewMode::list);
-    if (mode != ProjectViewMode::board || !project_)
+    m_filterBar->setVisible(showsFilterBar(mode));
+    m_filterDivider->setVisible(showsFilterBar(mode));
+    m_filterBar->setShowsArchivedToggle(mode == ProjectViewMode::list);
+    if (mode != ProjectViewMode::board || !m_project)
         return placeholder(mode);
-    auto* board = new BoardContent(context_, *project_, filter_);
+    auto* board = new BoardContent(m_context, *m_project, m_filter);
     connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
     connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
     connect(board, &BoardContent::errorOccurred, this, &ProjectWindow::showError);
@@ -262,24 +262,24 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
 
 void ProjectWindow::setViewMode(ProjectViewMode mode)
 {
-    if (mode == mode_)
+    if (mode == m_mode)
         return;
-    mode_ = mode;
-    if (QAbstractButton* segment = modeButtons_->button(static_cast<int>(mode)))
+    m_mode = mode;
+    if (QAbstractButton* segment = m_modeButtons->button(static_cast<int>(mode)))
         segment->setChecked(true);
-    QWidget* previous = content_;
-    content_ = makeContent(mode);
-    layout_->replaceWidget(previous, content_);
+    QWidget* previous = m_content;
+    m_content = makeContent(mode);
+    m_layout->replaceWidget(previous, m_content);
     delete previous;
     emit viewModeChanged(mode);
 }
 
 void ProjectWindow::setFilter(const TicketFilter& filter)
 {
-    if (filter == filter_)
+    if (filter == m_filter)
         return;
-    filter_ = filter;
-    filterBar_->setFilter(filter);
+    m_filter = filter;
+    m_filterBar->setFilter(filter);
     if (BoardContent* board = this->board())
         board->setFilter(filter);
     emit filterChanged(filter);
@@ -287,19 +287,19 @@ void ProjectWindow::setFilter(const TicketFilter& filter)
 
 void ProjectWindow::openTicket(Ticket* ticket)
 {
-    selectedTicket_ = ticket;
+    m_selectedTicket = ticket;
     emit selectedTicketChanged(ticket);
 }
 
 void ProjectWindow::editColumn(BoardColumn* column)
 {
-    editingColumn_ = column;
+    m_editingColumn = column;
     emit editingColumnChanged(column);
 }
 
 void ProjectWindow::openEpic(Epic* epic)
 {
-    editingEpic_ = epic;
+    m_editingEpic = epic;
     emit editingEpicChanged(epic);
 }
 
@@ -309,11 +309,11 @@ void ProjectWindow::deleteTicket(Ticket& ticket)
     openTicket(nullptr);
     // The editor closes first; the card goes on the next turn.
     QTimer::singleShot(0, this, [this, id] {
-        Ticket* ticket = context_.object<Ticket>(id);
+        Ticket* ticket = m_context.object<Ticket>(id);
         if (!ticket)
             return;
         try {
-            BoardService(context_).deleteTicket(*ticket);
+            BoardService(m_context).deleteTicket(*ticket);
         } catch (const UserFacingError& error) {
             showError(error.sentence());
         }
@@ -325,12 +325,12 @@ void ProjectWindow::deleteEpic(Epic& epic)
     const QUuid id = epic.id();
     openEpic(nullptr);
     QTimer::singleShot(0, this, [this, id] {
-        Epic* epic = context_.object<Epic>(id);
+        Epic* epic = m_context.object<Epic>(id);
         if (!epic)
             return;
-        context_.remove(epic);
+        m_context.remove(epic);
         try {
-            context_.save();
+            m_context.save();
         } catch (const UserFacingError& error) {
             showError(error.sentence());
         }
@@ -347,91 +347,91 @@ QString ProjectWindow::exportFileName(const QString& projectName)
 
 void ProjectWindow::exportCSV()
 {
-    if (!project_)
+    if (!m_project)
         return;
-    exportDocument_ = CSVDocument { TicketCSV::exportTickets(*project_) };
+    m_exportDocument = CSVDocument { TicketCSV::exportTickets(*m_project) };
     openExportPanel(CSVDocument::nameFilters(), QStringLiteral("csv"), [this](const QString& path) {
-        return exportDocument_ ? exportDocument_->write(path) : std::nullopt;
+        return m_exportDocument ? m_exportDocument->write(path) : std::nullopt;
     });
 }
 
 void ProjectWindow::exportExcel()
 {
-    if (!project_)
+    if (!m_project)
         return;
-    excelDocument_ = XLSXDocument { TicketSheet::xlsx(*project_, QTimeZone::systemTimeZone()) };
+    m_excelDocument = XLSXDocument { TicketSheet::xlsx(*m_project, QTimeZone::systemTimeZone()) };
     openExportPanel(XLSXDocument::nameFilters(), QStringLiteral("xlsx"), [this](const QString& path) {
-        return excelDocument_ ? excelDocument_->write(path) : std::nullopt;
+        return m_excelDocument ? m_excelDocument->write(path) : std::nullopt;
     });
 }
 
 void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QString& suffix,
                                     std::function<std::optional<FileDocumentError>(const QString&)> write)
 {
-    delete exportPanel_;
-    exportPanel_ = new QFileDialog(this, QStringLiteral("Export tickets"));
-    exportPanel_->setAttribute(Qt::WA_DeleteOnClose);
-    exportPanel_->setOption(QFileDialog::DontUseNativeDialog);
-    exportPanel_->setAcceptMode(QFileDialog::AcceptSave);
-    exportPanel_->setFileMode(QFileDialog::AnyFile);
-    exportPanel_->setNameFilters(nameFilters);
-    exportPanel_->setDefaultSuffix(suffix);
-    exportPanel_->selectFile(exportFileName(project_->name()) + u'.' + suffix);
-    exportPanel_->setWindowModality(Qt::WindowModal);
-    connect(exportPanel_, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
+    delete m_exportPanel;
+    m_exportPanel = new QFileDialog(this, QStringLiteral("Export tickets"));
+    m_exportPanel->setAttribute(Qt::WA_DeleteOnClose);
+    m_exportPanel->setOption(QFileDialog::DontUseNativeDialog);
+    m_exportPanel->setAcceptMode(QFileDialog::AcceptSave);
+    m_exportPanel->setFileMode(QFileDialog::AnyFile);
+    m_exportPanel->setNameFilters(nameFilters);
+    m_exportPanel->setDefaultSuffix(suffix);
+    m_exportPanel->selectFile(exportFileName(m_project->name()) + u'.' + suffix);
+    m_exportPanel->setWindowModality(Qt::WindowModal);
+    connect(m_exportPanel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
         if (const auto failure = write(path))
             showError(description(*failure));
     });
-    exportPanel_->open();
+    m_exportPanel->open();
 }
 
 void ProjectWindow::showName()
 {
-    setWindowTitle(project_->name());
-    name_->setText(project_->name());
+    setWindowTitle(m_project->name());
+    m_name->setText(m_project->name());
 }
 
-void ProjectWindow::showError(const QString& sentence) { errorAlert_->show(sentence); }
+void ProjectWindow::showError(const QString& sentence) { m_errorAlert->show(sentence); }
 
 QAbstractButton* ProjectWindow::modeButton(ProjectViewMode mode) const
 {
-    return modeButtons_->button(static_cast<int>(mode));
+    return m_modeButtons->button(static_cast<int>(mode));
 }
 
 QAction* ProjectWindow::modeShortcut(ProjectViewMode mode) const
 {
-    return modeShortcuts_[static_cast<std::size_t>(mode)];
+    return m_modeShortcuts[static_cast<std::size_t>(mode)];
 }
 
 QAction* ProjectWindow::toolbarAction(const QString& text) const
 {
-    for (QAction* action : toolbar_->actions())
+    for (QAction* action : m_toolbar->actions())
         if (action->text() == text)
             return action;
     return nullptr;
 }
 
-FilterBar* ProjectWindow::filterBar() const { return showsFilterBar(mode_) ? filterBar_ : nullptr; }
+FilterBar* ProjectWindow::filterBar() const { return showsFilterBar(m_mode) ? m_filterBar : nullptr; }
 
-BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(content_); }
+BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(m_content); }
 
 void ProjectWindow::modelChanged(const ModelChange& change)
 {
-    if (!project_)
+    if (!m_project)
         return;
-    if (change.deletedIds.contains(projectId_)) {
-        project_ = nullptr;
-        selectedTicket_ = nullptr;
-        editingColumn_ = nullptr;
-        editingEpic_ = nullptr;
+    if (change.deletedIds.contains(m_projectId)) {
+        m_project = nullptr;
+        m_selectedTicket = nullptr;
+        m_editingColumn = nullptr;
+        m_editingEpic = nullptr;
         return;
     }
-    if (selectedTicket_ && change.deletes(selectedTicket_))
+    if (m_selectedTicket && change.deletes(m_selectedTicket))
         openTicket(nullptr);
-    if (editingColumn_ && change.deletes(editingColumn_))
+    if (m_editingColumn && change.deletes(m_editingColumn))
         editColumn(nullptr);
-    if (editingEpic_ && change.deletes(editingEpic_))
+    if (m_editingEpic && change.deletes(m_editingEpic))
         openEpic(nullptr);
-    if (change.touches(project_))
+    if (change.touches(m_project))
         showName();
 }

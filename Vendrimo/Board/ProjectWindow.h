@@ -61,20 +61,20 @@ public:
     ~ProjectWindow() override;
 
     // Null once the project has been deleted.
-    Project* project() const { return project_; }
-    const QUuid& projectId() const { return projectId_; }
+    Project* project() const { return m_project; }
+    const QUuid& projectId() const { return m_projectId; }
 
-    ProjectViewMode viewMode() const { return mode_; }
+    ProjectViewMode viewMode() const { return m_mode; }
     void setViewMode(ProjectViewMode mode);
 
-    const TicketFilter& filter() const { return filter_; }
+    const TicketFilter& filter() const { return m_filter; }
     void setFilter(const TicketFilter& filter);
 
     // The items that open the ticket editor, the column settings and the epic
     // sheet; cleared when their object is deleted.
-    Ticket* selectedTicket() const { return selectedTicket_; }
-    BoardColumn* editingColumn() const { return editingColumn_; }
-    Epic* editingEpic() const { return editingEpic_; }
+    Ticket* selectedTicket() const { return m_selectedTicket; }
+    BoardColumn* editingColumn() const { return m_editingColumn; }
+    Epic* editingEpic() const { return m_editingEpic; }
     void openTicket(Ticket* ticket);
     void editColumn(BoardColumn* column);
     void openEpic(Epic* epic);
@@ -90,30 +90,30 @@ public:
     void exportCSV();
     // "<project name> tickets", the name the export panels propose.
     static QString exportFileName(const QString& projectName);
-    const std::optional<CSVDocument>& exportDocument() const { return exportDocument_; }
+    const std::optional<CSVDocument>& exportDocument() const { return m_exportDocument; }
     // Builds the ticket workbook now, in the user's time zone, and opens the save panel for it.
     void exportExcel();
-    const std::optional<XLSXDocument>& excelDocument() const { return excelDocument_; }
+    const std::optional<XLSXDocument>& excelDocument() const { return m_excelDocument; }
 
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
 
     // The parts a user sees and touches, for whoever drives the window.
-    QWidget* modeControl() const { return modeControl_; }
+    QWidget* modeControl() const { return m_modeControl; }
     QAbstractButton* modeButton(ProjectViewMode mode) const;
     QAction* modeShortcut(ProjectViewMode mode) const;
-    QToolBar* toolbar() const { return toolbar_; }
+    QToolBar* toolbar() const { return m_toolbar; }
     // The toolbar entry titled `text`, or null.
     QAction* toolbarAction(const QString& text) const;
-    QAction* csvExportAction() const { return csvExport_; }
-    QAction* excelExportAction() const { return excelExport_; }
+    QAction* csvExportAction() const { return m_csvExport; }
+    QAction* excelExportAction() const { return m_excelExport; }
     // Null in the modes without the bar.
     FilterBar* filterBar() const;
-    QWidget* content() const { return content_; }
+    QWidget* content() const { return m_content; }
     // Null unless the board is shown.
     BoardContent* board() const;
-    ErrorAlert* errorAlert() const { return errorAlert_; }
-    QFileDialog* exportPanel() const { return exportPanel_; }
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
+    QFileDialog* exportPanel() const { return m_exportPanel; }
 
 signals:
     void viewModeChanged(ProjectViewMode mode);
@@ -134,29 +134,29 @@ private:
     void buildToolbar(QVBoxLayout* layout);
     void showName();
 
-    ModelContext& context_;
-    Project* project_;
-    QUuid projectId_;
-    ProjectViewMode mode_ = ProjectViewMode::board;
-    TicketFilter filter_;
-    Ticket* selectedTicket_ = nullptr;
-    BoardColumn* editingColumn_ = nullptr;
-    Epic* editingEpic_ = nullptr;
-    std::optional<CSVDocument> exportDocument_;
-    std::optional<XLSXDocument> excelDocument_;
+    ModelContext& m_context;
+    Project* m_project;
+    QUuid m_projectId;
+    ProjectViewMode m_mode = ProjectViewMode::board;
+    TicketFilter m_filter;
+    Ticket* m_selectedTicket = nullptr;
+    BoardColumn* m_editingColumn = nullptr;
+    Epic* m_editingEpic = nullptr;
+    std::optional<CSVDocument> m_exportDocument;
+    std::optional<XLSXDocument> m_excelDocument;
 
-    QLabel* name_ = nullptr;
-    QWidget* modeControl_ = nullptr;
-    QButtonGroup* modeButtons_ = nullptr;
-    std::array<QAction*, 9> modeShortcuts_ {};
-    QToolBar* toolbar_ = nullptr;
-    int toolbarTextWidth_ = 0;
-    QAction* csvExport_ = nullptr;
-    QAction* excelExport_ = nullptr;
-    FilterBar* filterBar_ = nullptr;
-    QFrame* filterDivider_ = nullptr;
-    QVBoxLayout* layout_ = nullptr;
-    QWidget* content_ = nullptr;
-    ErrorAlert* errorAlert_ = nullptr;
-    QPointer<QFileDialog> exportPanel_;
+    QLabel* m_name = nullptr;
+    QWidget* m_modeControl = nullptr;
+    QButtonGroup* m_modeButtons = nullptr;
+    std::array<QAction*, 9> m_modeShortcuts {};
+    QToolBar* m_toolbar = nullptr;
+    int m_toolbarTextWidth = 0;
+    QAction* m_csvExport = nullptr;
+    QAction* m_excelExport = nullptr;
+    FilterBar* m_filterBar = nullptr;
+    QFrame* m_filterDivider = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_content = nullptr;
+    ErrorAlert* m_errorAlert = nullptr;
+    QPointer<QFileDialog> m_exportPanel;
 };

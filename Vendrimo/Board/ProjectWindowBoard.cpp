@@ -12,7 +12,7 @@
 #include "Kit/ViewHelpers.h"
 
 BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QScrollArea(parent), context_(context), project_(&project), projectId_(project.id()), filter_(filter)
+    : QScrollArea(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("boardContent"));
     setFrameShape(QFrame::NoFrame);
@@ -29,53 +29,53 @@ BoardContent::BoardContent(ModelContext& context, Project& project, const Ticket
         "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
         "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
 
-    row_ = new QWidget;
-    row_->setObjectName(QStringLiteral("boardRow"));
-    row_->setAutoFillBackground(false);
-    rowLayout_ = new QHBoxLayout(row_);
-    rowLayout_->setContentsMargins(16, 16, 16, 16);
-    rowLayout_->setSpacing(12);
-    rowLayout_->setAlignment(Qt::AlignLeft);
+    m_row = new QWidget;
+    m_row->setObjectName(QStringLiteral("boardRow"));
+    m_row->setAutoFillBackground(false);
+    m_rowLayout = new QHBoxLayout(m_row);
+    m_rowLayout->setContentsMargins(16, 16, 16, 16);
+    m_rowLayout->setSpacing(12);
+    m_rowLayout->setAlignment(Qt::AlignLeft);
 
-    addColumn_ = new QPushButton(symbolIcon(QStringLiteral("plus"), secondaryTextColour(), 14),
+    m_addColumn = new QPushButton(symbolIcon(QStringLiteral("plus"), secondaryTextColour(), 14),
                                  QStringLiteral("Add column"));
-    addColumn_->setObjectName(QStringLiteral("addColumn"));
-    addColumn_->setAutoDefault(false);
-    addColumn_->setEnabled(columnSheetsAvailable_);
-    rowLayout_->addWidget(addColumn_, 0, Qt::AlignTop);
-    rowLayout_->addStretch(1);
-    setWidget(row_);
+    m_addColumn->setObjectName(QStringLiteral("addColumn"));
+    m_addColumn->setAutoDefault(false);
+    m_addColumn->setEnabled(m_columnSheetsAvailable);
+    m_rowLayout->addWidget(m_addColumn, 0, Qt::AlignTop);
+    m_rowLayout->addStretch(1);
+    setWidget(m_row);
 
-    connect(&context_, &ModelContext::changed, this, &BoardContent::modelChanged);
+    connect(&m_context, &ModelContext::changed, this, &BoardContent::modelChanged);
     syncColumns();
 }
 
 void BoardContent::setFilter(const TicketFilter& filter)
 {
-    filter_ = filter;
-    for (ColumnView* view : columns_)
+    m_filter = filter;
+    for (ColumnView* view : m_columns)
         view->setFilter(filter);
 }
 
 void BoardContent::setColumnSheetsAvailable(bool available)
 {
-    columnSheetsAvailable_ = available;
-    addColumn_->setEnabled(available);
-    for (ColumnView* view : columns_)
+    m_columnSheetsAvailable = available;
+    m_addColumn->setEnabled(available);
+    for (ColumnView* view : m_columns)
         view->setSettingsAvailable(available);
 }
 
 ColumnView* BoardContent::columnView(const BoardColumn* column) const
 {
-    const auto it = std::find_if(columns_.begin(), columns_.end(),
+    const auto it = std::find_if(m_columns.begin(), m_columns.end(),
                                  [&](const ColumnView* view) { return view->column() == column; });
-    return it == columns_.end() ? nullptr : *it;
+    return it == m_columns.end() ? nullptr : *it;
 }
 
 ColumnView* BoardContent::makeColumnView(BoardColumn& column)
 {
-    auto* view = new ColumnView(context_, column, *project_, filter_, row_);
-    view->setSettingsAvailable(columnSheetsAvailable_);
+    auto* view = new ColumnView(m_context, column, *m_project, m_filter, m_row);
+    view->setSettingsAvailable(m_columnSheetsAvailable);
     connect(view, &ColumnView::openRequested, this, &BoardContent::openRequested);
     connect(view, &ColumnView::errorOccurred, this, &BoardContent::errorOccurred);
     connect(view, &ColumnView::editRequested, this, [this, view] {
@@ -87,10 +87,10 @@ ColumnView* BoardContent::makeColumnView(BoardColumn& column)
 
 void BoardContent::modelChanged(const ModelChange& change)
 {
-    if (!project_)
+    if (!m_project)
         return;
-    if (change.deletedIds.contains(projectId_)) {
-        project_ = nullptr;
+    if (change.deletedIds.contains(m_projectId)) {
+        m_project = nullptr;
         return;
     }
     if (change.cause == ModelChange::Cause::rollback || change.involves<BoardColumn>())
@@ -99,10 +99,10 @@ void BoardContent::modelChanged(const ModelChange& change)
 
 void BoardContent::syncColumns()
 {
-    const std::vector<BoardColumn*> wanted = project_->sortedColumns();
+    const std::vector<BoardColumn*> wanted = m_project->sortedColumns();
     std::vector<ColumnView*> views;
     views.reserve(wanted.size());
-    std::vector<ColumnView*> old = columns_;
+    std::vector<ColumnView*> old = m_columns;
     for (BoardColumn* column : wanted) {
         const auto it = std::find_if(old.begin(), old.end(),
                                      [&](const ColumnView* view) { return view->column() == column; });
@@ -118,13 +118,13 @@ void BoardContent::syncColumns()
         gone->hide();
         gone->deleteLater();
     }
-    if (views == columns_)
+    if (views == m_columns)
         return;
-    for (ColumnView* view : columns_)
-        rowLayout_->removeWidget(view);
+    for (ColumnView* view : m_columns)
+        m_rowLayout->removeWidget(view);
     for (std::size_t i = 0; i < views.size(); ++i) {
-        rowLayout_->insertWidget(static_cast<int>(i), views[i]);
+        m_rowLayout->insertWidget(static_cast<int>(i), views[i]);
         views[i]->show();
     }
-    columns_ = std::move(views);
+    m_columns = std::move(views);
 }

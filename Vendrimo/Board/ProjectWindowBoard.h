@@ -29,9 +29,9 @@ public:
     // once a window answers editRequested with the column sheets.
     void setColumnSheetsAvailable(bool available);
 
-    const std::vector<ColumnView*>& columnViews() const { return columns_; }
+    const std::vector<ColumnView*>& columnViews() const { return m_columns; }
     ColumnView* columnView(const BoardColumn* column) const;
-    QPushButton* addColumnButton() const { return addColumn_; }
+    QPushButton* addColumnButton() const { return m_addColumn; }
 
 signals:
     void openRequested(Ticket* ticket);
@@ -44,13 +44,13 @@ private:
     void syncColumns();
     ColumnView* makeColumnView(BoardColumn& column);
 
-    ModelContext& context_;
-    Project* project_;
-    QUuid projectId_;
-    TicketFilter filter_;
-    bool columnSheetsAvailable_ = false;
-    std::vector<ColumnView*> columns_;
-    QWidget* row_;
-    QHBoxLayout* rowLayout_;
-    QPushButton* addColumn_;
+    ModelContext& m_context;
+    Project* m_project;
+    QUuid m_projectId;
+    TicketFilter m_filter;
+    bool m_columnSheetsAvailable = false;
+    std::vector<ColumnView*> m_columns;
+    QWidget* m_row;
+    QHBoxLayout* m_rowLayout;
+    QPushButton* m_addColumn;
 };

@@ -189,7 +189,7 @@ TicketCard::TicketCard(QWidget* parent)
 
 void TicketCard::setTicket(Ticket* ticket)
 {
-    ticket_ = ticket;
+    m_ticket = ticket;
     update();
 }
 
@@ -251,9 +251,9 @@ QColor TicketCard::priorityColour(TicketPriority priority)
 TicketCard::Layout TicketCard::layout() const
 {
     Layout l;
-    if (!ticket_)
+    if (!m_ticket)
         return l;
-    const Ticket& t = *ticket_;
+    const Ticket& t = *m_ticket;
     const Metrics& m = metrics();
     const int left = padding;
     const int right = width() - padding;
@@ -335,7 +335,7 @@ TicketCard::Layout TicketCard::layout() const
 
 void TicketCard::paintEvent(QPaintEvent*)
 {
-    if (!ticket_)
+    if (!m_ticket)
         return;
     const Layout l = layout();
     const Metrics& m = metrics();
@@ -353,7 +353,7 @@ void TicketCard::paintEvent(QPaintEvent*)
         p.fillRect(l.strip, l.epicColour);
         p.restore();
     }
-    p.setPen(QPen(hovered_ ? QColor(0xB4, 0xBA, 0xC3) : separatorColour(), 1));
+    p.setPen(QPen(m_hovered ? QColor(0xB4, 0xBA, 0xC3) : separatorColour(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 
@@ -418,21 +418,21 @@ void TicketCard::paintEvent(QPaintEvent*)
 
 QString TicketCard::helpAt(const QPoint& point) const
 {
-    if (!ticket_)
+    if (!m_ticket)
         return {};
     const Layout l = layout();
     // The marks are small; give the pointer a little room around them.
     const auto near = [&](const QRect& r) { return !r.isNull() && r.adjusted(-2, -2, 2, 2).contains(point); };
     if (near(l.blocked))
-        return blockedHelp(*ticket_);
+        return blockedHelp(*m_ticket);
     if (near(l.thisWeek))
         return QStringLiteral("In this week's development pack");
     if (near(l.badge))
-        return ticket_->assignee()->name();
+        return m_ticket->assignee()->name();
     if (near(l.dot))
-        return QStringLiteral("Priority: ") + label(ticket_->priority());
+        return QStringLiteral("Priority: ") + label(m_ticket->priority());
     if (!l.strip.isNull() && l.strip.contains(point))
-        return QStringLiteral("Epic: ") + ticket_->epic()->name();
+        return QStringLiteral("Epic: ") + m_ticket->epic()->name();
     return {};
 }
 
@@ -492,48 +492,48 @@ bool TicketCard::event(QEvent* event)
 void TicketCard::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        pressPosition_ = event->position().toPoint();
+        m_pressed = true;
+        m_pressPosition = event->position().toPoint();
     }
     QWidget::mousePressEvent(event);
 }
 
 void TicketCard::mouseMoveEvent(QMouseEvent* event)
 {
-    if (pressed_ && (event->buttons() & Qt::LeftButton)
-        && (event->position().toPoint() - pressPosition_).manhattanLength() >= QApplication::startDragDistance())
+    if (m_pressed && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance())
         startDrag();
 }
 
 void TicketCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && ticket_)
-        emit openRequested(ticket_);
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_ticket)
+        emit openRequested(m_ticket);
 }
 
 void TicketCard::enterEvent(QEnterEvent* event)
 {
-    hovered_ = true;
+    m_hovered = true;
     update();
     QWidget::enterEvent(event);
 }
 
 void TicketCard::leaveEvent(QEvent* event)
 {
-    hovered_ = false;
+    m_hovered = false;
     update();
     QWidget::leaveEvent(event);
 }
 
 void TicketCard::startDrag()
 {
-    pressed_ = false;
-    if (!ticket_)
+    m_pressed = false;
+    if (!m_ticket)
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(TicketDragItem { ticket_->id() }.toMimeData());
+    drag->setMimeData(TicketDragItem { m_ticket->id() }.toMimeData());
     // The card itself, a little faded, follows the pointer.
     const QPixmap face = grab();
     QPixmap preview(face.size());
@@ -545,7 +545,7 @@ void TicketCard::startDrag()
         painter.drawPixmap(0, 0, face);
     }
     drag->setPixmap(preview);
-    drag->setHotSpot(pressPosition_);
+    drag->setHotSpot(m_pressPosition);
     // The drop may move this very card to another place or hand this widget to
     // another ticket while the drag runs; nothing after exec() relies on it.
     drag->exec(Qt::MoveAction);

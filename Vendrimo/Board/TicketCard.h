@@ -24,7 +24,7 @@ public:
 
     // Shows another ticket, or the same one after it changed.
     void setTicket(Ticket* ticket);
-    Ticket* ticket() const { return ticket_; }
+    Ticket* ticket() const { return m_ticket; }
 
     // The height of the card of `ticket` at `width`.
     static int heightFor(const Ticket& ticket, int width);
@@ -77,8 +77,8 @@ private:
     Layout layout() const;
     void startDrag();
 
-    Ticket* ticket_ = nullptr;
-    QPoint pressPosition_;
-    bool pressed_ = false;
-    bool hovered_ = false;
+    Ticket* m_ticket = nullptr;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
+    bool m_hovered = false;
 };

@@ -17,8 +17,8 @@ public:
     // Shows another person, or the same one after a rename.
     void setPerson(const Person& person);
 
-    const QString& initials() const { return initials_; }
-    const QColor& colour() const { return colour_; }
+    const QString& initials() const { return m_initials; }
+    const QColor& colour() const { return m_colour; }
 
     QSize sizeHint() const override { return { 22, 22 }; }
 
@@ -26,6 +26,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString initials_;
-    QColor colour_;
+    QString m_initials;
+    QColor m_colour;
 };

@@ -21,26 +21,26 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     column->addWidget(icon);
     column->addSpacing(4);
 
-    title_ = new QLabel(title);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(fontFor(TextStyle::title2));
-    title_->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title_);
+    m_title = new QLabel(title);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(fontFor(TextStyle::title2));
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_title);
 
-    description_ = new QLabel(description);
-    description_->setTextFormat(Qt::PlainText);
-    description_->setWordWrap(true);
-    description_->setAlignment(Qt::AlignHCenter);
-    description_->setFixedWidth(420);
-    QPalette palette = description_->palette();
+    m_description = new QLabel(description);
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setWordWrap(true);
+    m_description->setAlignment(Qt::AlignHCenter);
+    m_description->setFixedWidth(420);
+    QPalette palette = m_description->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColour());
-    description_->setPalette(palette);
-    column->addWidget(description_, 0, Qt::AlignHCenter);
+    m_description->setPalette(palette);
+    column->addWidget(m_description, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
-    buttons_ = new QVBoxLayout;
-    buttons_->setSpacing(8);
-    column->addLayout(buttons_);
+    m_buttons = new QVBoxLayout;
+    m_buttons->setSpacing(8);
+    column->addLayout(m_buttons);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
@@ -59,8 +59,8 @@ QPushButton* ContentUnavailableView::addButton(const QString& text)
     button->setText(QString(text).replace(u'&', QStringLiteral("&&")));
     button->setMinimumWidth(220);
     button->setAutoDefault(false);
-    if (buttons_->count() == 0)
+    if (m_buttons->count() == 0)
         button->setDefault(true);
-    buttons_->addWidget(button, 0, Qt::AlignHCenter);
+    m_buttons->addWidget(button, 0, Qt::AlignHCenter);
     return button;
 }

@@ -20,11 +20,11 @@ public:
     // prominent one.
     QPushButton* addButton(const QString& text);
 
-    QLabel* titleLabel() const { return title_; }
-    QLabel* descriptionLabel() const { return description_; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* descriptionLabel() const { return m_description; }
 
 private:
-    QLabel* title_;
-    QLabel* description_;
-    QVBoxLayout* buttons_;
+    QLabel* m_title;
+    QLabel* m_description;
+    QVBoxLayout* m_buttons;
 };

@@ -25,18 +25,18 @@ const QString ErrorAlert::title = QStringLiteral("Something went wrong");
 
 ErrorAlert::ErrorAlert(QWidget* host)
     : QObject(host)
-    , host_(host)
+    , m_host(host)
 {
 }
 
 void ErrorAlert::show(const QString& sentence)
 {
-    pending_ = sentence;
-    if (alert_) {
-        setMessage(alert_, sentence);
+    m_pending = sentence;
+    if (m_alert) {
+        setMessage(m_alert, sentence);
         return;
     }
-    auto* box = new QMessageBox(host_);
+    auto* box = new QMessageBox(m_host);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     // The sentence comes from a service or a file name; it must never be
@@ -53,9 +53,9 @@ void ErrorAlert::show(const QString& sentence)
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     connect(box, &QMessageBox::finished, this, [this] {
-        pending_.reset();
+        m_pending.reset();
         emit dismissed();
     });
-    alert_ = box;
+    m_alert = box;
     box->open();
 }

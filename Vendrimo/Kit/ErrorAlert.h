@@ -22,16 +22,16 @@ public:
 
     // Shows the sentence, or replaces the one an open alert shows.
     void show(const QString& sentence);
-    const std::optional<QString>& pending() const { return pending_; }
+    const std::optional<QString>& pending() const { return m_pending; }
 
     // The open alert, for whoever drives the view; null when none is shown.
-    QMessageBox* alert() const { return alert_; }
+    QMessageBox* alert() const { return m_alert; }
 
 signals:
     void dismissed();
 
 private:
-    QWidget* host_;
-    std::optional<QString> pending_;
-    QPointer<QMessageBox> alert_;
+    QWidget* m_host;
+    std::optional<QString> m_pending;
+    QPointer<QMessageBox> m_alert;
 };

@@ -15,15 +15,15 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "vendrimo-test-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        root_ = pattern;
+        m_root = pattern;
         for (const char* sub : {"data", "config", "tmp", "cache"})
-            std::filesystem::create_directories(root_ / sub);
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-        setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-        setenv("HOME", root_.c_str(), 1);
-        const auto runtime = root_ / "runtime";
+            std::filesystem::create_directories(m_root / sub);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+        setenv("TMPDIR", (m_root / "tmp").c_str(), 1);
+        setenv("HOME", m_root.c_str(), 1);
+        const auto runtime = m_root / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -31,13 +31,13 @@ public:
     ~ScratchHome()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(m_root, ignored);
     }
     ScratchHome(const ScratchHome&) = delete;
     ScratchHome& operator=(const ScratchHome&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return m_root; }
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };

@@ -18,7 +18,7 @@ QByteArray workbookWithRows(const QByteArray& rows)
     });
 }
 
-QByteArray inline_(const char* reference, const char* text)
+QByteArray m_inline(const char* reference, const char* text)
 {
     return QByteArray("<c r=\"") + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
@@ -59,14 +59,14 @@ TEST(TicketXLSX, DateTexts)
 TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)
 {
     const QByteArray rows
-        = "<row r=\"3\">" + inline_("A3", "title") + inline_("B3", "Due Date") + inline_("C3", "notes") + number("D3", "2024")
-        + inline_("E3", "say \"hi\", twice") + "</row>"
-        + "<row r=\"4\">" + inline_("A4", "first") + number("B4", "46023") + number("C4", "46023") + number("D4", "46023")
+        = "<row r=\"3\">" + m_inline("A3", "title") + m_inline("B3", "Due Date") + m_inline("C3", "notes") + number("D3", "2024")
+        + m_inline("E3", "say \"hi\", twice") + "</row>"
+        + "<row r=\"4\">" + m_inline("A4", "first") + number("B4", "46023") + number("C4", "46023") + number("D4", "46023")
         + "<c r=\"E4\" t=\"b\"><v>1</v></c></row>"
         + "<row r=\"5\"><c r=\"A5\" t=\"e\"><v>#N/A</v></c></row>"
-        + "<row r=\"6\">" + inline_("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5") + number("D6", "3.0")
+        + "<row r=\"6\">" + m_inline("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5") + number("D6", "3.0")
         + "<c r=\"E6\" t=\"b\"><v>0</v></c></row>"
-        + "<row r=\"7\">" + inline_("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
+        + "<row r=\"7\">" + m_inline("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(),
               "title,Due Date,notes,,\"say \"\"hi\"\", twice\"\n"
               "first,2026-01-01,46023,46023,TRUE\n"
@@ -76,13 +76,13 @@ TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)
 
 TEST(TicketXLSX, StrayValueWidensEveryRow)
 {
-    const QByteArray rows = "<row r=\"1\">" + inline_("A1", "title") + "</row><row r=\"2\">" + inline_("A2", "a") + "</row>"
+    const QByteArray rows = "<row r=\"1\">" + m_inline("A1", "title") + "</row><row r=\"2\">" + m_inline("A2", "a") + "</row>"
         + "<row r=\"40\">" + number("Z40", "7") + "</row>";
     const QString expected = "title" + QString(25, u',') + "\na" + QString(25, u',') + "\n" + QString(25, u',') + "7\n";
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)), expected);
 
     // A header without data rows gives the header line alone.
-    EXPECT_EQ(TicketXLSX::csv(workbookWithRows("<row r=\"2\">" + inline_("B2", "title") + "</row>")), ",title\n");
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows("<row r=\"2\">" + m_inline("B2", "title") + "</row>")), ",title\n");
 }
 
 TEST(TicketXLSX, EmptySheetsAndReaderErrors)

@@ -184,9 +184,9 @@ TEST(XLSXIndependentChecks, OpenpyxlSawTheValuesAndValidations)
     EXPECT_EQ(validations[1].toObject().value("formula1").toString(), "\"a,b & c\"");
     EXPECT_EQ(validations[1].toObject().value("errorStyle").toString(), "warning");
 
-    const QJsonArray template_ = readJson("written_template.openpyxl.json").value("sheets").toArray();
-    ASSERT_EQ(template_.size(), 3);
-    const QJsonObject first = template_[0].toObject();
+    const QJsonArray m_template = readJson("written_template.openpyxl.json").value("sheets").toArray();
+    ASSERT_EQ(m_template.size(), 3);
+    const QJsonObject first = m_template[0].toObject();
     EXPECT_EQ(cellOf(first, "D2").toString(), "0012");
     EXPECT_EQ(first.value("styles").toObject().value("D2").toString(), "@");
     EXPECT_EQ(first.value("column_styles").toObject().value("A").toString(), "@");
@@ -196,9 +196,9 @@ TEST(XLSXIndependentChecks, OpenpyxlSawTheValuesAndValidations)
     EXPECT_EQ(listValidations[0].toObject().value("sqref").toString(), "B2:B201");
     EXPECT_EQ(listValidations[2].toObject().value("type").toString(), "none");
     EXPECT_EQ(listValidations[2].toObject().value("promptTitle").toString(), "Tags");
-    EXPECT_EQ(template_[1].toObject().value("title").toString(), "Lists");
-    EXPECT_EQ(cellOf(template_[1].toObject(), "A4").toString(), "Done");
-    EXPECT_EQ(template_[2].toObject().value("title").toString(), "How to import");
+    EXPECT_EQ(m_template[1].toObject().value("title").toString(), "Lists");
+    EXPECT_EQ(cellOf(m_template[1].toObject(), "A4").toString(), "Done");
+    EXPECT_EQ(m_template[2].toObject().value("title").toString(), "How to import");
 }
 
 TEST(XLSXIndependentChecks, LibreOfficeSawTheValuesAndValidations)
