@@ -45,7 +45,7 @@ std::string_view rawValue(HistogramBand band)
     return "tail";
 }
 
-std::optional<HistogramBand> histogramBandFromRaw(std::string_view raw)
+std::optional<HistogramBand> histogramBandFromRawValue(std::string_view raw)
 {
     for (HistogramBand band :
          {HistogramBand::p50, HistogramBand::p70, HistogramBand::p85, HistogramBand::p95, HistogramBand::tail})

@@ -15,7 +15,7 @@
 enum class HistogramBand { p50, p70, p85, p95, tail };
 
 std::string_view rawValue(HistogramBand band);
-std::optional<HistogramBand> histogramBandFromRaw(std::string_view raw);
+std::optional<HistogramBand> histogramBandFromRawValue(std::string_view raw);
 
 struct HistogramBin {
     int64_t period = 0;

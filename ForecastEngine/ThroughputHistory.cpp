@@ -25,7 +25,7 @@ std::string_view rawValue(ProvenanceTier tier)
     return tierTexts.front().second;
 }
 
-std::optional<ProvenanceTier> provenanceTierFromRaw(std::string_view raw)
+std::optional<ProvenanceTier> provenanceTierFromRawValue(std::string_view raw)
 {
     for (const auto& [tier, text] : tierTexts)
         if (text == raw)

@@ -18,7 +18,7 @@ enum class ProvenanceTier { actual, userEstimated, systemDefault, carriedForward
 // "actual", "user_estimated", "system_default", "carried_forward": the stored form.
 std::string_view rawValue(ProvenanceTier tier);
 // Exactly one of the stored texts, or no value: no trimming, case matters.
-std::optional<ProvenanceTier> provenanceTierFromRaw(std::string_view raw);
+std::optional<ProvenanceTier> provenanceTierFromRawValue(std::string_view raw);
 
 // Both days belong to the window.
 struct PeriodWindow {

@@ -235,15 +235,28 @@ private:
         const std::optional<CivilDate> commitment = f.commitmentDay ? dayFromText(*f.commitmentDay) : std::nullopt;
         std::vector<ProvenanceTier> provenance;
         for (const QString& text : f.provenance)
-            if (const auto tier = provenanceTierFromRaw(text.toStdString()))
+            if (const auto tier = provenanceTierFromRawValue(text.toStdString()))
                 provenance.push_back(*tier);
         std::vector<CivilDate> resultDays;
         for (const QString& text : f.resultDays)
             if (const auto day = dayFromText(text))
                 resultDays.push_back(*day);
-        ForecastRecord* forecast = m_context.insert(std::make_unique<ForecastRecord>(
-            forecastKindFromStored(f.kind), f.runAt, asOf, f.backlog, target, f.whatIfPercent, f.samples, provenance,
-            resultDays, f.resultCounts, f.inconclusive, commitment, f.confidencePct, f.note));
+        ForecastRecord* forecast = m_context.insert(std::make_unique<ForecastRecord>(ForecastRecordValues{
+            .kind = forecastKindFromStored(f.kind),
+            .runAt = f.runAt,
+            .asOf = asOf,
+            .backlog = f.backlog,
+            .target = target,
+            .whatIfPercent = f.whatIfPercent,
+            .samples = f.samples,
+            .provenance = provenance,
+            .resultDays = resultDays,
+            .resultCounts = f.resultCounts,
+            .inconclusive = f.inconclusive,
+            .commitment = commitment,
+            .confidencePct = f.confidencePct,
+            .note = f.note,
+        }));
         forecast->setProject(&project);
         ++m_report.forecasts;
     }

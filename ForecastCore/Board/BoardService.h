@@ -41,8 +41,6 @@ public:
     // projects need not be unique.
     Project* createProject(const QString& name, const std::optional<QString>& key, Instant now,
                            const QList<ColumnTemplate>& columns);
-    // The prefix of the project's ticket references (see ProjectKey.h).
-    static QString makeKey(const QString& text);
 
     // Inserted at `index` clamped into 0..n (the end without one).
     BoardColumn* addColumn(Project& project, const QString& name, ColumnType type, std::optional<qint64> wipLimit,

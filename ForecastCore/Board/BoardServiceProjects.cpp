@@ -48,7 +48,3 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
     return project;
 }
 
-QString BoardService::makeKey(const QString& text)
-{
-    return ::makeKey(text);
-}

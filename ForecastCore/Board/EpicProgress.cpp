@@ -17,7 +17,7 @@ EpicProgress EpicProgress::of(const std::vector<Ticket*>& tickets)
             ++progress.done;
         else
             ++progress.notStarted;
-        if (ticket->isOpen() && ticket->isBlocked())
+        if (ticket->isOpen() && ticket->isFlaggedOrWaiting())
             ++progress.blocked;
     }
     return progress;

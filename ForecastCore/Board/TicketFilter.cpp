@@ -82,7 +82,7 @@ bool TicketFilter::matches(const Ticket& ticket) const
     return matches(ticket, foldedWords());
 }
 
-std::vector<Ticket*> TicketFilter::apply(const std::vector<Ticket*>& tickets) const
+std::vector<Ticket*> TicketFilter::apply(std::span<Ticket* const> tickets) const
 {
     requireMainThread();
     // Split and fold the words once for the whole list, not once per ticket.
@@ -134,7 +134,7 @@ bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords)
         if (!found)
             return false;
     }
-    if (blockedOnly && !ticket.isBlocked())
+    if (blockedOnly && !ticket.isFlaggedOrWaiting())
         return false;
     if (thisWeekOnly && !ticket.thisWeek())
         return false;

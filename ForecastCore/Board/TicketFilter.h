@@ -15,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 class Ticket;
@@ -103,8 +104,9 @@ struct TicketFilter {
     bool isActive() const;
     // Whether the ticket passes every criterion.
     bool matches(const Ticket& ticket) const;
-    // The tickets that match, in the given order.
-    std::vector<Ticket*> apply(const std::vector<Ticket*>& tickets) const;
+    // The tickets that match, in the given order: a project's or a column's
+    // list (ToMany) as it stands, or any vector of tickets.
+    std::vector<Ticket*> apply(std::span<Ticket* const> tickets) const;
 
     friend bool operator==(const TicketFilter&, const TicketFilter&) = default;
 

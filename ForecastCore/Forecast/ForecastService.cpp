@@ -110,19 +110,19 @@ uint64_t ForecastService::fillerSeed(const Project& project, double lambda)
 
 void ForecastService::ensureFiller(Project& project)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     if (project.fillerCounts().size() == historyPeriods)
         return;
     // A restored project can carry any rate; one the estimate would refuse
     // counts as none rather than failing every forecast of the project.
     const double rate = usableFillerLambda(project.fillerLambda()).value_or(ColdStart::defaultLambda);
     drawFiller(project, rate);
-    context.save();
+    m_context.save();
 }
 
 void ForecastService::setColdStartEstimate(Project& project, std::optional<double> weeklyThroughput)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     if (weeklyThroughput && !isAcceptedEstimate(*weeklyThroughput))
         throw ForecastServiceError::invalidEstimate();
     double rate = ColdStart::defaultLambda;
@@ -135,7 +135,7 @@ void ForecastService::setColdStartEstimate(Project& project, std::optional<doubl
         project.setFillerTierRaw(QString::fromUtf8(rawValue(ProvenanceTier::systemDefault)));
     }
     drawFiller(project, rate);
-    context.save();
+    m_context.save();
 }
 
 std::vector<PeriodCount> ForecastService::history(Project& project, CivilDate asOf)
@@ -151,7 +151,7 @@ std::vector<PeriodCount> ForecastService::history(Project& project, CivilDate as
 ForecastInput ForecastService::input(Project& project, CivilDate asOf, double whatIfPercent,
                                      std::optional<CivilDate> target, int64_t backlogChange)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     const int64_t rawBacklog = remainingBacklog(project) + backlogChange;
     ForecastInput input;
     input.history = history(project, asOf);
@@ -166,7 +166,7 @@ ForecastInput ForecastService::input(Project& project, CivilDate asOf, double wh
 ForecastInput ForecastService::input(Project& project, Epic& epic, double share, CivilDate asOf,
                                      const UserCalendar& calendar)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     if (!(share > 0 && share <= 1))
         throw ForecastServiceError::invalidShare();
     ForecastInput input;
@@ -182,7 +182,7 @@ ForecastInput ForecastService::input(Project& project, Epic& epic, double share,
 IterationForecastInput ForecastService::input(Project& project, Iteration& iteration, double whatIfPercent,
                                               CivilDate asOf, const UserCalendar& calendar)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     const IterationState state = iteration.state();
     if (state == IterationState::closed)
         throw PMError::iterationClosed();
@@ -199,7 +199,7 @@ IterationForecastInput ForecastService::input(Project& project, Iteration& itera
 
 RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate asOf, const UserCalendar& calendar)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     RoadmapForecastInput input;
     input.asOf = asOf;
     for (const Epic* epic : project.epics()) {
@@ -236,51 +236,71 @@ RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate a
 
 void ForecastService::setCommitment(Project& project, std::optional<CivilDate> day)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     project.setCommittedDate(day ? std::optional(utcMidnight(*day)) : std::nullopt);
-    context.save();
+    m_context.save();
 }
 
 ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& project, const QString& note, Instant now)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     std::vector<CivilDate> days;
     for (int64_t level : confidenceLevels)
         if (const auto found = forecast.dates.find(level); found != forecast.dates.end())
             days.push_back(found->second);
-    auto record = std::make_unique<ForecastRecord>(
-        ForecastKind::when, now, forecast.asOf, forecast.backlog, std::nullopt, forecast.whatIfPercent,
-        sampleCounts(forecast.history), provenanceOf(forecast.history), days, QList<qint64>{},
-        forecast.inconclusive, forecast.commitment, forecast.commitmentConfidencePct, Text::trimmed(note));
-    return logRecord(context, std::move(record), project);
+    auto record = std::make_unique<ForecastRecord>(ForecastRecordValues{
+        .kind = ForecastKind::when,
+        .runAt = now,
+        .asOf = forecast.asOf,
+        .backlog = forecast.backlog,
+        .whatIfPercent = forecast.whatIfPercent,
+        .samples = sampleCounts(forecast.history),
+        .provenance = provenanceOf(forecast.history),
+        .resultDays = days,
+        .inconclusive = forecast.inconclusive,
+        .commitment = forecast.commitment,
+        .confidencePct = forecast.commitmentConfidencePct,
+        .note = Text::trimmed(note),
+    });
+    return logRecord(m_context, std::move(record), project);
 }
 
 ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note,
                                      Instant now)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     QList<qint64> counts;
     for (int64_t level : confidenceLevels) {
         const auto found = forecast.counts.find(level);
         counts.append(found != forecast.counts.end() ? found->second : 0);
     }
-    auto record = std::make_unique<ForecastRecord>(
-        ForecastKind::byDate, now, forecast.asOf, forecast.backlog, forecast.target, forecast.whatIfPercent,
-        sampleCounts(forecast.history), provenanceOf(forecast.history), std::vector<CivilDate>{}, counts, false,
-        utcDayOf(project.committedDate()), forecast.backlogDonePct, Text::trimmed(note));
-    return logRecord(context, std::move(record), project);
+    auto record = std::make_unique<ForecastRecord>(ForecastRecordValues{
+        .kind = ForecastKind::byDate,
+        .runAt = now,
+        .asOf = forecast.asOf,
+        .backlog = forecast.backlog,
+        .target = forecast.target,
+        .whatIfPercent = forecast.whatIfPercent,
+        .samples = sampleCounts(forecast.history),
+        .provenance = provenanceOf(forecast.history),
+        .resultCounts = counts,
+        .commitment = utcDayOf(project.committedDate()),
+        .confidencePct = forecast.backlogDonePct,
+        .note = Text::trimmed(note),
+    });
+    return logRecord(m_context, std::move(record), project);
 }
 
 void ForecastService::updateNote(ForecastRecord& record, const QString& note)
 {
-    context.requireOwningThread();
+    m_context.requireOwningThread();
     record.setNote(Text::trimmed(note));
-    context.save();
+    m_context.save();
 }
 
 void ForecastService::deleteRecord(ForecastRecord& record)
 {
-    context.requireOwningThread();
-    context.remove(&record);
-    context.save();
+    m_context.requireOwningThread();
+    m_context.remove(&record);
+    m_context.save();
 }

@@ -28,9 +28,9 @@ class Project;
 // before it returns; the context's StoreError passes through unchanged.
 class ForecastService {
 public:
-    explicit ForecastService(ModelContext& context) : context(context) {}
+    explicit ForecastService(ModelContext& context) : m_context(context) {}
 
-    ModelContext& context;
+    ModelContext& context() const { return m_context; }
 
     // --- Days and filler ----------------------------------------------------
 
@@ -84,6 +84,9 @@ public:
     ForecastRecord* log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now);
     void updateNote(ForecastRecord& record, const QString& note);
     void deleteRecord(ForecastRecord& record);
+
+private:
+    ModelContext& m_context;
 };
 
 // The stored weekly estimate when it is one setColdStartEstimate would accept;

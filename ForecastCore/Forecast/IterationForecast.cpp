@@ -4,13 +4,15 @@
 #include "Forecast/ForecastServiceError.h"
 #include "MonteCarlo.h"
 
+#include <QLatin1String>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 namespace {
 
-constexpr std::array<std::string_view, 4> outlookRawValues = {"done", "onTrack", "atRisk", "offTrack"};
+constexpr std::array<const char*, 4> outlookRawValues = {"done", "onTrack", "atRisk", "offTrack"};
 
 std::map<int64_t, int64_t> zeroCounts()
 {
@@ -22,15 +24,15 @@ std::map<int64_t, int64_t> zeroCounts()
 
 } // namespace
 
-std::string_view rawValue(IterationOutlook outlook)
+QString rawValue(IterationOutlook outlook)
 {
-    return outlookRawValues[static_cast<size_t>(outlook)];
+    return QLatin1String(outlookRawValues[static_cast<size_t>(outlook)]);
 }
 
-std::optional<IterationOutlook> iterationOutlookFromRaw(std::string_view raw)
+std::optional<IterationOutlook> iterationOutlookFromRawValue(const QString& text)
 {
     for (size_t i = 0; i < outlookRawValues.size(); ++i)
-        if (outlookRawValues[i] == raw)
+        if (QLatin1String(outlookRawValues[i]) == text)
             return static_cast<IterationOutlook>(i);
     return std::nullopt;
 }

@@ -18,8 +18,8 @@
 enum class IterationOutlook { done, onTrack, atRisk, offTrack };
 
 // "done", "onTrack", "atRisk", "offTrack".
-std::string_view rawValue(IterationOutlook outlook);
-std::optional<IterationOutlook> iterationOutlookFromRaw(std::string_view raw);
+QString rawValue(IterationOutlook outlook);
+std::optional<IterationOutlook> iterationOutlookFromRawValue(const QString& text);
 // "Nothing open", "On track", "At risk", "Unlikely".
 QString label(IterationOutlook outlook);
 

@@ -36,7 +36,7 @@ QList<Cell> rowOf(const Ticket& ticket, const QString& key)
         Cell::text(ticket.epicName()),
         Cell::text(ticket.assigneeName()),
         Cell::text(label(ticket.priority())),
-        Cell::text(ticket.isBlocked() ? QStringLiteral("Yes") : QString()),
+        Cell::text(ticket.isFlaggedOrWaiting() ? QStringLiteral("Yes") : QString()),
         Cell::text(ticket.tags().join(QStringLiteral(", "))),
         ticket.dueDate() ? Cell::day(*ticket.dueDate()) : Cell::empty(),
         Cell::dateTime(ticket.createdAt()),

@@ -297,7 +297,7 @@ Project::Project(const QString& name, const QString& key, Instant createdAt)
 
 ProvenanceTier Project::fillerTier() const
 {
-    return provenanceTierFromRaw(m_fillerTierRaw.toStdString()).value_or(ProvenanceTier::systemDefault);
+    return provenanceTierFromRawValue(m_fillerTierRaw.toStdString()).value_or(ProvenanceTier::systemDefault);
 }
 
 std::vector<BoardColumn*> Project::sortedColumns() const
@@ -487,7 +487,7 @@ bool Ticket::isOpen() const
     return !m_column || m_column->type() != ColumnType::done;
 }
 
-bool Ticket::isBlocked() const
+bool Ticket::isFlaggedOrWaiting() const
 {
     return m_blocked || !openBlockers().empty();
 }
@@ -686,24 +686,20 @@ QUuid TicketFileLink::owningProjectId() const
 // ---------------------------------------------------------------------------
 // ForecastRecord
 
-ForecastRecord::ForecastRecord(ForecastKind kind, Instant runAt, CivilDate asOf, qint64 backlog,
-                               const std::optional<CivilDate>& targetDay, double whatIfPercent,
-                               const QList<qint64>& samples, const std::vector<ProvenanceTier>& provenance,
-                               const std::vector<CivilDate>& resultDays, const QList<qint64>& resultCounts,
-                               bool inconclusive, const std::optional<CivilDate>& commitment,
-                               const std::optional<double>& confidencePct, const QString& note)
-    : m_runAt(runAt), m_kindRaw(rawValue(kind)), m_asOfDay(dayText(asOf)), m_backlog(backlog),
-      m_whatIfPercent(whatIfPercent), m_samples(samples), m_resultCounts(resultCounts),
-      m_inconclusive(inconclusive), m_confidencePct(confidencePct), m_note(note)
+ForecastRecord::ForecastRecord(const ForecastRecordValues& values)
+    : m_runAt(values.runAt), m_kindRaw(rawValue(values.kind)), m_asOfDay(dayText(values.asOf)),
+      m_backlog(values.backlog), m_whatIfPercent(values.whatIfPercent), m_samples(values.samples),
+      m_resultCounts(values.resultCounts), m_inconclusive(values.inconclusive),
+      m_confidencePct(values.confidencePct), m_note(values.note)
 {
-    if (targetDay)
-        m_targetDay = dayText(*targetDay);
-    for (ProvenanceTier tier : provenance)
+    if (values.target)
+        m_targetDay = dayText(*values.target);
+    for (ProvenanceTier tier : values.provenance)
         m_provenance.append(QString::fromLatin1(rawValue(tier).data(), static_cast<qsizetype>(rawValue(tier).size())));
-    for (const CivilDate& day : resultDays)
+    for (const CivilDate& day : values.resultDays)
         m_resultDays.append(dayText(day));
-    if (commitment)
-        m_commitmentDay = dayText(*commitment);
+    if (values.commitment)
+        m_commitmentDay = dayText(*values.commitment);
 }
 
 void ForecastRecord::setProject(Project* v)

@@ -308,7 +308,9 @@ public:
     QString referenceCode() const;
     bool isOpen() const;
     bool isArchived() const { return m_archivedAt.has_value(); }
-    bool isBlocked() const;
+    // Flagged blocked or waiting on an open blocker, whatever its own state
+    // (a finished ticket can still be); the reports' rule is isOpenAndBlocked.
+    bool isFlaggedOrWaiting() const;
     std::vector<Ticket*> openBlockers() const;
     std::vector<Ticket*> blocksTickets() const;
     std::vector<Ticket*> relatedTickets() const;
@@ -520,15 +522,31 @@ private:
 
 // ---------------------------------------------------------------------------
 
+// What a logged forecast holds when it is made, each value named, so that a
+// caller writes `ForecastRecordValues{.kind = ..., .backlog = 12}` and cannot
+// swap two of them; what it leaves out keeps the default.
+struct ForecastRecordValues {
+    ForecastKind kind = ForecastKind::when;
+    Instant runAt;
+    CivilDate asOf;
+    qint64 backlog = 0;
+    std::optional<CivilDate> target;
+    double whatIfPercent = 0;
+    QList<qint64> samples;
+    std::vector<ProvenanceTier> provenance;
+    std::vector<CivilDate> resultDays; // a "when" forecast's days at 50, 70, 85 and 95 %
+    QList<qint64> resultCounts;        // a "by date" forecast's counts at the same levels
+    bool inconclusive = false;
+    std::optional<CivilDate> commitment;
+    std::optional<double> confidencePct;
+    QString note;
+};
+
 class ForecastRecord final : public ModelObject {
     VENDRIMO_PERSISTENT(ForecastRecord)
 public:
     // Days are stored as their ISO text, tiers and the kind as their raw texts.
-    ForecastRecord(ForecastKind kind, Instant runAt, CivilDate asOf, qint64 backlog,
-                   const std::optional<CivilDate>& targetDay, double whatIfPercent, const QList<qint64>& samples,
-                   const std::vector<ProvenanceTier>& provenance, const std::vector<CivilDate>& resultDays,
-                   const QList<qint64>& resultCounts, bool inconclusive, const std::optional<CivilDate>& commitment,
-                   const std::optional<double>& confidencePct, const QString& note);
+    explicit ForecastRecord(const ForecastRecordValues& values);
 
     Instant runAt() const { return m_runAt; }
     void setRunAt(Instant v) { assign(m_runAt, v); }

@@ -16,7 +16,7 @@ void requireMainThread(const Project& project)
 
 } // namespace
 
-bool isBlockedForReports(const Ticket& ticket)
+bool isOpenAndBlocked(const Ticket& ticket)
 {
     // Most tickets are neither flagged nor linked: that is known before the
     // column is read, and the links are walked only when the flag is not set.
@@ -30,7 +30,7 @@ std::vector<Ticket*> blockedTickets(const Project& project)
     requireMainThread(project);
     std::vector<Ticket*> result;
     for (Ticket* ticket : project.tickets())
-        if (isBlockedForReports(*ticket))
+        if (isOpenAndBlocked(*ticket))
             result.push_back(ticket);
     sortByNumber(result);
     return result;

@@ -29,7 +29,7 @@ struct ProjectSummary {
 
 // Open, and flagged blocked or waiting on an open blocker: the one rule of
 // "blocked" that every report shares.
-bool isBlockedForReports(const Ticket& ticket);
+bool isOpenAndBlocked(const Ticket& ticket);
 
 ProjectSummary projectSummary(const Project& project, Instant now);
 

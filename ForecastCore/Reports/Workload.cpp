@@ -51,7 +51,7 @@ std::vector<WorkloadRow> workload(const Project& project, Instant now, int64_t r
             ++row.inProgress;
         else
             ++row.notStarted;
-        if (isBlockedForReports(*ticket))
+        if (isOpenAndBlocked(*ticket))
             ++row.blocked;
         if (ticket->dueDate() && civilDateLocal(*ticket->dueDate(), calendar).daysSinceEpoch() < today)
             ++row.overdue;

@@ -277,7 +277,7 @@ TicketCard::Layout TicketCard::layout() const
     }
     const int icon = captionIconSize();
     int marksWidth = 0;
-    if (t.isBlocked())
+    if (t.isFlaggedOrWaiting())
         marksWidth += itemSpacing + icon;
     if (t.thisWeek())
         marksWidth += itemSpacing + icon;
@@ -286,7 +286,7 @@ TicketCard::Layout TicketCard::layout() const
     l.codeText = m.captionMetrics.elidedText(code, Qt::ElideRight, codeRoom);
     l.code = centred(left, m.captionMetrics.horizontalAdvance(l.codeText), m.captionMetrics.height());
     int x = l.code.right() + 1;
-    if (t.isBlocked()) {
+    if (t.isFlaggedOrWaiting()) {
         l.blocked = centred(x + itemSpacing, icon, icon);
         x = l.blocked.right() + 1;
     }

@@ -113,12 +113,17 @@ Store& store()
             std::vector<CivilDate> days;
             for (int64_t weeks : {4, 6, 8, 11})
                 days.push_back(asOf.addingDays(7 * weeks));
-            ForecastRecord* record = c.insert(std::make_unique<ForecastRecord>(
-                byDate ? ForecastKind::byDate : ForecastKind::when, utcMidnight(asOf).addingSeconds(3600), asOf,
-                200, byDate ? std::optional<CivilDate>(asOf.addingDays(60)) : std::nullopt, 0.0, QList<qint64>{},
-                std::vector<ProvenanceTier>{}, byDate ? std::vector<CivilDate>{} : days,
-                byDate ? QList<qint64>{60, 55, 50, 44} : QList<qint64>{}, false, asOf.addingDays(50), 70.0,
-                QString()));
+            ForecastRecord* record = c.insert(std::make_unique<ForecastRecord>(ForecastRecordValues{
+                .kind = byDate ? ForecastKind::byDate : ForecastKind::when,
+                .runAt = utcMidnight(asOf).addingSeconds(3600),
+                .asOf = asOf,
+                .backlog = 200,
+                .target = byDate ? std::optional<CivilDate>(asOf.addingDays(60)) : std::nullopt,
+                .resultDays = byDate ? std::vector<CivilDate>{} : days,
+                .resultCounts = byDate ? QList<qint64>{60, 55, 50, 44} : QList<qint64>{},
+                .commitment = asOf.addingDays(50),
+                .confidencePct = 70.0,
+            }));
             record->setProject(s->project);
         }
         c.save();

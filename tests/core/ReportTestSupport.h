@@ -78,9 +78,7 @@ protected:
                               qint64 backlog = 10, Instant runAt = at(2026, 3, 1))
     {
         ForecastRecord* record =
-            make<ForecastRecord>(ForecastKind::when, runAt, CivilDate(2026, 1, 1), backlog, std::nullopt, 0.0,
-                                 QList<qint64>{}, std::vector<ProvenanceTier>{}, std::vector<CivilDate>{},
-                                 QList<qint64>{}, false, std::nullopt, std::nullopt, QString());
+            make<ForecastRecord>(ForecastRecordValues{.runAt = runAt, .asOf = CivilDate(2026, 1, 1), .backlog = backlog});
         record->setKindRaw(kindRaw);
         record->setAsOfDay(asOfDay);
         record->setResultDays(resultDays);

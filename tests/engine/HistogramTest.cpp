@@ -78,9 +78,9 @@ TEST(HistogramBand, RawValues)
 {
     for (HistogramBand band :
          {HistogramBand::p50, HistogramBand::p70, HistogramBand::p85, HistogramBand::p95, HistogramBand::tail})
-        EXPECT_EQ(histogramBandFromRaw(rawValue(band)), band);
+        EXPECT_EQ(histogramBandFromRawValue(rawValue(band)), band);
     EXPECT_EQ(rawValue(HistogramBand::tail), "tail");
-    EXPECT_EQ(histogramBandFromRaw("P50"), std::nullopt);
+    EXPECT_EQ(histogramBandFromRawValue("P50"), std::nullopt);
 }
 
 } // namespace

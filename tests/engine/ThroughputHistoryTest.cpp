@@ -101,12 +101,12 @@ TEST(ProvenanceTier, RawValues)
 {
     for (ProvenanceTier tier : {ProvenanceTier::actual, ProvenanceTier::userEstimated, ProvenanceTier::systemDefault,
                                 ProvenanceTier::carriedForward})
-        EXPECT_EQ(provenanceTierFromRaw(rawValue(tier)), tier);
+        EXPECT_EQ(provenanceTierFromRawValue(rawValue(tier)), tier);
     EXPECT_EQ(rawValue(ProvenanceTier::userEstimated), "user_estimated");
-    EXPECT_EQ(provenanceTierFromRaw("carried_forward"), ProvenanceTier::carriedForward);
-    EXPECT_EQ(provenanceTierFromRaw("Actual"), std::nullopt);
-    EXPECT_EQ(provenanceTierFromRaw("actual "), std::nullopt);
-    EXPECT_EQ(provenanceTierFromRaw(""), std::nullopt);
+    EXPECT_EQ(provenanceTierFromRawValue("carried_forward"), ProvenanceTier::carriedForward);
+    EXPECT_EQ(provenanceTierFromRawValue("Actual"), std::nullopt);
+    EXPECT_EQ(provenanceTierFromRawValue("actual "), std::nullopt);
+    EXPECT_EQ(provenanceTierFromRawValue(""), std::nullopt);
 }
 
 } // namespace

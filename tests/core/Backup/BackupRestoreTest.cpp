@@ -163,15 +163,26 @@ void buildWebShop(ModelContext& context)
     const auto forecast = [&](ForecastKind kind, double when, const QString& note) {
         const CivilDate asOf(2026, 6, 1);
         ForecastRecord* f = add(
-            context, std::make_unique<ForecastRecord>(
-                         kind, at(when), asOf, 12,
-                         kind == ForecastKind::byDate ? std::optional(CivilDate(2026, 9, 1)) : std::nullopt, -12.5,
-                         QList<qint64>{5, 6, 0, 4}, std::vector<ProvenanceTier>{ProvenanceTier::actual, ProvenanceTier::actual,
-                                                     ProvenanceTier::userEstimated, ProvenanceTier::carriedForward},
-                         kind == ForecastKind::when ? std::vector<CivilDate>{{2026, 7, 1}, {2026, 7, 8}, {2026, 7, 15}, {2026, 7, 29}}
-                                                    : std::vector<CivilDate>{},
-                         kind == ForecastKind::byDate ? QList<qint64>{10, 9, 8, 6} : QList<qint64>{},
-                         kind == ForecastKind::when, CivilDate(2026, 7, 10), 62.5, note));
+            context,
+            std::make_unique<ForecastRecord>(ForecastRecordValues{
+                .kind = kind,
+                .runAt = at(when),
+                .asOf = asOf,
+                .backlog = 12,
+                .target = kind == ForecastKind::byDate ? std::optional(CivilDate(2026, 9, 1)) : std::nullopt,
+                .whatIfPercent = -12.5,
+                .samples = {5, 6, 0, 4},
+                .provenance = {ProvenanceTier::actual, ProvenanceTier::actual, ProvenanceTier::userEstimated,
+                               ProvenanceTier::carriedForward},
+                .resultDays = kind == ForecastKind::when
+                                  ? std::vector<CivilDate>{{2026, 7, 1}, {2026, 7, 8}, {2026, 7, 15}, {2026, 7, 29}}
+                                  : std::vector<CivilDate>{},
+                .resultCounts = kind == ForecastKind::byDate ? QList<qint64>{10, 9, 8, 6} : QList<qint64>{},
+                .inconclusive = kind == ForecastKind::when,
+                .commitment = CivilDate(2026, 7, 10),
+                .confidencePct = 62.5,
+                .note = note,
+            }));
         f->setProject(web);
     };
     forecast(ForecastKind::byDate, 50, "");
@@ -181,9 +192,7 @@ void buildWebShop(ModelContext& context)
     Project* zoo = add(context, std::make_unique<Project>("Zoo", "ZOO", at(1)));
     add(context, std::make_unique<BoardColumn>("Backlog", 0, ColumnType::backlog, std::nullopt))->setProject(zoo);
     ForecastRecord* f = add(context, std::make_unique<ForecastRecord>(
-                                         ForecastKind::when, at(3), CivilDate(2026, 5, 1), 0, std::nullopt, 0,
-                                         QList<qint64>{}, std::vector<ProvenanceTier>{}, std::vector<CivilDate>{}, QList<qint64>{},
-                                         false, std::nullopt, std::nullopt, ""));
+                                         ForecastRecordValues{.runAt = at(3), .asOf = CivilDate(2026, 5, 1)}));
     f->setProject(zoo);
     context.save();
 }
@@ -315,10 +324,14 @@ TEST_F(BackupRestoreTest, TheDemoProjectWithEveryKindOfRecordRoundTrips)
     EpicDependency* dependency = add(context, std::make_unique<EpicDependency>(day0));
     dependency->setPredecessor(epics[1]);
     dependency->setSuccessor(epics[0]);
-    add(context, std::make_unique<ForecastRecord>(ForecastKind::when, day0, CivilDate(2026, 5, 28), 20, std::nullopt,
-                                                  10, QList<qint64>{4, 5}, std::vector<ProvenanceTier>{},
-                                                  std::vector<CivilDate>{{2026, 7, 1}}, QList<qint64>{}, true,
-                                                  std::nullopt, std::nullopt, "With a note"))
+    add(context, std::make_unique<ForecastRecord>(ForecastRecordValues{.runAt = day0,
+                                                                       .asOf = CivilDate(2026, 5, 28),
+                                                                       .backlog = 20,
+                                                                       .whatIfPercent = 10,
+                                                                       .samples = {4, 5},
+                                                                       .resultDays = {{2026, 7, 1}},
+                                                                       .inconclusive = true,
+                                                                       .note = "With a note"}))
         ->setProject(demo);
     context.save();
 

@@ -1,4 +1,5 @@
 #include "BoardServiceTestSupport.h"
+#include "Board/ProjectKey.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(ProjectCreation, KeyFromTheGivenTextEvenWhenBlankElseFromTheName)
     EXPECT_EQ(keyOf(std::nullopt), "ÉTÉ202");
     EXPECT_EQ(keyOf(QStringLiteral("  ")), "TKT");
     EXPECT_EQ(keyOf(QStringLiteral("ab-12 x")), "AB12X");
-    EXPECT_EQ(BoardService::makeKey(QStringLiteral("!!!")), "TKT");
+    EXPECT_EQ(makeKey(QStringLiteral("!!!")), "TKT");
 }
 
 TEST_F(ProjectCreation, SameNameAndKeyMayCoexist)

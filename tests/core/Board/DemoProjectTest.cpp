@@ -338,7 +338,7 @@ TEST(DemoProject, LinksFollowTheTickets)
                              "Offline mode related_to Push notifications",
                              "Saved filters related_to Dashboard charts",
                          }));
-    EXPECT_TRUE(ticketTitled(*project, QStringLiteral("Webhooks"))->isBlocked());
+    EXPECT_TRUE(ticketTitled(*project, QStringLiteral("Webhooks"))->isFlaggedOrWaiting());
 }
 
 TEST(DemoProject, PeopleAreFoundByNameIgnoringCaseAndReused)

@@ -125,6 +125,9 @@ TEST(TicketFilter, NewFilterIsInactiveAndKeepsActiveTicketsInTheGivenOrder)
     EXPECT_EQ(board.kept(filter, shuffled), (Numbers{5, 1, 6, 3, 4, 2}));
     EXPECT_TRUE(filter.matches(*board.tickets[0]));
     EXPECT_FALSE(filter.matches(*board.tickets[6]));
+    // A project's own list goes in as it stands, in its order.
+    EXPECT_EQ(filter.apply(board.project->tickets()), filter.apply(board.tickets));
+    EXPECT_EQ(filter.apply(board.project->tickets()).size(), 6u);
 }
 
 TEST(TicketFilter, EachCriterionAlone)

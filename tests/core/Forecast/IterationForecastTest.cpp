@@ -121,9 +121,9 @@ TEST(IterationOutlook, ThresholdsRawValuesAndLabels)
     };
     for (const auto& [outlook, raw, text] : names) {
         EXPECT_EQ(rawValue(outlook), raw);
-        EXPECT_EQ(iterationOutlookFromRaw(raw), outlook);
+        EXPECT_EQ(iterationOutlookFromRawValue(raw), outlook);
         EXPECT_EQ(label(outlook), QString::fromUtf8(text));
     }
-    EXPECT_EQ(iterationOutlookFromRaw("on_track"), std::nullopt);
-    EXPECT_EQ(iterationOutlookFromRaw(""), std::nullopt);
+    EXPECT_EQ(iterationOutlookFromRawValue("on_track"), std::nullopt);
+    EXPECT_EQ(iterationOutlookFromRawValue(""), std::nullopt);
 }

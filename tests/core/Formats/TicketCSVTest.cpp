@@ -267,7 +267,7 @@ TEST_F(TicketCSVExport, EveryColumnOfATicket)
     TicketLink* link = context.insert(std::make_unique<TicketLink>(LinkKind::blockedBy, utc("2026-02-01")));
     link->setSource(archived);
     link->setTarget(plain);
-    ASSERT_TRUE(archived->isBlocked());
+    ASSERT_TRUE(archived->isFlaggedOrWaiting());
 
     EXPECT_EQ(TicketCSV::exportTickets(*project),
               "title,description,column,priority,epic,tags,created_at,started_at,completed_at,archived_at,due_date,"

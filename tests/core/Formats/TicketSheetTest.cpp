@@ -266,7 +266,7 @@ TEST(TicketSheetRoundTrip, DemoProjectImportsBackAsTheSameTickets)
         EXPECT_EQ(back->epicName(), original->epicName());
         EXPECT_EQ(back->assigneeName(), original->assigneeName());
         // The sheet shows whether a ticket is held up, which the import keeps as the flag.
-        EXPECT_EQ(back->blocked(), original->isBlocked());
+        EXPECT_EQ(back->blocked(), original->isFlaggedOrWaiting());
         // Tags are shown for reading, joined by commas, and come back as that one text.
         EXPECT_EQ(back->tags().join("|"), original->tags().join(", "));
         EXPECT_EQ(back->createdAt(), original->createdAt());

@@ -121,11 +121,18 @@ struct Fixture {
         milestone->setCompletedAt(Instant(1'720'000'001));
         milestone->setProject(project);
         milestone->setEpic(epic);
-        record = make<ForecastRecord>(c, ForecastKind::byDate, Instant(1'700'000'700), CivilDate(2026, 10, 1), 12,
-                                      CivilDate(2026, 10, 31), -10.5, QList<qint64>{1, 2},
-                                      std::vector<ProvenanceTier>{ProvenanceTier::actual, ProvenanceTier::systemDefault},
-                                      std::vector<CivilDate>{}, QList<qint64>{9, 8, 7, 6}, false, std::nullopt, 42.25,
-                                      QStringLiteral("note"));
+        record = make<ForecastRecord>(
+            c, ForecastRecordValues{.kind = ForecastKind::byDate,
+                                    .runAt = Instant(1'700'000'700),
+                                    .asOf = CivilDate(2026, 10, 1),
+                                    .backlog = 12,
+                                    .target = CivilDate(2026, 10, 31),
+                                    .whatIfPercent = -10.5,
+                                    .samples = {1, 2},
+                                    .provenance = {ProvenanceTier::actual, ProvenanceTier::systemDefault},
+                                    .resultCounts = {9, 8, 7, 6},
+                                    .confidencePct = 42.25,
+                                    .note = QStringLiteral("note")});
         record->setProject(project);
     }
 };
@@ -427,15 +434,15 @@ TEST(Ticket, OpenBlockedAndRelatedFollowTheLinks)
     EXPECT_TRUE(a->isOpen());
     EXPECT_FALSE(finished->isOpen());
     linkTo(a, finished, QStringLiteral("blocked_by"));
-    EXPECT_FALSE(a->isBlocked());
+    EXPECT_FALSE(a->isFlaggedOrWaiting());
     linkTo(a, open, QStringLiteral("blocked_by"));
     linkTo(a, open, QStringLiteral("blocked_by"));
     EXPECT_EQ(a->openBlockers(), (std::vector<Ticket*>{open, open}));
-    EXPECT_TRUE(a->isBlocked());
+    EXPECT_TRUE(a->isFlaggedOrWaiting());
     open->setArchivedAt(Instant(1));
-    EXPECT_FALSE(a->isOpen() && a->isBlocked());
+    EXPECT_FALSE(a->isOpen() && a->isFlaggedOrWaiting());
     a->setBlocked(true);
-    EXPECT_TRUE(a->isBlocked());
+    EXPECT_TRUE(a->isFlaggedOrWaiting());
 
     linkTo(a, other, QStringLiteral("Blocked_By")); // an unknown kind relates, never blocks
     linkTo(other, a, QStringLiteral("related_to"));
@@ -482,9 +489,12 @@ TEST(Person, InitialsTakeTheFirstGraphemeOfTheFirstTwoWords)
 
 TEST(ForecastRecord, AnUnreadableResultDayLeavesTheOtherDaysOnTheirLevels)
 {
-    ForecastRecord record(ForecastKind::when, Instant(0), CivilDate(2026, 1, 1), 5, std::nullopt, 0, {}, {},
-                          {CivilDate(2026, 2, 1), CivilDate(2026, 3, 1), CivilDate(2026, 4, 1)}, {}, false,
-                          CivilDate(2026, 3, 15), std::nullopt, QString());
+    ForecastRecord record(ForecastRecordValues{
+        .asOf = CivilDate(2026, 1, 1),
+        .backlog = 5,
+        .resultDays = {CivilDate(2026, 2, 1), CivilDate(2026, 3, 1), CivilDate(2026, 4, 1)},
+        .commitment = CivilDate(2026, 3, 15),
+    });
     EXPECT_EQ(record.commitment(), CivilDate(2026, 3, 15));
     record.setResultDays({"2026-02-01", "2026/03/01", "2026-04-01"});
     const std::vector<std::optional<CivilDate>> expected = {CivilDate(2026, 2, 1), std::nullopt, CivilDate(2026, 4, 1)};
@@ -508,10 +518,7 @@ TEST(Project, SortedForecastsAndColumnsAreStable)
     EXPECT_TRUE(project->sortedForecasts().empty());
     std::vector<ForecastRecord*> records;
     for (double hour : {9.0, 11.0, 10.0, 11.0}) {
-        records.push_back(make<ForecastRecord>(c, ForecastKind::when, Instant(hour * 3600), CivilDate(), 0,
-                                               std::nullopt, 0, QList<qint64>{}, std::vector<ProvenanceTier>{},
-                                               std::vector<CivilDate>{}, QList<qint64>{}, false, std::nullopt,
-                                               std::nullopt, QString()));
+        records.push_back(make<ForecastRecord>(c, ForecastRecordValues{.runAt = Instant(hour * 3600)}));
         records.back()->setProject(project);
     }
     EXPECT_EQ(project->sortedForecasts(),
