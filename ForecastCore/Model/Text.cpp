@@ -147,6 +147,8 @@ int localizedStandardCompare(const QString& a, const QString& b)
     return localizedStandardCompare(a, b, QLocale());
 }
 
+QCollatorSortKey localizedStandardSortKey(const QString& text) { return collator(QLocale(), true).sortKey(text); }
+
 QString foldedForSearch(const QString& text)
 {
     // Upper then lower case gives the full case folding ("ß" → "ss"), which

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,10 @@ int localizedStandardCompare(const QString& a, const QString& b);
 // The two orders for a given locale, for callers and tests that need one.
 int localizedCompare(const QString& a, const QString& b, const QLocale& locale);
 int localizedStandardCompare(const QString& a, const QString& b, const QLocale& locale);
+// The key under which localizedStandardCompare orders a text: comparing two
+// keys gives the same answer as comparing their texts, so a long list makes
+// each key once instead of collating on every comparison of a sort.
+QCollatorSortKey localizedStandardSortKey(const QString& text);
 
 // --- Search -----------------------------------------------------------------
 

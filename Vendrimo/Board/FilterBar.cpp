@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "Board/IterationQueries.h"
+#include "Model/PersonOrder.h"
 #include "Model/Text.h"
 #include "Kit/ViewHelpers.h"
 
@@ -257,9 +258,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("filterBar"));
-    m_people = std::make_unique<LiveQuery<Person>>(
-        context, LiveQuery<Person>::Predicate {},
-        [](const Person& a, const Person& b) { return Text::localizedCompare(a.name(), b.name()) < 0; });
+    m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate {}, &personNameLess);
     connect(m_people.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
     connect(&context, &ModelContext::changed, this, &FilterBar::modelChanged);
 

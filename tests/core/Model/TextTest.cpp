@@ -140,6 +140,20 @@ TEST(Text, LocalizedOrdersIgnoreCaseAndTheStandardOrderReadsNumbers)
     EXPECT_LT(Text::localizedCompare(QStringLiteral("\u00E5r"), QStringLiteral("zon"), english), 0);
 }
 
+TEST(Text, StandardSortKeysOrderAsTheStandardComparison)
+{
+    const QStringList texts{"beta", "Alpha", "item 10", QString(), "Item 2", eAcuteComposed + "clair", "Zulu",
+                            "ALPHA", "item 02", "10", "9"};
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const int byKey = Text::localizedStandardSortKey(a).compare(Text::localizedStandardSortKey(b));
+            const int byText = Text::localizedStandardCompare(a, b);
+            EXPECT_EQ((byKey > 0) - (byKey < 0), (byText > 0) - (byText < 0))
+                << a.toStdString() << " vs " << b.toStdString();
+        }
+    }
+}
+
 TEST(Text, SearchIgnoresCaseAndDiacritics)
 {
     struct Case {
