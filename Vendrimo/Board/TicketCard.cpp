@@ -152,8 +152,6 @@ int lineCountFor(const QString& title, int width)
     return static_cast<int>(titleLinesFor(title, width).size());
 }
 
-QString plainToolTip(const QString& text) { return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal); }
-
 } // namespace
 
 // Everything the card draws, measured once per paint or hit test.

@@ -25,14 +25,22 @@ void AssigneeBadge::setPerson(const Person& person)
 void AssigneeBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_initials, m_colour);
+}
+
+void AssigneeBadge::paint(QPainter& painter, const QRectF& circle, const QString& initials, const QColor& colour)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colour);
-    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.setBrush(colour);
+    painter.drawEllipse(circle);
     QFont font = fontFor(TextStyle::caption);
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    // The initials keep their share of the circle at every size.
+    font.setPointSizeF(font.pointSizeF() * 0.85 * circle.height() / 21.0);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_initials);
+    painter.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, initials);
+    painter.restore();
 }

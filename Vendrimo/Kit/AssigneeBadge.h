@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class Person;
+class QPainter;
 
 // A person's initials, white on a 22-point circle of the person's badge
 // colour; the full name shows when the pointer rests on it. The badge copies
@@ -21,6 +22,9 @@ public:
     const QColor& colour() const { return m_colour; }
 
     QSize sizeHint() const override { return { 22, 22 }; }
+
+    // Draws a badge into `circle`, for lists that paint their rows themselves.
+    static void paint(QPainter& painter, const QRectF& circle, const QString& initials, const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QFrame>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 #include <QTime>
 
@@ -126,8 +128,29 @@ static void registerResources()
     Q_UNUSED(registered);
 }
 
+QString plainToolTip(const QString& text) { return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal); }
+
+QFrame* horizontalDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, separatorColour());
+    line->setPalette(palette);
+    return line;
+}
+
 QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
 {
+    // Tables and calendars draw the same few marks on every repaint.
+    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
+                            .arg(symbol, colour.name(QColor::HexArgb), QString::number(size),
+                                 QString::number(devicePixelRatio));
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     registerResources();
     QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(symbol));
     if (!renderer.isValid())
@@ -144,6 +167,7 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qrea
     painter.end();
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -16,6 +16,7 @@
 
 class Epic;
 class Person;
+class QFrame;
 class QMimeData;
 
 // Colours and small values that many views share.
@@ -71,8 +72,16 @@ QIcon applicationIcon();
 // a day the calendar cannot form gives the current instant.
 Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
 
+// A text from the user or a file as a tool tip: a tool tip that looks like
+// markup would be drawn as markup.
+QString plainToolTip(const QString& text);
+
+// A hairline across a window, in the separator colour, between a bar and what it heads.
+QFrame* horizontalDivider();
+
 // One of the line icons in resources/icons, named by its symbol name and
-// drawn in the given colour. A name without an icon gives an empty icon.
+// drawn in the given colour (each size and colour rendered once, then
+// reused). A name without an icon gives an empty icon.
 QIcon symbolIcon(const QString& symbol, const QColor& colour, int size = 24);
 QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio);
 
