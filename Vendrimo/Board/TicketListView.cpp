@@ -1,0 +1,107 @@
+#include "Board/TicketListView.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "Board/TicketTable.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "NumberText.h"
+
+namespace {
+
+const std::vector<TicketField> listFields = {
+    TicketField::reference, TicketField::markedTitle, TicketField::column,  TicketField::priority,
+    TicketField::assignee,  TicketField::epic,        TicketField::iteration, TicketField::due,
+    TicketField::created,   TicketField::flow,
+};
+
+} // namespace
+
+TicketListView::TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
+    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
+{
+    setObjectName(QStringLiteral("ticketList"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new TicketTable(listFields, { TicketSortKey::number, true });
+    m_table->setObjectName(QStringLiteral("ticketTable"));
+    layout->addWidget(m_table);
+    QHeaderView* header = m_table->horizontalHeader();
+    const int widths[] = { 84, 320, 120, 100, 160, 140, 120, 104, 104, 100 };
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        header->resizeSection(c, widths[c]);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    connect(m_table, &TicketTable::openRequested, this, &TicketListView::open);
+    connect(&m_context, &ModelContext::changed, this, &TicketListView::modelChanged);
+    refresh();
+}
+
+void TicketListView::setFilter(const TicketFilter& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refresh();
+}
+
+void TicketListView::setClock(std::function<Instant()> clock)
+{
+    m_clock = std::move(clock);
+    refresh();
+}
+
+void TicketListView::setCalendar(const UserCalendar& calendar)
+{
+    m_table->ticketModel()->setCalendar(calendar);
+    refresh();
+}
+
+QString TicketListView::flowText(const Ticket& ticket, Instant now)
+{
+    const FlowState flow = ticket.flow();
+    if (flow.startedAt && flow.completedAt) {
+        const double days = flow.completedAt->secondsSince(*flow.startedAt) / 86400.0;
+        return QString::fromStdString(NumberText::fixed(days, 1)) + QStringLiteral(" d cycle");
+    }
+    if (flow.startedAt) {
+        const double days = now.secondsSince(*flow.startedAt) / 86400.0;
+        return QString::fromStdString(NumberText::fixed(days, 0)) + QStringLiteral(" d old");
+    }
+    return {};
+}
+
+const std::vector<Ticket*>& TicketListView::rows() const { return m_table->ticketModel()->tickets(); }
+
+void TicketListView::modelChanged(const ModelChange& change)
+{
+    if (!m_project)
+        return;
+    if (change.deletedIds.contains(m_projectId)) {
+        m_project = nullptr;
+        m_table->showTickets({});
+        return;
+    }
+    // People belong to no project: a rename reaches the list only this way.
+    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(m_projectId)
+        || change.involves<Person>())
+        refresh();
+}
+
+void TicketListView::refresh()
+{
+    if (!m_project)
+        return;
+    m_table->ticketModel()->setNow(m_clock());
+    m_table->showTickets(m_filter.apply(m_project->tickets().items()));
+}
+
+void TicketListView::open(const QList<QUuid>& ids)
+{
+    if (ids.isEmpty() || !m_project)
+        return;
+    Ticket* ticket = m_context.object<Ticket>(ids.first());
+    if (ticket && ticket->project() == m_project)
+        emit openRequested(ticket);
+}

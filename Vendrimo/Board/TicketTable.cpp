@@ -1,0 +1,154 @@
+#include "Board/TicketTable.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "Board/TicketTableDelegate.h"
+#include "Model/Models.h"
+
+TicketTable::TicketTable(std::vector<TicketField> fields, TicketSortCriterion first, QWidget* parent)
+    : QTableView(parent), m_model(new TicketTableModel(std::move(fields), this)),
+      m_delegate(new TicketTableDelegate(this)), m_sortOrder(first)
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows of one height: a long list never measures its rows.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(28);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    connect(header, &QHeaderView::sectionClicked, this, &TicketTable::clickHeader);
+    // The header moves its arrow on every click, also on columns that do not
+    // sort; the arrow always shows the first key.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortIndicator(); });
+    showSortIndicator();
+}
+
+void TicketTable::showSortIndicator()
+{
+    const int column = [this] {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (TicketTableModel::sortKey(m_model->field(c)) == m_sortOrder.first().key)
+                return c;
+        return -1;
+    }();
+    const Qt::SortOrder order = m_sortOrder.first().ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    QHeaderView* header = horizontalHeader();
+    if (header->sortIndicatorSection() == column && header->sortIndicatorOrder() == order)
+        return;
+    const QSignalBlocker blocker(header);
+    header->setSortIndicator(column, order);
+    header->viewport()->update();
+}
+
+void TicketTable::clickHeader(int column)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    const std::optional<TicketSortKey> key = TicketTableModel::sortKey(m_model->field(column));
+    if (!key) {
+        showSortIndicator();
+        return;
+    }
+    m_sortOrder.click(*key);
+    showSortIndicator();
+    resort();
+}
+
+void TicketTable::resort()
+{
+    std::vector<Ticket*> tickets = m_model->tickets();
+    showTickets(std::move(tickets));
+}
+
+void TicketTable::showTickets(std::vector<Ticket*> tickets)
+{
+    const QList<QUuid> selected = selectedIds();
+    const QModelIndex current = currentIndex();
+    const QUuid currentId = current.isValid() ? m_model->data(current, TicketTableModel::idRole).toUuid() : QUuid();
+    const int currentColumn = current.isValid() ? current.column() : 0;
+    m_sortOrder.sort(tickets);
+    m_model->setTickets(std::move(tickets));
+    selectIds(selected);
+    const int row = currentId.isNull() ? -1 : m_model->row(currentId);
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(row, currentColumn), QItemSelectionModel::NoUpdate);
+}
+
+QList<QUuid> TicketTable::selectedIds() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QList<QUuid> ids;
+    for (int row : rows)
+        if (const Ticket* ticket = m_model->ticket(row))
+            ids << ticket->id();
+    return ids;
+}
+
+void TicketTable::selectIds(const QList<QUuid>& ids)
+{
+    QItemSelection selection;
+    for (const QUuid& id : ids) {
+        const int row = m_model->row(id);
+        if (row >= 0)
+            selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TicketTable::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QList<QUuid> ids = selectedIds();
+        // The current row, where the keyboard is, is the one acted on first.
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && selectionModel()->isRowSelected(current.row())) {
+            const QUuid id = m_model->data(current, TicketTableModel::idRole).toUuid();
+            ids.removeAll(id);
+            ids.prepend(id);
+        }
+        event->accept();
+        if (!ids.isEmpty())
+            emit openRequested(ids);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TicketTable::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    // A double-click on the restore button is two clicks on the button.
+    if (m_model->field(index.column()) == TicketField::restore) {
+        event->accept();
+        return;
+    }
+    event->accept();
+    emit openRequested({ m_model->data(index, TicketTableModel::idRole).toUuid() });
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstdio>
+
+#include "BoardFixture.h"
+#include "Board/TicketListView.h"
+#include "Board/TicketTableDelegate.h"
+#include "Kit/ViewHelpers.h"
+#include "TicketTableSupport.h"
+
+namespace {
+
+struct ShownList {
+    explicit ShownList(BoardFixture& f, const TicketFilter& filter = {}) : view(f.context, *f.project, filter)
+    {
+        view.resize(1300, 600);
+        view.show();
+        QApplication::processEvents();
+    }
+    TicketTable* table() const { return view.table(); }
+    TicketListView view;
+};
+
+QStringList refs(const TicketListView& view)
+{
+    QStringList codes;
+    for (const Ticket* ticket : view.rows())
+        codes << ticket->referenceCode();
+    return codes;
+}
+
+} // namespace
+
+TEST(TicketList, StartsByNumberAndAHeaderClickSortsThenReverses)
+{
+    BoardFixture f;
+    Ticket* c = f.add("Charlie", f.done);
+    Ticket* a = f.add("alpha", f.inProgress);
+    Ticket* b = f.add("Bravo");
+    ShownList shown(f);
+    EXPECT_EQ(refs(shown.view), QStringList({ "MOB-1", "MOB-2", "MOB-3" }));
+    EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorSection(), 0);
+
+    clickHeader(shown.table(), TicketField::markedTitle);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { a, b, c }));
+    clickHeader(shown.table(), TicketField::markedTitle);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { c, b, a }));
+    EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // "Column" sorts by the column's place on the board, not its name.
+    clickHeader(shown.table(), TicketField::column);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { b, a, c }));
+
+    // "Cycle / age" does not sort: nothing moves and the arrow stays on Column.
+    clickHeader(shown.table(), TicketField::flow);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { b, a, c }));
+    EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorSection(),
+              shown.table()->ticketModel()->column(TicketField::column));
+}
+
+TEST(TicketList, TextsSortByNumberValueIgnoringCaseWithEmptyNamesFirst)
+{
+    BoardFixture f;
+    f.add("item 10");
+    f.add("Item 2");
+    f.add("ITEM 1");
+    Person* zoe = f.service.createPerson("zoe");
+    Person* adam = f.service.createPerson("Adam");
+    f.service.setAssignee(*f.project->tickets()[0], zoe);
+    f.service.setAssignee(*f.project->tickets()[1], adam);
+    ShownList shown(f);
+
+    clickHeader(shown.table(), TicketField::markedTitle);
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::markedTitle), QStringList({ "ITEM 1", "Item 2", "item 10" }));
+
+    clickHeader(shown.table(), TicketField::assignee);
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({ "", "Adam", "zoe" }));
+    clickHeader(shown.table(), TicketField::assignee);
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({ "zoe", "Adam", "" }));
+}
+
+TEST(TicketList, UndatedTicketsComeLastAscendingAndFirstDescending)
+{
+    BoardFixture f;
+    Ticket* undated = f.add("Undated");
+    Ticket* late = f.add("Late");
+    Ticket* soon = f.add("Soon");
+    late->setDueDate(f.now.addingSeconds(10 * 86400.0));
+    soon->setDueDate(f.now.addingSeconds(86400.0));
+    f.context.save();
+    ShownList shown(f);
+
+    clickHeader(shown.table(), TicketField::due);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { soon, late, undated }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::due).last(), "");
+    clickHeader(shown.table(), TicketField::due);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { undated, late, soon }));
+}
+
+TEST(TicketList, APriorityOutsideTheRangeReadsMediumButSortsByItsNumber)
+{
+    BoardFixture f;
+    Ticket* odd = f.add("Stored as 7");
+    Ticket* urgent = f.add("Urgent");
+    Ticket* low = f.add("Low");
+    odd->setPriorityRaw(7);
+    urgent->setPriority(TicketPriority::urgent);
+    low->setPriority(TicketPriority::low);
+    f.context.save();
+    ShownList shown(f);
+
+    clickHeader(shown.table(), TicketField::priority);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { low, urgent, odd }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::priority), QStringList({ "Low", "Urgent", "Medium" }));
+    const QModelIndex dot = shown.table()->ticketModel()->index(2, shown.table()->ticketModel()->column(TicketField::priority));
+    EXPECT_EQ(dot.data(TicketTableModel::dotColourRole).value<QColor>(), TicketCard::priorityColour(TicketPriority::medium));
+}
+
+TEST(TicketList, ArchivedTicketsShowOnlyWithTheToggleDimmedAndSortByTheirFormerColumn)
+{
+    BoardFixture f;
+    Ticket* active = f.add("Active", f.inProgress);
+    Ticket* archived = f.add("Old", f.done);
+    Ticket* backlog = f.add("Backlog one");
+    f.service.archive(*archived, f.now);
+    ShownList shown(f);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { active, backlog }));
+
+    TicketFilter withArchived;
+    withArchived.includeArchived = true;
+    shown.view.setFilter(withArchived);
+    ASSERT_EQ(shown.view.rows().size(), 3u);
+    const int row = shown.table()->ticketModel()->row(archived->id());
+    EXPECT_EQ(shown.table()->ticketModel()->text(row, TicketField::column), "Archived");
+    const QModelIndex title = shown.table()->ticketModel()->index(row, 1);
+    EXPECT_EQ(title.data(Qt::ForegroundRole).value<QColor>(), secondaryTextColour());
+
+    clickHeader(shown.table(), TicketField::column);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { backlog, active, archived }));
+}
+
+TEST(TicketList, TheTitleCellShowsMarksAndChecklistProgress)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Marked");
+    f.service.setBlocked(*ticket, true);
+    f.service.setThisWeek(*ticket, true);
+    f.service.addChecklistItem(*ticket, "One");
+    ChecklistItem* two = f.service.addChecklistItem(*ticket, "Two");
+    f.service.setChecklistItem(*two, true);
+    ShownList shown(f);
+    const QModelIndex title = shown.table()->ticketModel()->index(0, 1);
+    EXPECT_TRUE(title.data(TicketTableModel::blockedRole).toBool());
+    EXPECT_TRUE(title.data(TicketTableModel::thisWeekRole).toBool());
+    EXPECT_EQ(title.data(TicketTableModel::checklistRole).toString(), "1/2");
+    const QRect cell = shown.table()->visualRect(title);
+    const QRect blocked = TicketTableDelegate::partRect(title, cell, TicketTableDelegate::Part::blockedMark);
+    const QRect thisWeek = TicketTableDelegate::partRect(title, cell, TicketTableDelegate::Part::thisWeekMark);
+    EXPECT_FALSE(blocked.isEmpty());
+    EXPECT_EQ(thisWeek.left() - blocked.right() - 1, TicketTableDelegate::spacing);
+}
+
+TEST(TicketList, FlowTextMatchesPrintf)
+{
+    BoardFixture f;
+    const Instant now(1'800'000'000.0);
+    struct Case {
+        std::optional<double> startedHoursAgo;
+        std::optional<double> cycleHours; // from the start to the completion
+    };
+    // Halves (0.5, 1.5, 2.5 days; 0.05 and 2.25 in one decimal) are where
+    // printf's rounding of the exact binary value shows.
+    const Case cases[] = {
+        { 36, std::nullopt }, { 70, std::nullopt }, { 12, std::nullopt }, { 60, std::nullopt },
+        { 200, 36 },          { 200, 1.2 * 24 },    { 100, 0.05 * 24 },   { 500, 2.25 * 24 },
+    };
+    for (const Case& c : cases) {
+        Ticket* ticket = f.add("Flow");
+        const Instant start = now.addingSeconds(-*c.startedHoursAgo * 3600);
+        ticket->setStartedAt(start);
+        if (c.cycleHours)
+            ticket->setCompletedAt(start.addingSeconds(*c.cycleHours * 3600));
+        char expected[64];
+        if (c.cycleHours)
+            std::snprintf(expected, sizeof expected, "%.1f d cycle", *c.cycleHours * 3600 / 86400.0);
+        else
+            std::snprintf(expected, sizeof expected, "%.0f d old", *c.startedHoursAgo * 3600 / 86400.0);
+        EXPECT_EQ(TicketListView::flowText(*ticket, now), QString::fromLatin1(expected)) << expected;
+    }
+    Ticket* never = f.add("Never started");
+    EXPECT_EQ(TicketListView::flowText(*never, now), "");
+    never->setCompletedAt(now);
+    EXPECT_EQ(TicketListView::flowText(*never, now), "");
+
+    // Moved back to the backlog: the start stays, the completion goes, so it ages.
+    Ticket* back = f.add("Back again", f.inProgress);
+    f.service.moveTicket(*back, *f.done, std::nullopt, f.now.addingSeconds(86400));
+    f.service.moveTicket(*back, *f.backlog, std::nullopt, f.now.addingSeconds(2 * 86400));
+    EXPECT_TRUE(TicketListView::flowText(*back, f.now.addingSeconds(3 * 86400)).endsWith(" d old"));
+}
+
+TEST(TicketList, DoubleClickOrReturnOpensOneTicket)
+{
+    BoardFixture f;
+    for (const char* title : { "One", "Two", "Three", "Four" })
+        f.add(title);
+    ShownList shown(f);
+    QStringList opened;
+    QObject::connect(&shown.view, &TicketListView::openRequested, [&](Ticket* t) { opened << t->title(); });
+
+    QTest::mouseDClick(shown.table()->viewport(), Qt::LeftButton, {}, cellCentre(shown.table(), 1, TicketField::markedTitle));
+    EXPECT_EQ(opened, QStringList { "Two" });
+
+    // A single click only selects.
+    opened.clear();
+    QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, {}, cellCentre(shown.table(), 0, TicketField::reference));
+    EXPECT_TRUE(opened.isEmpty());
+
+    QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      cellCentre(shown.table(), 2, TicketField::reference));
+    EXPECT_EQ(shown.table()->selectedIds().size(), 3);
+    QTest::keyClick(shown.table(), Qt::Key_Return);
+    // Exactly one of the three, the one the keyboard stands on.
+    EXPECT_EQ(opened, QStringList { "Three" });
+}
+
+TEST(TicketList, FollowsEditsAndKeepsTheSelection)
+{
+    BoardFixture f;
+    Ticket* one = f.add("One");
+    Ticket* two = f.add("Two");
+    ShownList shown(f);
+    shown.table()->selectIds({ two->id() });
+    f.service.archive(*one, f.now);
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { two }));
+    EXPECT_EQ(shown.table()->selectedIds(), QList<QUuid> { two->id() });
+    Person* ann = f.service.createPerson("Ann");
+    f.service.setAssignee(*two, ann);
+    f.service.updatePerson(*ann, "Anne", "", "");
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList { "Anne" });
+}
