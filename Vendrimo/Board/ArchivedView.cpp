@@ -1,0 +1,182 @@
+#include "Board/ArchivedView.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Board/TicketTable.h"
+#include "Board/TicketTableDelegate.h"
+#include "Kit/Appearance.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+const std::vector<TicketField> archiveFields = {
+    TicketField::reference, TicketField::title,        TicketField::wasIn,   TicketField::epic,
+    TicketField::assigneeName, TicketField::archived, TicketField::restore,
+};
+
+} // namespace
+
+ArchivedView::ArchivedView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
+    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
+{
+    setObjectName(QStringLiteral("archivedView"));
+    m_errorAlert = new ErrorAlert(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_table = new TicketTable(archiveFields, { TicketSortKey::archivedAt, false });
+    m_table->setObjectName(QStringLiteral("archiveTable"));
+    QHeaderView* header = m_table->horizontalHeader();
+    const int widths[] = { 84, 360, 140, 160, 160, 120, 70 };
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        header->resizeSection(c, widths[c]);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(6, QHeaderView::Fixed);
+
+    m_empty = new ContentUnavailableView(QStringLiteral("archivebox"), QString(), QString());
+    m_empty->setObjectName(QStringLiteral("archiveEmpty"));
+    auto* stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_empty);
+    layout->addWidget(stackHost, 1);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("archiveFooter"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#archiveFooter { background: #F3F4F6; border-top: 1px solid #D6D9DE; }"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 6, 16, 6);
+    m_footer = new QLabel;
+    m_footer->setTextFormat(Qt::PlainText);
+    m_footer->setFont(fontFor(TextStyle::caption));
+    QPalette palette = m_footer->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    m_footer->setPalette(palette);
+    barLayout->addWidget(m_footer);
+    barLayout->addStretch(1);
+    layout->addWidget(bar);
+
+    m_restoreAction = new QAction(QStringLiteral("Restore"), this);
+    connect(m_restoreAction, &QAction::triggered, this, [this] { restore(m_table->selectedIds()); });
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        const QModelIndex index = m_table->indexAt(position);
+        if (!index.isValid())
+            return;
+        // A right-click outside the selection acts on that row alone.
+        if (!m_table->selectionModel()->isRowSelected(index.row()))
+            m_table->selectRow(index.row());
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(m_restoreAction);
+        menu->popup(m_table->viewport()->mapToGlobal(position));
+    });
+    connect(m_table->delegate(), &TicketTableDelegate::restoreClicked, this, [this](const QModelIndex& index) {
+        if (const Ticket* ticket = m_table->ticketModel()->ticket(index.row()))
+            restore({ ticket->id() });
+    });
+    connect(m_table, &TicketTable::openRequested, this, &ArchivedView::open);
+    connect(&m_context, &ModelContext::changed, this, &ArchivedView::modelChanged);
+    refresh();
+}
+
+void ArchivedView::setFilter(const TicketFilter& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refresh();
+}
+
+void ArchivedView::setCalendar(const UserCalendar& calendar)
+{
+    m_table->ticketModel()->setCalendar(calendar);
+    refresh();
+}
+
+QString ArchivedView::footerText(qsizetype count)
+{
+    return integerText(count) + QStringLiteral(" archived ")
+        + (count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"))
+        + QStringLiteral(". Double-click to open one.");
+}
+
+const std::vector<Ticket*>& ArchivedView::rows() const { return m_table->ticketModel()->tickets(); }
+
+bool ArchivedView::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
+
+void ArchivedView::restore(const QList<QUuid>& ids)
+{
+    std::optional<QString> failure;
+    for (const QUuid& id : ids) {
+        Ticket* ticket = m_context.object<Ticket>(id);
+        if (!ticket || !m_project || ticket->project() != m_project || !ticket->modelContext())
+            continue;
+        try {
+            BoardService(m_context).unarchive(*ticket);
+        } catch (const UserFacingError& error) {
+            failure = error.sentence();
+        }
+    }
+    if (failure)
+        m_errorAlert->show(*failure);
+}
+
+void ArchivedView::modelChanged(const ModelChange& change)
+{
+    if (!m_project)
+        return;
+    if (change.deletedIds.contains(m_projectId)) {
+        m_project = nullptr;
+        m_table->showTickets({});
+        return;
+    }
+    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(m_projectId)
+        || change.involves<Person>())
+        refresh();
+}
+
+void ArchivedView::refresh()
+{
+    if (!m_project)
+        return;
+    TicketFilter archivedOnly = m_filter;
+    archivedOnly.archivedOnly = true;
+    m_table->showTickets(archivedOnly.apply(m_project->tickets().items()));
+    const qsizetype count = qsizetype(rows().size());
+    m_footer->setText(footerText(count));
+    if (count == 0) {
+        const bool narrowed = m_filter.isActive();
+        m_empty->titleLabel()->setText(narrowed ? QStringLiteral("No archived tickets match")
+                                                : QStringLiteral("No archived tickets"));
+        m_empty->descriptionLabel()->setText(narrowed
+                                                 ? QStringLiteral("Clear the filters to see every archived ticket.")
+                                                 : QStringLiteral("Archive a ticket from its window and it appears here."));
+        m_stack->setCurrentWidget(m_empty);
+    } else {
+        m_stack->setCurrentWidget(m_table);
+    }
+}
+
+void ArchivedView::open(const QList<QUuid>& ids)
+{
+    if (ids.isEmpty() || !m_project)
+        return;
+    Ticket* ticket = m_context.object<Ticket>(ids.first());
+    if (ticket && ticket->project() == m_project)
+        emit openRequested(ticket);
+}
