@@ -1,0 +1,164 @@
+#include "Board/ColumnSettingsSheet.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "Board/AddColumnSheet.h"
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
+    : QDialog(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
+{
+    setObjectName(QStringLiteral("columnSettingsSheet"));
+    setWindowTitle(QStringLiteral("Column settings"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(400);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(14);
+
+    auto* title = new QLabel(QStringLiteral("Column settings"));
+    QFont titleFont = fontFor(TextStyle::title2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    auto* form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(10);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_name = new QLineEdit(column.name());
+    m_name->setObjectName(QStringLiteral("columnName"));
+    form->addRow(QStringLiteral("&Name"), m_name);
+    m_type = new QLabel(columnTypeLabel(column.type()));
+    m_type->setObjectName(QStringLiteral("columnType"));
+    form->addRow(QStringLiteral("Type"), m_type);
+    layout->addLayout(form);
+
+    m_limited = new QCheckBox(QStringLiteral("Limit work in progress"));
+    m_limited->setObjectName(QStringLiteral("limitToggle"));
+    m_limited->setChecked(column.wipLimit().has_value());
+    layout->addWidget(m_limited);
+
+    m_stepper = new QSpinBox;
+    m_stepper->setObjectName(QStringLiteral("limitStepper"));
+    m_stepper->setPrefix(QStringLiteral("WIP limit: "));
+    m_stepper->setRange(1, maximumStep);
+    m_stepper->setValue(int(std::clamp<qint64>(m_limit, 1, maximumStep)));
+    m_stepper->setVisible(m_limited->isChecked());
+    m_stepper->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(m_stepper);
+
+    m_moveLeft = new QPushButton(QStringLiteral("Move left"));
+    m_moveRight = new QPushButton(QStringLiteral("Move right"));
+    for (QPushButton* button : { m_moveLeft, m_moveRight })
+        button->setAutoDefault(false);
+    auto* moves = new QHBoxLayout;
+    moves->setSpacing(8);
+    moves->addWidget(m_moveLeft);
+    moves->addWidget(m_moveRight);
+    moves->addStretch(1);
+    layout->addLayout(moves);
+
+    layout->addWidget(horizontalDivider());
+
+    m_delete = new QPushButton(QStringLiteral("Delete column"));
+    m_delete->setObjectName(QStringLiteral("deleteColumn"));
+    m_delete->setAutoDefault(false);
+    QPalette destructive = m_delete->palette();
+    destructive.setColor(QPalette::ButtonText, problemColour());
+    m_delete->setPalette(destructive);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_delete);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_limited, &QCheckBox::toggled, m_stepper, &QWidget::setVisible);
+    // The stepper shows at most 99; a larger stored limit is kept until the user steps.
+    connect(m_stepper, &QSpinBox::valueChanged, this, [this](int value) { m_limit = value; });
+    connect(m_moveLeft, &QPushButton::clicked, this, &ColumnSettingsSheet::moveLeft);
+    connect(m_moveRight, &QPushButton::clicked, this, &ColumnSettingsSheet::moveRight);
+    connect(m_delete, &QPushButton::clicked, this, &ColumnSettingsSheet::deleteColumn);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ColumnSettingsSheet::save);
+    m_name->setFocus();
+}
+
+BoardColumn* ColumnSettingsSheet::column() const { return m_context.object<BoardColumn>(m_columnId); }
+
+void ColumnSettingsSheet::save()
+{
+    BoardColumn* column = this->column();
+    if (!column) {
+        reject();
+        return;
+    }
+    try {
+        BoardService service(m_context);
+        // An unchanged name is never checked, so a stored name the rules would
+        // now refuse does not block a change of the limit.
+        if (m_name->text() != column->name())
+            service.renameColumn(*column, m_name->text());
+        service.setWIPLimit(*column, m_limited->isChecked() ? std::optional<qint64>(m_limit) : std::nullopt);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    accept();
+}
+
+void ColumnSettingsSheet::moveLeft() { move(-1); }
+
+void ColumnSettingsSheet::moveRight() { move(1); }
+
+void ColumnSettingsSheet::move(int step)
+{
+    BoardColumn* column = this->column();
+    if (!column)
+        return;
+    try {
+        BoardService(m_context).moveColumn(*column, column->position() + step);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+}
+
+void ColumnSettingsSheet::deleteColumn()
+{
+    BoardColumn* column = this->column();
+    if (!column) {
+        reject();
+        return;
+    }
+    try {
+        BoardService(m_context).deleteColumn(*column);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "BoardFixture.h"
+#include "Board/AddColumnSheet.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Kit/ErrorAlert.h"
+
+namespace {
+
+QStringList names(const Project& project)
+{
+    QStringList result;
+    for (const BoardColumn* column : project.sortedColumns())
+        result << column->name();
+    return result;
+}
+
+// A sheet of its own, shown as the window would show it; deleted when closed.
+template <class Sheet, class... Args>
+QPointer<Sheet> openSheet(Args&&... args)
+{
+    auto* sheet = new Sheet(std::forward<Args>(args)...);
+    sheet->show();
+    QApplication::processEvents();
+    return sheet;
+}
+
+void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+// The sentence an open sheet's alert shows, then dismissed.
+QString takeAlert(ErrorAlert* alert)
+{
+    const QString sentence = alert->pending().value_or(QString());
+    if (alert->alert())
+        alert->alert()->accept();
+    QApplication::processEvents();
+    return sentence;
+}
+
+} // namespace
+
+TEST(ColumnSettingsSheet, TheLimitToggleAndStepperStartFromTheColumn)
+{
+    BoardFixture f;
+    auto unlimited = openSheet<ColumnSettingsSheet>(f.context, *f.backlog);
+    EXPECT_FALSE(unlimited->limitToggle()->isChecked());
+    EXPECT_FALSE(unlimited->limitStepper()->isVisible());
+    EXPECT_EQ(unlimited->typeLabel()->text(), "Backlog (not started)");
+    QTest::mouseClick(unlimited->limitToggle(), Qt::LeftButton);
+    EXPECT_TRUE(unlimited->limitStepper()->isVisible());
+    EXPECT_EQ(unlimited->limitStepper()->text(), "WIP limit: 3");
+    unlimited->limitStepper()->setValue(0);
+    EXPECT_EQ(unlimited->limitStepper()->value(), 1);
+    unlimited->limitStepper()->setValue(150);
+    EXPECT_EQ(unlimited->limitStepper()->value(), 99);
+    unlimited->close();
+
+    f.service.setWIPLimit(*f.inProgress, 7);
+    auto limited = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    EXPECT_TRUE(limited->limitToggle()->isChecked());
+    EXPECT_EQ(limited->limitStepper()->value(), 7);
+    EXPECT_EQ(limited->typeLabel()->text(), "In progress");
+    // Off and saved: no limit.
+    QTest::mouseClick(limited->limitToggle(), Qt::LeftButton);
+    QTest::mouseClick(limited->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.inProgress->wipLimit().has_value());
+    EXPECT_TRUE(limited.isNull() || !limited->isVisible());
+}
+
+TEST(ColumnSettingsSheet, AStoredLimitAboveTheSteppersRangeSurvivesSaveUntilStepped)
+{
+    BoardFixture f;
+    f.service.setWIPLimit(*f.inProgress, 150);
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    EXPECT_EQ(sheet->limit(), 150);
+    sheet->save();
+    EXPECT_EQ(f.inProgress->wipLimit(), 150);
+
+    sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    QTest::keyClick(sheet->limitStepper(), Qt::Key_Down);
+    sheet->save();
+    EXPECT_EQ(f.inProgress->wipLimit(), 98);
+}
+
+TEST(ColumnSettingsSheet, RenamesAreTrimmedAndRefusalsKeepTheSheetAndTheLimit)
+{
+    BoardFixture f;
+    f.service.setWIPLimit(*f.inProgress, 4);
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    retype(sheet->nameField(), "  backlog ");
+    sheet->limitStepper()->setValue(9);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(takeAlert(sheet->errorAlert()), "\"backlog\" is already in use.");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(f.inProgress->name(), "In Progress");
+    EXPECT_EQ(f.inProgress->wipLimit(), 4);
+
+    retype(sheet->nameField(), "   ");
+    sheet->save();
+    EXPECT_EQ(takeAlert(sheet->errorAlert()), "A name, title or comment cannot be empty.");
+    EXPECT_TRUE(sheet->isVisible());
+
+    // Its own name in other letter case, with spaces around it.
+    retype(sheet->nameField(), "  in progress  ");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    EXPECT_EQ(f.inProgress->name(), "in progress");
+    EXPECT_EQ(f.inProgress->wipLimit(), 9);
+}
+
+TEST(ColumnSettingsSheet, MovesActAtOnceAndStopAtTheEdges)
+{
+    BoardFixture f;
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *f.backlog);
+    QTest::mouseClick(sheet->moveLeftButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "Done" }));
+    QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({ "In Progress", "Done", "Backlog" }));
+    EXPECT_FALSE(sheet->errorAlert()->pending().has_value());
+    // Cancel does not undo a move.
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({ "In Progress", "Done", "Backlog" }));
+}
+
+TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Old", f.inProgress);
+    f.service.archive(*ticket, f.now);
+    const struct {
+        BoardColumn* column;
+        QString sentence;
+    } refusals[] = {
+        { f.inProgress, "Column \"In Progress\" still has tickets. Move or delete them first." },
+        { f.backlog, "The board needs at least one Backlog column." },
+        { f.done, "The board needs at least one Done column." },
+    };
+    for (const auto& refusal : refusals) {
+        auto sheet = openSheet<ColumnSettingsSheet>(f.context, *refusal.column);
+        QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+        EXPECT_EQ(takeAlert(sheet->errorAlert()), refusal.sentence);
+        EXPECT_TRUE(sheet->isVisible());
+        sheet->close();
+    }
+    BoardColumn* review = f.service.addColumn(*f.project, "Review", ColumnType::inProgress, std::nullopt);
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *review);
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "Done" }));
+}
+
+TEST(AddColumnSheet, ANewColumnGoesBeforeTheLastDoneColumnUnlessItIsDone)
+{
+    using T = ColumnType;
+    const struct {
+        std::vector<ColumnType> board;
+        ColumnType type;
+        std::optional<qint64> index;
+    } cases[] = {
+        { { T::backlog, T::done, T::inProgress, T::done }, T::inProgress, 3 },
+        { { T::backlog, T::done, T::inProgress, T::done }, T::backlog, 3 },
+        { { T::backlog, T::done, T::inProgress, T::done }, T::done, std::nullopt },
+        { { T::backlog, T::inProgress, T::inProgress, T::inProgress, T::done }, T::inProgress, 4 },
+        { { T::backlog, T::inProgress }, T::inProgress, std::nullopt },
+        { { T::backlog, T::inProgress }, T::backlog, std::nullopt },
+        { {}, T::inProgress, std::nullopt },
+        { { T::done, T::backlog }, T::inProgress, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddColumnSheet::insertionIndex(c.board, c.type), c.index);
+}
+
+TEST(AddColumnSheet, AddsWithTheChosenTypeAndKeepsTheInputOnARefusal)
+{
+    BoardFixture f;
+    auto sheet = openSheet<AddColumnSheet>(f.context, *f.project);
+    EXPECT_EQ(sheet->typePicker()->currentText(), "In progress");
+    EXPECT_EQ(sheet->typePicker()->itemText(0), "Backlog (not started)");
+    EXPECT_EQ(sheet->typePicker()->itemText(2), "Done (counts as throughput)");
+    QTest::keyClicks(sheet->nameField(), "   ");
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+
+    retype(sheet->nameField(), "DONE");
+    sheet->typePicker()->setCurrentIndex(0);
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    EXPECT_EQ(takeAlert(sheet->errorAlert()), "\"DONE\" is already in use.");
+    EXPECT_EQ(sheet->nameField()->text(), "DONE");
+    EXPECT_EQ(sheet->typePicker()->currentIndex(), 0);
+
+    retype(sheet->nameField(), " QA ");
+    QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "QA", "Done" }));
+    EXPECT_EQ(f.project->sortedColumns()[2]->type(), ColumnType::backlog);
+    EXPECT_FALSE(f.project->sortedColumns()[2]->wipLimit().has_value());
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+}
