@@ -1,0 +1,153 @@
+#include "Board/PersonRow.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/AssigneeBadge.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
+    : QWidget(parent), m_context(context), m_personId(person.id())
+{
+    setObjectName(QStringLiteral("personRow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(6);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(8);
+    m_badge = new AssigneeBadge(person);
+    first->addWidget(m_badge, 0, Qt::AlignVCenter);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("personName"));
+    m_name->setAccessibleName(QStringLiteral("Name"));
+    m_name->setFrame(false);
+    m_name->setFont(fontFor(TextStyle::headline));
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    first->addWidget(m_name, 1);
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("ticketCount"));
+    m_count->setFont(fontFor(TextStyle::caption));
+    QPalette palette = m_count->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    m_count->setPalette(palette);
+    first->addWidget(m_count, 0, Qt::AlignVCenter);
+    m_delete = new QToolButton;
+    m_delete->setObjectName(QStringLiteral("deletePerson"));
+    m_delete->setIcon(symbolIcon(QStringLiteral("trash"), secondaryTextColour(), 16));
+    m_delete->setAutoRaise(true);
+    m_delete->setToolTip(QStringLiteral("Delete. Their tickets become unassigned."));
+    m_delete->setAccessibleName(QStringLiteral("Delete"));
+    first->addWidget(m_delete, 0, Qt::AlignVCenter);
+    layout->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setContentsMargins(30, 0, 0, 0);
+    second->setSpacing(10);
+    m_email = new QLineEdit;
+    m_email->setObjectName(QStringLiteral("personEmail"));
+    m_email->setAccessibleName(QStringLiteral("Email"));
+    m_email->setPlaceholderText(QStringLiteral("ada@example.com"));
+    second->addWidget(m_email, 1);
+    m_phone = new QLineEdit;
+    m_phone->setObjectName(QStringLiteral("personPhone"));
+    m_phone->setAccessibleName(QStringLiteral("Telephone"));
+    m_phone->setPlaceholderText(QStringLiteral("+44 20 7946 0000"));
+    m_phone->setFixedWidth(170);
+    second->addWidget(m_phone);
+    layout->addLayout(second);
+
+    // Return stores the row and goes no further: it must not also press Done.
+    for (QLineEdit* field : { m_name, m_email, m_phone })
+        field->installEventFilter(this);
+    connect(m_delete, &QToolButton::clicked, this, &PersonRow::deletePerson);
+    showStored();
+    refresh();
+}
+
+QString PersonRow::ticketCountText(qsizetype count) { return integerText(count) + QStringLiteral(" tickets"); }
+
+Person* PersonRow::person() const { return m_context.object<Person>(m_personId); }
+
+bool PersonRow::isDirty() const
+{
+    const Person* person = this->person();
+    if (!person || person->isDeleted() || !person->modelContext())
+        return false;
+    return m_name->text() != person->name() || m_email->text() != person->email()
+        || m_phone->text() != person->phone();
+}
+
+bool PersonRow::commit()
+{
+    if (!isDirty())
+        return true;
+    std::optional<QString> failure;
+    try {
+        BoardService(m_context).updatePerson(*person(), m_name->text(), m_email->text(), m_phone->text());
+    } catch (const UserFacingError& error) {
+        failure = error.sentence();
+    }
+    showStored();
+    refresh();
+    if (failure)
+        emit errorOccurred(*failure);
+    return !failure;
+}
+
+void PersonRow::deletePerson()
+{
+    Person* person = this->person();
+    if (!person)
+        return;
+    try {
+        BoardService(m_context).deletePerson(*person);
+    } catch (const UserFacingError& error) {
+        emit errorOccurred(error.sentence());
+    }
+}
+
+void PersonRow::showStored()
+{
+    const Person* person = this->person();
+    if (!person)
+        return;
+    const auto show = [](QLineEdit* field, const QString& text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    show(m_name, person->name());
+    show(m_email, person->email());
+    show(m_phone, person->phone());
+}
+
+void PersonRow::refresh()
+{
+    const Person* person = this->person();
+    if (!person || person->isDeleted())
+        return;
+    m_badge->setPerson(*person);
+    m_count->setText(ticketCountText(person->tickets().size()));
+}
+
+bool PersonRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

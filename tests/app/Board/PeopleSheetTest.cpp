@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "BoardFixture.h"
+#include "Board/PeopleSheet.h"
+#include "Board/PersonRow.h"
+#include "Kit/AssigneeBadge.h"
+#include "Kit/ErrorAlert.h"
+
+namespace {
+
+struct ShownPeople {
+    explicit ShownPeople(BoardFixture& f) : sheet(new PeopleSheet(f.context))
+    {
+        sheet->show();
+        sheet->activateWindow();
+        QApplication::setActiveWindow(sheet);
+        QApplication::processEvents();
+    }
+    ~ShownPeople() { delete sheet.data(); }
+    QPointer<PeopleSheet> sheet;
+};
+
+QStringList shownNames(const PeopleSheet& sheet)
+{
+    QStringList names;
+    for (const PersonRow* row : sheet.rows())
+        names << row->nameField()->text();
+    return names;
+}
+
+void retype(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+QString takeAlert(ErrorAlert* alert)
+{
+    const QString sentence = alert->pending().value_or(QString());
+    if (alert->alert())
+        alert->alert()->accept();
+    QApplication::processEvents();
+    return sentence;
+}
+
+} // namespace
+
+TEST(PeopleSheet, AddsTrimmedNamesAndKeepsARefusedOne)
+{
+    BoardFixture f;
+    f.service.createPerson("Ann Lee");
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    QTest::keyClicks(sheet.addField(), "  Bo Chan ");
+    QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+    EXPECT_EQ(shownNames(sheet), QStringList({ "Ann Lee", "Bo Chan" }));
+    EXPECT_EQ(sheet.addField()->text(), "");
+
+    QTest::keyClicks(sheet.addField(), "ann lee");
+    QTest::keyClick(sheet.addField(), Qt::Key_Return);
+    EXPECT_EQ(takeAlert(sheet.errorAlert()), "\"ann lee\" is already in use.");
+    EXPECT_EQ(sheet.addField()->text(), "ann lee");
+    EXPECT_TRUE(sheet.isVisible());
+
+    // Return in a blank field reaches the service, which says why.
+    retype(sheet.addField(), "  ");
+    EXPECT_FALSE(sheet.addButton()->isEnabled());
+    QTest::keyClick(sheet.addField(), Qt::Key_Return);
+    EXPECT_EQ(takeAlert(sheet.errorAlert()), "A name, title or path cannot be empty.");
+}
+
+TEST(PeopleSheet, ARowCommitsWhenTheFocusLeavesItOrOnReturnNotBetweenItsFields)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    Person* bo = f.service.createPerson("Bo");
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    PersonRow* annRow = sheet.row(ann->id());
+
+    retype(annRow->nameField(), "Anna");
+    annRow->emailField()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ann->name(), "Ann");
+    EXPECT_TRUE(annRow->isDirty());
+
+    // Into another row: stored.
+    sheet.row(bo->id())->phoneField()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ann->name(), "Anna");
+    EXPECT_FALSE(annRow->isDirty());
+
+    // Return stores and does not press Done.
+    retype(sheet.row(bo->id())->phoneField(), " +44 20 7946 0000 ");
+    QTest::keyClick(sheet.row(bo->id())->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(bo->phone(), "+44 20 7946 0000");
+    EXPECT_EQ(sheet.row(bo->id())->phoneField()->text(), "+44 20 7946 0000");
+    EXPECT_TRUE(sheet.isVisible());
+
+    // Into the add field: stored too.
+    retype(annRow->emailField(), "anna@example.com");
+    sheet.addField()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ann->email(), "anna@example.com");
+}
+
+TEST(PeopleSheet, RefusedEditsShowTheirSentenceAndTheStoredValuesAgain)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    f.service.updatePerson(*ann, "Ann", "ann@example.com", "");
+    f.service.createPerson("Bo");
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    PersonRow* row = sheet.row(ann->id());
+    const struct {
+        QLineEdit* field;
+        QString typed;
+        QString sentence;
+    } refusals[] = {
+        { row->emailField(), "ann at example.com", "That does not look like an email address." },
+        { row->nameField(), "BO", "\"BO\" is already in use." },
+        { row->nameField(), "  ", "A name, title or path cannot be empty." },
+    };
+    for (const auto& refusal : refusals) {
+        retype(refusal.field, refusal.typed);
+        QTest::keyClick(refusal.field, Qt::Key_Return);
+        EXPECT_EQ(takeAlert(sheet.errorAlert()), refusal.sentence);
+        EXPECT_EQ(row->nameField()->text(), "Ann");
+        EXPECT_EQ(row->emailField()->text(), "ann@example.com");
+    }
+    // Their own name in other letter case, and an empty address, are fine.
+    retype(row->nameField(), "ANN");
+    retype(row->emailField(), "");
+    QTest::keyClick(row->emailField(), Qt::Key_Return);
+    EXPECT_EQ(ann->name(), "ANN");
+    EXPECT_EQ(ann->email(), "");
+}
+
+TEST(PeopleSheet, ARenameReSortsTheRowsAndRecoloursTheBadge)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    f.service.createPerson("Bo");
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    PersonRow* row = sheet.row(ann->id());
+    const QColor before = row->badge()->colour();
+    retype(row->nameField(), "Zed");
+    QTest::keyClick(row->nameField(), Qt::Key_Return);
+    EXPECT_EQ(shownNames(sheet), QStringList({ "Bo", "Zed" }));
+    EXPECT_EQ(sheet.row(ann->id()), row);
+    EXPECT_EQ(row->badge()->colour(), personBadgeColour("Zed"));
+    EXPECT_NE(row->badge()->colour(), before);
+    EXPECT_EQ(row->badge()->initials(), "Z");
+}
+
+TEST(PeopleSheet, DeletingAPersonUnassignsTheirTicketsAndStoresNoPendingEdit)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    Ticket* ticket = f.add("Hers");
+    f.service.setAssignee(*ticket, ann);
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    PersonRow* row = sheet.row(ann->id());
+    retype(row->nameField(), "Changed");
+    QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet.rows().empty());
+    EXPECT_EQ(ticket->assignee(), nullptr);
+    EXPECT_TRUE(f.context.fetch<Person>().empty());
+    EXPECT_FALSE(sheet.errorAlert()->pending().has_value());
+}
+
+TEST(PeopleSheet, CountsTicketsInEveryProjectArchivedOnesIncluded)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    Project* other = f.service.createProject("Other", std::nullopt, f.now, ColumnTemplate::standard());
+    Ticket* mine = f.add("Here");
+    Ticket* there = f.add("There", nullptr, other);
+    f.service.setAssignee(*mine, ann);
+    ShownPeople shown(f);
+    EXPECT_EQ(shown.sheet->row(ann->id())->ticketCount()->text(), "1 tickets");
+    f.service.setAssignee(*there, ann);
+    f.service.archive(*there, f.now);
+    EXPECT_EQ(shown.sheet->row(ann->id())->ticketCount()->text(), "2 tickets");
+}
+
+TEST(PeopleSheet, DoneStoresPendingEditsAndStaysOpenWhileOneIsRefused)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    f.service.createPerson("Bo");
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+
+    // A refused edit: the sheet stays, the row shows the stored name again.
+    PersonRow* row = sheet.row(ann->id());
+    retype(row->nameField(), "bo");
+    sheet.accept();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(takeAlert(sheet.errorAlert()), "\"bo\" is already in use.");
+    EXPECT_EQ(row->nameField()->text(), "Ann");
+
+    // Escape stores first, too, and a refusal keeps the sheet.
+    retype(row->emailField(), "not an address");
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(takeAlert(sheet.errorAlert()), "That does not look like an email address.");
+
+    // An accepted edit is stored by Done, which then closes.
+    retype(row->phoneField(), "555");
+    QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ann->phone(), "555");
+    EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
+}
