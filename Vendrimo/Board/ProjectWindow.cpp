@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimeZone>
 #include <QTimer>
@@ -15,6 +16,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Board/AddColumnSheet.h"
+#include "Board/ArchivedView.h"
+#include "Board/CalendarView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/PeopleSheet.h"
+#include "Board/TicketListView.h"
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
@@ -59,18 +66,6 @@ bool showsFilterBar(ProjectViewMode mode)
 }
 
 namespace {
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::NoFrame);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, separatorColour());
-    line->setPalette(palette);
-    return line;
-}
 
 // A mode whose view is still to come: its name, quietly.
 QWidget* placeholder(ProjectViewMode mode)
@@ -120,7 +115,7 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     m_filterBar = new FilterBar(context, project);
     connect(m_filterBar, &FilterBar::filterEdited, this, &ProjectWindow::setFilter);
     m_layout->addWidget(m_filterBar);
-    m_filterDivider = divider();
+    m_filterDivider = horizontalDivider();
     m_layout->addWidget(m_filterDivider);
 
     // Ctrl+1 to Ctrl+9: whichever part of the main window has the focus.
@@ -215,7 +210,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         return action;
     };
     // The sheets behind these entries belong to windows still to come.
-    entry(QStringLiteral("People"), QStringLiteral("person.2"))->setEnabled(false);
+    connect(entry(QStringLiteral("People"), QStringLiteral("person.2")), &QAction::triggered, this,
+            &ProjectWindow::showPeople);
     entry(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"))->setEnabled(false);
     QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("square.and.arrow.up"));
     auto* exportMenu = new QMenu(this);
@@ -234,7 +230,7 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_toolbarTextWidth = m_toolbar->sizeHint().width();
 
     layout->addWidget(top);
-    layout->addWidget(divider());
+    layout->addWidget(horizontalDivider());
 }
 
 void ProjectWindow::resizeEvent(QResizeEvent* event)
@@ -251,13 +247,37 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     m_filterBar->setVisible(showsFilterBar(mode));
     m_filterDivider->setVisible(showsFilterBar(mode));
     m_filterBar->setShowsArchivedToggle(mode == ProjectViewMode::list);
-    if (mode != ProjectViewMode::board || !m_project)
+    if (!m_project)
         return placeholder(mode);
-    auto* board = new BoardContent(m_context, *m_project, m_filter);
-    connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
-    connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
-    connect(board, &BoardContent::errorOccurred, this, &ProjectWindow::showError);
-    return board;
+    switch (mode) {
+    case ProjectViewMode::board: {
+        auto* board = new BoardContent(m_context, *m_project, m_filter);
+        board->setColumnSheetsAvailable(true);
+        connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
+        connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
+        connect(board, &BoardContent::errorOccurred, this, &ProjectWindow::showError);
+        connect(board->addColumnButton(), &QPushButton::clicked, this, &ProjectWindow::showAddColumn);
+        return board;
+    }
+    case ProjectViewMode::list: {
+        auto* list = new TicketListView(m_context, *m_project, m_filter);
+        connect(list, &TicketListView::openRequested, this, &ProjectWindow::openTicket);
+        return list;
+    }
+    case ProjectViewMode::calendar: {
+        auto* calendar = new CalendarView(m_context, *m_project, m_filter);
+        connect(calendar, &CalendarView::openTicketRequested, this, &ProjectWindow::openTicket);
+        connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
+        return calendar;
+    }
+    case ProjectViewMode::archived: {
+        auto* archive = new ArchivedView(m_context, *m_project, m_filter);
+        connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);
+        return archive;
+    }
+    default:
+        return placeholder(mode);
+    }
 }
 
 void ProjectWindow::setViewMode(ProjectViewMode mode)
@@ -282,6 +302,12 @@ void ProjectWindow::setFilter(const TicketFilter& filter)
     m_filterBar->setFilter(filter);
     if (BoardContent* board = this->board())
         board->setFilter(filter);
+    else if (auto* list = qobject_cast<TicketListView*>(m_content))
+        list->setFilter(filter);
+    else if (auto* calendar = qobject_cast<CalendarView*>(m_content))
+        calendar->setFilter(filter);
+    else if (auto* archive = qobject_cast<ArchivedView*>(m_content))
+        archive->setFilter(filter);
     emit filterChanged(filter);
 }
 
@@ -294,7 +320,42 @@ void ProjectWindow::openTicket(Ticket* ticket)
 void ProjectWindow::editColumn(BoardColumn* column)
 {
     m_editingColumn = column;
+    if (ColumnSettingsSheet* open = m_columnSheet) {
+        m_columnSheet = nullptr;
+        open->reject();
+    }
+    if (column) {
+        auto* sheet = new ColumnSettingsSheet(m_context, *column, this);
+        m_columnSheet = sheet;
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
+            if (m_columnSheet != sheet)
+                return;
+            m_columnSheet = nullptr;
+            editColumn(nullptr);
+        });
+        sheet->open();
+    }
     emit editingColumnChanged(column);
+}
+
+void ProjectWindow::showAddColumn()
+{
+    if (m_addColumnSheet || !m_project)
+        return;
+    auto* sheet = new AddColumnSheet(m_context, *m_project, this);
+    m_addColumnSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_addColumnSheet = nullptr; });
+    sheet->open();
+}
+
+void ProjectWindow::showPeople()
+{
+    if (m_peopleSheet)
+        return;
+    auto* sheet = new PeopleSheet(m_context, this);
+    m_peopleSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_peopleSheet = nullptr; });
+    sheet->open();
 }
 
 void ProjectWindow::openEpic(Epic* epic)
@@ -422,8 +483,10 @@ void ProjectWindow::modelChanged(const ModelChange& change)
     if (change.deletedIds.contains(m_projectId)) {
         m_project = nullptr;
         m_selectedTicket = nullptr;
-        m_editingColumn = nullptr;
         m_editingEpic = nullptr;
+        editColumn(nullptr);
+        if (AddColumnSheet* sheet = m_addColumnSheet)
+            sheet->reject();
         return;
     }
     if (m_selectedTicket && change.deletes(m_selectedTicket))

@@ -13,12 +13,15 @@
 #include "Kit/FileDocuments.h"
 #include "Board/TicketFilter.h"
 
+class AddColumnSheet;
 class BoardColumn;
 class BoardContent;
+class ColumnSettingsSheet;
 class Epic;
 class ErrorAlert;
 class FilterBar;
 class ModelContext;
+class PeopleSheet;
 class Project;
 class QAbstractButton;
 class QAction;
@@ -71,13 +74,24 @@ public:
     void setFilter(const TicketFilter& filter);
 
     // The items that open the ticket editor, the column settings and the epic
-    // sheet; cleared when their object is deleted.
+    // sheet; cleared when their object is deleted or their sheet closes.
     Ticket* selectedTicket() const { return m_selectedTicket; }
     BoardColumn* editingColumn() const { return m_editingColumn; }
     Epic* editingEpic() const { return m_editingEpic; }
     void openTicket(Ticket* ticket);
     void editColumn(BoardColumn* column);
     void openEpic(Epic* epic);
+
+    // The sheets that add a column and keep the people; each flag goes back
+    // to false when its sheet closes, whoever closes it.
+    void showAddColumn();
+    bool showingAddColumn() const { return m_addColumnSheet != nullptr; }
+    void showPeople();
+    bool showingPeople() const { return m_peopleSheet != nullptr; }
+    // The sheets open now, or null.
+    ColumnSettingsSheet* columnSheet() const { return m_columnSheet; }
+    AddColumnSheet* addColumnSheet() const { return m_addColumnSheet; }
+    PeopleSheet* peopleSheet() const { return m_peopleSheet; }
 
     // Closes the ticket editor, then deletes the ticket on the next turn of the
     // event loop; a failure is shown in the alert.
@@ -159,4 +173,7 @@ private:
     QWidget* m_content = nullptr;
     ErrorAlert* m_errorAlert = nullptr;
     QPointer<QFileDialog> m_exportPanel;
+    QPointer<ColumnSettingsSheet> m_columnSheet;
+    QPointer<AddColumnSheet> m_addColumnSheet;
+    QPointer<PeopleSheet> m_peopleSheet;
 };

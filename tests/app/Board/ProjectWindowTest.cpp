@@ -94,7 +94,8 @@ TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
             EXPECT_EQ(window.filterBar()->archivedToggle()->isVisibleTo(&window), c.archivedToggle);
         }
         EXPECT_EQ(window.board() != nullptr, c.mode == ProjectViewMode::board);
-        if (c.mode != ProjectViewMode::board) {
+        // The modes with the filter bar have their views; the others are still to come.
+        if (!showsFilterBar(c.mode)) {
             auto* placeholder = qobject_cast<QLabel*>(window.content());
             ASSERT_NE(placeholder, nullptr);
             EXPECT_EQ(placeholder->text(), title(c.mode));
