@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -174,9 +175,12 @@ void PeopleSheet::focusChanged(QWidget* old, QWidget* now)
 
 bool PeopleSheet::commitAll()
 {
+    // A stored row re-sorts the list, which replaces m_rows under the loop.
+    const std::vector<QPointer<PersonRow>> rows(m_rows.begin(), m_rows.end());
     bool stored = true;
-    for (PersonRow* row : m_rows)
-        stored = row->commit() && stored;
+    for (const QPointer<PersonRow>& row : rows)
+        if (row)
+            stored = row->commit() && stored;
     return stored;
 }
 

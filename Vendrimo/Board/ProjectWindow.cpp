@@ -348,6 +348,16 @@ void ProjectWindow::showAddColumn()
     sheet->open();
 }
 
+bool ProjectWindow::showingAddColumn() const { return m_addColumnSheet != nullptr; }
+
+bool ProjectWindow::showingPeople() const { return m_peopleSheet != nullptr; }
+
+ColumnSettingsSheet* ProjectWindow::columnSheet() const { return m_columnSheet; }
+
+AddColumnSheet* ProjectWindow::addColumnSheet() const { return m_addColumnSheet; }
+
+PeopleSheet* ProjectWindow::peopleSheet() const { return m_peopleSheet; }
+
 void ProjectWindow::showPeople()
 {
     if (m_peopleSheet)

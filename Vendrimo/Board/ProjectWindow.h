@@ -85,13 +85,13 @@ public:
     // The sheets that add a column and keep the people; each flag goes back
     // to false when its sheet closes, whoever closes it.
     void showAddColumn();
-    bool showingAddColumn() const { return m_addColumnSheet != nullptr; }
+    bool showingAddColumn() const;
     void showPeople();
-    bool showingPeople() const { return m_peopleSheet != nullptr; }
+    bool showingPeople() const;
     // The sheets open now, or null.
-    ColumnSettingsSheet* columnSheet() const { return m_columnSheet; }
-    AddColumnSheet* addColumnSheet() const { return m_addColumnSheet; }
-    PeopleSheet* peopleSheet() const { return m_peopleSheet; }
+    ColumnSettingsSheet* columnSheet() const;
+    AddColumnSheet* addColumnSheet() const;
+    PeopleSheet* peopleSheet() const;
 
     // Closes the ticket editor, then deletes the ticket on the next turn of the
     // event loop; a failure is shown in the alert.

@@ -184,9 +184,10 @@ TEST(TicketList, FlowTextMatchesPrintf)
             ticket->setCompletedAt(start.addingSeconds(*c.cycleHours * 3600));
         char expected[64];
         if (c.cycleHours)
-            std::snprintf(expected, sizeof expected, "%.1f d cycle", *c.cycleHours * 3600 / 86400.0);
+            std::snprintf(expected, sizeof expected, "%.1f d cycle",
+                          ticket->completedAt()->secondsSince(start) / 86400.0);
         else
-            std::snprintf(expected, sizeof expected, "%.0f d old", *c.startedHoursAgo * 3600 / 86400.0);
+            std::snprintf(expected, sizeof expected, "%.0f d old", now.secondsSince(start) / 86400.0);
         EXPECT_EQ(TicketListView::flowText(*ticket, now), QString::fromLatin1(expected)) << expected;
     }
     Ticket* never = f.add("Never started");
