@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,6 +154,9 @@ CalendarView::CalendarView(ModelContext& context, Project& project, const Ticket
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar always takes its room, so the weekdays stand over their columns.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    weekdays->setContentsMargins(0, 6, m_scroll->verticalScrollBar()->sizeHint().width(), 6);
     m_grid = new QWidget;
     m_grid->setAutoFillBackground(true);
     QPalette gridPalette = m_grid->palette();
@@ -170,7 +174,15 @@ CalendarView::CalendarView(ModelContext& context, Project& project, const Ticket
     }
     for (int c = 0; c < 7; ++c)
         m_gridLayout->setColumnStretch(c, 1);
-    m_scroll->setWidget(m_grid);
+    // The grid lines are the separator colour between the cells; below the
+    // last week the page is the window's.
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(m_grid);
+    pageLayout->addStretch(1);
+    m_scroll->setWidget(page);
     layout->addWidget(m_scroll, 1);
 
     connect(m_previous, &QPushButton::clicked, this, [this] { step(-1); });

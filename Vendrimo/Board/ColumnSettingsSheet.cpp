@@ -25,7 +25,6 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     setWindowTitle(QStringLiteral("Column settings"));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(400);
     m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -36,6 +35,8 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     QFont titleFont = fontFor(TextStyle::title2);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    // 400 wide; the height follows the stepper as it comes and goes.
+    title->setMinimumWidth(400 - 2 * 20);
     layout->addWidget(title);
 
     auto* form = new QFormLayout;
@@ -81,9 +82,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     m_delete = new QPushButton(QStringLiteral("Delete column"));
     m_delete->setObjectName(QStringLiteral("deleteColumn"));
     m_delete->setAutoDefault(false);
-    QPalette destructive = m_delete->palette();
-    destructive.setColor(QPalette::ButtonText, problemColour());
-    m_delete->setPalette(destructive);
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setAutoDefault(false);
     m_save = new QPushButton(QStringLiteral("Save"));

@@ -33,7 +33,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setFrame(false);
     m_name->setFont(fontFor(TextStyle::headline));
-    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding-left: 0; }"));
     first->addWidget(m_name, 1);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("ticketCount"));

@@ -34,6 +34,9 @@ QPointer<Sheet> openSheet(Args&&... args)
     return sheet;
 }
 
+// A click on the box of a check box, which does not span its whole row.
+void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
 void retype(QLineEdit* field, const QString& text)
 {
     field->selectAll();
@@ -60,7 +63,7 @@ TEST(ColumnSettingsSheet, TheLimitToggleAndStepperStartFromTheColumn)
     EXPECT_FALSE(unlimited->limitToggle()->isChecked());
     EXPECT_FALSE(unlimited->limitStepper()->isVisible());
     EXPECT_EQ(unlimited->typeLabel()->text(), "Backlog (not started)");
-    QTest::mouseClick(unlimited->limitToggle(), Qt::LeftButton);
+    clickBox(unlimited->limitToggle());
     EXPECT_TRUE(unlimited->limitStepper()->isVisible());
     EXPECT_EQ(unlimited->limitStepper()->text(), "WIP limit: 3");
     unlimited->limitStepper()->setValue(0);
@@ -75,7 +78,7 @@ TEST(ColumnSettingsSheet, TheLimitToggleAndStepperStartFromTheColumn)
     EXPECT_EQ(limited->limitStepper()->value(), 7);
     EXPECT_EQ(limited->typeLabel()->text(), "In progress");
     // Off and saved: no limit.
-    QTest::mouseClick(limited->limitToggle(), Qt::LeftButton);
+    clickBox(limited->limitToggle());
     QTest::mouseClick(limited->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(f.inProgress->wipLimit().has_value());
     EXPECT_TRUE(limited.isNull() || !limited->isVisible());
