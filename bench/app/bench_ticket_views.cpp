@@ -49,7 +49,7 @@ void fill(BoardService& service, Project& project, int count, const std::vector<
         const QString title = QStringLiteral("%1 step %2 of the %3 flow")
                                   .arg(QLatin1String(words[n % 7]))
                                   .arg(n % 97)
-                                  .arg(QLatin1String(words[(n / 7) % 7]).toLower());
+                                  .arg(QString::fromLatin1(words[(n / 7) % 7]).toLower());
         auto* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), title, QString(),
                                                                TicketPriority(n % 4), n / 5, now));
         project.setNextTicketNumber(project.nextTicketNumber() + 1);
