@@ -105,7 +105,10 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
             // remaining draws. Whole words at a time, without the buffer's
             // branch; a rejected half simply does not count as a draw.
             int64_t remaining = maxPeriods - week;
-            if (remaining > 0 && hasBuffered) {
+            // The words below are skipped whole, so the skip must start on a
+            // word boundary: a draw that rejects the buffered half takes a
+            // fresh word and buffers its other half again.
+            while (remaining > 0 && hasBuffered) {
                 draw();
                 --remaining;
             }

@@ -167,6 +167,51 @@ def runner_cases(rand):
     print()
 
 
+def long_samples(count, stride, modulus, scale):
+    """A long sample list both sides can build without storing it: sample i
+    is ((i * stride) mod modulus) * scale."""
+    index = np.arange(count, dtype=np.int64)
+    return ((index * stride) % modulus).astype(np.float64) * scale
+
+
+def long_runner_cases():
+    print("// Sample lists of 10^5 to 3*10^6 entries, where a bounded draw is rejected")
+    print("// now and then: count, stride, modulus, scale (sample i is")
+    print("// ((i * stride) mod modulus) * scale), backlog, iterations, periods, seed,")
+    print("// horizon (-1 = none) -> p50 .. p95, inconclusive, first outcomes, digest of")
+    print("// outcomes, tickets by horizon, digest of horizon totals")
+    print("const GoldenLongRun goldenLongRuns[] = {")
+    cases = [
+        # Backlogs reached in the first week or two, so most of every
+        # simulation's draws are skipped rather than used.
+        (100000, 7919, 17, 1.0, 5, 20000, 60, 101, None),
+        (3000000, 7919, 29, 1.0, 5, 20000, 60, 5, None),
+        (2999999, 7919, 29, 1.0, 50, 20000, 61, 7, 10),
+        # Backlogs reached late, near the end of a short horizon, and never.
+        (1000000, 104729, 31, 1.0, 1700, 20000, 120, 303, None),
+        (2000000, 7919, 19, 1.1, 400, 20000, 520, 606, None),
+        (3000000, 7919, 23, 1.0, 3000, 20000, 200, 707, 150),
+        # Fractional samples, and a horizon with nothing to reach.
+        (1000000, 7919, 13, 0.5, 100, 20000, 400, 404, 150),
+        (3000000, 7919, 23, 1.0, 0, 20000, 90, 505, 45),
+    ]
+    for count, stride, modulus, scale, backlog, iterations, max_periods, seed, horizon in cases:
+        samples = long_samples(count, stride, modulus, scale)
+        _, outcomes, totals, percentiles, inconclusive, tickets = run_forecast(
+            samples, backlog, iterations, max_periods, seed, horizon)
+        print("    {%d, %d, %d, %s, %d, %d, %d, %#xULL, %d," % (
+            count, stride, modulus, cpp_double(scale), backlog, iterations, max_periods, seed,
+            horizon if horizon is not None else -1))
+        print("     {%s}, %s, {%s}, %#018xULL," % (
+            ", ".join(cpp_double(p) for p in percentiles), "true" if inconclusive else "false",
+            ", ".join(str(int(v)) for v in outcomes[:8]), outcome_digest(outcomes)))
+        print("     {%s}, %#018xULL}," % (
+            ", ".join(str(t) for t in tickets) if tickets is not None else "",
+            totals_digest(totals) if totals is not None else 0))
+    print("};")
+    print()
+
+
 def cold_start_cases(rand):
     print("// lambda, periods, seed -> Poisson counts (Knuth's method on Generator.random())")
     print("const GoldenColdStart goldenColdStarts[] = {")
@@ -220,6 +265,7 @@ def main():
     print()
     generator_cases(rand)
     runner_cases(rand)
+    long_runner_cases()
     cold_start_cases(rand)
     seed_text_cases(rand)
 

@@ -43,6 +43,26 @@ struct GoldenRun {
     uint64_t horizonDigest;
 };
 
+// A sample list too long to keep in the table: sample i is
+// ((i * stride) mod modulus) * scale, built the same way by the script.
+struct GoldenLongRun {
+    int64_t count;
+    int64_t stride;
+    int64_t modulus;
+    double scale;
+    int64_t backlog;
+    int64_t iterations;
+    int64_t maxPeriods;
+    uint64_t seed;
+    int64_t horizon; // -1: none
+    std::array<double, 4> percentiles;
+    bool inconclusive;
+    std::vector<int64_t> firstOutcomes;
+    uint64_t outcomeDigest;
+    std::vector<double> ticketsByHorizon;
+    uint64_t horizonDigest;
+};
+
 struct GoldenColdStart {
     double lambda;
     int64_t periods;
@@ -96,6 +116,37 @@ TEST(NumpyGolden, BoundedDrawsIncludingRejections)
     }
 }
 
+// Everything numpy computed for one run, compared bit for bit.
+template <typename Case>
+void expectSameAsNumpy(const ForecastResult& result, const Case& c)
+{
+    EXPECT_EQ((std::array<double, 4>{result.p50, result.p70, result.p85, result.p95}), c.percentiles);
+    EXPECT_EQ(result.inconclusive, c.inconclusive);
+    ASSERT_EQ(result.periodsDistribution.size(), static_cast<size_t>(c.iterations));
+    EXPECT_EQ(std::vector<int64_t>(result.periodsDistribution.begin(),
+                                   result.periodsDistribution.begin()
+                                       + static_cast<ptrdiff_t>(c.firstOutcomes.size())),
+              c.firstOutcomes);
+    EXPECT_EQ(digest(result.periodsDistribution), c.outcomeDigest);
+    if (c.horizon >= 0) {
+        ASSERT_TRUE(result.completedByHorizon);
+        EXPECT_EQ(digest(*result.completedByHorizon), c.horizonDigest);
+        const auto tickets = result.ticketsByHorizon();
+        ASSERT_TRUE(tickets);
+        EXPECT_EQ((std::vector<double>{tickets->at(50), tickets->at(70), tickets->at(85), tickets->at(95)}),
+                  c.ticketsByHorizon);
+    } else {
+        EXPECT_FALSE(result.completedByHorizon);
+    }
+}
+
+ForecastResult run(const std::vector<double>& samples, const auto& c)
+{
+    return runForecast(samples, c.backlog, c.iterations, c.maxPeriods,
+                       c.seed ? std::optional<uint64_t>(c.seed) : std::nullopt,
+                       c.horizon >= 0 ? std::optional<int64_t>(c.horizon) : std::nullopt);
+}
+
 TEST(NumpyGolden, Forecasts)
 {
     for (const auto& c : goldenRuns) {
@@ -105,28 +156,21 @@ TEST(NumpyGolden, Forecasts)
         if (c.seed == 0 && c.seedUsed != 0) {
             EXPECT_EQ(deriveSeed(c.samples, c.backlog), c.seedUsed);
         }
-        const ForecastResult result =
-            runForecast(c.samples, c.backlog, c.iterations, c.maxPeriods,
-                        c.seed ? std::optional<uint64_t>(c.seed) : std::nullopt,
-                        c.horizon >= 0 ? std::optional<int64_t>(c.horizon) : std::nullopt);
-        EXPECT_EQ((std::array<double, 4>{result.p50, result.p70, result.p85, result.p95}), c.percentiles);
-        EXPECT_EQ(result.inconclusive, c.inconclusive);
-        ASSERT_EQ(result.periodsDistribution.size(), static_cast<size_t>(c.iterations));
-        EXPECT_EQ(std::vector<int64_t>(result.periodsDistribution.begin(),
-                                       result.periodsDistribution.begin()
-                                           + static_cast<ptrdiff_t>(c.firstOutcomes.size())),
-                  c.firstOutcomes);
-        EXPECT_EQ(digest(result.periodsDistribution), c.outcomeDigest);
-        if (c.horizon >= 0) {
-            ASSERT_TRUE(result.completedByHorizon);
-            EXPECT_EQ(digest(*result.completedByHorizon), c.horizonDigest);
-            const auto tickets = result.ticketsByHorizon();
-            ASSERT_TRUE(tickets);
-            EXPECT_EQ((std::vector<double>{tickets->at(50), tickets->at(70), tickets->at(85), tickets->at(95)}),
-                      c.ticketsByHorizon);
-        } else {
-            EXPECT_FALSE(result.completedByHorizon);
-        }
+        expectSameAsNumpy(run(c.samples, c), c);
+    }
+}
+
+// With millions of samples a bounded draw is rejected every few thousand
+// draws, also where a simulation's remaining weeks are skipped.
+TEST(NumpyGolden, ForecastsOverLongSampleLists)
+{
+    for (const auto& c : goldenLongRuns) {
+        SCOPED_TRACE(testing::Message() << "samples " << c.count << ", backlog " << c.backlog << ", periods "
+                                        << c.maxPeriods << ", seed " << c.seed << ", horizon " << c.horizon);
+        std::vector<double> samples(static_cast<size_t>(c.count));
+        for (int64_t i = 0; i < c.count; ++i)
+            samples[static_cast<size_t>(i)] = static_cast<double>((i * c.stride) % c.modulus) * c.scale;
+        expectSameAsNumpy(run(samples, c), c);
     }
 }
 
