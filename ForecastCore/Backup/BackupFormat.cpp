@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -956,6 +957,12 @@ File readBackup(const QByteArray& bytes)
         throw BackupError::notABackup();
     if (file.version > currentVersion)
         throw BackupError::newerVersion(file.version);
+    // A ticket numbered at the top of the range leaves its project no next
+    // number: every later ticket would repeat one already in use.
+    for (const ProjectRecord& project : file.projects)
+        for (const TicketRecord& ticket : project.tickets)
+            if (ticket.number == std::numeric_limits<qint64>::max())
+                throw BackupError::notABackup();
     return file;
 }
 

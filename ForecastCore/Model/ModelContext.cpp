@@ -1,6 +1,8 @@
 #include "Model/ModelContext.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
@@ -276,6 +278,27 @@ void ModelContext::openStore()
     } catch (const Sqlite::Failure& failure) {
         throw StoreError(StoreError::Kind::cannotOpen, failure.message);
     }
+    // A refused file must stay byte for byte as it was, so nothing is written
+    // until the file is known to be ours or blank; closing would otherwise
+    // copy another program's write-ahead log into its database.
+    const QStringList companions = isInMemory()
+        ? QStringList()
+        : QStringList{m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")};
+    QStringList companionsBefore;
+    for (const QString& companion : companions)
+        if (QFileInfo::exists(companion))
+            companionsBefore << companion;
+    sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    bool identified = false;
+    // A refusal also takes away the empty log files that reading left beside it.
+    const auto closeRefused = [&] {
+        m_db.close();
+        if (identified)
+            return;
+        for (const QString& companion : companions)
+            if (!companionsBefore.contains(companion))
+                QFile::remove(companion);
+    };
     try {
         sqlite3_busy_timeout(m_db.handle(), defaultBusyTimeoutMs);
         // Reading the catalogue is the first access to the file: a file that is not
@@ -284,6 +307,12 @@ void ModelContext::openStore()
         probe.step();
         const qint64 objectCount = probe.columnInt(0);
         probe = {};
+        if (objectCount == 0)
+            checkBlank();
+        else
+            checkVersion();
+        identified = true;
+        sqlite3_db_config(m_db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         if (!isInMemory()) {
             Sqlite::Statement wal = m_db.prepare(QStringLiteral("PRAGMA journal_mode=WAL"));
             wal.step();
@@ -296,8 +325,6 @@ void ModelContext::openStore()
         }
         if (objectCount == 0)
             createTables();
-        else
-            checkVersion();
         for (const auto& table : m_tables) {
             const EntityInfo& info = table->type->info;
             const QString name = Sqlite::quoted(info.name);
@@ -316,12 +343,27 @@ void ModelContext::openStore()
         }
         loadAll();
     } catch (const Sqlite::Failure& failure) {
-        m_db.close();
+        closeRefused();
         throw openFailure(failure);
     } catch (...) {
-        m_db.close();
+        closeRefused();
         throw;
     }
+}
+
+void ModelContext::checkBlank()
+{
+    // An empty database that another program has already marked as its own.
+    const qint64 id = storedApplicationId();
+    if (id != 0 && id != applicationId)
+        throw StoreError(StoreError::Kind::notADatabase, QString());
+}
+
+qint64 ModelContext::storedApplicationId()
+{
+    Sqlite::Statement id = m_db.prepare(QStringLiteral("PRAGMA application_id"));
+    id.step();
+    return id.columnInt(0);
 }
 
 void ModelContext::createTables()
@@ -359,9 +401,7 @@ void ModelContext::createTables()
 
 void ModelContext::checkVersion()
 {
-    Sqlite::Statement id = m_db.prepare(QStringLiteral("PRAGMA application_id"));
-    id.step();
-    if (id.columnInt(0) != applicationId)
+    if (storedApplicationId() != applicationId)
         throw StoreError(StoreError::Kind::notADatabase, QString());
     Sqlite::Statement version =
         m_db.prepare(QStringLiteral("SELECT \"value\" FROM \"Metadata\" WHERE \"key\"='schemaVersion'"));

@@ -180,7 +180,9 @@ private:
 
     void openStore();
     void createTables();
+    void checkBlank();
     void checkVersion();
+    qint64 storedApplicationId();
     void loadAll();
     void writeChanges();
     void undoChanges();

@@ -63,9 +63,19 @@ void createPrivateFolder(const QString& folder)
 
 } // namespace
 
+void preparePrivateFolder(const QString& folder)
+{
+    createPrivateFolder(folder);
+    // The folder is the application's own, whoever made it and however: its
+    // store is readable by the user alone. The folders above it are the
+    // user's and stay as they are.
+    if (::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 std::unique_ptr<ModelContainer> openContainer(const QString& path)
 {
-    createPrivateFolder(QFileInfo(path).absolutePath());
+    preparePrivateFolder(QFileInfo(path).absolutePath());
     return std::make_unique<ModelContainer>(path);
 }
 

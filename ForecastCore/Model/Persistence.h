@@ -32,7 +32,11 @@ const std::vector<const EntityType*>& entityTypes();
 // Where the application keeps its store: Vendrimo/Vendrimo.store in the user's data folder.
 QString defaultStorePath();
 
-// Opens (or creates) the store at `path`, creating its folder with mode 0700.
+// Makes the store's folder private to the user (mode 0700), creating it and
+// any missing folder above it, those with mode 0700 too. Throws StoreError.
+void preparePrivateFolder(const QString& folder);
+
+// Opens (or creates) the store at `path`, preparing its folder as above.
 // Throws StoreError.
 std::unique_ptr<ModelContainer> openContainer(const QString& path);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
@@ -498,6 +500,10 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
     foreign.version = 99;
     File missingBody = decode(whole);
     missingBody.projects[0].tickets[0].comments[0].body = "MISSING";
+    // A ticket at the top of the number range leaves no number for the next one.
+    File noNextNumber = decode(whole);
+    noNextNumber.projects[0].tickets[0].number = std::numeric_limits<qint64>::max();
+    noNextNumber.projects[0].nextTicketNumber = 1;
 
     struct Case {
         const char* what;
@@ -512,6 +518,7 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
         {"a comment without a body",
          encoded(missingBody).replace("\"body\" : \"MISSING\",", ""), BackupError::notABackup()},
         {"another format", encoded(foreign), BackupError::notABackup()},
+        {"no next ticket number", encoded(noNextNumber), BackupError::notABackup()},
         {"newer version", encoded(newer), BackupError::newerVersion(5)},
     };
     ModelContext& context = target->mainContext();

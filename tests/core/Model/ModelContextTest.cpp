@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -708,6 +709,73 @@ TEST_F(ModelContextTest, OpeningABadFileGivesAClearErrorNotACrash)
     const auto truncated = kindOf();
     ASSERT_TRUE(truncated.has_value());
     EXPECT_EQ(*truncated, StoreError::Kind::damaged);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs statements through a connection of another program, which may leave
+// its write-ahead log unmerged on close as a crash would.
+void runForeign(const QString& path, const char* sql, bool leaveLog = false)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (leaveLog)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST_F(ModelContextTest, ARefusedFileStaysByteForByteAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        StoreError::Kind refusal;
+    };
+    const Case cases[] = {
+        {"another program's database", [](const QString& file) {
+             runForeign(file, "CREATE TABLE notes(x); INSERT INTO notes VALUES('kept');");
+         }, StoreError::Kind::notADatabase},
+        {"another program's database with its log not yet merged", [](const QString& file) {
+             runForeign(file, "PRAGMA journal_mode=WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('kept');",
+                        true);
+         }, StoreError::Kind::notADatabase},
+        {"an empty database another program has marked", [](const QString& file) {
+             runForeign(file, "PRAGMA application_id=1234; PRAGMA user_version=7;");
+         }, StoreError::Kind::notADatabase},
+        {"our store at another schema version", [](const QString& file) {
+             openLibrary(file).reset();
+             runForeign(file, "UPDATE \"Metadata\" SET \"value\"='2.0.0' WHERE \"key\"='schemaVersion'");
+         }, StoreError::Kind::otherVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("other.db"));
+        c.make(file);
+        const QByteArray before = fileBytes(file);
+        const QByteArray logBefore = fileBytes(file + QStringLiteral("-wal"));
+        const bool hadShared = QFileInfo::exists(file + QStringLiteral("-shm"));
+        ASSERT_FALSE(before.isEmpty());
+        try {
+            openLibrary(file);
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), c.refusal);
+        }
+        EXPECT_TRUE(fileBytes(file) == before);
+        EXPECT_TRUE(fileBytes(file + QStringLiteral("-wal")) == logBefore);
+        EXPECT_EQ(QFileInfo::exists(file + QStringLiteral("-wal")), !logBefore.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(file + QStringLiteral("-shm")), hadShared);
+    }
 }
 
 // --- A save cut short by a killed process -----------------------------------

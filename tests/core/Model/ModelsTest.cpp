@@ -644,6 +644,23 @@ TEST(Persistence, TheStoreFolderIsPrivateToTheUser)
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Vendrimo.store")));
 }
 
+TEST(Persistence, AnOpenFolderOfTheUsersStaysAsItIsWhileTheStoreFolderClosesUp)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString folder = data + QStringLiteral("/Vendrimo");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+        | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther; // 0755
+    ASSERT_TRUE(QFile::setPermissions(data, open));
+    ASSERT_TRUE(QFile::setPermissions(folder, open));
+
+    auto container = Persistence::openContainer(folder + QStringLiteral("/Vendrimo.store"));
+    EXPECT_EQ(QFileInfo(data).permissions(), open);
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
+}
+
 TEST(LiveQuery, FollowsInsertsDeletesAndRenamesOfItsClassOnly)
 {
     auto container = Persistence::makeContainer(true);
