@@ -1,8 +1,10 @@
 #include "App/ForecastApp.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "Kit/Appearance.h"
 #include "App/MainWindow.h"
+#include "App/SingleInstance.h"
 #include "Model/Persistence.h"
 #include "Kit/ViewHelpers.h"
 
@@ -31,6 +34,8 @@ void reportOpeningFailure(const QString& sentence)
     if (hasVisibleDesktop()) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Vendrimo"), sentence, QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
+        // Plain, like the button of every other alert.
+        box.button(QMessageBox::Ok)->setIcon(QIcon());
         box.exec();
     }
 }
@@ -62,14 +67,32 @@ int ForecastApp::run(QApplication& app)
     QApplication::setWindowIcon(applicationIcon());
     applyAppearance(app);
 
+    const QString storePath = Persistence::defaultStorePath();
+    const QString folder = QFileInfo(storePath).absolutePath();
     std::unique_ptr<ModelContainer> container;
+    // One process per data folder: two would each write back their own stale
+    // picture of the store.
+    SingleInstance instance(folder);
     try {
-        container = openDatabase(Persistence::defaultStorePath());
+        Persistence::preparePrivateFolder(folder);
+        switch (instance.claim()) {
+        case SingleInstance::Role::secondary:
+            instance.askPrimaryToRaise(5000);
+            return EXIT_SUCCESS;
+        case SingleInstance::Role::failed:
+            reportOpeningFailure(openingFailure(instance.failure()));
+            return EXIT_FAILURE;
+        case SingleInstance::Role::primary:
+            break;
+        }
+        container = openDatabase(storePath);
     } catch (const StoreError& error) {
         reportOpeningFailure(openingFailure(error.sentence()));
         return EXIT_FAILURE;
     }
     ForecastApp application(std::move(container));
+    QObject::connect(&instance, &SingleInstance::raiseRequested, application.m_window.get(),
+                     [&application] { application.bringForward(); });
     application.show();
     return app.exec();
 }
@@ -77,9 +100,13 @@ int ForecastApp::run(QApplication& app)
 void ForecastApp::show()
 {
     m_window->show();
-    MainWindow* window = m_window.get();
-    QTimer::singleShot(0, window, [window] {
-        window->raise();
-        window->activateWindow();
-    });
+    QTimer::singleShot(0, m_window.get(), [this] { bringForward(); });
+}
+
+void ForecastApp::bringForward()
+{
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
 }

@@ -27,12 +27,16 @@ public:
 
     // Everything from opening the default store to the end of the event loop;
     // returns the process's exit status. A store that cannot be opened ends
-    // the process with a failure status before any window shows.
+    // the process with a failure status before any window shows. When another
+    // process already has the data folder, it is asked to bring its window
+    // forward and this one ends at once with success, the store untouched.
     static int run(QApplication& app);
 
     // Shows the main window and, on the next turn of the event loop, brings
     // the application to the front.
     void show();
+    // Brings the main window in front of the user, restoring it if minimised.
+    void bringForward();
 
     ModelContainer& container() const { return *m_container; }
     MainWindow& mainWindow() const { return *m_window; }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
 #include "App/ForecastApp.h"
@@ -16,6 +18,7 @@
 #include "App/MaximiseOnLaunch.h"
 #include "Model/Persistence.h"
 #include "App/RootView.h"
+#include "App/SingleInstance.h"
 
 namespace {
 
@@ -48,7 +51,88 @@ ProgramRun runApplication(const QString& dataHome, int waitMs)
     return run;
 }
 
+// The program started and left running; the test ends it.
+std::unique_ptr<QProcess> startApplication(const QString& dataHome)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", dataHome);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(environment);
+    process->start(VENDRIMO_EXECUTABLE, {});
+    process->waitForStarted();
+    return process;
+}
+
+// Waits with the event loop running, so this process can answer on its socket.
+bool finishes(QProcess& process, int waitMs)
+{
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, waitMs);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
+
+TEST(Startup, ASecondLaunchBringsTheFirstForwardAndLeavesTheStoreAlone)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("Vendrimo");
+    const QString store = folder + "/Vendrimo.store";
+    {
+        auto container = Persistence::openContainer(store);
+        BoardService(container->mainContext())
+            .createProject("Kept", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    }
+    // This test process holds the folder as the first launch would.
+    SingleInstance first(folder);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
+    const QByteArray storeBefore = fileBytes(store);
+    const QStringList entriesBefore = folderEntries(folder);
+
+    auto second = startApplication(home.path());
+    ASSERT_TRUE(finishes(*second, 15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(fileBytes(store) == storeBefore);
+    EXPECT_EQ(folderEntries(folder), entriesBefore);
+}
+
+TEST(Startup, AFirstLaunchKilledOutrightLeavesTheStoreUsable)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("Vendrimo");
+    auto first = startApplication(home.path());
+    SingleInstance probe(folder);
+    ASSERT_TRUE(probe.askPrimaryToRaise(15000)) << first->readAllStandardError().toStdString();
+
+    auto second = startApplication(home.path());
+    ASSERT_TRUE(finishes(*second, 15000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    first->kill(); // SIGKILL: no chance to take its lock or socket away
+    ASSERT_TRUE(finishes(*first, 5000));
+    EXPECT_TRUE(QFileInfo::exists(SingleInstance::lockPath(folder)));
+
+    auto third = startApplication(home.path());
+    EXPECT_FALSE(finishes(*third, 2000)) << third->readAllStandardError().toStdString();
+    EXPECT_TRUE(probe.askPrimaryToRaise(15000));
+    third->kill();
+    finishes(*third, 5000);
+}
 
 TEST(Startup, FirstLaunchCreatesThePrivateStoreAndKeepsRunning)
 {
