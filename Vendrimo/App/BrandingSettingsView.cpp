@@ -267,4 +267,5 @@ SettingsWindow::SettingsWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    closeOnEscapeAndCtrlW(*this);
 }

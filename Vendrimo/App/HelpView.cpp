@@ -255,4 +255,5 @@ HelpWindow::HelpWindow(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     resize(980, 680);
+    closeOnEscapeAndCtrlW(*this);
 }

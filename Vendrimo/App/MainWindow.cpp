@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 #include "App/HelpView.h"
 #include "App/MaximiseOnLaunch.h"
 #include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Kit/ViewHelpers.h"
 #include "App/RootView.h"
 
 MainWindow::MainWindow(ModelContext& context, QWidget* parent)
@@ -22,6 +25,7 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     resize(1100, 720);
     m_root = new RootView(context, this);
     setCentralWidget(m_root);
+    connect(m_root, &RootView::selectionShown, this, &MainWindow::showTitle);
     new MaximiseOnLaunch(this);
     // Edits saved by the timer have no caller to refuse to; the user still
     // has to learn that they were undone.
@@ -53,10 +57,30 @@ MainWindow::~MainWindow()
     delete m_settings;
 }
 
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The help and settings windows lead nowhere without this one: closing
+    // it closes them, and with them the application.
+    if (m_help)
+        m_help->close();
+    if (m_settings)
+        m_settings->close();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showTitle()
+{
+    const Project* project = m_root->selection();
+    setWindowTitle(project ? project->name() + QStringLiteral(" \u2014 Vendrimo") : QStringLiteral("Vendrimo"));
+}
+
 HelpWindow* MainWindow::showHelp()
 {
-    if (!m_help)
+    if (!m_help) {
         m_help = new HelpWindow;
+        m_help->setAttribute(Qt::WA_QuitOnClose, false);
+        placeOver(*m_help, *this);
+    }
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
@@ -65,8 +89,12 @@ HelpWindow* MainWindow::showHelp()
 
 SettingsWindow* MainWindow::showSettings()
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow;
+        m_settings->setAttribute(Qt::WA_QuitOnClose, false);
+        m_settings->adjustSize();
+        placeOver(*m_settings, *this);
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -24,7 +24,13 @@ public:
     // Brings up the one settings window with the report branding form.
     SettingsWindow* showSettings();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // The selected project's name, so the window can be told apart from others.
+    void showTitle();
+
     RootView* m_root;
     QPointer<HelpWindow> m_help;
     QPointer<SettingsWindow> m_settings;

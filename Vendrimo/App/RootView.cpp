@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -147,6 +148,7 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     m_list->setMouseTracking(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->viewport()->installEventFilter(this);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     sideLayout->addWidget(m_list, 1);
@@ -243,6 +245,26 @@ void RootView::modelChanged(const ModelChange& change)
     fillList();
     if (m_projectIds != before && m_shown)
         selectFirstIfNone();
+    emit selectionShown();
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A right click only opens the row's menu: the list would otherwise select
+    // the row first, and the board would switch even if the menu is dismissed.
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RootView::showEvent(QShowEvent* event)
@@ -304,11 +326,13 @@ void RootView::showSelection()
     }
     if (!m_selection) {
         m_detail->setCurrentWidget(m_emptyState);
+        emit selectionShown();
         return;
     }
     m_projectView = new ProjectWindow(m_context, *m_selection);
     m_detail->addWidget(m_projectView);
     m_detail->setCurrentWidget(m_projectView);
+    emit selectionShown();
 }
 
 // ---- Creating, the demo and deleting ----------------------------------------
@@ -365,6 +389,13 @@ void RootView::showProjectMenu(const QPoint& position)
     menu.exec(m_list->viewport()->mapToGlobal(position));
 }
 
+namespace {
+
+// Room for the project's name on the delete button, in pixels.
+constexpr int longestNameOnButton = 260;
+
+} // namespace
+
 void RootView::confirmDelete(Project& project)
 {
     if (m_deleteConfirmation)
@@ -382,9 +413,13 @@ void RootView::confirmDelete(Project& project)
                                       "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
         box->devicePixelRatioF()));
-    QPushButton* remove = box->addButton(literalButtonText(QStringLiteral("Delete ") + project.name()),
+    // A long name is shortened inside the label; the verb always shows.
+    const QString shownName = box->fontMetrics().elidedText(project.name(), Qt::ElideRight, longestNameOnButton);
+    QPushButton* remove = box->addButton(literalButtonText(QStringLiteral("Delete ") + shownName),
         QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteButton"));
+    if (shownName != project.name())
+        remove->setToolTip(project.name().toHtmlEscaped());
     remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setIcon(QIcon());
@@ -450,7 +485,7 @@ void RootView::startBackup()
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilters(BackupDocument::nameFilters());
     panel->setDefaultSuffix(QStringLiteral("json"));
-    panel->setDirectory(QDir::homePath());
+    panel->setDirectory(startFolder(PanelKind::backup));
     panel->selectFile(backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::writeBackup);
@@ -462,8 +497,9 @@ void RootView::writeBackup(const QString& path)
 {
     if (!m_backupDocument)
         return;
+    rememberFolder(PanelKind::backup, path);
     if (const auto error = m_backupDocument->write(path))
-        m_errorAlert->show(description(*error));
+        m_errorAlert->show(*error == FileDocumentError::writeFailed ? saveFailure(path) : description(*error));
 }
 
 void RootView::showRestorePicker()
@@ -478,7 +514,7 @@ void RootView::showRestorePicker()
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters(BackupDocument::nameFilters());
-    panel->setDirectory(QDir::homePath());
+    panel->setDirectory(startFolder(PanelKind::backup));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::restoreFrom);
     m_restorePanel = panel;
@@ -487,6 +523,7 @@ void RootView::showRestorePicker()
 
 void RootView::restoreFrom(const QString& path)
 {
+    rememberFolder(PanelKind::backup, path);
     const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
     if (const auto* error = std::get_if<FileDocumentError>(&document)) {
         m_errorAlert->show(*error == FileDocumentError::tooLarge

@@ -75,8 +75,13 @@ public:
     QMessageBox* restoreAlert() const { return m_restoreAlert; }
     ErrorAlert* errorAlert() const { return m_errorAlert; }
 
+signals:
+    // The selection, or the selected project's name, changed.
+    void selectionShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void modelChanged(const ModelChange& change);

@@ -389,7 +389,15 @@ void ColumnView::refreshHeader()
     m_name->setText(m_name->fontMetrics().elidedText(m_column->name(), Qt::ElideRight, std::max(20, room)));
 }
 
-void ColumnView::setSettingsAvailable(bool available) { m_settings->setEnabled(available); }
+void ColumnView::setSettingsAvailable(bool available)
+{
+    m_settings->setEnabled(available);
+    // The icon is grey already; a gear that does nothing must look it.
+    QColor colour = secondaryTextColour();
+    if (!available)
+        colour.setAlphaF(0.3f);
+    m_settings->setIcon(symbolIcon(QStringLiteral("gearshape"), colour, 16));
+}
 
 void ColumnView::detach()
 {

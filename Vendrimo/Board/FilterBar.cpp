@@ -1,5 +1,6 @@
 #include "Board/FilterBar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -54,6 +55,8 @@ void setChoices(QComboBox* picker, const std::vector<Choice>& choices)
         else
             picker->addItem(choice.text, choice.value);
     }
+    // The menu is as wide as its longest entry, however narrow the picker.
+    picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
 }
 
 // The entry whose value equals `value`; none is shown when there is none.
@@ -70,12 +73,16 @@ void select(QComboBox* picker, const QVariant& value)
     picker->setCurrentIndex(found);
 }
 
+// A picker as wide as its entries up to a limit: a long epic, person or tag
+// shows elided in the closed picker and whole in its menu, so the bar keeps
+// to one row.
 QComboBox* makePicker(const QString& label)
 {
     auto* picker = new QComboBox;
     picker->setObjectName(label.toLower() + QStringLiteral("Picker"));
     picker->setAccessibleName(label);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setMaximumWidth(120);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return picker;
 }
@@ -169,7 +176,7 @@ public:
         int width = 0;
         int height = 0;
         for (QLayoutItem* item : m_items) {
-            if (item->isEmpty())
+            if (item->isEmpty() && !(m_trailing && item->widget() == m_trailing))
                 continue;
             width += item->sizeHint().width() + spacing();
             height = std::max(height, item->sizeHint().height());
@@ -218,13 +225,13 @@ private:
             rowHeights.back() = std::max(rowHeights.back(), size.height());
             x += size.width() + spacing();
         };
+        // The trailing item keeps its place while hidden, so that it comes
+        // and goes without the row wrapping and the board below moving.
         QLayoutItem* trailingItem = nullptr;
         for (QLayoutItem* item : m_items) {
-            if (item->isEmpty())
-                continue;
             if (m_trailing && item->widget() == m_trailing)
                 trailingItem = item;
-            else
+            else if (!item->isEmpty())
                 place(item, false);
         }
         if (trailingItem)
@@ -235,6 +242,8 @@ private:
             for (std::size_t r = 1; r < rowHeights.size(); ++r)
                 rowTops.push_back(rowTops.back() + rowHeights[r - 1] + spacing());
             for (const Placed& p : placed) {
+                if (p.item->isEmpty())
+                    continue;
                 const int row = p.row;
                 const int top = rowTops[static_cast<std::size_t>(row)]
                     + (rowHeights[static_cast<std::size_t>(row)] - p.box.height()) / 2;
@@ -274,7 +283,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
         "#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
         "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
         "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
-    m_searchBox->setFixedWidth(260);
+    m_searchBox->setFixedWidth(200);
     auto* box = new QHBoxLayout(m_searchBox);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
@@ -291,6 +300,10 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_searchClear->setIconSize(QSize(14, 14));
     m_searchClear->setCursor(Qt::ArrowCursor);
     m_searchClear->setFocusPolicy(Qt::NoFocus);
+    // Its place is kept while hidden, so the first character typed moves nothing.
+    QSizePolicy clearPolicy = m_searchClear->sizePolicy();
+    clearPolicy.setRetainSizeWhenHidden(true);
+    m_searchClear->setSizePolicy(clearPolicy);
     box->addWidget(magnifier);
     box->addWidget(m_search, 1);
     box->addWidget(m_searchClear);
@@ -311,7 +324,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_archived = makeToggle(QStringLiteral("Archived"));
     // A toggle that is on keeps the accent, like a pressed button that stays down.
     const QString toggleStyle = QStringLiteral(
-        "QPushButton { padding: 4px 12px; }"
+        "QPushButton { padding: 4px 8px; }"
         "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
     for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived }) {
         toggle->setStyleSheet(toggleStyle);

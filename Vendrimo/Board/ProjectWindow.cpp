@@ -177,6 +177,11 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     for (ProjectViewMode mode : allProjectViewModes) {
         auto* segment = new QToolButton;
         segment->setText(title(mode));
+        const int number = static_cast<int>(m_modeButtons->buttons().size()) + 1;
+        segment->setToolTip(title(mode) + QStringLiteral(" (")
+                            + QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number))
+                                  .toString(QKeySequence::NativeText)
+                            + u')');
         segment->setCheckable(true);
         segment->setChecked(mode == m_mode);
         segment->setFocusPolicy(Qt::TabFocus);
@@ -447,11 +452,13 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
     m_exportPanel->setFileMode(QFileDialog::AnyFile);
     m_exportPanel->setNameFilters(nameFilters);
     m_exportPanel->setDefaultSuffix(suffix);
+    m_exportPanel->setDirectory(startFolder(PanelKind::ticketExport));
     m_exportPanel->selectFile(exportFileName(m_project->name()) + u'.' + suffix);
     m_exportPanel->setWindowModality(Qt::WindowModal);
     connect(m_exportPanel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
+        rememberFolder(PanelKind::ticketExport, path);
         if (const auto failure = write(path))
-            showError(description(*failure));
+            showError(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
     });
     m_exportPanel->open();
 }

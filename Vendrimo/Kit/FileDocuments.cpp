@@ -1,5 +1,7 @@
 #include "Kit/FileDocuments.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -58,6 +60,52 @@ QString description(FileDocumentError error)
         return QStringLiteral("The file couldn\u2019t be saved.");
     }
     return {};
+}
+
+QString saveFailure(const QString& path)
+{
+    const QFileInfo info(path);
+    // Trying again gives the system's own reason (a missing folder, no
+    // permission, a full disk) without touching what is there.
+    QSaveFile probe(path);
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly))
+        reason = probe.errorString();
+    probe.cancelWriting();
+    QString sentence = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D.")
+                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+    if (!reason.isEmpty())
+        sentence += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
+    return sentence;
+}
+
+namespace {
+
+const char* folderProperty(PanelKind kind)
+{
+    switch (kind) {
+    case PanelKind::ticketExport:
+        return "vendrimo.lastFolder.ticketExport";
+    case PanelKind::backup:
+        return "vendrimo.lastFolder.backup";
+    }
+    return "vendrimo.lastFolder";
+}
+
+} // namespace
+
+// Kept on the application object: the folders last used live as long as the
+// application, and nothing of them is stored.
+QString startFolder(PanelKind kind)
+{
+    const QString folder = qApp ? qApp->property(folderProperty(kind)).toString() : QString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void rememberFolder(PanelKind kind, const QString& chosenPath)
+{
+    if (qApp)
+        qApp->setProperty(folderProperty(kind), QFileInfo(chosenPath).absolutePath());
 }
 
 QStringList CSVDocument::nameFilters() { return { QStringLiteral("CSV files (*.csv)") }; }

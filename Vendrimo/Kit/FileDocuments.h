@@ -17,6 +17,18 @@ enum class FileDocumentError {
     writeFailed,
 };
 QString description(FileDocumentError error);
+// What the user reads when the file at `path` could not be written: which
+// file, in which folder, and the system's reason.
+QString saveFailure(const QString& path);
+
+// Where a save or open panel for one kind of file starts: the folder last
+// chosen for that kind since the application started, else the home folder.
+enum class PanelKind {
+    ticketExport,
+    backup,
+};
+QString startFolder(PanelKind kind);
+void rememberFolder(PanelKind kind, const QString& chosenPath);
 
 // The MIME type of Excel workbooks, for panels and drag and drop.
 inline const QString excelWorkbookMimeType

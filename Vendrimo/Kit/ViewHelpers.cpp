@@ -8,9 +8,14 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScreen>
+#include <QShortcut>
 #include <QSvgRenderer>
 #include <QTextDocument>
 #include <QTime>
+#include <QWidget>
+
+#include <algorithm>
 
 #include "Model/IdentifierText.h"
 #include "Model/Models.h"
@@ -224,4 +229,27 @@ std::optional<TicketDragItem> TicketDragItem::fromMimeData(const QMimeData* mime
     if (!mime || !mime->hasFormat(mimeType))
         return std::nullopt;
     return fromJson(mime->data(mimeType));
+}
+
+void placeOver(QWidget& window, const QWidget& anchor)
+{
+    const QWidget* host = anchor.window();
+    const QRect over = host->frameGeometry();
+    const QScreen* screen = host->screen();
+    const QRect room = screen ? screen->availableGeometry() : over;
+    QRect placed(QPoint(), window.size());
+    placed.moveCenter(over.center());
+    // On a screen too small for the window its top left corner stays on it,
+    // with the title bar.
+    placed.moveLeft(std::max(room.left(), std::min(placed.left(), room.left() + room.width() - placed.width())));
+    placed.moveTop(std::max(room.top(), std::min(placed.top(), room.top() + room.height() - placed.height())));
+    window.move(placed.topLeft());
+}
+
+void closeOnEscapeAndCtrlW(QWidget& window)
+{
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, &window);
+        QObject::connect(shortcut, &QShortcut::activated, &window, &QWidget::close);
+    }
 }

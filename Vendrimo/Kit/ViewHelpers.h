@@ -18,6 +18,7 @@ class Epic;
 class Person;
 class QFrame;
 class QMimeData;
+class QWidget;
 
 // Colours and small values that many views share.
 
@@ -84,6 +85,12 @@ QFrame* horizontalDivider();
 // reused). A name without an icon gives an empty icon.
 QIcon symbolIcon(const QString& symbol, const QColor& colour, int size = 24);
 QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio);
+
+// Windows of their own (help, settings): first shown centred over `anchor`'s
+// window and wholly inside its screen's free area, never partly off screen.
+void placeOver(QWidget& window, const QWidget& anchor);
+// Escape and Ctrl+W close the window, as they close a sheet.
+void closeOnEscapeAndCtrlW(QWidget& window);
 
 // The drag payload of a board card: JSON {"id": "<UPPER-CASE UUID>"} under a
 // MIME type of our own, so that drops from other programs are never taken for

@@ -5,9 +5,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include "App/BrandingSettingsView.h"
+#include "App/RootView.h"
+#include "Board/BoardService.h"
+#include "Model/Models.h"
 #include "App/HelpView.h"
 #include "App/MainWindow.h"
 #include "Model/Persistence.h"
@@ -84,4 +89,67 @@ TEST(MainWindow, SettingsShowTheBrandingForm)
     const QList<QWidget*> settings = visibleWindows("settings");
     ASSERT_EQ(settings.size(), 1);
     EXPECT_NE(settings.first()->findChild<BrandingSettingsView*>(), nullptr);
+}
+
+TEST(MainWindow, TheTitleNamesTheSelectedProject)
+{
+    auto container = Persistence::makeContainer(true);
+    BoardService service(container->mainContext());
+    Project* bravo = service.createProject("Bravo", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    Project* alpha = service.createProject("Alpha", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    MainWindow window(container->mainContext());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Alpha \u2014 Vendrimo"));
+    window.rootView()->select(bravo);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Bravo \u2014 Vendrimo"));
+    bravo->setName("Bravo two");
+    container->mainContext().save();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Bravo two \u2014 Vendrimo"));
+    window.rootView()->select(nullptr);
+    EXPECT_EQ(window.windowTitle(), "Vendrimo");
+    (void)alpha;
+}
+
+TEST(MainWindow, ClosingTheMainWindowClosesHelpAndSettingsSoTheApplicationEnds)
+{
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
+    window.show();
+    QPointer<HelpWindow> help = window.showHelp();
+    QPointer<SettingsWindow> settings = window.showSettings();
+    // Neither keeps the application running on its own.
+    EXPECT_FALSE(help->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_FALSE(settings->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_QuitOnClose));
+    window.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull());
+    EXPECT_TRUE(settings.isNull());
+}
+
+TEST(MainWindow, HelpAndSettingsOpenOverTheMainWindowAndCloseFromTheKeyboard)
+{
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
+    window.resize(1000, 700);
+    window.move(40, 30);
+    window.show();
+    const QRect screen = window.screen()->availableGeometry();
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        for (QWidget* opened : std::initializer_list<QWidget*>{window.showHelp(), window.showSettings()}) {
+            QPointer<QWidget> shown = opened;
+            // Wholly on screen, or on one too small for it, from its top left corner.
+            EXPECT_TRUE(screen.contains(shown->frameGeometry())
+                        || (shown->width() > screen.width() && screen.contains(shown->frameGeometry().topLeft())))
+                << shown->objectName().toStdString();
+            EXPECT_TRUE(shown->geometry().intersects(window.geometry())) << shown->objectName().toStdString();
+            QApplication::setActiveWindow(shown);
+            QTest::keySequence(shown.data(), keys);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(shown.isNull());
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -20,6 +21,8 @@
 
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FileDocuments.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/Models.h"
 #include "App/NewProjectSheet.h"
@@ -331,6 +334,69 @@ TEST_F(RootViewTest, TheRowMenuAsksBeforeDeleting)
     view->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->click();
     settle();
     EXPECT_EQ(context.object<Project>(bravo), nullptr);
+}
+
+TEST_F(RootViewTest, ARightClickOpensTheMenuWithoutChangingTheSelection)
+{
+    addProject("Alpha");
+    addProject("Bravo");
+    show();
+    ASSERT_EQ(view->selection()->name(), "Alpha");
+    QWidget* shownBefore = view->projectView();
+    QListWidget* list = view->projectList();
+    const QPoint onBravo = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, onBravo);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onBravo);
+    settle();
+    EXPECT_EQ(view->selection()->name(), "Alpha");
+    EXPECT_EQ(view->projectView(), shownBefore);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_FALSE(list->item(1)->isSelected());
+    // A left click still selects.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onBravo);
+    EXPECT_EQ(view->selection()->name(), "Bravo");
+}
+
+TEST_F(RootViewTest, ALongNameIsShortenedOnTheDeleteButtonButTheVerbStays)
+{
+    Project* project = addProject(QString("Quarterly platform migration ").repeated(8).trimmed());
+    show();
+    view->confirmDelete(*project);
+    QPushButton* button = view->deleteConfirmation()->findChild<QPushButton*>("deleteButton");
+    EXPECT_TRUE(button->text().startsWith("Delete Quarterly"));
+    EXPECT_TRUE(button->text().endsWith(QChar(0x2026)));
+    EXPECT_LT(button->sizeHint().width(), 400);
+    EXPECT_EQ(button->toolTip(), project->name());
+    view->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+}
+
+TEST_F(RootViewTest, BackupPanelsStartInTheFolderLastUsedAndAFailureNamesTheFile)
+{
+    rememberFolder(PanelKind::backup, "/no/such/folder/x.json"); // nothing usable remembered
+    show();
+    view->startBackup();
+    EXPECT_EQ(view->backupPanel()->directory().absolutePath(), QDir::homePath());
+
+    QTemporaryDir folder;
+    const QString missing = folder.filePath("gone/backup.json");
+    emit view->backupPanel()->fileSelected(missing);
+    ASSERT_TRUE(view->errorAlert()->pending().has_value());
+    const QString sentence = *view->errorAlert()->pending();
+    EXPECT_TRUE(sentence.startsWith(QString::fromUtf8("\u201Cbackup.json\u201D couldn\u2019t be saved in the folder")))
+        << sentence.toStdString();
+    EXPECT_TRUE(sentence.contains(folder.filePath("gone"))) << sentence.toStdString();
+    view->backupPanel()->close();
+
+    const QString chosen = folder.filePath("backup.json");
+    view->startBackup();
+    emit view->backupPanel()->fileSelected(chosen);
+    view->backupPanel()->close();
+    view->startBackup();
+    EXPECT_EQ(view->backupPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    view->backupPanel()->close();
+    view->showRestorePicker();
+    EXPECT_EQ(view->restorePanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    view->restorePanel()->close();
 }
 
 TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Kit/Appearance.h"
@@ -190,4 +192,35 @@ TEST_F(Screenshots, AssigneeBadges)
         layout->addWidget(new AssigneeBadge(*context.insert(std::make_unique<Person>(name, std::nullopt))));
     strip.show();
     saveShot(&strip, "assignee-badges");
+}
+
+TEST_F(Screenshots, TheShellAtThreeSizes)
+{
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    service.loadDemoProject(Instant::now());
+    service.createProject("Quarterly platform migration for the northern region", std::nullopt, Instant::now(),
+                          ColumnTemplate::standard());
+    MainWindow window(context);
+    window.show();
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
+        window.resize(size);
+        QTest::qWait(50);
+        const QString name = QStringLiteral("shell-%1x%2").arg(size.width()).arg(size.height());
+        saveShot(&window, name);
+        window.rootView()->select(window.rootView()->projects().back());
+        QTest::qWait(50);
+        saveShot(&window, name + "-long-name");
+        window.rootView()->select(window.rootView()->projects().front());
+    }
+    HelpWindow* help = window.showHelp();
+    help->resize(1400, 760);
+    for (int row : {1, 3}) {
+        help->view()->topicList()->setCurrentRow(row);
+        QTest::qWait(50);
+        auto* scroll = help->findChild<QScrollArea*>();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saveShot(help, QStringLiteral("help-scrolled-to-end-%1").arg(row));
+    }
 }

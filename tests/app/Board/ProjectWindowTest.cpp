@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include "Formats/TicketXLSX.h"
 #include "Board/ProjectWindowBoard.h"
 #include "App/RootView.h"
+#include "Kit/FileDocuments.h"
 
 namespace {
 
@@ -229,6 +231,53 @@ TEST(ProjectWindow, TheCsvExportProposesTheProjectsNameAndWritesTheFile)
     ASSERT_TRUE(QDir().mkpath(folderPath));
     emit window.exportPanel()->fileSelected(folderPath);
     EXPECT_TRUE(window.errorAlert()->pending().has_value());
+}
+
+TEST(ProjectWindow, TheExportPanelStartsInTheFolderLastUsedForAnExport)
+{
+    rememberFolder(PanelKind::ticketExport, "/no/such/folder/x.csv");
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.csvExportAction()->trigger();
+    EXPECT_EQ(window.exportPanel()->directory().absolutePath(), QDir::homePath());
+    QTemporaryDir folder;
+    emit window.exportPanel()->fileSelected(folder.filePath("tickets.csv"));
+    window.exportPanel()->close();
+    window.excelExportAction()->trigger();
+    EXPECT_EQ(window.exportPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    window.exportPanel()->close();
+}
+
+TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
+{
+    BoardFixture f;
+    // Long names must not widen the pickers.
+    Project* demo = f.service.loadDemoProject(Instant::now());
+    f.service.createEpic(*demo, "An epic with a rather long name indeed", std::nullopt, std::nullopt);
+    f.service.createPerson("Maximiliane Oberndorfer-Wittgenstein", std::nullopt);
+    ShownWindow shown(f, demo);
+    ProjectWindow& window = shown.window;
+    // Beside the sidebar of a main window 1440 pixels wide.
+    window.resize(1440 - 221, 800);
+    QApplication::processEvents();
+    FilterBar* bar = window.filterBar();
+    ASSERT_TRUE(bar->findChild<QComboBox*>("tagPicker")->isVisibleTo(bar));
+    const int oneRow = bar->findChild<QWidget*>("searchBox")->height() + 16;
+    for (ProjectViewMode mode : {ProjectViewMode::board, ProjectViewMode::list}) {
+        window.setViewMode(mode);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->height(), oneRow) << "mode " << static_cast<int>(mode);
+        const QPoint contentTop = window.content()->mapTo(&window, QPoint());
+        QTest::keyClicks(bar->searchField(), "a");
+        QApplication::processEvents();
+        EXPECT_TRUE(bar->findChild<QPushButton*>("clearFilters")->isVisible());
+        EXPECT_EQ(bar->height(), oneRow);
+        EXPECT_EQ(window.content()->mapTo(&window, QPoint()), contentTop);
+        bar->findChild<QPushButton*>("clearFilters")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(window.content()->mapTo(&window, QPoint()), contentTop);
+    }
 }
 
 TEST(ProjectWindow, TheExcelExportWritesTheTicketWorkbook)
