@@ -1,7 +1,11 @@
 #include "Board/TicketFilter.h"
 
+#include "Board/TicketSearchIndex.h"
+#include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -77,9 +81,21 @@ bool TicketFilter::isActive() const
     return *this != TicketFilter{};
 }
 
+namespace {
+
+// The search texts of the tickets' context; none for tickets outside one.
+TicketSearchIndex* searchIndexOf(const Ticket& ticket)
+{
+    ModelContext* context = ticket.modelContext();
+    return context ? &TicketSearchIndex::of(*context) : nullptr;
+}
+
+} // namespace
+
 bool TicketFilter::matches(const Ticket& ticket) const
 {
-    return matches(ticket, foldedWords());
+    const QStringList words = foldedWords();
+    return matches(ticket, words, words.isEmpty() ? nullptr : searchIndexOf(ticket));
 }
 
 std::vector<Ticket*> TicketFilter::apply(std::span<Ticket* const> tickets) const
@@ -87,12 +103,26 @@ std::vector<Ticket*> TicketFilter::apply(std::span<Ticket* const> tickets) const
     requireMainThread();
     // Split and fold the words once for the whole list, not once per ticket.
     const QStringList words = foldedWords();
+    TicketSearchIndex* index = words.isEmpty() || tickets.empty() ? nullptr : searchIndexOf(*tickets.front());
     std::vector<Ticket*> kept;
     kept.reserve(tickets.size());
     for (Ticket* ticket : tickets)
-        if (matches(*ticket, words))
+        if (matches(*ticket, words, index && ticket->modelContext() == index->parent() ? index : nullptr))
             kept.push_back(ticket);
     return kept;
+}
+
+bool TicketFilter::narrows(const TicketFilter& previous) const
+{
+    TicketFilter sameText = previous;
+    sameText.text = text;
+    if (sameText != *this)
+        return false;
+    const QStringList words = foldedWords();
+    for (const QString& earlier : previous.foldedWords())
+        if (std::none_of(words.begin(), words.end(), [&](const QString& word) { return word.contains(earlier); }))
+            return false;
+    return true;
 }
 
 QStringList TicketFilter::foldedWords() const
@@ -104,7 +134,7 @@ QStringList TicketFilter::foldedWords() const
     return words;
 }
 
-bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords) const
+bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords, TicketSearchIndex* index) const
 {
     if (archivedOnly) {
         if (!ticket.isArchived())
@@ -162,7 +192,7 @@ bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords)
     // for tickets every other criterion has let through.
     if (foldedWords.isEmpty())
         return true;
-    const QString haystack = Text::foldedForSearch(searchText(ticket));
+    const QString haystack = index ? index->foldedText(ticket) : Text::foldedForSearch(searchText(ticket));
     for (const QString& word : foldedWords)
         if (!haystack.contains(word))
             return false;

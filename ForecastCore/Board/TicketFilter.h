@@ -19,6 +19,7 @@
 #include <vector>
 
 class Ticket;
+class TicketSearchIndex;
 
 // ---- Status: which column type a ticket must stand in.
 
@@ -107,11 +108,16 @@ struct TicketFilter {
     // The tickets that match, in the given order: a project's or a column's
     // list (ToMany) as it stands, or any vector of tickets.
     std::vector<Ticket*> apply(std::span<Ticket* const> tickets) const;
+    // Whether every ticket this filter keeps is kept by `previous` too, as
+    // when a search word is typed on: the two differ at most in their text,
+    // and each word of the previous text lies inside a word of this one. A
+    // view may then filter what `previous` kept instead of everything.
+    bool narrows(const TicketFilter& previous) const;
 
     friend bool operator==(const TicketFilter&, const TicketFilter&) = default;
 
 private:
-    bool matches(const Ticket& ticket, const QStringList& foldedWords) const;
+    bool matches(const Ticket& ticket, const QStringList& foldedWords, TicketSearchIndex* index) const;
     QStringList foldedWords() const;
 };
 

@@ -151,6 +151,18 @@ QCollatorSortKey localizedStandardSortKey(const QString& text) { return collator
 
 QString foldedForSearch(const QString& text)
 {
+    // Plain ASCII, most of what is searched, folds to its lower case: none of
+    // its letters has a wider case mapping, a decomposition or a mark. This
+    // spares the three passes below over every title and comment.
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    if (std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; })) {
+        QString folded(size, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 32) : units[i];
+        return folded;
+    }
     // Upper then lower case gives the full case folding ("ß" → "ss"), which
     // QString::toCaseFolded (simple folding only) does not. Decomposing after
     // the case mappings lets every diacritic fall away as a non-spacing mark,

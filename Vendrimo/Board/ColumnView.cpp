@@ -33,10 +33,12 @@ constexpr int cardSpacing = 8;
 constexpr int scrollBarWidth = 10;
 } // namespace
 
-// The cards of a column, built lazily: every card is measured (from a cache,
-// so only changed tickets are measured again), but only the few on screen have
-// a widget, and those widgets are handed from ticket to ticket as the list
-// scrolls. A column of thousands of cards scrolls as lightly as one of ten.
+// The cards of a column, built lazily: only the few on screen have a widget,
+// handed from ticket to ticket as the list scrolls, and only cards that come
+// into view have their title laid out. The others stand at the height measured
+// for their title before, or at an estimate until they are seen; nothing is
+// measured before the column has its width. A column of tens of thousands of
+// cards opens and scrolls as lightly as one of ten.
 class CardList : public QAbstractScrollArea {
 public:
     explicit CardList(ColumnView* column)
@@ -74,15 +76,16 @@ public:
         m_tickets.clear();
         m_tops.clear();
         m_heights.clear();
-        m_cache.clear();
+        m_measured.clear();
         for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
             release(it.value());
         m_shown.clear();
         measure();
     }
 
-    Ticket* ticketAt(const QPoint& viewportPosition) const
+    Ticket* ticketAt(const QPoint& viewportPosition)
     {
+        placeIfPending();
         if (!viewport()->rect().contains(viewportPosition))
             return nullptr;
         const int y = viewportPosition.y() + verticalScrollBar()->value();
@@ -95,26 +98,36 @@ public:
 
     TicketCard* show(Ticket* ticket)
     {
+        placeIfPending();
         const auto it = std::find(m_tickets.begin(), m_tickets.end(), ticket);
         if (it == m_tickets.end())
             return nullptr;
         const std::size_t i = static_cast<std::size_t>(it - m_tickets.begin());
+        if (!m_measured[i])
+            measureExactly(i);
         QScrollBar* bar = verticalScrollBar();
         const int viewHeight = viewport()->height();
+        m_adjusting = true;
         if (m_tops[i] < bar->value())
             bar->setValue(m_tops[i]);
         else if (m_tops[i] + m_heights[i] > bar->value() + viewHeight)
             bar->setValue(m_tops[i] + m_heights[i] - viewHeight);
-        layoutCards();
+        m_adjusting = false;
+        layoutCards(i);
         return m_shown.value(ticket);
     }
 
-    void scrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-
-    std::vector<TicketCard*> visibleCards() const
+    void scrollToEnd()
     {
+        placeIfPending();
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+
+    std::vector<TicketCard*> visibleCards()
+    {
+        placeIfPending();
         std::vector<TicketCard*> cards;
-        for (TicketCard* card : m_shown)
+        for (TicketCard* card : std::as_const(m_shown))
             cards.push_back(card);
         std::sort(cards.begin(), cards.end(), [](TicketCard* a, TicketCard* b) { return a->y() < b->y(); });
         return cards;
@@ -124,84 +137,176 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
-        if (event->size().width() != event->oldSize().width() || event->size().height() != event->oldSize().height())
+        if (event->size() != event->oldSize())
             measure();
     }
 
-    void scrollContentsBy(int, int) override { layoutCards(); }
+    void showEvent(QShowEvent* event) override
+    {
+        QAbstractScrollArea::showEvent(event);
+        placeIfPending();
+    }
+
+    void scrollContentsBy(int, int) override
+    {
+        if (!m_adjusting)
+            layoutCards();
+    }
 
 private:
-    struct Measured {
-        TicketCard::HeightKey key;
-        int width = 0;
-        int height = 0;
-    };
+    // Up to this many cards a column measures them all, so that whether it
+    // needs its scroll bar is exact; more never fit a screen.
+    static constexpr std::size_t measuredInFull = 200;
 
-    int heightOf(const Ticket* ticket, int width, QHash<const Ticket*, Measured>& fresh)
+    void placeIfPending()
     {
-        TicketCard::HeightKey key = TicketCard::heightKey(*ticket);
-        const auto old = m_cache.constFind(ticket);
-        if (old != m_cache.constEnd() && old->width == width && old->key == key) {
-            fresh.insert(ticket, *old);
-            return old->height;
-        }
-        const int height = TicketCard::heightFor(key, width);
-        fresh.insert(ticket, { std::move(key), width, height });
-        return height;
+        if (m_pending)
+            measure(true);
     }
 
-    int place(int width)
+    // Lays out the cards for the width they will get: the whole width, or the
+    // width beside the scroll bar when they do not fit the height. A column
+    // that is not on screen yet waits for its size.
+    void measure(bool evenIfHidden = false)
     {
-        QHash<const Ticket*, Measured> fresh;
-        fresh.reserve(static_cast<qsizetype>(m_tickets.size()));
-        m_tops.resize(m_tickets.size());
-        m_heights.resize(m_tickets.size());
-        int y = 0;
-        for (std::size_t i = 0; i < m_tickets.size(); ++i) {
-            m_tops[i] = y;
-            m_heights[i] = heightOf(m_tickets[i], width, fresh);
-            y += m_heights[i] + cardSpacing;
+        if (!isVisible() && !evenIfHidden) {
+            m_pending = true;
+            return;
         }
-        m_cache = std::move(fresh);
-        return m_tickets.empty() ? 0 : y - cardSpacing;
-    }
-
-    // Measures the cards for the width they will get: the whole width, or the
-    // width beside the scroll bar when they do not fit the height.
-    void measure()
-    {
+        m_pending = false;
         const int fullWidth = std::max(1, width());
         const int viewHeight = height();
-        const TicketCard::HeightKey smallest;
-        const int smallestCard = TicketCard::heightFor(smallest, fullWidth);
-        const qsizetype count = static_cast<qsizetype>(m_tickets.size());
-        bool needsBar = count * (smallestCard + cardSpacing) - cardSpacing > viewHeight;
-        int total = 0;
+        const std::size_t count = m_tickets.size();
+        bool needsBar = count > measuredInFull;
         if (!needsBar) {
-            total = place(fullWidth);
-            needsBar = total > viewHeight;
+            const int smallestCard = TicketCard::heightFor(TicketCard::HeightKey(), fullWidth);
+            needsBar = static_cast<int>(count) * (smallestCard + cardSpacing) - cardSpacing > viewHeight;
+            if (!needsBar)
+                needsBar = place(fullWidth, true) > viewHeight;
         }
         if (needsBar)
-            total = place(std::max(1, fullWidth - scrollBarWidth));
-        m_total = total;
+            place(std::max(1, fullWidth - scrollBarWidth), count <= measuredInFull);
         setVerticalScrollBarPolicy(needsBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        QScrollBar* bar = verticalScrollBar();
-        bar->setPageStep(std::max(1, viewHeight));
-        bar->setRange(0, std::max(0, total - viewport()->height()));
+        verticalScrollBar()->setPageStep(std::max(1, viewHeight));
+        setRange();
         layoutCards();
     }
 
-    void layoutCards()
+    // Places every card at `width`, measured or at the height known for its
+    // title; returns the height of them all.
+    int place(int width, bool measureAll)
     {
+        const std::size_t count = m_tickets.size();
+        m_cardWidth = width;
+        m_heights.resize(count);
+        m_measured.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TicketCard::HeightKey key = TicketCard::heightKey(*m_tickets[i]);
+            if (measureAll) {
+                m_heights[i] = TicketCard::heightFor(key, width);
+                m_measured[i] = true;
+            } else if (const std::optional<int> known = TicketCard::measuredHeightFor(key, width)) {
+                m_heights[i] = *known;
+                m_measured[i] = true;
+            } else {
+                m_heights[i] = TicketCard::estimatedHeightFor(key, width);
+            }
+        }
+        stackFrom(0);
+        return m_total;
+    }
+
+    // The tops of the cards from `first` on, after their heights changed.
+    void stackFrom(std::size_t first)
+    {
+        m_tops.resize(m_tickets.size());
+        int y = first == 0 ? 0 : m_tops[first - 1] + m_heights[first - 1] + cardSpacing;
+        for (std::size_t i = first; i < m_tickets.size(); ++i) {
+            m_tops[i] = y;
+            y += m_heights[i] + cardSpacing;
+        }
+        m_total = m_tickets.empty() ? 0 : y - cardSpacing;
+    }
+
+    void setRange()
+    {
+        m_adjusting = true;
+        verticalScrollBar()->setRange(0, std::max(0, m_total - viewport()->height()));
+        m_adjusting = false;
+    }
+
+    void measureExactly(std::size_t i)
+    {
+        m_measured[i] = true;
+        const int height = TicketCard::heightFor(TicketCard::heightKey(*m_tickets[i]), m_cardWidth);
+        if (height == m_heights[i])
+            return;
+        m_heights[i] = height;
+        stackFrom(i);
+        setRange();
+    }
+
+    std::size_t firstIndexAt(int y) const
+    {
+        const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
+        return it == m_tops.begin() ? 0 : static_cast<std::size_t>(it - m_tops.begin()) - 1;
+    }
+
+    // Measures the cards in view that stand at an estimate. The card that
+    // stays put on screen is `anchor`, else the first card in view that was
+    // measured already, so what the user looks at does not jump.
+    void measureInView(std::optional<std::size_t> anchor)
+    {
+        QScrollBar* bar = verticalScrollBar();
+        for (int round = 0; round < 8; ++round) {
+            const int offset = bar->value();
+            const int bottom = offset + viewport()->height();
+            std::optional<std::size_t> still = anchor;
+            std::vector<std::size_t> estimated;
+            for (std::size_t i = firstIndexAt(offset); i < m_tickets.size() && m_tops[i] < bottom; ++i) {
+                if (m_tops[i] + m_heights[i] <= offset)
+                    continue;
+                if (!m_measured[i])
+                    estimated.push_back(i);
+                else if (!still)
+                    still = i;
+            }
+            if (estimated.empty())
+                return;
+            const int onScreen = still ? m_tops[*still] - offset : 0;
+            std::size_t firstChanged = m_tickets.size();
+            for (std::size_t i : estimated) {
+                m_measured[i] = true;
+                const int height = TicketCard::heightFor(TicketCard::heightKey(*m_tickets[i]), m_cardWidth);
+                if (height != m_heights[i]) {
+                    m_heights[i] = height;
+                    firstChanged = std::min(firstChanged, i);
+                }
+            }
+            if (firstChanged == m_tickets.size())
+                return;
+            stackFrom(firstChanged);
+            setRange();
+            if (still) {
+                m_adjusting = true;
+                bar->setValue(m_tops[*still] - onScreen);
+                m_adjusting = false;
+            }
+        }
+    }
+
+    void layoutCards(std::optional<std::size_t> anchor = std::nullopt)
+    {
+        if (m_pending)
+            return;
+        measureInView(anchor);
         const int offset = verticalScrollBar()->value();
         const int viewHeight = viewport()->height();
         const int cardWidth = viewport()->width();
         QHash<Ticket*, TicketCard*> previous = std::move(m_shown);
         m_shown.clear();
-        auto it = std::upper_bound(m_tops.begin(), m_tops.end(), offset);
-        std::size_t i = it == m_tops.begin() ? 0 : static_cast<std::size_t>(it - m_tops.begin()) - 1;
         std::vector<std::size_t> wanted;
-        for (; i < m_tickets.size() && m_tops[i] < offset + viewHeight; ++i)
+        for (std::size_t i = firstIndexAt(offset); i < m_tickets.size() && m_tops[i] < offset + viewHeight; ++i)
             if (m_tops[i] + m_heights[i] > offset)
                 wanted.push_back(i);
         // Cards that stay on screen keep their widget, so the pointer's hover
@@ -251,8 +356,11 @@ private:
     std::vector<Ticket*> m_tickets;
     std::vector<int> m_tops;
     std::vector<int> m_heights;
+    std::vector<bool> m_measured; // false: the height is an estimate
+    int m_cardWidth = 1;
     int m_total = 0;
-    QHash<const Ticket*, Measured> m_cache;
+    bool m_pending = false;   // to be placed once the column is on screen
+    bool m_adjusting = false; // the scroll bar is being set, not moved by the user
     QHash<Ticket*, TicketCard*> m_shown;
     std::vector<TicketCard*> m_pool;
 };
@@ -368,8 +476,14 @@ void ColumnView::setFilter(const TicketFilter& filter)
 {
     if (filter == m_filter)
         return;
+    // What the column shows is always current with the model, so a search
+    // word typed on needs to look only at the cards already shown.
+    const bool narrowing = m_column && filter.narrows(m_filter);
     m_filter = filter;
-    refresh();
+    if (narrowing)
+        m_cards->setTickets(filter.apply(m_cards->tickets()));
+    else
+        refresh();
 }
 
 void ColumnView::refresh()

@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
 #include "Model/Models.h"
@@ -147,10 +149,51 @@ QStringList titleLinesFor(const QString& title, int width)
     return lines;
 }
 
+// Laying out a title is most of what measuring a card costs, and a board
+// measures the same titles at the same width again and again: at every switch
+// back to a project, every refresh of a column. The line counts are kept by
+// title and width (a changed title is another key), as long as the fonts stay.
+struct LineCountKey {
+    QString title;
+    int width = 0;
+    friend bool operator==(const LineCountKey&, const LineCountKey&) = default;
+};
+
+size_t qHash(const LineCountKey& key, size_t seed = 0) { return qHashMulti(seed, key.title, key.width); }
+
+QHash<LineCountKey, int>& lineCounts()
+{
+    static QHash<LineCountKey, int> counts;
+    static QFont measuredWith;
+    // Titles of deleted tickets are dropped now and then rather than tracked.
+    constexpr qsizetype mostKept = 400'000;
+    if (measuredWith != metrics().body || counts.size() > mostKept) {
+        counts.clear();
+        measuredWith = metrics().body;
+    }
+    return counts;
+}
+
 int lineCountFor(const QString& title, int width)
 {
-    return static_cast<int>(titleLinesFor(title, width).size());
+    QHash<LineCountKey, int>& counts = lineCounts();
+    LineCountKey key { title, width };
+    if (const auto it = counts.constFind(key); it != counts.constEnd())
+        return *it;
+    const int count = static_cast<int>(titleLinesFor(title, width).size());
+    counts.insert(std::move(key), count);
+    return count;
 }
+
+int cardHeight(bool hasAssignee, bool hasBottomRow, int lines)
+{
+    int height = padding + topRowHeight(hasAssignee) + rowSpacing + lines * metrics().bodyMetrics.lineSpacing();
+    if (hasBottomRow)
+        height += rowSpacing + bottomRowHeight();
+    return height + padding;
+}
+
+int textWidthFor(int cardWidth) { return std::max(1, cardWidth - 2 * padding); }
 
 } // namespace
 
@@ -199,12 +242,35 @@ TicketCard::HeightKey TicketCard::heightKey(const Ticket& ticket)
 
 int TicketCard::heightFor(const HeightKey& key, int width)
 {
-    const int textWidth = std::max(1, width - 2 * padding);
-    int height = padding + topRowHeight(key.hasAssignee) + rowSpacing
-        + lineCountFor(key.title, textWidth) * metrics().bodyMetrics.lineSpacing();
-    if (key.hasBottomRow)
-        height += rowSpacing + bottomRowHeight();
-    return height + padding;
+    return cardHeight(key.hasAssignee, key.hasBottomRow, lineCountFor(key.title, textWidthFor(width)));
+}
+
+std::optional<int> TicketCard::measuredHeightFor(const HeightKey& key, int width)
+{
+    const QHash<LineCountKey, int>& counts = lineCounts();
+    const auto it = counts.constFind(LineCountKey { key.title, textWidthFor(width) });
+    if (it == counts.constEnd())
+        return std::nullopt;
+    return cardHeight(key.hasAssignee, key.hasBottomRow, *it);
+}
+
+int TicketCard::estimatedHeightFor(const HeightKey& key, int width)
+{
+    const int textWidth = textWidthFor(width);
+    const qsizetype perLine = std::max<qsizetype>(1, textWidth / std::max(1, metrics().bodyMetrics.averageCharWidth()));
+    int lines = 0;
+    qsizetype paragraph = 0;
+    const auto endParagraph = [&] { lines += static_cast<int>(std::max<qsizetype>(1, (paragraph + perLine - 1) / perLine)); };
+    for (const QChar c : key.title) {
+        if (c == u'\n') {
+            endParagraph();
+            paragraph = 0;
+        } else if (c != u'\r') {
+            ++paragraph;
+        }
+    }
+    endParagraph();
+    return cardHeight(key.hasAssignee, key.hasBottomRow, std::clamp(lines, 1, maxTitleLines));
 }
 
 int TicketCard::heightFor(const Ticket& ticket, int width)

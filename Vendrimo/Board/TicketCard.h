@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
 #include "Model/UserCalendar.h"
@@ -38,6 +40,12 @@ public:
     };
     static HeightKey heightKey(const Ticket& ticket);
     static int heightFor(const HeightKey& key, int width);
+    // The height heightFor gave before for this title and width, without
+    // laying out any text; none when it has not been measured yet.
+    static std::optional<int> measuredHeightFor(const HeightKey& key, int width);
+    // A guess from the title's length alone, for cards nobody looks at yet:
+    // never fewer than one line or more than three.
+    static int estimatedHeightFor(const HeightKey& key, int width);
 
     // "Flagged as blocked", or "Waiting on " and the open blockers' codes.
     static QString blockedHelp(const Ticket& ticket);

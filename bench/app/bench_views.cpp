@@ -4,17 +4,34 @@
 // the redrawn window, the move and its save included (at most 50 ms), and how
 // long a column of 5,000 cards takes to scroll a page and redraw, and how long a
 // letter typed into the search takes to narrow all five columns.
+//
+// Then the same at 50,000 tickets (48,000 of them in Done, with their history,
+// comments and checklists), in a store generated on the first run: launch to
+// the board on screen with the store's opening (at most 1 s), switching to that
+// project (300 ms) and back to a small one (100 ms), a typed letter on screen
+// (16 ms) and the board filtered after the last one (100 ms), a drop into and
+// out of the top of Done (100 ms); and switching between 30 projects of 2,000
+// tickets (100 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
+#include "App/MainWindow.h"
+#include "App/RootView.h"
+#include "Board/FilterBar.h"
 #include "Kit/Appearance.h"
+#include "LargeStores.h"
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/ColumnView.h"
@@ -186,6 +203,216 @@ void BM_ScrollAPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScrollAPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+
+// ---------------------------------------------------------------------------
+// 50,000 tickets, and 30 projects of 2,000
+
+// The generated stores are kept between runs in the cache folder: writing
+// them takes longer than every benchmark on them.
+QString generatedStore(const QString& name, void (*write)(const QString&))
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/vendrimo-bench");
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + name;
+    if (!QFileInfo::exists(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        write(path + QStringLiteral(".part"));
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::rename(path + QStringLiteral(".part") + QLatin1String(suffix), path + QLatin1String(suffix));
+        std::printf("generated %s in %.1f s\n", qPrintable(path), timer.nsecsElapsed() / 1e9);
+    }
+    return path;
+}
+
+QString largeStorePath() { return generatedStore(QStringLiteral("large-50000.store"), LargeStores::writeLarge); }
+QString teamsStorePath() { return generatedStore(QStringLiteral("teams-30x2000.store"), LargeStores::writeTeams); }
+
+Project* projectNamed(ModelContext& context, const QString& name)
+{
+    const std::vector<Project*> found = context.fetch<Project>([&](const Project& p) { return p.name() == name; });
+    return found.empty() ? nullptr : found.front();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// From the store's opening to the main window's first complete paint with the
+// large board selected.
+void BM_Large_Launch(benchmark::State& state)
+{
+    const QString path = largeStorePath();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto container = Persistence::openContainer(path);
+        const double opened = timer.nsecsElapsed() / 1e6;
+        auto window = std::make_unique<MainWindow>(container->mainContext());
+        window->resize(1440, 900);
+        window->show();
+        const QPixmap picture = window->grab();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        state.counters["store_ms"] = opened;
+        window.reset();
+        settle();
+    }
+}
+BENCHMARK(BM_Large_Launch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+struct OpenLarge {
+    std::unique_ptr<ModelContainer> container = Persistence::openContainer(largeStorePath());
+    ModelContext& context = container->mainContext();
+    Project* large = projectNamed(context, QStringLiteral("Archive"));
+    Project* small = projectNamed(context, QStringLiteral("Side project"));
+};
+
+OpenLarge& openLarge()
+{
+    static OpenLarge* opened = new OpenLarge;
+    return *opened;
+}
+
+// Selecting a project in the sidebar, to the repainted window; `to` is timed,
+// `from` is where each switch starts.
+void switchBetween(benchmark::State& state, ModelContext& context, Project* from, Project* to)
+{
+    MainWindow window(context);
+    window.resize(1440, 900);
+    window.show();
+    window.rootView()->select(from);
+    window.grab();
+    settle();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.rootView()->select(to);
+        window.repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        settle();
+        window.rootView()->select(from);
+        window.repaint();
+        settle();
+    }
+}
+
+void BM_Large_SwitchToLarge(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    switchBetween(state, s.context, s.small, s.large);
+}
+BENCHMARK(BM_Large_SwitchToLarge)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_Large_SwitchBackToSmall(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    switchBetween(state, s.context, s.large, s.small);
+}
+BENCHMARK(BM_Large_SwitchBackToSmall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+qsizetype shownCards(ProjectWindow& window)
+{
+    qsizetype count = 0;
+    for (ColumnView* column : window.board()->columnViews())
+        count += static_cast<qsizetype>(column->cards().size());
+    return count;
+}
+
+void typeLetter(QLineEdit* field, QChar letter)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (letter.toLatin1() - 'a'), Qt::NoModifier, QString(letter));
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (letter.toLatin1() - 'a'), Qt::NoModifier, QString(letter));
+    QCoreApplication::sendEvent(field, &release);
+}
+
+// "login" typed into the search field of the large board: the slowest of the
+// five letters to reach the screen (the field repainted), and from the last
+// letter to the filtered board on screen.
+void BM_Large_SearchTyping(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    ProjectWindow window(s.context, *s.large);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    QLineEdit* field = window.filterBar()->searchField();
+    TicketFilter wanted;
+    wanted.text = QStringLiteral("login");
+    qsizetype expected = 0;
+    for (BoardColumn* column : s.large->sortedColumns())
+        expected += static_cast<qsizetype>(wanted.apply(column->activeTickets()).size());
+    double slowestLetter = 0;
+    double toResult = 0;
+    for (auto _ : state) {
+        window.setFilter(TicketFilter());
+        field->setText(QString());
+        window.repaint();
+        settle();
+        field->setFocus();
+        QElapsedTimer timer;
+        for (QChar letter : QStringLiteral("login")) {
+            timer.start();
+            typeLetter(field, letter);
+            field->repaint();
+            slowestLetter = std::max(slowestLetter, timer.nsecsElapsed() / 1e6);
+        }
+        timer.start();
+        while (shownCards(window) != expected)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        window.repaint();
+        toResult = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(toResult / 1e3);
+    }
+    state.counters["slowest_letter_ms"] = slowestLetter;
+    state.counters["shown"] = double(expected);
+}
+BENCHMARK(BM_Large_SearchTyping)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A card of In Progress dropped on the first card of Done, and the first card
+// of Done dropped back on In Progress: each from the drop to the saved,
+// repainted board.
+void BM_Large_DropTopOfDone(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    ProjectWindow window(s.context, *s.large);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    const std::vector<BoardColumn*> columns = s.large->sortedColumns();
+    ColumnView* progress = window.board()->columnView(columns[2]);
+    ColumnView* done = window.board()->columnView(columns[4]);
+    bool into = true;
+    for (auto _ : state) {
+        ColumnView* target = into ? done : progress;
+        ColumnView* source = into ? progress : done;
+        Ticket* moved = source->cards().front();
+        Ticket* onto = target->cards().front();
+        QElapsedTimer timer;
+        timer.start();
+        const bool accepted = target->drop({ TicketDragItem { moved->id() } }, onto);
+        window.repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!accepted)
+            state.SkipWithError("the drop was refused");
+        into = !into;
+        settle();
+    }
+}
+BENCHMARK(BM_Large_DropTopOfDone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_Teams_Switch(benchmark::State& state)
+{
+    static auto* container = Persistence::openContainer(teamsStorePath()).release();
+    ModelContext& context = container->mainContext();
+    switchBetween(state, context, projectNamed(context, QStringLiteral("Team 01")),
+                  projectNamed(context, QStringLiteral("Team 17")));
+}
+BENCHMARK(BM_Teams_Switch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

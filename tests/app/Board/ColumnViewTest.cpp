@@ -249,6 +249,44 @@ TEST(ColumnView, ALongColumnBuildsWidgetsOnlyForTheCardsOnScreen)
     EXPECT_EQ(order[1999], tickets.back());
 }
 
+TEST(ColumnView, CardsOnScreenHaveTheirMeasuredHeightsWhereverTheColumnIsScrolled)
+{
+    BoardFixture f;
+    std::vector<Ticket*> tickets;
+    for (int i = 0; i < 1500; ++i) {
+        const QString title = i % 3 == 0
+            ? QStringLiteral("A title long enough to need two or three lines on a card of the board, %1").arg(i)
+            : i % 7 == 0 ? QStringLiteral("Two\nparagraphs %1").arg(i)
+                         : QStringLiteral("Card %1").arg(i);
+        tickets.push_back(f.service.createTicket(*f.project, title, QString(), TicketPriority::low, f.backlog,
+                                                 nullptr, std::nullopt, {}, f.now));
+    }
+    ShownColumn column(f, f.backlog);
+    // The cards on screen: measured, 8 points apart, in the column's order.
+    const auto checkScreen = [&] {
+        const auto cards = column.view.visibleCards();
+        ASSERT_GT(cards.size(), 3u);
+        for (std::size_t k = 0; k < cards.size(); ++k) {
+            EXPECT_EQ(cards[k]->height(), TicketCard::heightFor(*cards[k]->ticket(), cards[k]->width()));
+            if (k == 0)
+                continue;
+            EXPECT_EQ(cards[k]->y(), cards[k - 1]->y() + cards[k - 1]->height() + 8);
+            const auto at = std::find(tickets.begin(), tickets.end(), cards[k]->ticket());
+            EXPECT_EQ(*(at - 1), cards[k - 1]->ticket());
+        }
+    };
+    checkScreen();
+    for (Ticket* target : { tickets[1200], tickets[700], tickets[1499], tickets[3], tickets[1001] }) {
+        SCOPED_TRACE(target->title().toStdString());
+        TicketCard* card = column.view.showCard(target);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->ticket(), target);
+        EXPECT_GE(card->y(), 0);
+        EXPECT_LE(card->y() + card->height(), card->parentWidget()->height());
+        checkScreen();
+    }
+}
+
 TEST(ColumnView, ADeletedColumnIsLetGoWithoutBeingRead)
 {
     BoardFixture f;

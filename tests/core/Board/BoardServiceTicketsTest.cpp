@@ -303,6 +303,86 @@ TEST_F(TicketOperations, FailedDeleteLeavesTheColumnWhole)
     EXPECT_EQ(cardPositions(*toDo), zeroTo(4));
 }
 
+// A long Done column and one card to drop on top of it, in a store on file.
+class LongColumnDrop : public TicketOperations {
+protected:
+    static constexpr int doneCards = 600;
+
+    void SetUp() override
+    {
+        TicketOperations::SetUp();
+        openFileStore();
+        makeBoard();
+        mover = card(*project, QStringLiteral("Mover"), inProgress);
+        for (int i = 0; i < doneCards; ++i) {
+            Ticket* ticket = context().insert(std::make_unique<Ticket>(
+                project->nextTicketNumber(), QStringLiteral("Done %1").arg(i), QString(), TicketPriority::medium, i, t0));
+            project->setNextTicketNumber(project->nextTicketNumber() + 1);
+            ticket->setProject(project);
+            ticket->setColumn(done);
+        }
+        context().save();
+        before = cardTitles(*done);
+    }
+
+    // The Done column as a fresh context reads it from the file.
+    std::pair<QStringList, std::vector<qint64>> doneAfterReopening()
+    {
+        container.reset();
+        container = Persistence::openContainer(path);
+        project = context().fetch<Project>().front();
+        done = column(*project, QStringLiteral("Done"));
+        return { cardTitles(*done), cardPositions(*done) };
+    }
+
+    Ticket* mover = nullptr;
+    QStringList before;
+};
+
+TEST_F(LongColumnDrop, TheTopOfALongColumnStaysDenseInTheFile)
+{
+    service().moveTicket(*mover, *done, 0, t0);
+    QStringList expected = before;
+    expected.prepend(QStringLiteral("Mover"));
+    EXPECT_EQ(cardPositions(*done), zeroTo(doneCards + 1));
+
+    const auto [titles, positions] = doneAfterReopening();
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(positions, zeroTo(doneCards + 1));
+
+    // And out of the top again.
+    Ticket* top = done->activeTickets().front();
+    service().moveTicket(*top, *column(*project, QStringLiteral("Review")), 0, t0);
+    const auto [titlesAfter, positionsAfter] = doneAfterReopening();
+    EXPECT_EQ(titlesAfter, before);
+    EXPECT_EQ(positionsAfter, zeroTo(doneCards));
+}
+
+TEST_F(LongColumnDrop, ASaveThatFailsHalfwayLeavesMemoryAndFileAsTheyWere)
+{
+    // The store refuses the moved card's own row, after it may have shifted
+    // the others: the whole transaction must go.
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other,
+                               "CREATE TRIGGER refuseMover BEFORE UPDATE ON \"Ticket\" WHEN NEW.\"title\" = 'Mover' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    EXPECT_THROW(service().moveTicket(*mover, *done, 0, t0), StoreError);
+    EXPECT_EQ(mover->column(), inProgress);
+    EXPECT_EQ(cardTitles(*done), before);
+    EXPECT_EQ(cardPositions(*done), zeroTo(doneCards));
+    EXPECT_FALSE(context().hasChanges());
+
+    const auto [titles, positions] = doneAfterReopening();
+    EXPECT_EQ(titles, before);
+    EXPECT_EQ(positions, zeroTo(doneCards));
+}
+
 TEST_F(TicketOperations, AssignSetsOrClearsTheEpicOfTheSameProject)
 {
     Ticket* ticket = card(*project, "t");

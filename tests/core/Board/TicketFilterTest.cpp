@@ -3,6 +3,7 @@
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Board/TicketFilter.h"
+#include "Board/TicketSearchIndex.h"
 
 #include <QSet>
 
@@ -304,4 +305,76 @@ TEST(TicketFilter, EqualityAndActivityCoverEveryField)
         changes[i](same);
         EXPECT_EQ(changed, same);
     }
+}
+
+TEST(TicketFilter, NarrowsOnlyWhenEveryEarlierWordLiesInsideALaterOne)
+{
+    const auto withText = [](const char* text) {
+        TicketFilter filter;
+        filter.text = QString::fromUtf8(text);
+        return filter;
+    };
+    const struct {
+        const char* previous;
+        const char* next;
+        bool narrows;
+    } cases[] = {
+        {"", "l", true},
+        {"log", "login", true},
+        {"login", "log", false},      // a shorter word finds more
+        {"log in", "login", true},    // both earlier words lie inside "login"
+        {"login", "login form", true},
+        {"login form", "login", false},
+        {"cafe", "CAFÉS", true},      // compared folded
+        {"login", "logout", false},
+        {"login", "login", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.previous) + " -> " + c.next);
+        EXPECT_EQ(withText(c.next).narrows(withText(c.previous)), c.narrows);
+    }
+    // Any other field changed starts over.
+    TicketFilter withStatus = withText("login");
+    withStatus.status = StatusFilter::done;
+    EXPECT_FALSE(withStatus.narrows(withText("log")));
+    EXPECT_FALSE(withText("login").narrows(withStatus));
+}
+
+TEST(TicketFilter, KeptSearchTextsFollowEveryEditBeforeItIsAnnounced)
+{
+    Board board;
+    Ticket* form = board.tickets[0];
+    const auto find = [&](const char* text) {
+        TicketFilter filter;
+        filter.text = QString::fromUtf8(text);
+        return board.kept(filter);
+    };
+    EXPECT_EQ(find("login"), (Numbers{1, 2}));
+    EXPECT_GE(TicketSearchIndex::of(board.c).size(), 6);
+
+    // Direct edits are announced on a later turn of the event loop; a search
+    // in between already sees them.
+    form->setTitle(QStringLiteral("Sign-in form"));
+    EXPECT_EQ(find("login"), (Numbers{2}));
+    EXPECT_EQ(find("sign-in"), (Numbers{1}));
+    form->comments()[0]->setBody(QStringLiteral("Timeout on submit"));
+    EXPECT_EQ(find("crash"), (Numbers{3}));
+    make<ChecklistItem>(board.c, QStringLiteral("Ask about Zürich"), 1)->setTicket(form);
+    EXPECT_EQ(find("zurich"), (Numbers{1}));
+    form->setTags({QStringLiteral("frontend")});
+    EXPECT_EQ(find("frontend"), (Numbers{1}));
+    // Names borrowed from elsewhere: an epic, a person, the project's key.
+    board.checkout->setName(QStringLiteral("Payments"));
+    EXPECT_EQ(find("payments"), (Numbers{1}));
+    board.jonas->setName(QStringLiteral("Jonas Quill"));
+    EXPECT_EQ(find("quill"), (Numbers{2}));
+    board.project->setKey(QStringLiteral("SHOP"));
+    EXPECT_EQ(find("shop-4"), (Numbers{4}));
+    EXPECT_EQ(find("web-4"), Numbers{});
+
+    // A deleted ticket's text is forgotten once the deletion is announced.
+    const qsizetype kept = TicketSearchIndex::of(board.c).size();
+    board.c.remove(board.tickets[4]);
+    board.c.processPendingChanges();
+    EXPECT_EQ(TicketSearchIndex::of(board.c).size(), kept - 1);
 }

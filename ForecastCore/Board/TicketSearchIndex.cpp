@@ -1,0 +1,101 @@
+#include "Board/TicketSearchIndex.h"
+
+#include "Board/TicketFilter.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
+namespace {
+
+// The same text, not an equal one: while the index holds a text its storage
+// cannot be reused, so the same address and length mean it was not replaced.
+bool same(const QString& kept, const QString& current)
+{
+    return kept.constData() == current.constData() && kept.size() == current.size();
+}
+
+const QString& projectKey(const Ticket& ticket)
+{
+    static const QString none;
+    return ticket.project() ? ticket.project()->key() : none;
+}
+
+const QString& epicName(const Ticket& ticket)
+{
+    static const QString none;
+    return ticket.epic() ? ticket.epic()->name() : none;
+}
+
+const QString& assigneeName(const Ticket& ticket)
+{
+    static const QString none;
+    return ticket.assignee() ? ticket.assignee()->name() : none;
+}
+
+} // namespace
+
+TicketSearchIndex::TicketSearchIndex(ModelContext& context)
+    : QObject(&context), m_context(context)
+{
+    connect(&context, &ModelContext::changed, this, &TicketSearchIndex::modelChanged);
+}
+
+TicketSearchIndex& TicketSearchIndex::of(ModelContext& context)
+{
+    context.requireOwningThread();
+    if (auto* index = context.findChild<TicketSearchIndex*>(QString(), Qt::FindDirectChildrenOnly))
+        return *index;
+    return *new TicketSearchIndex(context);
+}
+
+TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
+{
+    Sources sources { ticket.title(), ticket.details(), ticket.number(), projectKey(ticket), epicName(ticket),
+                      assigneeName(ticket), ticket.tags(), {}, {} };
+    for (const TicketComment* comment : ticket.comments())
+        sources.comments.push_back(comment->body());
+    for (const ChecklistItem* item : ticket.checklist())
+        sources.checklist.push_back(item->title());
+    return sources;
+}
+
+bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticket)
+{
+    if (!same(sources.title, ticket.title()) || !same(sources.details, ticket.details())
+        || sources.number != ticket.number() || !same(sources.key, projectKey(ticket)) || !same(sources.epicName, epicName(ticket))
+        || !same(sources.assigneeName, assigneeName(ticket)))
+        return false;
+    if (sources.tags.constData() != ticket.tags().constData() || sources.tags.size() != ticket.tags().size())
+        return false;
+    if (sources.comments.size() != static_cast<std::size_t>(ticket.comments().size())
+        || sources.checklist.size() != static_cast<std::size_t>(ticket.checklist().size()))
+        return false;
+    for (std::size_t i = 0; i < sources.comments.size(); ++i)
+        if (!same(sources.comments[i], ticket.comments()[static_cast<qsizetype>(i)]->body()))
+            return false;
+    for (std::size_t i = 0; i < sources.checklist.size(); ++i)
+        if (!same(sources.checklist[i], ticket.checklist()[static_cast<qsizetype>(i)]->title()))
+            return false;
+    return true;
+}
+
+const QString& TicketSearchIndex::foldedText(const Ticket& ticket)
+{
+    m_context.requireOwningThread();
+    auto it = m_entries.find(&ticket);
+    if (it != m_entries.end() && stillCurrent(it->sources, ticket))
+        return it->folded;
+    Entry entry { sourcesOf(ticket), Text::foldedForSearch(searchText(ticket)) };
+    if (it != m_entries.end())
+        *it = std::move(entry);
+    else
+        it = m_entries.insert(&ticket, std::move(entry));
+    return it->folded;
+}
+
+void TicketSearchIndex::modelChanged(const ModelChange& change)
+{
+    // Deleted objects are never read, only forgotten.
+    for (ModelObject* object : change.deleted)
+        m_entries.remove(object);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// Stores of the shape a team's imported history gives, generated on disk for the
+// view benchmarks (never committed): one project of 50,000 tickets with its
+// history, comments and checklists beside a small one, and 30 projects of 2,000.
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+namespace LargeStores {
+
+// How many tickets a project gets in each of its five columns, Done last.
+struct Shape {
+    std::vector<int> perColumn;
+    int comments = 0;       // spread over the tickets
+    int checklistItems = 0; // spread over the tickets
+};
+
+// 48,000 in Done and 2,000 open, about 244,000 events, 20,000 comments and
+// 20,000 checklist items.
+inline Shape large() { return { { 900, 500, 350, 250, 48'000 }, 20'000, 20'000 }; }
+inline Shape small() { return { { 10, 8, 5, 3, 24 }, 10, 10 }; }
+inline Shape teamSized() { return { { 400, 200, 100, 60, 1'240 }, 800, 800 }; }
+
+// Tickets as an import leaves them: titles of one to three lines, details,
+// tags, epics, assignees, due days, the events of every column they passed
+// through, the flow dates those events imply.
+inline Project* addProject(ModelContext& context, const QString& name, const QString& key, const Shape& shape,
+                           const std::vector<Person*>& people, Instant now)
+{
+    BoardService service(context);
+    const Instant start = now.addingSeconds(-3.0 * 365 * 86400);
+    Project* project = service.createProject(name, key, start, ColumnTemplate::standard());
+    const std::vector<BoardColumn*> columns = project->sortedColumns();
+    std::vector<Epic*> epics;
+    for (int i = 0; i < 12; ++i)
+        epics.push_back(service.createEpic(*project, QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt));
+    int total = 0;
+    for (int share : shape.perColumn)
+        total += share;
+    const int commentEvery = shape.comments > 0 ? std::max(1, total / shape.comments) : 0;
+    const int checklistEvery = shape.checklistItems > 0 ? std::max(1, total / shape.checklistItems) : 0;
+    int number = 0;
+    for (std::size_t c = 0; c < columns.size() && c < shape.perColumn.size(); ++c) {
+        for (int i = 0; i < shape.perColumn[c]; ++i, ++number) {
+            const QString title = number % 5 == 0
+                ? QStringLiteral("A longer ticket title that needs two or even three lines on its card, "
+                                 "about the login form, number %1")
+                      .arg(number)
+                : QStringLiteral("Ticket %1 of the team's backlog").arg(number);
+            const Instant created = start.addingSeconds(double(number) * (3.0 * 365 * 86400 / total));
+            auto* ticket = context.insert(std::make_unique<Ticket>(
+                project->nextTicketNumber(), title,
+                QStringLiteral("Steps to reproduce, what was expected and what happened instead (%1).").arg(number),
+                TicketPriority(number % 4), i, created));
+            project->setNextTicketNumber(project->nextTicketNumber() + 1);
+            ticket->setProject(project);
+            ticket->setColumn(columns[c]);
+            if (number % 3 == 0)
+                ticket->setEpic(epics[static_cast<std::size_t>(number) % epics.size()]);
+            if (number % 2 == 0)
+                ticket->setAssignee(people[static_cast<std::size_t>(number) % people.size()]);
+            if (number % 4 == 0)
+                ticket->setDueDate(created.addingSeconds(30 * 86400.0));
+            if (number % 6 == 0)
+                ticket->setTags({ QStringLiteral("tag%1").arg(number % 9), QStringLiteral("área") });
+            // Every column it passed through on its way, a day apart.
+            const BoardColumn* from = nullptr;
+            for (std::size_t step = 0; step <= c; ++step) {
+                const Instant at = created.addingSeconds(double(step) * 86400);
+                auto* event = context.insert(std::make_unique<TicketEvent>(at, from, *columns[step]));
+                event->setTicket(ticket);
+                ticket->setFlow(FlowRules::apply(ticket->flow(), columns[step]->type(), at));
+                from = columns[step];
+            }
+            if (commentEvery && number % commentEvery == 0) {
+                auto* comment = context.insert(std::make_unique<TicketComment>(
+                    QStringLiteral("Checked with the client; the session cookie expires too early."), created));
+                comment->setTicket(ticket);
+            }
+            if (checklistEvery && number % checklistEvery == 0) {
+                auto* item = context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Write the test"), 0));
+                item->setTicket(ticket);
+            }
+        }
+    }
+    return project;
+}
+
+inline std::vector<Person*> addPeople(ModelContext& context)
+{
+    BoardService service(context);
+    std::vector<Person*> people;
+    for (const char* name : { "Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao", "Eli Moss", "Fay Wu", "Gus Park" })
+        people.push_back(service.createPerson(name));
+    return people;
+}
+
+// "Archive" (50,000 tickets) and "Side project" (60), written to `path`.
+inline void writeLarge(const QString& path)
+{
+    auto container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    context.setWaitForDisk(false);
+    const Instant now = Instant::now();
+    const std::vector<Person*> people = addPeople(context);
+    addProject(context, QStringLiteral("Archive"), QStringLiteral("ARC"), large(), people, now);
+    addProject(context, QStringLiteral("Side project"), QStringLiteral("SID"), small(), people, now);
+    context.setWaitForDisk(true);
+    context.save();
+}
+
+// "Team 01" to "Team 30", 2,000 tickets each, written to `path`.
+inline void writeTeams(const QString& path)
+{
+    auto container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    context.setWaitForDisk(false);
+    const Instant now = Instant::now();
+    const std::vector<Person*> people = addPeople(context);
+    for (int i = 1; i <= 30; ++i)
+        addProject(context, QStringLiteral("Team %1").arg(i, 2, 10, QLatin1Char('0')),
+                   QStringLiteral("T%1").arg(i), teamSized(), people, now);
+    context.setWaitForDisk(true);
+    context.save();
+}
+
+} // namespace LargeStores
