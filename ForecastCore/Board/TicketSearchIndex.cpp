@@ -5,6 +5,10 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+
 namespace {
 
 // The same text, not an equal one: while the index holds a text its storage
@@ -38,6 +42,36 @@ TicketSearchIndex::TicketSearchIndex(ModelContext& context)
     : QObject(&context), m_context(context)
 {
     connect(&context, &ModelContext::changed, this, &TicketSearchIndex::modelChanged);
+    m_preparing.setInterval(0);
+    connect(&m_preparing, &QTimer::timeout, this, &TicketSearchIndex::prepareSome);
+}
+
+void TicketSearchIndex::prepare(const Project& project)
+{
+    m_context.requireOwningThread();
+    m_preparedProject = project.id();
+    m_preparedCount = 0;
+    m_preparing.start();
+}
+
+void TicketSearchIndex::prepareSome()
+{
+    // Held by id: the project may be gone by the time the loop is idle again.
+    const Project* project = m_context.object<Project>(m_preparedProject);
+    if (!project) {
+        m_preparing.stop();
+        return;
+    }
+    // Short enough that a key press waiting behind it is not felt.
+    constexpr qint64 sliceNs = 6'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    const ToMany<Ticket>& tickets = project->tickets();
+    while (m_preparedCount < tickets.size() && slice.nsecsElapsed() < sliceNs)
+        for (const qsizetype end = std::min(tickets.size(), m_preparedCount + 64); m_preparedCount < end;)
+            foldedText(*tickets[m_preparedCount++]);
+    if (m_preparedCount >= tickets.size())
+        m_preparing.stop();
 }
 
 TicketSearchIndex& TicketSearchIndex::of(ModelContext& context)

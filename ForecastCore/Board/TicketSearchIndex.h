@@ -16,11 +16,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QUuid>
 
 #include <vector>
 
 class ModelContext;
 class ModelObject;
+class Project;
 class Ticket;
 struct ModelChange;
 
@@ -34,12 +37,18 @@ public:
     // its texts changed.
     const QString& foldedText(const Ticket& ticket);
 
+    // Folds the texts of the project's tickets a few milliseconds at a time
+    // while the event loop is idle, so that the first letter typed into a
+    // search finds them ready; a later call moves on to its project.
+    void prepare(const Project& project);
+
     // How many tickets have a text kept.
     qsizetype size() const { return m_entries.size(); }
 
 private:
     explicit TicketSearchIndex(ModelContext& context);
     void modelChanged(const ModelChange& change);
+    void prepareSome();
 
     // The texts a search text is built from, held so that their addresses stay theirs.
     struct Sources {
@@ -62,4 +71,7 @@ private:
     };
     ModelContext& m_context;
     QHash<const ModelObject*, Entry> m_entries;
+    QTimer m_preparing;
+    QUuid m_preparedProject;
+    qsizetype m_preparedCount = 0;
 };

@@ -196,21 +196,14 @@ private:
     // title; returns the height of them all.
     int place(int width, bool measureAll)
     {
-        const std::size_t count = m_tickets.size();
         m_cardWidth = width;
-        m_heights.resize(count);
-        m_measured.assign(count, false);
-        for (std::size_t i = 0; i < count; ++i) {
-            const TicketCard::HeightKey key = TicketCard::heightKey(*m_tickets[i]);
-            if (measureAll) {
-                m_heights[i] = TicketCard::heightFor(key, width);
-                m_measured[i] = true;
-            } else if (const std::optional<int> known = TicketCard::measuredHeightFor(key, width)) {
-                m_heights[i] = *known;
-                m_measured[i] = true;
-            } else {
-                m_heights[i] = TicketCard::estimatedHeightFor(key, width);
-            }
+        if (measureAll) {
+            m_heights.resize(m_tickets.size());
+            m_measured.assign(m_tickets.size(), true);
+            for (std::size_t i = 0; i < m_tickets.size(); ++i)
+                m_heights[i] = TicketCard::heightFor(TicketCard::heightKey(*m_tickets[i]), width);
+        } else {
+            TicketCard::knownHeights(m_tickets, width, m_heights, m_measured);
         }
         stackFrom(0);
         return m_total;

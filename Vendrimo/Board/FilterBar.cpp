@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include "Board/TicketSearchIndex.h"
 #include "Board/IterationQueries.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
@@ -270,6 +271,9 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate {}, &personNameLess);
     connect(m_people.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
     connect(&context, &ModelContext::changed, this, &FilterBar::modelChanged);
+    // A project of tens of thousands of tickets has its search texts ready
+    // before the first letter is typed.
+    TicketSearchIndex::of(context).prepare(project);
 
     auto* row = new FilterRow(this);
     row->setContentsMargins(16, 8, 16, 8);

@@ -245,23 +245,14 @@ int TicketCard::heightFor(const HeightKey& key, int width)
     return cardHeight(key.hasAssignee, key.hasBottomRow, lineCountFor(key.title, textWidthFor(width)));
 }
 
-std::optional<int> TicketCard::measuredHeightFor(const HeightKey& key, int width)
-{
-    const QHash<LineCountKey, int>& counts = lineCounts();
-    const auto it = counts.constFind(LineCountKey { key.title, textWidthFor(width) });
-    if (it == counts.constEnd())
-        return std::nullopt;
-    return cardHeight(key.hasAssignee, key.hasBottomRow, *it);
-}
+namespace {
 
-int TicketCard::estimatedHeightFor(const HeightKey& key, int width)
+int estimatedLineCount(const QString& title, qsizetype perLine)
 {
-    const int textWidth = textWidthFor(width);
-    const qsizetype perLine = std::max<qsizetype>(1, textWidth / std::max(1, metrics().bodyMetrics.averageCharWidth()));
     int lines = 0;
     qsizetype paragraph = 0;
     const auto endParagraph = [&] { lines += static_cast<int>(std::max<qsizetype>(1, (paragraph + perLine - 1) / perLine)); };
-    for (const QChar c : key.title) {
+    for (const QChar c : title) {
         if (c == u'\n') {
             endParagraph();
             paragraph = 0;
@@ -270,7 +261,38 @@ int TicketCard::estimatedHeightFor(const HeightKey& key, int width)
         }
     }
     endParagraph();
-    return cardHeight(key.hasAssignee, key.hasBottomRow, std::clamp(lines, 1, maxTitleLines));
+    return std::clamp(lines, 1, maxTitleLines);
+}
+
+qsizetype charactersPerLine(int textWidth)
+{
+    return std::max<qsizetype>(1, textWidth / std::max(1, metrics().bodyMetrics.averageCharWidth()));
+}
+
+} // namespace
+
+void TicketCard::knownHeights(std::span<Ticket* const> tickets, int width, std::vector<int>& heights,
+                              std::vector<bool>& measured)
+{
+    // The fonts and the table are looked up once for the whole column: a
+    // column may hold tens of thousands of cards.
+    const QHash<LineCountKey, int>& counts = lineCounts();
+    const int textWidth = textWidthFor(width);
+    const qsizetype perLine = charactersPerLine(textWidth);
+    const int lineSpacing = metrics().bodyMetrics.lineSpacing();
+    const int fixed[2][2] = { { cardHeight(false, false, 0), cardHeight(false, true, 0) },
+                              { cardHeight(true, false, 0), cardHeight(true, true, 0) } };
+    heights.resize(tickets.size());
+    measured.assign(tickets.size(), false);
+    LineCountKey key { QString(), textWidth };
+    for (std::size_t i = 0; i < tickets.size(); ++i) {
+        const HeightKey card = heightKey(*tickets[i]);
+        key.title = card.title;
+        const auto it = counts.constFind(key);
+        measured[i] = it != counts.constEnd();
+        const int lines = measured[i] ? *it : estimatedLineCount(card.title, perLine);
+        heights[i] = fixed[card.hasAssignee][card.hasBottomRow] + lines * lineSpacing;
+    }
 }
 
 int TicketCard::heightFor(const Ticket& ticket, int width)

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <span>
+#include <vector>
 
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
@@ -40,12 +41,11 @@ public:
     };
     static HeightKey heightKey(const Ticket& ticket);
     static int heightFor(const HeightKey& key, int width);
-    // The height heightFor gave before for this title and width, without
-    // laying out any text; none when it has not been measured yet.
-    static std::optional<int> measuredHeightFor(const HeightKey& key, int width);
-    // A guess from the title's length alone, for cards nobody looks at yet:
-    // never fewer than one line or more than three.
-    static int estimatedHeightFor(const HeightKey& key, int width);
+    // The heights of many cards at `width`, without laying out any text: as
+    // heightFor gave them before for their title and width, else a guess from
+    // the title's length (one to three lines); `measured` tells which.
+    static void knownHeights(std::span<Ticket* const> tickets, int width, std::vector<int>& heights,
+                             std::vector<bool>& measured);
 
     // "Flagged as blocked", or "Waiting on " and the open blockers' codes.
     static QString blockedHelp(const Ticket& ticket);

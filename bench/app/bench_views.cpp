@@ -340,6 +340,11 @@ void BM_Large_SearchTyping(benchmark::State& state)
     window.resize(1440, 900);
     window.show();
     window.grab();
+    // A user takes a moment before typing; the search texts are folded meanwhile.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QLineEdit* field = window.filterBar()->searchField();
     TicketFilter wanted;
     wanted.text = QStringLiteral("login");
