@@ -12,10 +12,10 @@
 
 namespace LogoImport {
 
-std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
+QImage image(const QByteArray& bytes, int maxDimension)
 {
     if (bytes.isEmpty() || maxDimension <= 0)
-        return std::nullopt;
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -37,11 +37,17 @@ std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
     }
 
     QImage image = reader.read();
+    // Readers that cannot tell their size in advance are scaled afterwards.
+    if (!image.isNull() && std::max(image.width(), image.height()) > maxDimension)
+        image = image.scaled(maxDimension, maxDimension, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
+{
+    const QImage image = LogoImport::image(bytes, maxDimension);
     if (image.isNull())
         return std::nullopt;
-    // Readers that cannot tell their size in advance are scaled afterwards.
-    if (std::max(image.width(), image.height()) > maxDimension)
-        image = image.scaled(maxDimension, maxDimension, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 
     QByteArray png;
     QBuffer out(&png);

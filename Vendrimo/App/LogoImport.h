@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,11 @@ inline constexpr int maxDimension = 600;
 inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 // Decoding refuses images whose full size would need more memory than this.
 inline constexpr int allocationLimitMiB = 256;
+
+// The image within the decoding limits, scaled down (never up) so that its
+// longer side is at most maxDimension and turned as its orientation says; a
+// null image when the bytes are no readable image or too large to decode.
+QImage image(const QByteArray& bytes, int maxDimension);
 
 // The image scaled down (never up) so that its longer side is at most
 // maxDimension, turned as its orientation says, as PNG bytes; nothing when the

@@ -147,3 +147,12 @@ std::optional<FileDocumentError> BackupDocument::write(const QString& path) cons
 {
     return writeRegularFile(path, data);
 }
+
+QStringList PDFFileDocument::nameFilters() { return { QStringLiteral("PDF documents (*.pdf)") }; }
+
+DocumentResult<PDFFileDocument> PDFFileDocument::read(const QString& path) { return bytesDocument<PDFFileDocument>(path); }
+
+std::optional<FileDocumentError> PDFFileDocument::write(const QString& path) const
+{
+    return writeRegularFile(path, data);
+}

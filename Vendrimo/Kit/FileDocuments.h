@@ -8,7 +8,7 @@
 #include <variant>
 
 // The text and bytes that the save and open panels hand over: a CSV file of
-// tickets, an Excel workbook and a backup. Each reads and writes one regular
+// tickets, an Excel workbook, a backup and a PDF report. Each reads and writes one regular
 // file; none of them picks a file name.
 
 enum class FileDocumentError {
@@ -60,5 +60,13 @@ struct BackupDocument {
     static QStringList nameFilters();
     // A larger file is refused unread, so a wrong pick cannot exhaust memory.
     static DocumentResult<BackupDocument> read(const QString& path, qint64 maxBytes);
+    std::optional<FileDocumentError> write(const QString& path) const;
+};
+
+struct PDFFileDocument {
+    QByteArray data;
+
+    static QStringList nameFilters();
+    static DocumentResult<PDFFileDocument> read(const QString& path);
     std::optional<FileDocumentError> write(const QString& path) const;
 };
