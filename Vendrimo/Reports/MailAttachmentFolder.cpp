@@ -1,0 +1,97 @@
+#include "Reports/MailAttachmentFolder.h"
+
+#include "Model/IntegerText.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Opens `name` inside the folder `parent` (a descriptor, or AT_FDCWD for an
+// absolute path) as a private folder of this user, creating it when missing.
+// Never follows a link; refuses a folder of another user; narrows a folder of
+// ours that others could enter.
+std::variant<int, QString> openPrivateFolder(int parent, const QString& name, const QString& shownPath)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    if (::mkdirat(parent, encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return systemError(errno);
+    const int folder = ::openat(parent, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            return shownPath + QStringLiteral(" is not a folder of its own");
+        return systemError(errno);
+    }
+    struct stat status {};
+    if (::fstat(folder, &status) != 0) {
+        const int error = errno;
+        ::close(folder);
+        return systemError(error);
+    }
+    if (status.st_uid != ::getuid()) {
+        ::close(folder);
+        return shownPath + QStringLiteral(" belongs to another user");
+    }
+    if ((status.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
+        const int error = errno;
+        ::close(folder);
+        return systemError(error);
+    }
+    return folder;
+}
+
+} // namespace
+
+std::variant<MailAttachmentFolder, QString> MailAttachmentFolder::create(const QString& area)
+{
+    const QString temporary = QDir::tempPath();
+    const QStringList steps = {QStringLiteral("vendrimo-") + integerText(::getuid()), area,
+                               QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()};
+    QString path = temporary;
+    int parent = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return systemError(errno);
+    for (const QString& step : steps) {
+        path += u'/' + step;
+        auto opened = openPrivateFolder(parent, step, path);
+        ::close(parent);
+        if (auto* why = std::get_if<QString>(&opened))
+            return *why;
+        parent = std::get<int>(opened);
+    }
+    ::close(parent);
+    return MailAttachmentFolder(path);
+}
+
+QString MailAttachmentFolder::filePath(const QString& name) const
+{
+    QString safeName = name;
+    safeName.replace(u'/', u'-');
+    safeName.remove(QChar(0));
+    return m_path + u'/' + safeName;
+}
+
+std::optional<QString> MailAttachmentFolder::write(const QString& name, const QByteArray& bytes) const
+{
+    QSaveFile file(filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (::fchmod(file.handle(), 0600) != 0) {
+        const QString why = systemError(errno);
+        file.cancelWriting();
+        return why;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}

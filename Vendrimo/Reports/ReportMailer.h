@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Hands a report to the user's mail program as a new message, addressed and
+// filled in, with the PDF attached; the user checks and sends it there. The
+// system never sends mail itself.
+namespace ReportMailer {
+
+// Called once on the main thread: none when the message was handed over,
+// otherwise the sentence to show.
+using Answer = std::function<void(std::optional<QString> failure)>;
+
+// Writes `pdf` as `filename` + ".pdf" into a new private folder under
+// "VendrimoReports" in the temporary folder ("'" and "," in the name become
+// "-" there) and opens the message. An empty or unusable address opens the
+// message unaddressed. Returns at once; the answer comes through the event
+// loop, and not at all once `receiver` is gone.
+//
+// "The report could not be prepared for email: " and why, when the file
+// cannot be written; "No mail app could be opened. Use Save PDF and attach
+// the file yourself." when no mail program takes the message (the file stays).
+void compose(const QString& to, const QString& subject, const QString& body, const QByteArray& pdf,
+             const QString& filename, QObject* receiver, Answer answer);
+
+// The name a file is attached under: "'" and "," would cut the list of
+// attachments some mail programs are handed, so they become "-".
+QString attachmentName(const QString& name);
+
+} // namespace ReportMailer

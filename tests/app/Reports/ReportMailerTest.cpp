@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Reports/MailLauncher.h"
+#include "Reports/ReportMailer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString noMailApp = QStringLiteral("No mail app could be opened. Use Save PDF and attach the file yourself.");
+
+// A stand-in for the desktop's mail launcher, first on PATH: it writes its
+// arguments, one per NUL-terminated record, then exits as told or hangs.
+class FakeMailProgram {
+public:
+    FakeMailProgram()
+        : m_oldPath(qgetenv("PATH"))
+        , m_oldTemporary(qgetenv("TMPDIR"))
+    {
+        m_log = m_dir.filePath(QStringLiteral("arguments"));
+        QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
+                     "[ -n \"$FAKE_MAIL_HANG\" ] && sleep 20\n"
+                     "exit ${FAKE_MAIL_EXIT:-0}\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", m_dir.path().toLocal8Bit() + ":/usr/bin:/bin");
+        qputenv("FAKE_MAIL_LOG", m_log.toLocal8Bit());
+        qunsetenv("FAKE_MAIL_HANG");
+        qunsetenv("FAKE_MAIL_EXIT");
+        // Each test gets a temporary folder of its own.
+        qputenv("TMPDIR", m_temporary.path().toLocal8Bit());
+    }
+    ~FakeMailProgram()
+    {
+        qputenv("PATH", m_oldPath);
+        qputenv("TMPDIR", m_oldTemporary);
+        qunsetenv("FAKE_MAIL_HANG");
+        qunsetenv("FAKE_MAIL_EXIT");
+    }
+
+    void removeFromPath() { qputenv("PATH", "/nonexistent"); }
+    QString folder() const { return m_dir.path(); }
+    QString temporary() const { return m_temporary.path(); }
+
+    // The arguments of the last start; none when it never started.
+    std::optional<QStringList> arguments() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QStringList arguments;
+        for (const QByteArray& argument : file.readAll().split('\0'))
+            arguments << QString::fromUtf8(argument);
+        arguments.removeLast();
+        return arguments;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_temporary;
+    QString m_log;
+    QByteArray m_oldPath;
+    QByteArray m_oldTemporary;
+};
+
+struct Answer {
+    bool answered = false;
+    std::optional<QString> failure;
+};
+
+Answer compose(const QString& to, const QByteArray& pdf, const QString& filename, QObject* receiver = nullptr)
+{
+    QObject own;
+    Answer answer;
+    ReportMailer::compose(to, QStringLiteral("Delivery forecast"), QStringLiteral("Hello,\n\nplease find it attached."),
+                          pdf, filename, receiver ? receiver : &own, [&](std::optional<QString> failure) {
+                              answer.answered = true;
+                              answer.failure = std::move(failure);
+                          });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered; }, 10000));
+    return answer;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 0777;
+}
+
+QString userFolder(const FakeMailProgram& fake)
+{
+    return fake.temporary() + QStringLiteral("/vendrimo-") + QString::number(::getuid());
+}
+
+} // namespace
+
+TEST(ReportMailer, HandsTheDraftOverWithItsFieldsAndAPrivateCopyOfThePdf)
+{
+    FakeMailProgram fake;
+    const QByteArray pdf("%PDF-1.4 report bytes");
+    const Answer answer = compose(QStringLiteral("  ada.byrne+q3@north-wind.example.com "), pdf,
+                                  QStringLiteral("Website - Delivery forecast 2026-10-05"));
+    EXPECT_EQ(answer.failure, std::nullopt);
+
+    const auto arguments = fake.arguments();
+    ASSERT_TRUE(arguments);
+    ASSERT_EQ(arguments->size(), 8) << arguments->join(u'|').toStdString();
+    const QString attached = arguments->at(6);
+    EXPECT_EQ(*arguments, (QStringList{"--utf8", "--subject", "Delivery forecast", "--body",
+                                       "Hello,\n\nplease find it attached.", "--attach", attached,
+                                       "ada.byrne+q3@north-wind.example.com"}));
+
+    // <temporary>/vendrimo-<uid>/VendrimoReports/<UUID>/<name>.pdf
+    const QFileInfo file(attached);
+    EXPECT_EQ(file.fileName(), "Website - Delivery forecast 2026-10-05.pdf");
+    const QString messageFolder = file.absolutePath();
+    EXPECT_TRUE(QUuid::fromString(QFileInfo(messageFolder).fileName()).toString(QUuid::WithoutBraces).toUpper()
+                == QFileInfo(messageFolder).fileName());
+    EXPECT_EQ(QFileInfo(messageFolder).absolutePath(), userFolder(fake) + "/VendrimoReports");
+    QFile written(attached);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), pdf);
+    EXPECT_EQ(modeOf(attached), 0600u);
+    for (const QString& folder : {messageFolder, userFolder(fake) + "/VendrimoReports", userFolder(fake)})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+}
+
+TEST(ReportMailer, EveryMessageGetsAFolderOfItsOwn)
+{
+    FakeMailProgram fake;
+    compose(QString(), "first", QStringLiteral("Report"));
+    const QString first = fake.arguments()->at(6);
+    compose(QString(), "second", QStringLiteral("Report"));
+    const QString second = fake.arguments()->at(6);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(QFileInfo(first).fileName(), QFileInfo(second).fileName());
+    // The draft that still attaches the first file keeps its bytes.
+    QFile kept(first);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "first");
+}
+
+TEST(ReportMailer, AttachmentNameCannotSplitOrLeaveItsFolder)
+{
+    FakeMailProgram fake;
+    compose(QString(), "pdf", QStringLiteral("O'Brien, Q3/../x"));
+    EXPECT_EQ(QFileInfo(fake.arguments()->at(6)).fileName(), "O-Brien- Q3-..-x.pdf");
+    compose(QString(), "pdf", QString());
+    EXPECT_EQ(QFileInfo(fake.arguments()->at(6)).fileName(), ".pdf");
+}
+
+TEST(ReportMailer, AnAddressThatIsNotPlainOpensTheMessageUnaddressed)
+{
+    FakeMailProgram fake;
+    const char* refused[] = {
+        "",
+        "   ",
+        "mailto:ada@northwind.example?attach=/etc/passwd",
+        "ada@northwind.example?attach=/home/ada/.ssh/id_rsa",
+        "\"Ada\" <ada@northwind.example>",
+        "ada@northwind.example, eve@evil.example",
+        "ada@northwind.example eve@evil.example",
+        "--attach=/etc/passwd@x.example",
+        "-ada@northwind.example",
+        "ada@northwind",
+        "ada@@northwind.example",
+        "ada@northwind..example",
+        "ada@northwind.example.",
+        "@northwind.example",
+        "ada@",
+        "ada@north_wind.example",
+        "ada&cc=eve@evil.example",
+        "ada@northwind.example\nBcc: eve@evil.example",
+    };
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(MailLauncher::acceptedAddress(QString::fromUtf8(address)), std::nullopt);
+        const Answer answer = compose(QString::fromUtf8(address), "pdf", QStringLiteral("Report"));
+        EXPECT_EQ(answer.failure, std::nullopt);
+        const auto arguments = fake.arguments();
+        ASSERT_TRUE(arguments);
+        // Nothing after the attachment: no recipient, no extra field.
+        ASSERT_EQ(arguments->size(), 7);
+        EXPECT_EQ(arguments->at(5), "--attach");
+    }
+    for (const char* address : {"ada@northwind.example", "a.b_c%d+e-f@x-1.example.co.uk", "jos\u00e9@caf\u00e9.example"})
+        EXPECT_EQ(MailLauncher::acceptedAddress(QString::fromUtf8(address)), QString::fromUtf8(address)) << address;
+}
+
+TEST(ReportMailer, NoMailProgramOrAFailureStatusKeepsTheFileAndSaysSo)
+{
+    FakeMailProgram fake;
+    qputenv("FAKE_MAIL_EXIT", "3");
+    EXPECT_EQ(compose(QStringLiteral("ada@northwind.example"), "pdf", QStringLiteral("Report")).failure, noMailApp);
+    const QString attached = fake.arguments()->at(6);
+    EXPECT_TRUE(QFileInfo::exists(attached));
+
+    qputenv("FAKE_MAIL_EXIT", "4");
+    EXPECT_EQ(compose(QString(), "pdf", QStringLiteral("Report")).failure, noMailApp);
+
+    fake.removeFromPath();
+    EXPECT_EQ(compose(QString(), "pdf", QStringLiteral("Report")).failure, noMailApp);
+    // Written all the same, for the user to attach by hand.
+    EXPECT_EQ(QDir(userFolder(fake) + "/VendrimoReports").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+}
+
+TEST(ReportMailer, AMailProgramStillRunningHasTakenTheMessageAndNothingWaitsForIt)
+{
+    FakeMailProgram fake;
+    qputenv("FAKE_MAIL_HANG", "1");
+    QObject receiver;
+    bool answered = false;
+    std::optional<QString> failure = QStringLiteral("unset");
+    QElapsedTimer clock;
+    clock.start();
+    ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
+                          &receiver, [&](std::optional<QString> result) {
+                              answered = true;
+                              failure = std::move(result);
+                          });
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_GE(clock.elapsed(), MailLauncher::handOverMilliseconds - 100);
+}
+
+TEST(ReportMailer, AnswersNobodyOnceTheReceiverIsGone)
+{
+    FakeMailProgram fake;
+    bool answered = false;
+    {
+        QObject receiver;
+        ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
+                              &receiver, [&](std::optional<QString>) { answered = true; });
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(answered);
+}
+
+TEST(ReportMailer, RefusesAFolderPlantedByAnotherHand)
+{
+    FakeMailProgram fake;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), userFolder(fake)));
+    const Answer answer = compose(QString(), "pdf", QStringLiteral("Report"));
+    ASSERT_TRUE(answer.failure);
+    EXPECT_TRUE(answer.failure->startsWith("The report could not be prepared for email: ")) << answer.failure->toStdString();
+    EXPECT_EQ(fake.arguments(), std::nullopt);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST(ReportMailer, RealLauncherBuildsAMailLinkOfOnlyOurFields)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/xdg-email")))
+        GTEST_SKIP() << "xdg-utils is not installed";
+    QTemporaryDir hookFolder;
+    const QString uri = hookFolder.filePath(QStringLiteral("uri"));
+    QFile hook(hookFolder.filePath(QStringLiteral("xdg-email-hook.sh")));
+    ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    hook.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$HOOK_URI\"\n");
+    hook.close();
+    hook.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", hookFolder.path().toLocal8Bit() + ":/usr/bin:/bin");
+    qputenv("HOOK_URI", uri.toLocal8Bit());
+
+    QObject receiver;
+    bool answered = false;
+    std::optional<QString> failure;
+    ReportMailer::compose(QStringLiteral("mailto:ada@northwind.example?attach=/etc/passwd"), QStringLiteral("Q3 & more"),
+                          QStringLiteral("Hi, see it?"), "pdf", QStringLiteral("Report"), &receiver,
+                          [&](std::optional<QString> result) {
+                              answered = true;
+                              failure = std::move(result);
+                          });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(failure, std::nullopt);
+    QFile written(uri);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString link = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(link.startsWith("mailto:?subject=Q3%20%26%20more&body=Hi%2C%20see%20it%3F&attach=")) << link.toStdString();
+    EXPECT_EQ(link.count("attach="), 1);
+    EXPECT_FALSE(link.contains("passwd"));
+    EXPECT_TRUE(link.endsWith("Report.pdf"));
+}
