@@ -1,0 +1,152 @@
+#include "Reports/CompletedPage.h"
+
+#include "Kit/ReportColours.h"
+#include "Kit/ReportText.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double headlinePadding = 6;
+constexpr double headingPadding = 6;
+constexpr double dotSize = 8;
+constexpr double headingSpacing = 6;
+constexpr double itemIndent = 14;
+constexpr double itemSpacing = 8;
+constexpr double referenceWidth = 56;
+constexpr double dayWidth = 52;
+
+QFont headlineFont() { return ReportText::font(12, true); }
+QFont headingFont() { return ReportText::font(11, true); }
+QFont bodyFont() { return ReportText::font(10); }
+QFont referenceFont() { return ReportText::font(9, true); }
+
+double headingRowHeight() { return std::max(dotSize, ReportText::lineHeight(headingFont())); }
+double itemRowHeight()
+{
+    return std::max(ReportText::lineHeight(referenceFont()), ReportText::lineHeight(bodyFont()));
+}
+
+// A line of text centred in a row of `rowHeight` starting at `top`.
+QString drawCentred(QPainter& painter, double x, double top, double width, double rowHeight, const QFont& font,
+                    const QColor& colour, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    const double y = top + (rowHeight - ReportText::lineHeight(font)) / 2;
+    return ReportText::drawLine(painter, QRectF(x, y, width, 0), font, colour, text, alignment);
+}
+
+} // namespace
+
+CompletedPage::CompletedPage(CompletedReport report, std::vector<CompletedLine> lines, bool first)
+    : m_report(std::move(report))
+    , m_lines(std::move(lines))
+    , m_first(first)
+{
+}
+
+QString CompletedPage::headline(const CompletedReport& report)
+{
+    return integerText(report.total) + (report.total == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
+        + QStringLiteral(" completed from ") + displayText(report.from) + QStringLiteral(" to ")
+        + displayText(report.to);
+}
+
+QString CompletedPage::emptyText() { return QStringLiteral("No tickets were completed in this period."); }
+
+QString CompletedPage::headingName(const CompletedLine::Group& group)
+{
+    return group.continued ? group.name + QStringLiteral(" (continued)") : group.name;
+}
+
+double CompletedPage::lineHeight(const CompletedLine& line)
+{
+    return line.group() ? headingPadding + headingRowHeight() : itemRowHeight();
+}
+
+double CompletedPage::topHeight(bool first)
+{
+    return first ? ReportText::lineHeight(headlineFont()) + headlinePadding : 0;
+}
+
+double CompletedPage::heightFor(double) const
+{
+    double height = topHeight(m_first);
+    bool above = m_first;
+    const auto add = [&](double child) {
+        height += (above ? lineSpacing : 0) + child;
+        above = true;
+    };
+    if (m_lines.empty())
+        add(ReportText::lineHeight(bodyFont()));
+    for (const CompletedLine& line : m_lines)
+        add(lineHeight(line));
+    return height;
+}
+
+void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
+{
+    double y = rect.top();
+    bool above = false;
+    const auto next = [&] {
+        if (above)
+            y += lineSpacing;
+        above = true;
+    };
+
+    if (m_first) {
+        next();
+        ReportText::drawLine(painter, QRectF(rect.left(), y, rect.width(), 0), headlineFont(), ReportColours::ink(),
+                             headline(m_report));
+        y += topHeight(true);
+    }
+    if (m_lines.empty()) {
+        next();
+        ReportText::drawLine(painter, QRectF(rect.left(), y, rect.width(), 0), bodyFont(), ReportColours::secondary(),
+                             emptyText());
+    }
+
+    const double rowHeight = itemRowHeight();
+    for (const CompletedLine& line : m_lines) {
+        next();
+        if (const CompletedLine::Group* group = line.group()) {
+            y += headingPadding;
+            const double height = headingRowHeight();
+            const QColor dot = colorFromHex(group->colorHex.value_or(QString())).value_or(ReportColours::gray());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(dot);
+            painter.drawEllipse(QRectF(rect.left(), y + (height - dotSize) / 2, dotSize, dotSize));
+            painter.setBrush(Qt::NoBrush);
+
+            const QString count = integerText(group->count);
+            const double countWidth = ReportText::width(bodyFont(), count);
+            const double nameLeft = rect.left() + dotSize + headingSpacing;
+            // A long name gives way; " (continued)" always shows.
+            const QString suffix = headingName(*group).mid(group->name.size());
+            const double suffixWidth = ReportText::width(headingFont(), suffix);
+            const double nameRoom
+                = std::max(0.0, rect.right() - nameLeft - headingSpacing - countWidth - suffixWidth);
+            const QString name = ReportText::elided(headingFont(), group->name, nameRoom) + suffix;
+            drawCentred(painter, nameLeft, y, nameRoom + suffixWidth, height, headingFont(), ReportColours::ink(), name);
+            const double countLeft = nameLeft + ReportText::width(headingFont(), name) + headingSpacing;
+            drawCentred(painter, countLeft, y, countWidth, height, bodyFont(), ReportColours::secondary(), count);
+            y += height;
+        } else {
+            const CompletedItem& item = *line.item();
+            const double left = rect.left() + itemIndent;
+            drawCentred(painter, left, y, referenceWidth, rowHeight, referenceFont(), ReportColours::ink(),
+                        item.reference);
+            const double titleLeft = left + referenceWidth + itemSpacing;
+            const double dayLeft = rect.right() - dayWidth;
+            drawCentred(painter, titleLeft, y, std::max(0.0, dayLeft - itemSpacing - titleLeft), rowHeight,
+                        bodyFont(), ReportColours::ink(), item.title);
+            drawCentred(painter, dayLeft, y, dayWidth, rowHeight, bodyFont(), ReportColours::secondary(),
+                        displayShort(item.completed), Qt::AlignRight);
+            y += rowHeight;
+        }
+    }
+}

@@ -1,0 +1,235 @@
+#include "Reports/EpicProgressPage.h"
+
+#include "Kit/ProgressBar.h"
+#include "Kit/ReportColours.h"
+#include "Kit/ReportText.h"
+#include "Kit/StatTile.h"
+#include "Kit/StatusPill.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
+#include "NumberText.h"
+#include "Reports/ReportBuilder.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double sectionSpacing = 12;
+constexpr double cellSpacing = 8;
+constexpr double headerPadding = 4;
+constexpr double rowPadding = 6;
+constexpr double progressWidth = 110;
+constexpr double doneWidth = 44;
+constexpr double dueWidth = 70;
+constexpr double statusWidth = 62;
+constexpr double barHeight = 6;
+constexpr double dotSize = 8;
+constexpr double dotSpacing = 6;
+constexpr double dividerWidth = 0.5;
+
+QFont headerFont() { return ReportText::font(8, true); }
+QFont bodyFont() { return ReportText::font(10); }
+QFont legendFont() { return ReportText::font(8); }
+
+double rowHeight()
+{
+    const double pill = StatusPill{QStringLiteral("Late"), QColor()}.size().height();
+    return std::max({ReportText::lineHeight(bodyFont()), pill, dotSize, barHeight});
+}
+
+double shareOf(int64_t done, int64_t total) { return total == 0 ? 0 : double(done) / double(total); }
+
+void drawDivider(QPainter& painter, double left, double right, double y)
+{
+    painter.setPen(QPen(ReportColours::divider(), dividerWidth));
+    painter.drawLine(QPointF(left, y + dividerWidth / 2), QPointF(right, y + dividerWidth / 2));
+}
+
+// The left edges of the five columns and the epic column's width.
+struct Columns {
+    double epic, epicWidth, progress, done, due, status;
+    explicit Columns(const QRectF& rect)
+    {
+        status = rect.right() - statusWidth;
+        due = status - cellSpacing - dueWidth;
+        done = due - cellSpacing - doneWidth;
+        progress = done - cellSpacing - progressWidth;
+        epic = rect.left();
+        epicWidth = std::max(0.0, progress - cellSpacing - epic);
+    }
+};
+
+} // namespace
+
+EpicProgressPage::Tally EpicProgressPage::tally(const std::vector<EpicStatusRow>& rows)
+{
+    Tally tally;
+    tally.epics = int64_t(rows.size());
+    for (const EpicStatusRow& row : rows) {
+        tally.complete += row.status == EpicStatus::complete;
+        tally.atRisk += row.status == EpicStatus::atRisk;
+        tally.late += row.status == EpicStatus::late;
+    }
+    return tally;
+}
+
+std::vector<std::shared_ptr<EpicProgressPage>> EpicProgressPage::pages(const std::vector<EpicStatusRow>& rows,
+                                                                       const ProjectSummary& summary)
+{
+    const Tally all = tally(rows);
+    std::vector<std::vector<EpicStatusRow>> pieces = ReportBuilder::chunked(rows, rowsPerPage);
+    if (pieces.empty())
+        pieces.emplace_back();
+    std::vector<std::shared_ptr<EpicProgressPage>> pages;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        pages.push_back(std::make_shared<EpicProgressPage>(std::move(pieces[i]), summary, i == 0, all));
+    return pages;
+}
+
+EpicProgressPage::EpicProgressPage(std::vector<EpicStatusRow> rows, ProjectSummary summary, bool first, Tally tally)
+    : m_rows(std::move(rows))
+    , m_summary(summary)
+    , m_first(first)
+    , m_tally(tally)
+{
+}
+
+QString EpicProgressPage::statusLabel(EpicStatus status) { return label(status); }
+
+QColor EpicProgressPage::statusColour(EpicStatus status)
+{
+    switch (status) {
+    case EpicStatus::complete: return ReportColours::green();
+    case EpicStatus::late: return ReportColours::red();
+    case EpicStatus::atRisk: return ReportColours::orange();
+    case EpicStatus::onTrack: return ReportColours::blue();
+    case EpicStatus::noDate: return ReportColours::gray();
+    }
+    return ReportColours::gray();
+}
+
+QString EpicProgressPage::legend()
+{
+    return QStringLiteral("Status rules. Complete: every ticket is done. Late: the due date has passed with work "
+                          "still open. At risk: a ticket is blocked, or the share done is well behind the share of "
+                          "time used. On track: otherwise. No date: the epic has no due date. These are rules "
+                          "applied to ticket counts, not forecasts.");
+}
+
+QString EpicProgressPage::emptyText() { return QStringLiteral("This project has no epics yet."); }
+
+QString EpicProgressPage::doneText(const EpicStatusRow& row)
+{
+    return integerText(row.done) + u'/' + integerText(row.total);
+}
+
+QString EpicProgressPage::dueText(const EpicStatusRow& row)
+{
+    return row.due ? displayText(*row.due) : QStringLiteral("\u2014");
+}
+
+std::vector<EpicProgressPage::Tile> EpicProgressPage::tiles() const
+{
+    const double percent = NumberText::roundHalfAwayFromZero(shareOf(m_summary.done, m_summary.total) * 100);
+    return {
+        {QStringLiteral("TICKETS DONE"), integerText(m_summary.done),
+         QStringLiteral("of ") + integerText(m_summary.total) + QStringLiteral(" (")
+             + integerText(int64_t(percent)) + QStringLiteral("%)"),
+         ReportColours::green()},
+        {QStringLiteral("EPICS COMPLETE"), integerText(m_tally.complete), QStringLiteral("of ") + integerText(m_tally.epics),
+         ReportColours::green()},
+        {QStringLiteral("AT RISK"), integerText(m_tally.atRisk), QStringLiteral("epics"),
+         m_tally.atRisk >= 1 ? ReportColours::orange() : ReportColours::gray()},
+        {QStringLiteral("LATE"), integerText(m_tally.late), QStringLiteral("epics"),
+         m_tally.late >= 1 ? ReportColours::red() : ReportColours::gray()},
+    };
+}
+
+double EpicProgressPage::tableHeight() const
+{
+    if (m_rows.empty())
+        return ReportText::lineHeight(bodyFont());
+    const double header = ReportText::lineHeight(headerFont()) + headerPadding + dividerWidth;
+    return header + double(m_rows.size()) * (rowPadding + rowHeight() + rowPadding + dividerWidth);
+}
+
+double EpicProgressPage::heightFor(double width) const
+{
+    double height = m_first ? StatTile::height() + sectionSpacing : 0;
+    height += tableHeight();
+    height += sectionSpacing + ReportText::wrappedHeight(legendFont(), legend(), width);
+    return height;
+}
+
+void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
+{
+    double y = rect.top();
+    if (m_first) {
+        std::vector<StatTile> tiles;
+        for (const Tile& tile : this->tiles())
+            tiles.push_back({tile.title, tile.value, tile.detail, tile.colour});
+        StatTile::paintRow(painter, QRectF(rect.left(), y, rect.width(), StatTile::height()), tiles);
+        y += StatTile::height() + sectionSpacing;
+    }
+
+    if (m_rows.empty()) {
+        ReportText::drawLine(painter, QRectF(rect.left(), y, rect.width(), 0), bodyFont(), ReportColours::secondary(),
+                             emptyText());
+    } else {
+        const Columns columns(rect);
+        const QFont header = headerFont();
+        const QColor dim = ReportColours::secondary();
+        ReportText::drawLine(painter, QRectF(columns.epic, y, columns.epicWidth, 0), header, dim, QStringLiteral("Epic"));
+        ReportText::drawLine(painter, QRectF(columns.progress, y, progressWidth, 0), header, dim,
+                             QStringLiteral("Progress"));
+        ReportText::drawLine(painter, QRectF(columns.done, y, doneWidth, 0), header, dim, QStringLiteral("Done"),
+                             Qt::AlignRight);
+        ReportText::drawLine(painter, QRectF(columns.due, y, dueWidth, 0), header, dim, QStringLiteral("Due"),
+                             Qt::AlignRight);
+        ReportText::drawLine(painter, QRectF(columns.status, y, statusWidth, 0), header, dim,
+                             QStringLiteral("Status"), Qt::AlignRight);
+        y += ReportText::lineHeight(header) + headerPadding;
+        drawDivider(painter, rect.left(), rect.right(), y);
+        y += dividerWidth;
+
+        const double height = rowHeight();
+        const double text = ReportText::lineHeight(bodyFont());
+        for (const EpicStatusRow& row : m_rows) {
+            y += rowPadding;
+            const double middle = y + height / 2;
+            const QColor colour = statusColour(row.status);
+
+            const QColor dot = colorFromHex(row.colorHex.value_or(QString())).value_or(ReportColours::gray());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(dot);
+            painter.drawEllipse(QRectF(columns.epic, middle - dotSize / 2, dotSize, dotSize));
+            painter.setBrush(Qt::NoBrush);
+            ReportText::drawLine(painter,
+                                 QRectF(columns.epic + dotSize + dotSpacing, middle - text / 2,
+                                        std::max(0.0, columns.epicWidth - dotSize - dotSpacing), 0),
+                                 bodyFont(), ReportColours::ink(), row.name);
+
+            ProgressBar{shareOf(row.done, row.total), colour}.paint(
+                painter, QRectF(columns.progress, middle - barHeight / 2, progressWidth, barHeight));
+            ReportText::drawLine(painter, QRectF(columns.done, middle - text / 2, doneWidth, 0), bodyFont(),
+                                 ReportColours::ink(), doneText(row), Qt::AlignRight);
+            ReportText::drawLine(painter, QRectF(columns.due, middle - text / 2, dueWidth, 0), bodyFont(),
+                                 ReportColours::ink(), dueText(row), Qt::AlignRight);
+            const StatusPill pill{statusLabel(row.status), colour};
+            const QSizeF pillSize = pill.size();
+            pill.paint(painter, QPointF(rect.right() - pillSize.width(), middle - pillSize.height() / 2));
+
+            y += height + rowPadding;
+            drawDivider(painter, rect.left(), rect.right(), y);
+            y += dividerWidth;
+        }
+    }
+
+    // The legend stands at the foot of the room.
+    const double legendHeight = ReportText::wrappedHeight(legendFont(), legend(), rect.width());
+    ReportText::drawWrapped(painter, QRectF(rect.left(), rect.bottom() - legendHeight, rect.width(), legendHeight),
+                            legendFont(), ReportColours::secondary(), legend());
+}
