@@ -1,0 +1,593 @@
+#include "Kit/ChartKit.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Model/CivilDateConversions.h"
+#include "NumberText.h"
+
+namespace ChartKit {
+
+namespace {
+
+constexpr double secondsPerDay = 86400.0;
+constexpr double tickLength = 4;
+constexpr double labelGap = 4;
+constexpr double legendSwatch = 8;
+
+double niceStep(double span, int desired)
+{
+    if (!(span > 0) || !std::isfinite(span))
+        return 1;
+    const double raw = span / std::max(desired, 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double multiple : {1.0, 2.0, 2.5, 5.0})
+        if (multiple * magnitude >= raw * (1 - 1e-9))
+            return multiple * magnitude;
+    return 10 * magnitude;
+}
+
+QString defaultLabel(ScaleKind kind, double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (kind == ScaleKind::date)
+        return displayShort(civilDateUTC(Instant(value)));
+    return QString::fromStdString(NumberText::general(value));
+}
+
+// Whole days, the step chosen so that about `desired` of them cover the span.
+std::vector<double> dateTicks(double lo, double hi, int desired)
+{
+    const double firstDay = std::ceil(lo / secondsPerDay - 1e-9);
+    const double lastDay = std::floor(hi / secondsPerDay + 1e-9);
+    const double spanDays = std::max(0.0, lastDay - firstDay);
+    double step = 1;
+    for (double candidate : {1.0, 2.0, 3.0, 7.0, 14.0, 28.0, 56.0, 91.0, 182.0, 364.0, 728.0, 1820.0}) {
+        step = candidate;
+        if (spanDays / candidate <= std::max(desired, 1))
+            break;
+    }
+    std::vector<double> ticks;
+    for (double day = std::ceil(firstDay / step) * step; day <= lastDay; day += step)
+        ticks.push_back(day * secondsPerDay);
+    return ticks;
+}
+
+struct Extent {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void add(double v)
+    {
+        if (!std::isfinite(v))
+            return;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    bool empty() const { return lo > hi; }
+};
+
+// The values the marks put along x (horizontal = false) or y.
+Extent extentOf(const Chart& chart, bool alongY)
+{
+    Extent extent;
+    const bool barsGrowAlongY = chart.barDirection == BarDirection::vertical;
+    for (const BarMark& bar : chart.bars) {
+        if (alongY == barsGrowAlongY) {
+            extent.add(bar.base);
+            extent.add(bar.base + bar.value);
+        } else {
+            extent.add(bar.position);
+        }
+    }
+    for (const Series& series : chart.series) {
+        for (std::size_t i = 0; i < series.points.size(); ++i) {
+            extent.add(alongY ? series.points[i].y() : series.points[i].x());
+            if (alongY && series.areaOpacity > 0)
+                extent.add(i < series.lower.size() ? series.lower[i] : 0.0);
+        }
+    }
+    for (const PointMark& point : chart.points)
+        extent.add(alongY ? point.point.y() : point.point.x());
+    for (const RuleMark& rule : chart.rules)
+        if ((rule.direction == RuleDirection::horizontal) == alongY)
+            extent.add(rule.value);
+    return extent;
+}
+
+std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool alongY)
+{
+    if (scale.kind == ScaleKind::category)
+        return { -0.5, std::max<double>(scale.categories.size(), 1) - 0.5 };
+    if (scale.domain) {
+        auto [lo, hi] = *scale.domain;
+        if (!(hi > lo))
+            hi = lo + (scale.kind == ScaleKind::date ? secondsPerDay : 1);
+        return { lo, hi };
+    }
+    const Extent extent = extentOf(chart, alongY);
+    const bool valueAxis = alongY == (chart.barDirection == BarDirection::vertical) || (alongY && chart.bars.empty());
+    if (scale.kind == ScaleKind::date) {
+        if (extent.empty())
+            return { 0, secondsPerDay };
+        return { extent.lo, std::max(extent.hi, extent.lo + secondsPerDay) };
+    }
+    if (valueAxis) {
+        // Amounts stand on zero and end on a round value.
+        const double lo = extent.empty() ? 0 : std::min(0.0, extent.lo);
+        const double hi = extent.empty() ? 0 : std::max(0.0, extent.hi);
+        const double top = hi > 0 ? niceCeiling(hi, scale.desiredTicks) : 0;
+        const double bottom = lo < 0 ? -niceCeiling(-lo, scale.desiredTicks) : 0;
+        return top > bottom ? std::pair(bottom, top) : std::pair(bottom, bottom + 1);
+    }
+    if (extent.empty())
+        return { 0, 1 };
+    // Bars along a number scale need half a step of room on each side.
+    const double pad = chart.bars.empty() ? 0 : 0.5;
+    if (extent.hi - extent.lo <= 0)
+        return { extent.lo - 0.5, extent.hi + 0.5 };
+    return { extent.lo - pad, extent.hi + pad };
+}
+
+std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
+{
+    std::vector<double> values;
+    if (scale.kind == ScaleKind::category) {
+        for (qsizetype i = 0; i < scale.categories.size(); ++i)
+            values.push_back(double(i));
+    } else if (scale.kind == ScaleKind::date) {
+        values = dateTicks(domain.first, domain.second, scale.desiredTicks);
+    } else {
+        values = niceTicks(domain.first, domain.second, scale.desiredTicks);
+    }
+    std::vector<Tick> ticks;
+    for (double value : values) {
+        Tick tick;
+        tick.value = value;
+        if (scale.kind == ScaleKind::category)
+            tick.label = scale.label ? scale.label(value) : scale.categories.value(qsizetype(value));
+        else
+            tick.label = scale.label ? scale.label(value) : defaultLabel(scale.kind, value);
+        ticks.push_back(std::move(tick));
+    }
+    return ticks;
+}
+
+double mapLinear(double value, std::pair<double, double> domain, double from, double to)
+{
+    const double span = domain.second - domain.first;
+    if (span == 0 || !std::isfinite(span))
+        return from;
+    return from + (value - domain.first) / span * (to - from);
+}
+
+std::vector<PlacedText> stackAnnotation(const Annotation& annotation, const QPaintDevice* device)
+{
+    std::vector<PlacedText> lines;
+    for (const AnnotationLine& line : annotation.lines) {
+        const QFontMetricsF metrics(line.font, const_cast<QPaintDevice*>(device));
+        const double width = line.text.isEmpty() ? 0 : metrics.horizontalAdvance(line.text);
+        lines.push_back({ line.text, line.font, line.colour, QRectF(0, 0, width, metrics.height()) });
+    }
+    return lines;
+}
+
+QSizeF stackSize(const std::vector<PlacedText>& lines)
+{
+    QSizeF size(0, 0);
+    for (const PlacedText& line : lines) {
+        size.setWidth(std::max(size.width(), line.rect.width()));
+        size.setHeight(size.height() + line.rect.height());
+    }
+    return size;
+}
+
+// Puts a measured stack with its box at `box`, each line centred in it.
+void placeStack(std::vector<PlacedText>& lines, const QRectF& box)
+{
+    double y = box.top();
+    for (PlacedText& line : lines) {
+        line.rect = QRectF(box.center().x() - line.rect.width() / 2, y, line.rect.width(), line.rect.height());
+        y += line.rect.height();
+    }
+}
+
+// The box of an annotation around a mark whose extent is `mark`, kept inside `bounds`.
+QRectF annotationBox(const Annotation& annotation, QSizeF size, const QRectF& mark, const QRectF& bounds)
+{
+    QRectF box(QPointF(), size);
+    const double gap = annotation.spacing;
+    switch (annotation.place) {
+    case AnnotationPlace::top:
+        box.moveBottom(mark.top() - gap);
+        box.moveLeft(mark.center().x() - size.width() / 2);
+        break;
+    case AnnotationPlace::topTrailing:
+        box.moveBottom(mark.top() - gap);
+        box.moveRight(mark.right());
+        break;
+    case AnnotationPlace::topLeading:
+        box.moveBottom(mark.top() - gap);
+        box.moveLeft(mark.left());
+        break;
+    case AnnotationPlace::trailing:
+        box.moveLeft(mark.right() + gap);
+        box.moveTop(mark.center().y() - size.height() / 2);
+        break;
+    }
+    if (box.right() > bounds.right())
+        box.moveRight(bounds.right());
+    if (box.left() < bounds.left())
+        box.moveLeft(bounds.left());
+    if (box.top() < bounds.top())
+        box.moveTop(bounds.top());
+    return box;
+}
+
+QPainterPath curveThrough(const std::vector<QPointF>& points, Interpolation interpolation)
+{
+    QPainterPath path;
+    if (points.empty())
+        return path;
+    path.moveTo(points[0]);
+    if (interpolation == Interpolation::straight || points.size() < 3) {
+        for (std::size_t i = 1; i < points.size(); ++i)
+            path.lineTo(points[i]);
+        return path;
+    }
+    // Catmull-Rom through every point, as cubic Bézier segments; the ends
+    // repeat their point so the curve starts and stops on it.
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const QPointF p0 = points[i == 0 ? 0 : i - 1];
+        const QPointF p1 = points[i];
+        const QPointF p2 = points[i + 1];
+        const QPointF p3 = points[std::min(i + 2, points.size() - 1)];
+        path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
+    }
+    return path;
+}
+
+void drawTexts(QPainter& painter, const std::vector<PlacedText>& texts)
+{
+    for (const PlacedText& text : texts) {
+        if (text.text.isEmpty())
+            continue;
+        painter.setFont(text.font);
+        painter.setPen(text.colour);
+        painter.drawText(text.rect, Qt::AlignCenter | Qt::TextSingleLine, text.text);
+    }
+}
+
+QPen rulePen(const RuleMark& rule)
+{
+    QPen pen(rule.colour, rule.width);
+    pen.setCapStyle(Qt::FlatCap);
+    if (!rule.dashes.empty() && rule.width > 0) {
+        // Qt counts dashes in pen widths; ours are points.
+        QList<qreal> pattern;
+        for (double dash : rule.dashes)
+            pattern << dash / rule.width;
+        if (pattern.size() % 2 == 1)
+            pattern << pattern.back();
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
+} // namespace
+
+std::vector<double> niceTicks(double lo, double hi, int desired)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return {};
+    if (!(hi > lo))
+        return { lo };
+    const double step = niceStep(hi - lo, desired);
+    const double first = std::ceil(lo / step - 1e-9);
+    const double last = std::floor(hi / step + 1e-9);
+    std::vector<double> ticks;
+    for (double i = first; i <= last; ++i) {
+        const double value = i * step;
+        ticks.push_back(value == 0 ? 0.0 : value); // no "-0"
+    }
+    return ticks;
+}
+
+double niceCeiling(double value, int desired)
+{
+    if (!(value > 0) || !std::isfinite(value))
+        return 0;
+    const double step = niceStep(value, desired);
+    return std::ceil(value / step - 1e-9) * step;
+}
+
+double ChartLayout::xPosition(double value) const
+{
+    return mapLinear(value, xDomain, plot.left(), plot.right());
+}
+
+double ChartLayout::yPosition(double value) const
+{
+    return mapLinear(value, yDomain, plot.bottom(), plot.top());
+}
+
+ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDevice* device)
+{
+    ChartLayout layout;
+    layout.bounds = bounds;
+    const QFontMetricsF metrics(chart.font, const_cast<QPaintDevice*>(device));
+    const double lineHeight = metrics.height();
+
+    layout.xDomain = domainOf(chart, chart.x, false);
+    layout.yDomain = domainOf(chart, chart.y, true);
+    // A category scale along y lists its first name at the top.
+    if (chart.y.kind == ScaleKind::category)
+        layout.yDomain = { layout.yDomain.second, layout.yDomain.first };
+    layout.xTicks = chart.x.showAxis ? ticksOf(chart.x, layout.xDomain) : std::vector<Tick>{};
+    layout.yTicks = chart.y.showAxis ? ticksOf(chart.y, layout.yDomain) : std::vector<Tick>{};
+
+    // Legend rows, laid out first as they take the bottom of the bounds.
+    std::vector<std::vector<PlacedLegendEntry>> rows;
+    {
+        double x = 0;
+        for (const LegendEntry& entry : chart.legend) {
+            const double width = legendSwatch + 4 + metrics.horizontalAdvance(entry.label);
+            if (rows.empty() || (x > 0 && x + width > bounds.width())) {
+                rows.emplace_back();
+                x = 0;
+            }
+            PlacedLegendEntry placed;
+            placed.swatch = QRectF(x, 0, legendSwatch, legendSwatch);
+            placed.label = { entry.label, chart.font, chart.textColour,
+                             QRectF(x + legendSwatch + 4, 0, width - legendSwatch - 4, lineHeight) };
+            rows.back().push_back(placed);
+            x += width + 12;
+        }
+    }
+    const double legendHeight = rows.empty() ? 0 : 6 + double(rows.size()) * (lineHeight + 2);
+
+    double yLabelWidth = 0;
+    for (const Tick& tick : layout.yTicks)
+        yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(tick.label));
+    const bool hasXLabels = std::any_of(layout.xTicks.begin(), layout.xTicks.end(),
+                                        [](const Tick& t) { return !t.label.isEmpty(); });
+    double lastXLabelHalf = 0;
+    if (!layout.xTicks.empty())
+        lastXLabelHalf = metrics.horizontalAdvance(layout.xTicks.back().label) / 2;
+
+    const double left = bounds.left() + (chart.y.title.isEmpty() ? 0 : lineHeight + labelGap)
+        + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
+    const double right = bounds.right() - std::max(6.0, lastXLabelHalf);
+    const double top = bounds.top() + chart.topPadding;
+    const double bottom = bounds.bottom() - legendHeight - (chart.x.title.isEmpty() ? 0 : lineHeight + 2)
+        - (hasXLabels ? lineHeight + tickLength + 2 : 0);
+    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
+    const QRectF& plot = layout.plot;
+
+    // Tick positions and labels; a label that would run into the one before is left out.
+    double shownRight = -std::numeric_limits<double>::infinity();
+    for (Tick& tick : layout.xTicks) {
+        tick.position = layout.xPosition(tick.value);
+        if (tick.label.isEmpty())
+            continue;
+        const double width = metrics.horizontalAdvance(tick.label);
+        QRectF rect(tick.position - width / 2, plot.bottom() + tickLength + 2, width, lineHeight);
+        if (rect.left() < shownRight + 6)
+            continue;
+        tick.labelRect = rect;
+        shownRight = rect.right();
+    }
+    double shownTop = std::numeric_limits<double>::infinity();
+    for (Tick& tick : layout.yTicks) {
+        tick.position = layout.yPosition(tick.value);
+        if (tick.label.isEmpty())
+            continue;
+        const double width = metrics.horizontalAdvance(tick.label);
+        QRectF rect(plot.left() - tickLength - labelGap - width, tick.position - lineHeight / 2, width, lineHeight);
+        // Value ticks go upwards, category ticks downwards.
+        const bool overlaps = chart.y.kind == ScaleKind::category ? false : rect.bottom() > shownTop;
+        if (overlaps)
+            continue;
+        tick.labelRect = rect;
+        shownTop = rect.top();
+    }
+
+    if (!chart.x.title.isEmpty()) {
+        const double width = metrics.horizontalAdvance(chart.x.title);
+        const double y = plot.bottom() + (hasXLabels ? lineHeight + tickLength + 2 : 0) + 2;
+        layout.xTitle = PlacedText{ chart.x.title, chart.font, chart.textColour,
+                                    QRectF(plot.center().x() - width / 2, y, width, lineHeight) };
+    }
+    if (!chart.y.title.isEmpty()) {
+        const double width = std::min(metrics.horizontalAdvance(chart.y.title), std::max(plot.height(), 1.0));
+        // The rectangle the title occupies once turned.
+        layout.yTitle = PlacedText{ chart.y.title, chart.font, chart.textColour,
+                                    QRectF(bounds.left(), plot.center().y() - width / 2, lineHeight, width) };
+    }
+
+    // Bars: a band's share of a category, or most of one unit of a number scale.
+    const bool vertical = chart.barDirection == BarDirection::vertical;
+    const Scale& baseScale = vertical ? chart.x : chart.y;
+    const double unit = vertical ? std::abs(layout.xPosition(1) - layout.xPosition(0))
+                                 : std::abs(layout.yPosition(1) - layout.yPosition(0));
+    const double thickness = std::max(1.0, unit * (baseScale.kind == ScaleKind::category ? 0.6 : 0.8));
+    for (const BarMark& bar : chart.bars) {
+        PlacedBar placed;
+        if (vertical) {
+            const double x = layout.xPosition(bar.position);
+            const double y0 = layout.yPosition(bar.base);
+            const double y1 = layout.yPosition(bar.base + bar.value);
+            placed.rect = QRectF(QPointF(x - thickness / 2, std::min(y0, y1)), QPointF(x + thickness / 2, std::max(y0, y1)));
+        } else {
+            const double y = layout.yPosition(bar.position);
+            const double x0 = layout.xPosition(bar.base);
+            const double x1 = layout.xPosition(bar.base + bar.value);
+            placed.rect = QRectF(QPointF(std::min(x0, x1), y - thickness / 2), QPointF(std::max(x0, x1), y + thickness / 2));
+        }
+        if (bar.annotation) {
+            placed.annotation = stackAnnotation(*bar.annotation, device);
+            const QSizeF size = stackSize(placed.annotation);
+            placeStack(placed.annotation, annotationBox(*bar.annotation, size, placed.rect, bounds));
+        }
+        layout.bars.push_back(std::move(placed));
+    }
+
+    for (const RuleMark& rule : chart.rules) {
+        PlacedRule placed;
+        if (rule.direction == RuleDirection::vertical) {
+            const double x = layout.xPosition(rule.value);
+            placed.line = QLineF(x, plot.top(), x, plot.bottom());
+        } else {
+            const double y = layout.yPosition(rule.value);
+            placed.line = QLineF(plot.left(), y, plot.right(), y);
+        }
+        if (rule.annotation) {
+            placed.annotation = stackAnnotation(*rule.annotation, device);
+            const QSizeF size = stackSize(placed.annotation);
+            const QLineF& l = placed.line;
+            const QRectF mark(QPointF(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
+                              QPointF(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
+            placeStack(placed.annotation, annotationBox(*rule.annotation, size, mark, bounds));
+        }
+        layout.rules.push_back(std::move(placed));
+    }
+
+    double rowTop = bounds.bottom() - legendHeight + 6;
+    for (auto& row : rows) {
+        for (PlacedLegendEntry& entry : row) {
+            entry.swatch.translate(left, rowTop + (lineHeight - legendSwatch) / 2);
+            entry.label.rect.translate(left, rowTop);
+            layout.legend.push_back(entry);
+        }
+        rowTop += lineHeight + 2;
+    }
+    return layout;
+}
+
+void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF& plot = layout.plot;
+
+    // Grid and axis lines.
+    painter.setPen(QPen(chart.gridColour, 0.8));
+    if (chart.x.grid && chart.x.kind != ScaleKind::category)
+        for (const Tick& tick : layout.xTicks)
+            painter.drawLine(QLineF(tick.position, plot.top(), tick.position, plot.bottom()));
+    if (chart.y.grid && chart.y.kind != ScaleKind::category)
+        for (const Tick& tick : layout.yTicks)
+            painter.drawLine(QLineF(plot.left(), tick.position, plot.right(), tick.position));
+    const QColor axisColour = chart.gridColour.darker(125);
+    painter.setPen(QPen(axisColour, 1));
+    if (chart.x.showAxis) {
+        painter.drawLine(QLineF(plot.bottomLeft(), plot.bottomRight()));
+        for (const Tick& tick : layout.xTicks)
+            painter.drawLine(QLineF(tick.position, plot.bottom(), tick.position, plot.bottom() + tickLength));
+    }
+    if (chart.y.showAxis && chart.y.kind == ScaleKind::category)
+        painter.drawLine(QLineF(plot.topLeft(), plot.bottomLeft()));
+
+    // Marks, kept inside the plot (a smooth curve may swing past its points).
+    painter.save();
+    painter.setClipRect(plot.adjusted(-1, -2, 1, 1));
+    for (const BarMark& bar : chart.bars) {
+        const std::size_t i = std::size_t(&bar - chart.bars.data());
+        painter.fillRect(layout.bars[i].rect, bar.colour);
+    }
+    for (const Series& series : chart.series) {
+        std::vector<QPointF> points;
+        points.reserve(series.points.size());
+        for (const QPointF& point : series.points)
+            points.emplace_back(layout.xPosition(point.x()), layout.yPosition(point.y()));
+        const QPainterPath curve = curveThrough(points, series.interpolation);
+        if (series.areaOpacity > 0 && !points.empty()) {
+            QPainterPath area = curve;
+            std::vector<QPointF> lower;
+            for (std::size_t i = 0; i < series.points.size(); ++i)
+                lower.emplace_back(points[i].x(),
+                                   layout.yPosition(i < series.lower.size() ? series.lower[i] : 0.0));
+            std::reverse(lower.begin(), lower.end());
+            if (series.lower.empty()) {
+                area.lineTo(lower.front());
+                area.lineTo(lower.back());
+            } else {
+                area.connectPath(curveThrough(lower, series.interpolation));
+            }
+            area.closeSubpath();
+            QColor fill = series.colour;
+            fill.setAlphaF(float(series.areaOpacity));
+            painter.fillPath(area, fill);
+        }
+        if (series.lineWidth > 0) {
+            QPen pen(series.colour, series.lineWidth);
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.strokePath(curve, pen);
+        }
+    }
+    painter.setPen(Qt::NoPen);
+    for (const PointMark& point : chart.points) {
+        const double diameter = std::sqrt(std::max(point.size, 1.0));
+        painter.setBrush(point.colour);
+        painter.drawEllipse(QPointF(layout.xPosition(point.point.x()), layout.yPosition(point.point.y())),
+                            diameter / 2, diameter / 2);
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t i = 0; i < chart.rules.size(); ++i) {
+        painter.setPen(rulePen(chart.rules[i]));
+        painter.drawLine(layout.rules[i].line);
+    }
+    painter.restore();
+
+    // Texts.
+    painter.setFont(chart.font);
+    painter.setPen(chart.textColour);
+    for (const Tick& tick : layout.xTicks)
+        if (!tick.labelRect.isEmpty())
+            painter.drawText(tick.labelRect, Qt::AlignCenter | Qt::TextSingleLine, tick.label);
+    for (const Tick& tick : layout.yTicks)
+        if (!tick.labelRect.isEmpty())
+            painter.drawText(tick.labelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, tick.label);
+    if (layout.xTitle)
+        drawTexts(painter, { *layout.xTitle });
+    if (layout.yTitle) {
+        const QRectF& turned = layout.yTitle->rect;
+        painter.save();
+        painter.translate(turned.center());
+        painter.rotate(-90);
+        painter.setFont(layout.yTitle->font);
+        painter.setPen(layout.yTitle->colour);
+        const QRectF upright(-turned.height() / 2, -turned.width() / 2, turned.height(), turned.width());
+        painter.drawText(upright, Qt::AlignCenter | Qt::TextSingleLine,
+                         QFontMetricsF(layout.yTitle->font, painter.device())
+                             .elidedText(layout.yTitle->text, Qt::ElideRight, upright.width() + 1));
+        painter.restore();
+    }
+    for (const PlacedBar& bar : layout.bars)
+        drawTexts(painter, bar.annotation);
+    for (const PlacedRule& rule : layout.rules)
+        drawTexts(painter, rule.annotation);
+    for (std::size_t i = 0; i < layout.legend.size(); ++i) {
+        const PlacedLegendEntry& entry = layout.legend[i];
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(chart.legend[i].colour);
+        painter.drawEllipse(entry.swatch);
+        painter.setBrush(Qt::NoBrush);
+        drawTexts(painter, { entry.label });
+    }
+    painter.restore();
+}
+
+void drawChart(QPainter& painter, const Chart& chart, const QRectF& bounds)
+{
+    drawChart(painter, chart, layoutChart(chart, bounds, painter.device()));
+}
+
+} // namespace ChartKit

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+// Charts drawn by our own hand on QPainter, the same on screen and on a PDF
+// page. A chart is a value: two scales and a list of marks. layoutChart()
+// works out where everything goes (a value tests read); drawChart() paints that
+// layout into any rectangle of any painter. Texts are drawn with drawText, so
+// a PDF keeps them as text. No model or view class is known here.
+namespace ChartKit {
+
+// How values along one direction are placed.
+enum class ScaleKind {
+    linear,   // numbers
+    category, // one band per name, in order; a mark's value is the band's index
+    date,     // seconds since 1970; ticks fall on whole UTC days
+};
+
+struct Scale {
+    ScaleKind kind = ScaleKind::linear;
+    // Fixed ends; without them the scale spans its marks (a value scale always
+    // includes 0 and is rounded up to a nice tick).
+    std::optional<std::pair<double, double>> domain;
+    QStringList categories; // category scales only
+
+    // The axis along the scale.
+    QString title;
+    int desiredTicks = 5;  // about this many values are marked
+    bool grid = true;      // a grid line at each tick
+    bool showAxis = true;
+    // The label of a tick value; empty text leaves the tick unlabelled. By
+    // default numbers are written with six significant digits and date values
+    // as their UTC day, "5 Oct".
+    std::function<QString(double)> label;
+};
+
+// One line of an annotation, in its own font and colour.
+struct AnnotationLine {
+    QString text;
+    QFont font;
+    QColor colour;
+};
+
+enum class AnnotationPlace {
+    top,         // centred above the mark's top end
+    topTrailing, // above the mark, its right end at the mark's right end
+    topLeading,  // above the mark, its left end at the mark's left end
+    trailing,    // right of the mark, vertically centred
+};
+
+struct Annotation {
+    std::vector<AnnotationLine> lines; // stacked, centred on one another
+    AnnotationPlace place = AnnotationPlace::top;
+    double spacing = 2; // points between the mark and the text
+};
+
+struct BarMark {
+    double position = 0; // along the category (or linear) scale of its base
+    double value = 0;    // its length along the value scale
+    double base = 0;     // where it starts along the value scale
+    QColor colour;
+    std::optional<Annotation> annotation;
+};
+
+enum class Interpolation { straight, smooth };
+
+// A line through points in order, optionally with the area below it filled
+// down to `lower` (one value per point; empty is the axis at 0).
+struct Series {
+    std::vector<QPointF> points;
+    std::vector<double> lower;
+    QColor colour;
+    double lineWidth = 2;  // 0 draws no line
+    double areaOpacity = 0; // 0 fills no area
+    Interpolation interpolation = Interpolation::straight;
+};
+
+struct PointMark {
+    QPointF point;
+    QColor colour;
+    double size = 40; // the symbol's area in square points
+};
+
+enum class RuleDirection { vertical, horizontal };
+
+// A line across the whole plot at one value, optionally dashed.
+struct RuleMark {
+    RuleDirection direction = RuleDirection::vertical;
+    double value = 0;
+    QColor colour;
+    double width = 1;
+    std::vector<double> dashes; // on, off, ... in points; empty is solid
+    std::optional<Annotation> annotation;
+};
+
+struct LegendEntry {
+    QString label;
+    QColor colour;
+};
+
+enum class BarDirection { vertical, horizontal };
+
+struct Chart {
+    Scale x;
+    Scale y;
+    // Bars stand on the x scale and grow along y, or lie on y and grow along x.
+    BarDirection barDirection = BarDirection::vertical;
+    std::vector<BarMark> bars;
+    std::vector<Series> series;
+    std::vector<PointMark> points;
+    std::vector<RuleMark> rules; // drawn last, over everything
+    std::vector<LegendEntry> legend; // shown below the plot when not empty
+
+    QFont font;             // tick labels, axis titles and the legend
+    QColor textColour = QColor(0x6B, 0x72, 0x80);
+    QColor gridColour = QColor(0xE3, 0xE6, 0xEA);
+    double topPadding = 0; // room above the plot, for annotations
+};
+
+struct Tick {
+    double value = 0;
+    double position = 0; // x or y in the chart's coordinates
+    QString label;
+    QRectF labelRect;    // empty when unlabelled or left out for lack of room
+};
+
+struct PlacedText {
+    QString text;
+    QFont font;
+    QColor colour;
+    QRectF rect;
+};
+
+struct PlacedRule {
+    QLineF line;
+    std::vector<PlacedText> annotation;
+};
+
+struct PlacedBar {
+    QRectF rect;
+    std::vector<PlacedText> annotation;
+};
+
+struct PlacedLegendEntry {
+    QRectF swatch;
+    PlacedText label;
+};
+
+// Where everything of a chart goes inside a rectangle.
+struct ChartLayout {
+    QRectF bounds;
+    QRectF plot;
+    std::pair<double, double> xDomain;
+    std::pair<double, double> yDomain;
+    std::vector<Tick> xTicks;
+    std::vector<Tick> yTicks;
+    std::optional<PlacedText> xTitle;
+    std::optional<PlacedText> yTitle; // drawn turned a quarter to the left
+    std::vector<PlacedBar> bars;      // in the order of Chart::bars
+    std::vector<PlacedRule> rules;    // in the order of Chart::rules
+    std::vector<PlacedLegendEntry> legend;
+
+    // Chart coordinates of a value on either scale.
+    double xPosition(double value) const;
+    double yPosition(double value) const;
+};
+
+// Evenly spaced round values (steps of 1, 2, 2.5 or 5 times a power of ten)
+// covering lo to hi, about `desired` of them.
+std::vector<double> niceTicks(double lo, double hi, int desired);
+// The smallest tick of that spacing at or above `value`.
+double niceCeiling(double value, int desired);
+
+// Text measured for `device` (a PDF writer measures differently from the
+// screen); null measures for the screen.
+ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDevice* device = nullptr);
+void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout);
+// Both in one: lays the chart out for the painter's device and draws it.
+void drawChart(QPainter& painter, const Chart& chart, const QRectF& bounds);
+
+} // namespace ChartKit
