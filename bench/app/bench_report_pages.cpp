@@ -1,0 +1,177 @@
+// Report pages at full size. Prints how many framed pages the render routine
+// draws a second, how long the completed-work report of a project of 50,000
+// tickets over two years takes from the query to the PDF (about 1,400 pages;
+// target 3 s) with the peak memory, and how soon the mail hand-over gives the
+// event loop back while the mail program hangs (target 50 ms).
+
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Reports/CompletedPage.h"
+#include "Reports/CompletedReport.h"
+#include "Reports/ReportBuilder.h"
+#include "Reports/ReportMailer.h"
+
+namespace {
+
+constexpr int ticketCount = 50'000;
+constexpr int epicCount = 200;
+constexpr double day = 86'400.0;
+
+const CivilDate today(2026, 3, 2);
+const Instant now = utcMidnight(today).addingSeconds(15 * 3600.0);
+const UserCalendar calendar{QTimeZone("Europe/Berlin"), Qt::Monday};
+
+struct Store {
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+};
+
+// Tickets created over two years; three in four finished, most in an epic.
+Store& store()
+{
+    static Store* made = [] {
+        auto* s = new Store;
+        s->container = Persistence::makeContainer(true);
+        ModelContext& c = s->container->mainContext();
+        std::mt19937_64 random(7);
+        const auto uniform = [&](double low, double high) {
+            return std::uniform_real_distribution<double>(low, high)(random);
+        };
+        const Instant origin = now.addingSeconds(-730 * day);
+        s->project = c.insert(std::make_unique<Project>(QStringLiteral("Large"), QStringLiteral("BIG"), origin));
+        std::vector<Epic*> epics;
+        for (int i = 0; i < epicCount; ++i) {
+            Epic* epic = c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1 of the large project").arg(i),
+                                                         std::nullopt, std::nullopt));
+            epic->setProject(s->project);
+            epics.push_back(epic);
+        }
+        for (int i = 0; i < ticketCount; ++i) {
+            const Instant created = origin.addingSeconds(uniform(0, 700) * day);
+            Ticket* t = c.insert(std::make_unique<Ticket>(
+                i + 1, QStringLiteral("Ticket %1 with a title of an ordinary length for a changelog").arg(i + 1),
+                QString(), TicketPriority::medium, i, created));
+            t->setProject(s->project);
+            if (i % 4 != 0) {
+                t->setStartedAt(created.addingSeconds(uniform(0, 5) * day));
+                t->setCompletedAt(std::min(now, t->startedAt()->addingSeconds(uniform(0, 20) * day)));
+            }
+            if (i % 5 != 0)
+                t->setEpic(epics[static_cast<std::size_t>(i % epicCount)]);
+        }
+        c.save();
+        return s;
+    }();
+    return *made;
+}
+
+ReportMeta meta()
+{
+    ReportBranding branding;
+    branding.preparedBy = QStringLiteral("Sam Reid");
+    branding.organisation = QStringLiteral("Reid Consulting");
+    return {QStringLiteral("Large"), QStringLiteral("Prepared for Ada Byrne, Northwind"), now, branding,
+            ReportAudience::customer, calendar};
+}
+
+std::vector<ReportFrame> completedFrames()
+{
+    const CompletedReport report = completedReport(*store().project, today.addingDays(-730), today, calendar);
+    const ReportFrame probe(meta(), QStringLiteral("Completed this period"), QStringLiteral("x"), 1, 2, nullptr);
+    const auto pages = CompletedLine::pages(report, 36, probe.contentRect().height());
+    std::vector<ReportFrame> frames;
+    frames.reserve(pages.size());
+    const QString subtitle = displayText(report.from) + QStringLiteral(" to ") + displayText(report.to);
+    for (size_t i = 0; i < pages.size(); ++i)
+        frames.emplace_back(meta(), QStringLiteral("Completed this period"), subtitle, int64_t(i + 1),
+                            int64_t(pages.size()), std::make_shared<CompletedPage>(report, pages[i], i == 0));
+    return frames;
+}
+
+void BM_RenderPagesPerSecond(benchmark::State& state)
+{
+    std::vector<ReportFrame> frames = completedFrames();
+    frames.resize(100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportBuilder::render(frames));
+    state.counters["pages/s"] = benchmark::Counter(double(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RenderPagesPerSecond)->Unit(benchmark::kMillisecond);
+
+void BM_CompletedWorkOfTwoYears(benchmark::State& state)
+{
+    store();
+    size_t pages = 0;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const std::vector<ReportFrame> frames = completedFrames();
+        const auto pdf = ReportBuilder::render(frames);
+        pages = frames.size();
+        bytes = pdf ? pdf->size() : 0;
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["PDF MB"] = double(bytes) / 1e6;
+    state.counters["peak MB"] = peakMegabytes();
+}
+BENCHMARK(BM_CompletedWorkOfTwoYears)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// From the call to the event loop running again, with a mail program that hangs.
+void BM_ComposeWhileTheMailProgramHangs(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QFile fake(folder.filePath(QStringLiteral("xdg-email")));
+    fake.open(QIODevice::WriteOnly);
+    fake.write("#!/bin/sh\nsleep 5\n");
+    fake.close();
+    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", folder.path().toLocal8Bit() + ':' + path);
+    const QByteArray pdf(200'000, 'x');
+    QObject receiver;
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ReportMailer::compose(QStringLiteral("ada@northwind.example"), QStringLiteral("Report"),
+                              QStringLiteral("Hello"), pdf, QStringLiteral("Report"), &receiver,
+                              [](std::optional<QString>) {});
+        bool back = false;
+        QTimer::singleShot(0, [&] { back = true; });
+        while (!back)
+            QCoreApplication::processEvents();
+        worst = std::max(worst, clock.nsecsElapsed() / 1e6);
+    }
+    state.counters["worst ms"] = worst;
+    qputenv("PATH", path);
+}
+BENCHMARK(BM_ComposeWhileTheMailProgramHangs)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir temporary;
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
