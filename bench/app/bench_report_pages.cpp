@@ -107,7 +107,7 @@ std::vector<ReportFrame> completedFrames()
 void BM_RenderPagesPerSecond(benchmark::State& state)
 {
     std::vector<ReportFrame> frames = completedFrames();
-    frames.resize(100);
+    frames.erase(frames.begin() + std::min<std::ptrdiff_t>(100, std::ssize(frames)), frames.end());
     for (auto _ : state)
         benchmark::DoNotOptimize(ReportBuilder::render(frames));
     state.counters["pages/s"] = benchmark::Counter(double(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
