@@ -19,60 +19,10 @@
 #include "Board/IterationQueries.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
+#include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 
 namespace {
-
-// One entry of a picker: its text and the value it stands for. A separator
-// has neither.
-struct Choice {
-    QString text;
-    QVariant value;
-    bool separator = false;
-    friend bool operator==(const Choice&, const Choice&) = default;
-};
-
-std::vector<Choice> choicesOf(const QComboBox* picker)
-{
-    std::vector<Choice> choices;
-    for (int i = 0; i < picker->count(); ++i) {
-        const bool separator = picker->itemData(i, Qt::AccessibleDescriptionRole).toString()
-            == QLatin1String("separator");
-        choices.push_back({ separator ? QString() : picker->itemText(i), picker->itemData(i), separator });
-    }
-    return choices;
-}
-
-// Rebuilds the picker only when its entries changed, so that an open menu is
-// not disturbed by a change elsewhere.
-void setChoices(QComboBox* picker, const std::vector<Choice>& choices)
-{
-    if (choicesOf(picker) == choices)
-        return;
-    picker->clear();
-    for (const Choice& choice : choices) {
-        if (choice.separator)
-            picker->insertSeparator(picker->count());
-        else
-            picker->addItem(choice.text, choice.value);
-    }
-    // The menu is as wide as its longest entry, however narrow the picker.
-    picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
-}
-
-// The entry whose value equals `value`; none is shown when there is none.
-void select(QComboBox* picker, const QVariant& value)
-{
-    int found = -1;
-    for (int i = 0; i < picker->count() && found < 0; ++i) {
-        const QVariant data = picker->itemData(i);
-        if (picker->itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"))
-            continue;
-        if (data.isValid() == value.isValid() && data == value)
-            found = i;
-    }
-    picker->setCurrentIndex(found);
-}
 
 // A picker as wide as its entries up to a limit: a long epic, person or tag
 // shows elided in the closed picker and whole in its menu, so the bar keeps
@@ -343,14 +293,14 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     row->setTrailing(m_clear);
 
     // Priority and status never change their entries.
-    std::vector<Choice> priorities { { QStringLiteral("Any priority"), -1 } };
+    std::vector<PickerChoice> priorities { { QStringLiteral("Any priority"), -1 } };
     for (TicketPriority priority : allTicketPriorities)
         priorities.push_back({ label(priority), static_cast<int>(rawValue(priority)) });
-    setChoices(m_priority, priorities);
-    std::vector<Choice> statuses;
+    setPickerChoices(m_priority, priorities);
+    std::vector<PickerChoice> statuses;
     for (StatusFilter status : allStatusFilters)
         statuses.push_back({ label(status), rawValue(status) });
-    setChoices(m_status, statuses);
+    setPickerChoices(m_status, statuses);
 
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](TicketFilter& f) { f.text = text; }); });
@@ -492,30 +442,30 @@ void FilterBar::refreshChoices()
     if (!m_project)
         return;
     m_updating = true;
-    std::vector<Choice> epics { { QStringLiteral("Any epic"), QString() } };
+    std::vector<PickerChoice> epics { { QStringLiteral("Any epic"), QString() } };
     for (const Epic* epic : epicChoices(*m_project))
         epics.push_back({ epic->name(), uuidText(epic->id()) });
-    setChoices(m_epic, epics);
+    setPickerChoices(m_epic, epics);
 
-    std::vector<Choice> people { { QStringLiteral("Anyone"), QStringLiteral("anyone") },
+    std::vector<PickerChoice> people { { QStringLiteral("Anyone"), QStringLiteral("anyone") },
                                  { QStringLiteral("Unassigned"), QStringLiteral("unassigned") } };
     for (const Person* person : m_people->results())
         people.push_back({ person->name(), assigneeValue({ AssigneeChoice::Kind::person, person->id() }) });
-    setChoices(m_assignee, people);
+    setPickerChoices(m_assignee, people);
 
-    std::vector<Choice> iterations { { QStringLiteral("Any iteration"), QStringLiteral("any") },
+    std::vector<PickerChoice> iterations { { QStringLiteral("Any iteration"), QStringLiteral("any") },
                                      { QStringLiteral("Active iteration"), QStringLiteral("active") },
                                      { QStringLiteral("No iteration (backlog)"), QStringLiteral("none") },
                                      { {}, {}, true } };
     for (const Iteration* iteration : sortedIterations(*m_project))
         iterations.push_back({ iteration->name(), iterationValue(IterationFilter::specific(iteration->id())) });
-    setChoices(m_iteration, iterations);
+    setPickerChoices(m_iteration, iterations);
     m_iteration->setVisible(!m_project->iterations().empty());
 
-    std::vector<Choice> tags { { QStringLiteral("Any tag"), QVariant() } };
+    std::vector<PickerChoice> tags { { QStringLiteral("Any tag"), QVariant() } };
     for (const QString& tag : tagChoices(*m_project))
         tags.push_back({ tag, tag });
-    setChoices(m_tag, tags);
+    setPickerChoices(m_tag, tags);
     m_tag->setVisible(tags.size() > 1);
     m_updating = false;
     showFilter();
@@ -527,12 +477,12 @@ void FilterBar::showFilter()
     if (m_search->text() != m_filter.text)
         m_search->setText(m_filter.text);
     m_searchClear->setVisible(!m_filter.text.isEmpty());
-    select(m_epic, m_filter.epicID ? QVariant(uuidText(*m_filter.epicID)) : QVariant(QString()));
-    select(m_assignee, assigneeValue(assigneeChoice(m_filter)));
-    select(m_priority, m_filter.priority ? static_cast<int>(rawValue(*m_filter.priority)) : -1);
-    select(m_status, rawValue(m_filter.status));
-    select(m_iteration, iterationValue(m_filter.iteration));
-    select(m_tag, m_filter.tag ? QVariant(*m_filter.tag) : QVariant());
+    selectPickerValue(m_epic, m_filter.epicID ? QVariant(uuidText(*m_filter.epicID)) : QVariant(QString()));
+    selectPickerValue(m_assignee, assigneeValue(assigneeChoice(m_filter)));
+    selectPickerValue(m_priority, m_filter.priority ? static_cast<int>(rawValue(*m_filter.priority)) : -1);
+    selectPickerValue(m_status, rawValue(m_filter.status));
+    selectPickerValue(m_iteration, iterationValue(m_filter.iteration));
+    selectPickerValue(m_tag, m_filter.tag ? QVariant(*m_filter.tag) : QVariant());
     m_blocked->setChecked(m_filter.blockedOnly);
     m_thisWeek->setChecked(m_filter.thisWeekOnly);
     m_archived->setChecked(m_filter.includeArchived);

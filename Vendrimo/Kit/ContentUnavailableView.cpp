@@ -55,8 +55,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
 QPushButton* ContentUnavailableView::addButton(const QString& text)
 {
     auto* button = new QPushButton;
-    // A button reads '&' as a shortcut mark; these texts are shown as written.
-    button->setText(QString(text).replace(u'&', QStringLiteral("&&")));
+    button->setText(literalButtonText(text));
     button->setMinimumWidth(220);
     button->setAutoDefault(false);
     if (m_buttons->count() == 0)

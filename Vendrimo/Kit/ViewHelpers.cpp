@@ -177,6 +177,8 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qrea
     return pixmap;
 }
 
+QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 QIcon applicationIcon()
 {
     registerResources();

@@ -63,6 +63,10 @@ QColor swatch(const Epic& epic);
 QColor personBadgeColour(const QString& name);
 QColor badgeColour(const Person& person);
 
+// Buttons, checkboxes and menu entries read '&' as a shortcut mark; a text the
+// user typed is shown as it was typed.
+QString literalButtonText(QString text);
+
 // The application's own icon, for its windows and the desktop.
 QIcon applicationIcon();
 
