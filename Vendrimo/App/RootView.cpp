@@ -37,10 +37,6 @@ constexpr int openCountRole = Qt::UserRole + 1;
 
 QString projectIdText(const Project& project) { return project.id().toString(QUuid::WithoutBraces); }
 
-// Buttons and menu entries read '&' as a shortcut mark; a project's name is
-// shown as it was typed.
-QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
-
 // Two lines per project: the name, and how many of its tickets are still open.
 class ProjectRowDelegate : public QStyledItemDelegate {
 public:
