@@ -16,3 +16,16 @@ QString abbreviatedDayText(QDate day, const QLocale& locale)
     format.replace(fullMonth, QStringLiteral("MMM"));
     return locale.toString(day, format);
 }
+
+QString abbreviatedDateTimeText(Instant instant, const UserCalendar& calendar, const QLocale& locale)
+{
+    const QDate day = calendar.dayOf(instant);
+    if (!day.isValid())
+        return {};
+    const QTime time = instant.toDateTime().toTimeZone(calendar.timeZone).time();
+    // Some locales' short form still carries the seconds; hours and minutes are meant.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
+    format.remove(seconds);
+    return abbreviatedDayText(day, locale) + QStringLiteral(", ") + locale.toString(time, format);
+}

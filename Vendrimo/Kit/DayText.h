@@ -4,8 +4,18 @@
 #include <QLocale>
 #include <QString>
 
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 // A day as the user's locale writes it briefly, with the month abbreviated and
 // no weekday or time: "Oct 5, 2026" in American English, "5 Oct 2026" in
 // British English. Taken from the locale's long date format, so that the order
 // and punctuation stay the locale's own. An invalid day gives the empty text.
 QString abbreviatedDayText(QDate day, const QLocale& locale = QLocale());
+
+// An instant as the user's locale writes it briefly: the abbreviated day as
+// above, then the time in hours and minutes in the locale's short form, never
+// the seconds ("Oct 5, 2026, 9:00 AM"; "5 Oct 2026, 09:00"), in the calendar's
+// time zone.
+QString abbreviatedDateTimeText(Instant instant, const UserCalendar& calendar = UserCalendar::current(),
+                                const QLocale& locale = QLocale());

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line plain-text label that gives way when its row is narrow, cutting
+// its text with an ellipsis where `mode` says (the middle suits paths); its
+// whole text is then its help text.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text, Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the label's width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode;
+};
