@@ -11,6 +11,8 @@
 #include "Kit/ErrorAlert.h"
 #include "App/HelpView.h"
 #include "App/MaximiseOnLaunch.h"
+#include "Board/ProjectWindow.h"
+#include "Board/TicketDetailView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Kit/ViewHelpers.h"
@@ -29,8 +31,13 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     new MaximiseOnLaunch(this);
     // Edits saved by the timer have no caller to refuse to; the user still
     // has to learn that they were undone.
-    connect(&context, &ModelContext::autosaveFailed, m_root,
-        [this](const QString& sentence) { m_root->errorAlert()->show(sentence); });
+    connect(&context, &ModelContext::autosaveFailed, m_root, [this](const QString& sentence) {
+        // An open ticket editor, whose edits these are, shows it above itself;
+        // the main window's alert would stay hidden behind it.
+        if (const auto* window = qobject_cast<ProjectWindow*>(m_root->projectView()); window && window->ticketEditor())
+            return;
+        m_root->errorAlert()->show(sentence);
+    });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* quit = file->addAction(QStringLiteral("&Quit"), qApp, &QApplication::closeAllWindows);

@@ -29,6 +29,7 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Board/ProjectWindowBoard.h"
+#include "Board/TicketDetailView.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketSheet.h"
 #include "Model/UserFacingError.h"
@@ -319,7 +320,32 @@ void ProjectWindow::setFilter(const TicketFilter& filter)
 void ProjectWindow::openTicket(Ticket* ticket)
 {
     m_selectedTicket = ticket;
+    presentTicketEditor();
     emit selectedTicketChanged(ticket);
+}
+
+TicketDetailView* ProjectWindow::ticketEditor() const { return m_ticketEditor; }
+
+void ProjectWindow::presentTicketEditor()
+{
+    if (m_ticketEditor && (!m_selectedTicket || m_ticketEditor->ticketId() != m_selectedTicket->id())) {
+        // Closing never touches the ticket: it may be about to be deleted.
+        TicketDetailView* closing = m_ticketEditor;
+        m_ticketEditor = nullptr;
+        closing->done(QDialog::Rejected);
+    }
+    if (!m_selectedTicket || m_ticketEditor)
+        return;
+    m_ticketEditor = new TicketDetailView(m_context, *m_selectedTicket, [this](Ticket& ticket) { deleteTicket(ticket); },
+                                          this);
+    // However the editor closes (Done, Escape, archiving), the selection goes with it.
+    connect(m_ticketEditor, &QDialog::finished, this, [this, editor = m_ticketEditor] {
+        if (editor != m_ticketEditor)
+            return;
+        m_ticketEditor = nullptr;
+        openTicket(nullptr);
+    });
+    m_ticketEditor->open();
 }
 
 void ProjectWindow::editColumn(BoardColumn* column)
@@ -500,6 +526,7 @@ void ProjectWindow::modelChanged(const ModelChange& change)
     if (change.deletedIds.contains(m_projectId)) {
         m_project = nullptr;
         m_selectedTicket = nullptr;
+        presentTicketEditor();
         m_editingEpic = nullptr;
         editColumn(nullptr);
         if (AddColumnSheet* sheet = m_addColumnSheet)

@@ -31,6 +31,7 @@ class QLabel;
 class QToolBar;
 class QVBoxLayout;
 class Ticket;
+class TicketDetailView;
 struct ModelChange;
 
 // The nine ways of looking at a project, in the order of the mode control and
@@ -127,6 +128,8 @@ public:
     // Null unless the board is shown.
     BoardContent* board() const;
     ErrorAlert* errorAlert() const { return m_errorAlert; }
+    // The editor of the selected ticket while it is open, or null.
+    TicketDetailView* ticketEditor() const;
     QFileDialog* exportPanel() const { return m_exportPanel; }
 
 signals:
@@ -147,6 +150,8 @@ private:
     QWidget* makeContent(ProjectViewMode mode);
     void buildToolbar(QVBoxLayout* layout);
     void showName();
+    // Opens the editor of the selected ticket, or closes it when there is none.
+    void presentTicketEditor();
 
     ModelContext& m_context;
     Project* m_project;
@@ -176,4 +181,5 @@ private:
     QPointer<ColumnSettingsSheet> m_columnSheet;
     QPointer<AddColumnSheet> m_addColumnSheet;
     QPointer<PeopleSheet> m_peopleSheet;
+    QPointer<TicketDetailView> m_ticketEditor;
 };

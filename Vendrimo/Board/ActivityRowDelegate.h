@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws a row of ActivityRowsModel as plain text: on one line with its caption
+// at the trailing edge (history), or wrapped with the caption in small
+// secondary type below it (comments). Rows are as tall as their text at the
+// view's width.
+class ActivityRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum class Layout { sideBySide, stacked };
+
+    explicit ActivityRowDelegate(Layout layout, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The row's height at a given width of the view.
+    int heightFor(const QModelIndex& index, int width) const;
+
+private:
+    Layout m_layout;
+};

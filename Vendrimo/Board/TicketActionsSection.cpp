@@ -1,0 +1,52 @@
+#include "Board/TicketActionsSection.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "Board/BoardService.h"
+#include "Board/TicketDetailView.h"
+#include "Model/Models.h"
+
+TicketActionsSection::TicketActionsSection(TicketDetailView& editor)
+    : TicketEditorSection(editor, QString())
+{
+    setObjectName(QStringLiteral("actionsSection"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    m_archive = new QPushButton;
+    m_archive->setObjectName(QStringLiteral("archiveTicket"));
+    m_archive->setAutoDefault(false);
+    connect(m_archive, &QPushButton::clicked, this, [this] {
+        const Ticket* ticket = this->ticket();
+        if (ticket && ticket->isArchived())
+            restore();
+        else
+            archive();
+    });
+    m_delete = new QPushButton(QStringLiteral("Delete ticket\u2026"));
+    m_delete->setObjectName(QStringLiteral("deleteTicket"));
+    m_delete->setAutoDefault(false);
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; }"));
+    connect(m_delete, &QPushButton::clicked, &editor, &TicketDetailView::askToDelete);
+    row->addWidget(m_archive);
+    row->addStretch(1);
+    row->addWidget(m_delete);
+}
+
+void TicketActionsSection::refresh(const ModelChange*, bool)
+{
+    if (const Ticket* ticket = this->ticket())
+        m_archive->setText(ticket->isArchived() ? QStringLiteral("Restore ticket") : QStringLiteral("Archive ticket"));
+}
+
+void TicketActionsSection::archive()
+{
+    if (perform([](BoardService& service, Ticket& ticket) { service.archive(ticket, Instant::now()); }))
+        editor().accept();
+}
+
+void TicketActionsSection::restore()
+{
+    perform([](BoardService& service, Ticket& ticket) { service.unarchive(ticket); });
+}

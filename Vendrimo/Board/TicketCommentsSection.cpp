@@ -1,0 +1,87 @@
+#include "Board/TicketCommentsSection.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Board/ActivityRowDelegate.h"
+#include "Board/ActivityRowsModel.h"
+#include "Board/BoardService.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/DayText.h"
+#include "Kit/FittedListView.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
+TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
+    : TicketEditorSection(editor, QStringLiteral("Comments"))
+{
+    setObjectName(QStringLiteral("commentsSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 12);
+    column->setSpacing(6);
+    m_rows = new ActivityRowsModel(this);
+    auto* delegate = new ActivityRowDelegate(ActivityRowDelegate::Layout::stacked, this);
+    m_list = new FittedListView([delegate](const QModelIndex& index, int width) {
+        return delegate->heightFor(index, width);
+    });
+    m_list->setObjectName(QStringLiteral("commentList"));
+    m_list->setItemDelegate(delegate);
+    m_list->setModel(m_rows);
+    column->addWidget(m_list);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    m_newComment = new QLineEdit;
+    m_newComment->setObjectName(QStringLiteral("newComment"));
+    m_newComment->setPlaceholderText(QStringLiteral("Add a comment"));
+    m_newComment->setAccessibleName(QStringLiteral("Add a comment"));
+    // Return posts and keeps the editor open.
+    m_newComment->installEventFilter(this);
+    m_post = new QPushButton(QStringLiteral("Post"));
+    m_post->setObjectName(QStringLiteral("postComment"));
+    m_post->setAutoDefault(false);
+    m_post->setEnabled(false);
+    connect(m_newComment, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_post->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
+    connect(m_post, &QPushButton::clicked, this, &TicketCommentsSection::postComment);
+    row->addWidget(m_newComment, 1);
+    row->addWidget(m_post);
+    column->addLayout(row);
+}
+
+void TicketCommentsSection::refresh(const ModelChange* change, bool)
+{
+    const Ticket* ticket = this->ticket();
+    if (!ticket || (change && !change->involves<TicketComment>()))
+        return;
+    const UserCalendar calendar = UserCalendar::current();
+    std::vector<ActivityRowsModel::Row> rows;
+    for (const TicketComment* comment : TicketDetailView::oldestFirst(ticket->comments(), &TicketComment::createdAt))
+        rows.push_back({ comment->body(), abbreviatedDateTimeText(comment->createdAt(), calendar) });
+    m_list->setVisible(!rows.empty());
+    m_rows->setRows(std::move(rows));
+}
+
+void TicketCommentsSection::postComment()
+{
+    const QString body = m_newComment->text();
+    if (perform([&body](BoardService& service, Ticket& ticket) { service.addComment(ticket, body, Instant::now()); }))
+        m_newComment->clear();
+}
+
+bool TicketCommentsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_newComment && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            postComment();
+            return true;
+        }
+    }
+    return TicketEditorSection::eventFilter(watched, event);
+}

@@ -1,0 +1,365 @@
+#include "Board/TicketDetailView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Board/IterationQueries.h"
+#include "Board/TicketActionsSection.h"
+#include "Board/TicketChecklistSection.h"
+#include "Board/TicketCommentsSection.h"
+#include "Board/TicketDetailsSection.h"
+#include "Board/TicketFilesSection.h"
+#include "Board/TicketFlowSection.h"
+#include "Board/TicketHistorySection.h"
+#include "Board/TicketLinksSection.h"
+#include "Kit/Appearance.h"
+#include "Kit/DestructiveConfirmation.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+constexpr QSize preferredSize { 1100, 780 };
+
+QFrame* hairline(QFrame::Shape shape)
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::NoFrame);
+    if (shape == QFrame::HLine)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, separatorColour());
+    line->setPalette(palette);
+    return line;
+}
+
+// The grouped look of both forms: white sections with their headings above
+// them on a quiet background.
+const QString formStyle = QStringLiteral(
+    "QWidget#ticketForm { background: #F4F5F7; }"
+    "QFrame#titleSection { background: white; border: 1px solid #E3E5E8; border-radius: 8px; }"
+    "QGroupBox { background: white; border: 1px solid #E3E5E8; border-radius: 8px; margin-top: 22px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 4px; top: 1px;"
+    "  color: #4B5563; font-weight: 600; }");
+
+} // namespace
+
+TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_ticketId(ticket.id())
+    , m_onDelete(std::move(onDelete))
+{
+    setObjectName(QStringLiteral("ticketDetailView"));
+    setWindowTitle(ticket.referenceCode());
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(hairline(QFrame::HLine));
+
+    // Made in reading order, which is the order Tab follows.
+    QWidget* titleSection = buildTitleSection();
+    m_checklist = new TicketChecklistSection(*this);
+    m_comments = new TicketCommentsSection(*this);
+    m_history = new TicketHistorySection(*this);
+    m_details = new TicketDetailsSection(*this);
+    m_links = new TicketLinksSection(*this);
+    m_files = new TicketFilesSection(*this);
+    m_flow = new TicketFlowSection(*this);
+    m_actions = new TicketActionsSection(*this);
+    m_sections = { m_checklist, m_comments, m_history, m_details, m_links, m_files, m_flow, m_actions };
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_leftForm = buildForm({ titleSection, m_checklist, m_comments, m_history });
+    m_leftForm->setObjectName(QStringLiteral("leftForm"));
+    m_rightForm = buildForm({ m_details, m_links, m_files, m_flow, m_actions });
+    m_rightForm->setObjectName(QStringLiteral("rightForm"));
+    body->addWidget(m_leftForm, 1);
+    body->addWidget(hairline(QFrame::VLine));
+    body->addWidget(m_rightForm, 1);
+    layout->addLayout(body, 1);
+    setStyleSheet(formStyle);
+    // Tab runs from the title through both forms and ends on Done.
+    setTabOrder(m_actions->deleteButton(), m_done);
+
+    // Ctrl+W closes as Escape and Done do; nothing is kept back or undone.
+    auto* close = new QShortcut(QKeySequence::Close, this);
+    connect(close, &QShortcut::activated, this, &QDialog::reject);
+
+    QSize size = preferredSize;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    setMinimumSize(QSize(880, 520).boundedTo(size));
+    resize(size);
+
+    connect(&m_context, &ModelContext::changed, this, &TicketDetailView::modelChanged);
+    // Edits saved by the timer have no caller; while the editor is open their
+    // refusal must show above it, not behind it in the main window.
+    connect(&m_context, &ModelContext::autosaveFailed, this, &TicketDetailView::showError);
+    showTicket(nullptr, true);
+    m_title->setFocus();
+}
+
+TicketDetailView::~TicketDetailView() = default;
+
+QWidget* TicketDetailView::buildHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("ticketHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 10, 12, 10);
+    row->setSpacing(10);
+
+    m_reference = new QLabel;
+    m_reference->setObjectName(QStringLiteral("referenceCode"));
+    m_reference->setTextFormat(Qt::PlainText);
+    m_reference->setFont(fontFor(TextStyle::headline));
+    QPalette secondary = m_reference->palette();
+    secondary.setColor(QPalette::WindowText, secondaryTextColour());
+    m_reference->setPalette(secondary);
+    row->addWidget(m_reference);
+
+    auto* mark = new QWidget;
+    auto* markRow = new QHBoxLayout(mark);
+    markRow->setContentsMargins(0, 0, 0, 0);
+    markRow->setSpacing(4);
+    const QColor red(0xDC, 0x26, 0x26);
+    auto* hand = new QLabel;
+    hand->setPixmap(symbolPixmap(QStringLiteral("hand.raised.fill"), red, 14, devicePixelRatioF()));
+    m_blocked = new QLabel(QStringLiteral("Blocked"));
+    m_blocked->setObjectName(QStringLiteral("blockedMark"));
+    QFont bold = fontFor(TextStyle::body);
+    bold.setWeight(QFont::DemiBold);
+    m_blocked->setFont(bold);
+    QPalette redText = m_blocked->palette();
+    redText.setColor(QPalette::WindowText, red);
+    m_blocked->setPalette(redText);
+    markRow->addWidget(hand);
+    markRow->addWidget(m_blocked);
+    row->addWidget(mark);
+    m_blockedMark = mark;
+
+    row->addStretch(1);
+    m_done = new QPushButton(QStringLiteral("Done"));
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setDefault(true);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(m_done);
+    return header;
+}
+
+QWidget* TicketDetailView::buildTitleSection()
+{
+    auto* section = new QFrame;
+    section->setObjectName(QStringLiteral("titleSection"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    m_title = new QLineEdit;
+    m_title->setObjectName(QStringLiteral("titleField"));
+    m_title->setPlaceholderText(QStringLiteral("Title"));
+    m_title->setAccessibleName(QStringLiteral("Title"));
+    m_title->setFont(fontFor(TextStyle::title3));
+    // Every keystroke goes into the ticket as it stands: an empty title too.
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (Ticket* ticket = this->ticket())
+            ticket->setTitle(text);
+    });
+    column->addWidget(m_title);
+
+    m_description = new QPlainTextEdit;
+    m_description->setObjectName(QStringLiteral("descriptionEditor"));
+    m_description->setAccessibleName(QStringLiteral("Description"));
+    m_description->setPlaceholderText(QStringLiteral("Description"));
+    m_description->setFont(fontFor(TextStyle::body));
+    m_description->setMinimumHeight(90);
+    m_description->setTabChangesFocus(true);
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showingDescription)
+            return;
+        if (Ticket* ticket = this->ticket())
+            ticket->setDetails(m_description->toPlainText());
+    });
+    column->addWidget(m_description);
+    return section;
+}
+
+QScrollArea* TicketDetailView::buildForm(const std::vector<QWidget*>& sections)
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("ticketForm"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(6);
+    for (QWidget* section : sections)
+        column->addWidget(section);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+Ticket* TicketDetailView::ticket() const { return m_context.object<Ticket>(m_ticketId); }
+
+bool TicketDetailView::perform(const std::function<void(BoardService&, Ticket&)>& action)
+{
+    Ticket* ticket = this->ticket();
+    if (!ticket)
+        return false;
+    try {
+        BoardService service(m_context);
+        action(service, *ticket);
+    } catch (const UserFacingError& error) {
+        showError(error.sentence());
+        // A refusal changed nothing: the controls show the model's values again.
+        showTicket(nullptr, false);
+        return false;
+    }
+    return true;
+}
+
+void TicketDetailView::showError(const QString& sentence) { m_errorAlert->show(sentence); }
+
+void TicketDetailView::askToDelete()
+{
+    if (m_deleteConfirmation)
+        return;
+    // From "Delete" on, the ticket belongs to whoever opened the editor: it
+    // closes the editor, then deletes.
+    m_deleteConfirmation = openDestructiveConfirmation(
+        this, QStringLiteral("Delete this ticket permanently?"),
+        QStringLiteral("Deleting removes it from throughput history. Archive it instead to keep the record."),
+        QStringLiteral("Delete"), [this] {
+            if (Ticket* ticket = this->ticket(); ticket && m_onDelete)
+                m_onDelete(*ticket);
+        });
+}
+
+std::vector<Iteration*> TicketDetailView::iterationChoices(const Ticket& ticket)
+{
+    std::vector<Iteration*> choices;
+    if (const Project* project = ticket.project())
+        choices = openIterations(*project);
+    if (Iteration* own = ticket.iteration(); own && own->state() == IterationState::closed)
+        choices.push_back(own);
+    return choices;
+}
+
+QString TicketDetailView::iterationLabel(const Iteration& iteration)
+{
+    if (iteration.state() == IterationState::closed)
+        return iteration.name() + QStringLiteral(" (closed)");
+    return iteration.name();
+}
+
+std::vector<Ticket*> TicketDetailView::linkCandidates(const Ticket& ticket)
+{
+    std::vector<Ticket*> candidates;
+    const Project* project = ticket.project();
+    if (!project)
+        return candidates;
+    candidates.reserve(static_cast<std::size_t>(project->tickets().size()));
+    for (Ticket* other : project->tickets())
+        if (other->id() != ticket.id() && !other->isArchived())
+            candidates.push_back(other);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
+    return candidates;
+}
+
+void TicketDetailView::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Showing a dialog focuses its field as Tab would, selecting all of it; a
+    // title typed over by the first keystroke would be lost.
+    if (visible)
+        m_title->deselect();
+}
+
+bool TicketDetailView::event(QEvent* event)
+{
+    // A linked file may have been moved or restored while the user was away.
+    if (event->type() == QEvent::WindowActivate && m_files)
+        m_files->refresh(nullptr, false);
+    return QDialog::event(event);
+}
+
+void TicketDetailView::modelChanged(const ModelChange& change)
+{
+    const Ticket* ticket = this->ticket();
+    // A deleted ticket is never shown: whoever opened the editor closes it.
+    if (!ticket)
+        return;
+    if (change.cause == ModelChange::Cause::rollback) {
+        // An edit the user saw may have been undone, also in the focused field.
+        showTicket(nullptr, true);
+        return;
+    }
+    const Project* project = ticket->project();
+    if (project && !change.projectIds.contains(project->id()) && !change.involves<Person>())
+        return;
+    showTicket(&change, false);
+}
+
+void TicketDetailView::showTicket(const ModelChange* change, bool rewriteFocused)
+{
+    const Ticket* ticket = this->ticket();
+    if (!ticket)
+        return;
+    showHeader();
+    showTitleAndDescription(rewriteFocused);
+    for (TicketEditorSection* section : m_sections)
+        section->refresh(change, rewriteFocused);
+}
+
+void TicketDetailView::showHeader()
+{
+    const Ticket* ticket = this->ticket();
+    m_reference->setText(ticket->referenceCode());
+    m_blockedMark->setVisible(ticket->isFlaggedOrWaiting());
+}
+
+void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
+{
+    const Ticket* ticket = this->ticket();
+    // A field the user is typing in already shows what the model holds; setting
+    // it again would move the cursor and break the undo of the field.
+    if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != ticket->title())
+        m_title->setText(ticket->title());
+    if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != ticket->details()) {
+        m_showingDescription = true;
+        m_description->setPlainText(ticket->details());
+        m_showingDescription = false;
+    }
+}

@@ -1,0 +1,327 @@
+#include "Board/TicketDetailsSection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Board/FilterBar.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/PickerChoices.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/PersonOrder.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+#include "Model/UserCalendar.h"
+
+namespace {
+
+QVariant idValue(const ModelObject* object) { return QVariant::fromValue(object ? object->id() : QUuid()); }
+
+QUuid idOf(const QComboBox* picker, int index) { return picker->itemData(index).value<QUuid>(); }
+
+QComboBox* makePicker(const QString& name)
+{
+    auto* picker = new QComboBox;
+    picker->setObjectName(name.toLower() + QStringLiteral("Picker"));
+    picker->setAccessibleName(name);
+    // Long names are cut in the closed picker, not the form widened by them.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker->setMinimumContentsLength(12);
+    picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return picker;
+}
+
+QIcon priorityDot(TicketPriority priority)
+{
+    QPixmap dot(16, 16);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(TicketCard::priorityColour(priority));
+    painter.drawEllipse(QRectF(4, 4, 8, 8));
+    return QIcon(dot);
+}
+
+// A name field with its "Add" button, enabled once the name has more than
+// spaces and tabs; line breaks are left for the service to refuse.
+QWidget* addRow(QLineEdit*& field, QPushButton*& button, const QString& placeholder, const QString& name)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    field = new QLineEdit;
+    field->setObjectName(name + QStringLiteral("Field"));
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    button = new QPushButton(QStringLiteral("Add"));
+    button->setObjectName(name + QStringLiteral("Add"));
+    button->setAutoDefault(false);
+    button->setEnabled(false);
+    QObject::connect(field, &QLineEdit::textChanged, button,
+                     [button](const QString& text) { button->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
+    layout->addWidget(field, 1);
+    layout->addWidget(button);
+    return row;
+}
+
+QCheckBox* makeToggle(const QString& text, const QString& name)
+{
+    auto* toggle = new QCheckBox(text);
+    toggle->setObjectName(name);
+    return toggle;
+}
+
+} // namespace
+
+TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
+    : TicketEditorSection(editor, QStringLiteral("Details"))
+{
+    setObjectName(QStringLiteral("detailsSection"));
+    m_form = new QFormLayout(this);
+    m_form->setContentsMargins(12, 14, 12, 12);
+    m_form->setHorizontalSpacing(12);
+    m_form->setVerticalSpacing(8);
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_column = makePicker(QStringLiteral("Column"));
+    m_form->addRow(QStringLiteral("Column"), m_column);
+    connect(m_column, &QComboBox::activated, this, &TicketDetailsSection::columnChosen);
+
+    m_priority = makePicker(QStringLiteral("Priority"));
+    for (TicketPriority priority : allTicketPriorities)
+        m_priority->addItem(priorityDot(priority), label(priority), static_cast<int>(priority));
+    m_form->addRow(QStringLiteral("Priority"), m_priority);
+    connect(m_priority, &QComboBox::activated, this, &TicketDetailsSection::priorityChosen);
+
+    m_assignee = makePicker(QStringLiteral("Assignee"));
+    m_form->addRow(QStringLiteral("Assignee"), m_assignee);
+    connect(m_assignee, &QComboBox::activated, this, &TicketDetailsSection::assigneeChosen);
+    m_form->addRow(QString(),
+                   addRow(m_newPerson, m_addPerson, QStringLiteral("New person"), QStringLiteral("newPerson")));
+    connect(m_addPerson, &QPushButton::clicked, this, &TicketDetailsSection::addPerson);
+
+    m_epic = makePicker(QStringLiteral("Epic"));
+    m_form->addRow(QStringLiteral("Epic"), m_epic);
+    connect(m_epic, &QComboBox::activated, this, &TicketDetailsSection::epicChosen);
+    m_form->addRow(QString(), addRow(m_newEpic, m_addEpic, QStringLiteral("New epic"), QStringLiteral("newEpic")));
+    connect(m_addEpic, &QPushButton::clicked, this, &TicketDetailsSection::addEpic);
+
+    m_iteration = makePicker(QStringLiteral("Iteration"));
+    m_form->addRow(QStringLiteral("Iteration"), m_iteration);
+    connect(m_iteration, &QComboBox::activated, this, &TicketDetailsSection::iterationChosen);
+
+    m_blocked = makeToggle(QStringLiteral("Flag as blocked"), QStringLiteral("blockedToggle"));
+    m_form->addRow(m_blocked);
+    connect(m_blocked, &QCheckBox::clicked, this, [this](bool on) {
+        perform([on](BoardService& service, Ticket& ticket) { service.setBlocked(ticket, on); });
+    });
+    m_thisWeek = makeToggle(QStringLiteral("In this week's development pack"), QStringLiteral("thisWeekToggle"));
+    m_form->addRow(m_thisWeek);
+    connect(m_thisWeek, &QCheckBox::clicked, this, [this](bool on) {
+        perform([on](BoardService& service, Ticket& ticket) { service.setThisWeek(ticket, on); });
+    });
+
+    m_hasDue = makeToggle(QStringLiteral("Due date"), QStringLiteral("dueToggle"));
+    m_form->addRow(m_hasDue);
+    connect(m_hasDue, &QCheckBox::clicked, this, &TicketDetailsSection::dueToggled);
+    m_due = new QDateEdit;
+    m_due->setObjectName(QStringLiteral("duePicker"));
+    m_due->setAccessibleName(QStringLiteral("Due"));
+    m_due->setCalendarPopup(true);
+    m_due->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_form->addRow(QStringLiteral("Due"), m_due);
+    connect(m_due, &QDateEdit::dateChanged, this, &TicketDetailsSection::dueDayPicked);
+
+    auto* tagsRow = new QWidget;
+    auto* tagsColumn = new QVBoxLayout(tagsRow);
+    tagsColumn->setContentsMargins(0, 4, 0, 0);
+    tagsColumn->setSpacing(4);
+    m_tags = new QLineEdit;
+    m_tags->setObjectName(QStringLiteral("tagsField"));
+    m_tags->setAccessibleName(QStringLiteral("Tags (comma separated)"));
+    auto* tagsLabel = new QLabel(QStringLiteral("Tags (comma separated)"));
+    tagsLabel->setBuddy(m_tags);
+    tagsColumn->addWidget(tagsLabel);
+    tagsColumn->addWidget(m_tags);
+    m_form->addRow(tagsRow);
+    connect(m_tags, &QLineEdit::textEdited, this, &TicketDetailsSection::tagsEdited);
+    // Once the user leaves the field it shows the tags as stored.
+    connect(m_tags, &QLineEdit::editingFinished, this, [this] {
+        if (const Ticket* ticket = this->ticket())
+            if (const QString text = tagsText(ticket->tags()); m_tags->text() != text)
+                m_tags->setText(text);
+    });
+}
+
+QString TicketDetailsSection::tagsText(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
+
+QStringList TicketDetailsSection::parseTags(const QString& text)
+{
+    QStringList tags;
+    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts))
+        if (QString tag = Text::trimmedHorizontal(piece); !tag.isEmpty())
+            tags << tag;
+    return tags;
+}
+
+void TicketDetailsSection::refresh(const ModelChange*, bool rewriteFocused)
+{
+    const Ticket* ticket = this->ticket();
+    if (!ticket)
+        return;
+    m_showing = true;
+    const Project* project = ticket->project();
+
+    std::vector<PickerChoice> columns;
+    if (project)
+        for (const BoardColumn* column : project->sortedColumns())
+            columns.push_back({ column->name(), idValue(column) });
+    setPickerChoices(m_column, columns);
+    selectPickerValue(m_column, idValue(ticket->column()));
+    m_column->setEnabled(!ticket->isArchived());
+
+    selectPickerValue(m_priority, static_cast<int>(ticket->priority()));
+
+    std::vector<PickerChoice> people { { QStringLiteral("Unassigned"), idValue(nullptr) } };
+    for (const Person* person : context().fetch<Person>({}, &personNameLess))
+        people.push_back({ person->name(), idValue(person) });
+    setPickerChoices(m_assignee, people);
+    selectPickerValue(m_assignee, idValue(ticket->assignee()));
+
+    std::vector<PickerChoice> epics { { QStringLiteral("None"), idValue(nullptr) } };
+    if (project)
+        for (const Epic* epic : FilterBar::epicChoices(*project))
+            epics.push_back({ epic->name(), idValue(epic) });
+    setPickerChoices(m_epic, epics);
+    selectPickerValue(m_epic, idValue(ticket->epic()));
+
+    std::vector<PickerChoice> iterations { { QStringLiteral("None (backlog)"), idValue(nullptr) } };
+    for (const Iteration* iteration : TicketDetailView::iterationChoices(*ticket))
+        iterations.push_back({ TicketDetailView::iterationLabel(*iteration), idValue(iteration) });
+    setPickerChoices(m_iteration, iterations);
+    selectPickerValue(m_iteration, idValue(ticket->iteration()));
+
+    m_blocked->setChecked(ticket->blocked());
+    m_thisWeek->setChecked(ticket->thisWeek());
+    m_hasDue->setChecked(ticket->dueDate().has_value());
+    m_form->setRowVisible(m_due, ticket->dueDate().has_value());
+    if (ticket->dueDate() && (rewriteFocused || !m_due->hasFocus())) {
+        const QDate day = UserCalendar::current().dayOf(*ticket->dueDate());
+        if (m_due->date() != day)
+            m_due->setDate(day);
+    }
+    if (rewriteFocused || !m_tags->hasFocus())
+        if (const QString text = tagsText(ticket->tags()); m_tags->text() != text)
+            m_tags->setText(text);
+    m_showing = false;
+}
+
+void TicketDetailsSection::columnChosen(int index)
+{
+    const QUuid id = idOf(m_column, index);
+    const Ticket* ticket = this->ticket();
+    if (!ticket || id.isNull() || (ticket->column() && ticket->column()->id() == id))
+        return;
+    perform([id](BoardService& service, Ticket& ticket) {
+        if (BoardColumn* column = service.context().object<BoardColumn>(id))
+            service.moveTicket(ticket, *column, std::nullopt, Instant::now());
+    });
+}
+
+void TicketDetailsSection::priorityChosen(int index)
+{
+    if (Ticket* ticket = this->ticket())
+        ticket->setPriority(static_cast<TicketPriority>(m_priority->itemData(index).toInt()));
+}
+
+void TicketDetailsSection::assigneeChosen(int index)
+{
+    const QUuid id = idOf(m_assignee, index);
+    perform([id](BoardService& service, Ticket& ticket) {
+        service.setAssignee(ticket, id.isNull() ? nullptr : service.context().object<Person>(id));
+    });
+}
+
+void TicketDetailsSection::epicChosen(int index)
+{
+    const QUuid id = idOf(m_epic, index);
+    perform([id](BoardService& service, Ticket& ticket) {
+        service.assign(ticket, id.isNull() ? nullptr : service.context().object<Epic>(id));
+    });
+}
+
+void TicketDetailsSection::iterationChosen(int index)
+{
+    const QUuid id = idOf(m_iteration, index);
+    perform([id](BoardService& service, Ticket& ticket) {
+        service.setIteration(ticket, id.isNull() ? nullptr : service.context().object<Iteration>(id));
+    });
+}
+
+void TicketDetailsSection::addPerson()
+{
+    const QString name = m_newPerson->text();
+    const bool added = perform([&name](BoardService& service, Ticket& ticket) {
+        Person* person = service.createPerson(name);
+        service.setAssignee(ticket, person);
+    });
+    if (added)
+        m_newPerson->clear();
+}
+
+void TicketDetailsSection::addEpic()
+{
+    const Ticket* ticket = this->ticket();
+    if (!ticket || !ticket->project())
+        return;
+    const QString name = m_newEpic->text();
+    const bool added = perform([&name](BoardService& service, Ticket& ticket) {
+        Epic* epic = service.createEpic(*ticket.project(), name, std::nullopt, std::nullopt);
+        service.assign(ticket, epic);
+    });
+    if (added)
+        m_newEpic->clear();
+}
+
+void TicketDetailsSection::dueToggled(bool on)
+{
+    Ticket* ticket = this->ticket();
+    if (!ticket)
+        return;
+    if (!on)
+        ticket->setDueDate(std::nullopt);
+    else if (!ticket->dueDate()) {
+        const UserCalendar calendar = UserCalendar::current();
+        ticket->setDueDate(calendar.startOfDay(calendar.dayOf(Instant::now())));
+    }
+    refresh(nullptr, false);
+}
+
+void TicketDetailsSection::dueDayPicked()
+{
+    Ticket* ticket = this->ticket();
+    if (m_showing || !ticket || !ticket->dueDate())
+        return;
+    ticket->setDueDate(UserCalendar::current().startOfDay(m_due->date()));
+}
+
+void TicketDetailsSection::tagsEdited(const QString& text)
+{
+    if (Ticket* ticket = this->ticket())
+        ticket->setTags(parseTags(text));
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+#include "Board/TicketEditorSection.h"
+
+class Epic;
+class Person;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+
+// "Details": the ticket's column, priority, assignee, epic, iteration, blocked
+// and this-week flags, due day and tags, and the fields that create a person or
+// an epic and give it to the ticket at once. Each control acts the moment the
+// user changes it. Priority, due day and tags are written into the ticket; the
+// rest goes through the board service, and a refused choice springs back to the
+// model's value.
+class TicketDetailsSection : public TicketEditorSection {
+    Q_OBJECT
+public:
+    explicit TicketDetailsSection(TicketDetailView& editor);
+
+    void refresh(const ModelChange* change, bool rewriteFocused) override;
+
+    // The tags as the field shows them: joined by a comma and a space.
+    static QString tagsText(const QStringList& tags);
+    // The tags a typed text stands for: split at commas, each trimmed of spaces
+    // and tabs, empty ones dropped; case, inner spaces and repeats stay.
+    static QStringList parseTags(const QString& text);
+
+    // "Add" beside the new person's name: creates the person and assigns them.
+    void addPerson();
+    // "Add" beside the new epic's name: creates the epic and gives it the ticket.
+    void addEpic();
+
+    QComboBox* columnPicker() const { return m_column; }
+    QComboBox* priorityPicker() const { return m_priority; }
+    QComboBox* assigneePicker() const { return m_assignee; }
+    QLineEdit* newPersonField() const { return m_newPerson; }
+    QPushButton* addPersonButton() const { return m_addPerson; }
+    QComboBox* epicPicker() const { return m_epic; }
+    QLineEdit* newEpicField() const { return m_newEpic; }
+    QPushButton* addEpicButton() const { return m_addEpic; }
+    QComboBox* iterationPicker() const { return m_iteration; }
+    QCheckBox* blockedToggle() const { return m_blocked; }
+    QCheckBox* thisWeekToggle() const { return m_thisWeek; }
+    QCheckBox* dueToggle() const { return m_hasDue; }
+    // Shown only while the ticket has a due day.
+    QDateEdit* duePicker() const { return m_due; }
+    QLineEdit* tagsField() const { return m_tags; }
+
+private:
+    void columnChosen(int index);
+    void priorityChosen(int index);
+    void assigneeChosen(int index);
+    void epicChosen(int index);
+    void iterationChosen(int index);
+    void dueToggled(bool on);
+    void dueDayPicked();
+    void tagsEdited(const QString& text);
+
+    QFormLayout* m_form;
+    QComboBox* m_column;
+    QComboBox* m_priority;
+    QComboBox* m_assignee;
+    QLineEdit* m_newPerson;
+    QPushButton* m_addPerson;
+    QComboBox* m_epic;
+    QLineEdit* m_newEpic;
+    QPushButton* m_addEpic;
+    QComboBox* m_iteration;
+    QCheckBox* m_blocked;
+    QCheckBox* m_thisWeek;
+    QCheckBox* m_hasDue;
+    QDateEdit* m_due;
+    QLineEdit* m_tags;
+    bool m_showing = false;
+};

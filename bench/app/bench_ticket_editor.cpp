@@ -1,0 +1,164 @@
+// The ticket editor on projects of 5,000 and 50,000 tickets, in a store on
+// disk, over a ticket with 500 history events, 200 comments, 50 checklist steps
+// and 30 links. Prints how long the editor takes from the click to its first
+// complete paint, its link picker filled with every other ticket (target: at
+// most 100 ms at 5,000), and how long a letter typed into its title takes to
+// reach the repainted card on the board behind it (at most 20 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/ColumnView.h"
+#include "Board/ProjectWindow.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+namespace {
+
+struct Store {
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+    Ticket* heavy = nullptr;
+};
+
+// A project of `count` tickets over its columns, and the one heavy ticket.
+Store& store(int count)
+{
+    static std::map<int, std::unique_ptr<Store>> made;
+    std::unique_ptr<Store>& slot = made[count];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Store>();
+    Store& s = *slot;
+    s.container = Persistence::openContainer(s.folder.filePath("bench.store"));
+    ModelContext& context = s.container->mainContext();
+    BoardService service(context);
+    const Instant now = Instant::now();
+    s.project = service.createProject(QStringLiteral("Editor"), std::nullopt, now, ColumnTemplate::standard());
+    const std::vector<BoardColumn*> columns = s.project->sortedColumns();
+    std::vector<Ticket*> tickets;
+    for (int i = 0; i < count; ++i) {
+        auto* ticket = context.insert(std::make_unique<Ticket>(s.project->nextTicketNumber(),
+                                                               QStringLiteral("Ticket %1").arg(i), QString(),
+                                                               TicketPriority(i % 4), i / 5, now));
+        s.project->setNextTicketNumber(s.project->nextTicketNumber() + 1);
+        ticket->setProject(s.project);
+        ticket->setColumn(columns[static_cast<std::size_t>(i) % columns.size()]);
+        tickets.push_back(ticket);
+    }
+    Ticket* heavy = tickets.front();
+    for (int i = 0; i < 500; ++i) {
+        const BoardColumn* from = columns[static_cast<std::size_t>(i) % columns.size()];
+        const BoardColumn* to = columns[static_cast<std::size_t>(i + 1) % columns.size()];
+        auto* event = context.insert(std::make_unique<TicketEvent>(now.addingSeconds(i * 600.0), from, *to));
+        event->setTicket(heavy);
+    }
+    for (int i = 0; i < 200; ++i) {
+        auto* comment = context.insert(std::make_unique<TicketComment>(
+            QStringLiteral("Comment %1: a note of a sentence or two, long enough to wrap in a narrow form.").arg(i),
+            now.addingSeconds(i * 60.0)));
+        comment->setTicket(heavy);
+    }
+    for (int i = 0; i < 50; ++i) {
+        auto* item = context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step %1").arg(i), i));
+        item->setIsDone(i % 3 == 0);
+        item->setTicket(heavy);
+    }
+    for (int i = 0; i < 30; ++i) {
+        auto* link = context.insert(std::make_unique<TicketLink>(i % 2 ? LinkKind::relatedTo : LinkKind::blockedBy,
+                                                                 now.addingSeconds(i)));
+        link->setSource(i < 20 ? heavy : tickets[static_cast<std::size_t>(i + 1)]);
+        link->setTarget(i < 20 ? tickets[static_cast<std::size_t>(i + 1)] : heavy);
+    }
+    context.save();
+    s.heavy = heavy;
+    return s;
+}
+
+void BM_OpenEditor(benchmark::State& state)
+{
+    Store& s = store(static_cast<int>(state.range(0)));
+    ProjectWindow window(s.container->mainContext(), *s.project);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.openTicket(s.heavy);
+        TicketDetailView* editor = window.ticketEditor();
+        const QPixmap picture = editor->grab();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(picture.cacheKey());
+        window.openTicket(nullptr);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_OpenEditor)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_TitleKeystrokeToCard(benchmark::State& state)
+{
+    Store& s = store(static_cast<int>(state.range(0)));
+    ModelContext& context = s.container->mainContext();
+    ProjectWindow window(context, *s.project);
+    window.resize(1440, 900);
+    window.show();
+    TicketCard* card = window.board()->columnView(s.heavy->column())->showCard(s.heavy);
+    window.grab();
+    window.openTicket(s.heavy);
+    TicketDetailView* editor = window.ticketEditor();
+    editor->grab();
+    QLineEdit* title = editor->titleField();
+    title->setFocus();
+    int step = 0;
+    for (auto _ : state) {
+        const bool typing = step++ % 8 < 4;
+        QKeyEvent press(QEvent::KeyPress, typing ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        typing ? QStringLiteral("x") : QString());
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(title, &press);
+        context.processPendingChanges();
+        card->repaint();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    if (card->titleLines().join(QLatin1Char(' ')) != s.heavy->title())
+        state.SkipWithError("the card does not show the typed title");
+    window.openTicket(nullptr);
+    QApplication::processEvents();
+    context.save();
+}
+BENCHMARK(BM_TitleKeystrokeToCard)
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(40);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyAppearance(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Board/ProjectWindow.h"
+#include "Board/TicketActionsSection.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "ScreenshotSupport.h"
+
+// Pictures of the ticket editor on a demo ticket that uses every section.
+
+namespace {
+
+Ticket* busiestTicket(const Project& project)
+{
+    Ticket* busiest = nullptr;
+    for (Ticket* ticket : project.tickets())
+        if (!ticket->isArchived() && ticket->column()
+            && (!busiest || ticket->events().size() > busiest->events().size()))
+            busiest = ticket;
+    return busiest;
+}
+
+void shoot(TicketDetailView* editor, const QString& name)
+{
+    for (const QSize size : { QSize(1100, 780), QSize(1024, 700), editor->minimumSize() }) {
+        editor->resize(size);
+        saveShot(editor, QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+    }
+}
+
+} // namespace
+
+TEST(TicketEditorScreenshots, DemoTicket)
+{
+    if (shotFolder().isEmpty())
+        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
+    QDir().mkpath(shotFolder());
+    applyAppearance(*qApp);
+    auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    const Instant now = Instant::now();
+    Project* project = DemoProject::build(service, now);
+    Ticket* ticket = busiestTicket(*project);
+    ASSERT_NE(ticket, nullptr);
+
+    QTemporaryDir folder;
+    QFile brief(folder.filePath("Client brief – payments & checkout flow, second revision.pdf"));
+    ASSERT_TRUE(brief.open(QIODevice::WriteOnly));
+    brief.write("%PDF-1.4\n");
+    brief.close();
+    service.addFileLink(*ticket, brief.fileName());
+    service.addFileLink(*ticket, folder.filePath("Moved away/wireframes.sketch"));
+    service.addChecklistItem(*ticket, "Agree the error states with design & support");
+    service.addChecklistItem(*ticket, "Write the <migration> notes");
+    service.setChecklistItem(*ticket->sortedChecklist().front(), true);
+    service.addComment(*ticket, "Checked with the payments team: the sandbox keys expire on Friday, so the "
+                                "integration tests must run before then.", now);
+    service.addComment(*ticket, "Blocked until the API contract is signed off.", now);
+    for (Ticket* other : project->tickets()) {
+        if (other == ticket || other->isArchived() || ticket->outgoingLinks().size() >= 2)
+            continue;
+        try {
+            const LinkKind kind = ticket->outgoingLinks().empty() ? LinkKind::blockedBy : LinkKind::relatedTo;
+            service.addLink(*ticket, *other, kind);
+        } catch (const UserFacingError&) {
+        }
+    }
+    ticket->setTags({ "payments", "api", "Q3 launch" });
+    ticket->setDetails("Move the checkout onto the new payments API.\n\nKeep the old flow behind a switch until the "
+                       "contract is signed.");
+    context.save();
+
+    for (const QSize windowSize : { QSize(1440, 900), QSize(1366, 768) }) {
+        ProjectWindow window(context, *project);
+        window.resize(windowSize);
+        window.show();
+        window.openTicket(ticket);
+        TicketDetailView* editor = window.ticketEditor();
+        ASSERT_NE(editor, nullptr);
+        const QString name = QStringLiteral("ticket-editor-in-%1x%2").arg(windowSize.width()).arg(windowSize.height());
+        editor->resize(QSize(1100, 780).boundedTo(windowSize));
+        saveShot(editor, name);
+        if (windowSize.width() == 1440) {
+            shoot(editor, QStringLiteral("ticket-editor"));
+            editor->resize(1100, 780);
+            QTest::mouseClick(editor->actionsSection()->deleteButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_NE(editor->deleteConfirmation(), nullptr);
+            saveShot(editor->deleteConfirmation(), QStringLiteral("ticket-editor-delete-question"));
+            editor->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+        }
+        window.openTicket(nullptr);
+        QApplication::processEvents();
+    }
+
+    service.archive(*ticket, now);
+    ProjectWindow window(context, *project);
+    window.resize(1440, 900);
+    window.show();
+    window.openTicket(ticket);
+    ASSERT_NE(window.ticketEditor(), nullptr);
+    window.ticketEditor()->resize(1100, 780);
+    saveShot(window.ticketEditor(), QStringLiteral("ticket-editor-archived"));
+}

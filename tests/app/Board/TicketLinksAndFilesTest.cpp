@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include "Board/LinkTargetModel.h"
+#include "Board/LinkedFileOpening.h"
+#include "Board/TicketFilesSection.h"
+#include "Board/TicketLinksSection.h"
+#include "TicketEditorFixture.h"
+
+// The Links and Files sections: links seen from both tickets, the target
+// picker, refusals; linked files in order, missing ones, removal, and what
+// "Open" hands to the desktop.
+
+namespace {
+
+QStringList rowTexts(const TicketLinksSection* links)
+{
+    QStringList texts;
+    for (const TicketLinksSection::Row& row : links->rows())
+        texts << row.text;
+    return texts;
+}
+
+QStringList candidateTexts(const TicketLinksSection* links)
+{
+    return entries(links->targetPicker());
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+    return path;
+}
+
+// Records what the desktop is asked to open, instead of opening it.
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+public:
+    DesktopRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~DesktopRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+} // namespace
+
+TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
+{
+    BoardFixture f;
+    Ticket* a = f.add("Checkout", f.backlog);
+    Ticket* b = f.add("Payments API", f.backlog);
+    Ticket* archived = f.add("Old idea", f.backlog);
+    Ticket* finished = f.add("Design", f.done);
+    f.service.archive(*archived, f.now);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(a);
+    ASSERT_NE(editor, nullptr);
+    TicketLinksSection* links = editor->linksSection();
+    EXPECT_TRUE(links->rows().empty());
+    // Never itself or an archived ticket; Done tickets stay; by number.
+    EXPECT_EQ(candidateTexts(links), QStringList({ "Choose a ticket", "MOB-2  Payments API", "MOB-4  Design" }));
+    EXPECT_EQ(entries(links->kindPicker()), QStringList({ "Blocked by", "Related to" }));
+    EXPECT_FALSE(links->addButton()->isEnabled());
+
+    ASSERT_TRUE(choose(links->targetPicker(), "MOB-2  Payments API"));
+    EXPECT_TRUE(links->addButton()->isEnabled());
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    EXPECT_EQ(rowTexts(links), QStringList({ "Blocked by MOB-2" }));
+    EXPECT_EQ(links->targetPicker()->currentText(), "Choose a ticket");
+    EXPECT_FALSE(links->addButton()->isEnabled());
+    EXPECT_TRUE(editor->blockedLabel()->isVisibleTo(editor));
+
+    // The same link again: refused, both choices stay for another try.
+    ASSERT_TRUE(choose(links->targetPicker(), "MOB-2  Payments API"));
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    EXPECT_EQ(takeAlert(editor), "These tickets are already linked that way.");
+    EXPECT_EQ(links->targetPicker()->currentText(), "MOB-2  Payments API");
+    EXPECT_EQ(links->linkKind(), LinkKind::blockedBy);
+
+    // Related to the finished ticket: listed after the older link, its title struck.
+    ASSERT_TRUE(choose(links->kindPicker(), "Related to"));
+    ASSERT_TRUE(choose(links->targetPicker(), "MOB-4  Design"));
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    EXPECT_EQ(rowTexts(links), QStringList({ "Blocked by MOB-2", "Related to MOB-4" }));
+    EXPECT_EQ(links->kindPicker()->currentText(), "Related to");
+    EXPECT_FALSE(links->rowTitleLabel(0)->font().strikeOut());
+    EXPECT_TRUE(links->rowTitleLabel(1)->font().strikeOut());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    // Seen from the other side.
+    editor = shown.open(b);
+    ASSERT_NE(editor, nullptr);
+    links = editor->linksSection();
+    EXPECT_EQ(rowTexts(links), QStringList({ "Blocks MOB-1" }));
+    ASSERT_NE(links->rowTitleLabel(0), nullptr);
+    EXPECT_EQ(links->rowTitleLabel(0)->text(), "Checkout");
+    ASSERT_TRUE(choose(links->targetPicker(), "MOB-1  Checkout"));
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    EXPECT_EQ(takeAlert(editor), "That would make the tickets wait on each other.");
+    EXPECT_EQ(links->targetPicker()->currentText(), "MOB-1  Checkout");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    editor = shown.open(finished);
+    ASSERT_NE(editor, nullptr);
+    links = editor->linksSection();
+    EXPECT_EQ(rowTexts(links), QStringList({ "Related to MOB-1" }));
+    ASSERT_TRUE(choose(links->kindPicker(), "Related to"));
+    ASSERT_TRUE(choose(links->targetPicker(), "MOB-1  Checkout"));
+    QTest::mouseClick(links->addButton(), Qt::LeftButton);
+    EXPECT_EQ(takeAlert(editor), "These tickets are already linked that way.");
+    QTest::mouseClick(links->removeButton(0), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(links->rows().empty());
+    EXPECT_EQ(a->outgoingLinks().size(), 1);
+}
+
+TEST(TicketEditorFiles, LinksPickedFilesInOrderShowsMissingOnesAndRemovesOnlyTheReference)
+{
+    QTemporaryDir folder;
+    const QString first = writeFile(folder.filePath("brief.pdf"), "%PDF-1.4");
+    const QString second = writeFile(folder.filePath("notes.txt"), "notes");
+    const QString third = writeFile(folder.filePath("mock up.png"), "png");
+    BoardFixture f;
+    Ticket* ticket = f.add("With files", f.backlog);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    TicketFilesSection* files = editor->filesSection();
+    EXPECT_TRUE(files->rows().empty());
+
+    QTest::mouseClick(files->addButton(), Qt::LeftButton);
+    QFileDialog* picker = files->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
+    emit picker->filesSelected({ first, second, third });
+    picker->close();
+    QApplication::processEvents();
+    ASSERT_EQ(files->rows().size(), 3u);
+    EXPECT_EQ(files->rows()[0].name, "brief.pdf");
+    EXPECT_EQ(files->rows()[1].name, "notes.txt");
+    EXPECT_EQ(files->rows()[2].name, "mock up.png");
+    EXPECT_EQ(files->pathLabel(1)->text(), second);
+    EXPECT_TRUE(files->openButton(1)->isEnabled());
+
+    // One refused pick does not stop the others; its sentence is shown.
+    files->addFiles({ folder.filePath("a.txt"), QString(), folder.filePath("b.txt") });
+    EXPECT_EQ(takeAlert(editor), "A name, title or path cannot be empty.");
+    EXPECT_EQ(files->rows().size(), 5u);
+
+    // Moved away: the row says so, "Open" is off, removing still works.
+    ASSERT_TRUE(QFile::rename(second, folder.filePath("moved.txt")));
+    // Coming back to the editor looks at the files again.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(editor, &activate);
+    EXPECT_FALSE(files->rows()[1].reachable);
+    EXPECT_EQ(files->pathLabel(1)->text(), "File not found: " + second);
+    EXPECT_FALSE(files->openButton(1)->isEnabled());
+    QTest::mouseClick(files->removeButton(0), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(files->rows().size(), 4u);
+    EXPECT_EQ(files->rows()[0].name, "notes.txt");
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(ticket->fileLinks().size(), 4);
+}
+
+TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
+{
+    QTemporaryDir folder;
+    const QString document = writeFile(folder.filePath("spec.pdf"), "%PDF-1.4\n");
+    const QString script = writeFile(folder.filePath("run.txt"), "#!/bin/sh\necho hi\n");
+    const QString executable = writeFile(folder.filePath("tool"), "data",
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString launcher = writeFile(folder.filePath("app.desktop"), "[Desktop Entry]\nExec=sh\n");
+    const QString unsigned_ = writeFile(folder.filePath("restored.pdf"), "%PDF-1.4\n");
+    BoardFixture f;
+    Ticket* ticket = f.add("Open me", f.backlog);
+    for (const QString& path : { document, script, executable, launcher })
+        f.service.addFileLink(*ticket, path);
+    // A link restored from another computer carries no token of this one.
+    auto* restored = f.context.insert(
+        std::make_unique<TicketFileLink>("restored.pdf", unsigned_, f.now.addingSeconds(3600)));
+    restored->setTicket(ticket);
+    f.context.save();
+
+    DesktopRecorder desktop;
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    TicketFilesSection* files = editor->filesSection();
+    ASSERT_EQ(files->rows().size(), 5u);
+
+    struct Case {
+        std::size_t row;
+        QString alert;
+    };
+    const std::vector<Case> cases {
+        { 0, {} },
+        { 1, description(FileOpenRefusal::runnable) },
+        { 2, description(FileOpenRefusal::runnable) },
+        { 3, description(FileOpenRefusal::runnable) },
+        { 4, description(FileOpenRefusal::notVerified) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(files->rows()[c.row].name.toStdString());
+        ASSERT_TRUE(files->openButton(c.row)->isEnabled());
+        QTest::mouseClick(files->openButton(c.row), Qt::LeftButton);
+        EXPECT_EQ(takeAlert(editor), c.alert);
+    }
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFileInfo(document).canonicalFilePath()));
+}
+
+#include "TicketLinksAndFilesTest.moc"
