@@ -37,7 +37,7 @@ int wrappedHeight(const QString& text, const QFont& font, int width)
         height += line.height();
     }
     layout.endLayout();
-    return std::max(qCeil(height), QFontMetrics(font).height());
+    return qCeil(height);
 }
 
 int widthOf(const QStyleOptionViewItem& option)
@@ -52,16 +52,26 @@ int widthOf(const QStyleOptionViewItem& option)
 ActivityRowDelegate::ActivityRowDelegate(Layout layout, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_layout(layout)
+    , m_body(fontFor(TextStyle::body))
+    , m_caption(fontFor(TextStyle::caption))
+    , m_bodyLine(QFontMetrics(m_body).height())
+    , m_captionLine(QFontMetrics(m_caption).height())
 {
 }
 
 int ActivityRowDelegate::heightFor(const QModelIndex& index, int width) const
 {
     if (m_layout == Layout::sideBySide)
-        return QFontMetrics(fontFor(TextStyle::body)).height() + 2 * verticalPadding;
-    const QFontMetrics caption(fontFor(TextStyle::caption));
-    const int text = wrappedHeight(index.data(Qt::DisplayRole).toString(), fontFor(TextStyle::body), width);
-    return text + lineGap + caption.height() + 2 * verticalPadding;
+        return m_bodyLine + 2 * verticalPadding;
+    std::pair<QString, int> key { index.data(Qt::DisplayRole).toString(), width };
+    auto found = m_wrappedHeights.constFind(key);
+    if (found == m_wrappedHeights.constEnd()) {
+        if (m_wrappedHeights.size() > 20'000)
+            m_wrappedHeights.clear();
+        const int height = std::max(wrappedHeight(key.first, m_body, width), m_bodyLine);
+        found = m_wrappedHeights.insert(std::move(key), height);
+    }
+    return *found + lineGap + m_captionLine + 2 * verticalPadding;
 }
 
 QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -76,8 +86,8 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString text = index.data(Qt::DisplayRole).toString();
     const QString captionText = index.data(ActivityRowsModel::captionRole).toString();
     const QRect area = option.rect.adjusted(0, verticalPadding, 0, -verticalPadding);
-    const QFont bodyFont = fontFor(TextStyle::body);
-    const QFont captionFont = fontFor(TextStyle::caption);
+    const QFont& bodyFont = m_body;
+    const QFont& captionFont = m_caption;
     const QColor textColour = option.palette.color(QPalette::Text);
     if (m_layout == Layout::sideBySide) {
         const QFontMetrics metrics(bodyFont);
@@ -92,14 +102,14 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setPen(secondaryTextColour());
         painter->drawText(captionRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, captionText);
     } else {
-        const int textHeight = wrappedHeight(text, bodyFont, area.width());
+        const int textHeight = heightFor(index, area.width()) - lineGap - m_captionLine - 2 * verticalPadding;
         painter->setFont(bodyFont);
         painter->setPen(textColour);
         painter->drawText(QRectF(area.left(), area.top(), area.width(), textHeight), text, wrapping());
         painter->setFont(captionFont);
         painter->setPen(secondaryTextColour());
         painter->drawText(QRect(area.left(), area.top() + textHeight + lineGap, area.width(),
-                                QFontMetrics(captionFont).height()),
+                                m_captionLine),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, captionText);
     }
     painter->restore();

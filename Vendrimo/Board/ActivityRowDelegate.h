@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QStyledItemDelegate>
 
 // Draws a row of ActivityRowsModel as plain text: on one line with its caption
@@ -20,4 +22,11 @@ public:
 
 private:
     Layout m_layout;
+    QFont m_body;
+    QFont m_caption;
+    int m_bodyLine;
+    int m_captionLine;
+    // A wrapped text's height at a width: the list and the form ask for each
+    // row's height more than once while they settle.
+    mutable QHash<std::pair<QString, int>, int> m_wrappedHeights;
 };

@@ -55,7 +55,7 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor)
     connect(m_kind, &QComboBox::activated, this,
             [this](int index) { m_linkKind = static_cast<LinkKind>(m_kind->itemData(index).toInt()); });
 
-    m_targets = new LinkTargetModel(this);
+    m_targets = new LinkTargetModel(context(), this);
     m_target = new QComboBox;
     m_target->setObjectName(QStringLiteral("linkTargetPicker"));
     m_target->setAccessibleName(QStringLiteral("Ticket"));
