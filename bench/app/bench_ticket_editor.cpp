@@ -97,6 +97,17 @@ void BM_OpenEditor(benchmark::State& state)
     window.resize(1440, 900);
     window.show();
     window.grab();
+    // The first editor of a session also loads what every sheet shares (style
+    // sheet rules, symbols); it is printed apart from the openings after it.
+    {
+        QElapsedTimer first;
+        first.start();
+        window.openTicket(s.heavy);
+        window.ticketEditor()->grab();
+        state.counters["first_ms"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
+        window.openTicket(nullptr);
+        QApplication::processEvents();
+    }
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
