@@ -37,14 +37,12 @@ namespace {
 
 constexpr QSize preferredSize { 1100, 780 };
 
-QFrame* hairline(QFrame::Shape shape)
+// The line between the two forms.
+QFrame* verticalDivider()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::NoFrame);
-    if (shape == QFrame::HLine)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
+    line->setFixedWidth(1);
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, separatorColour());
@@ -79,7 +77,7 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(hairline(QFrame::HLine));
+    layout->addWidget(horizontalDivider());
 
     // Made in reading order, which is the order Tab follows.
     QWidget* titleSection = buildTitleSection();
@@ -101,7 +99,7 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     m_rightForm = buildForm({ m_details, m_links, m_files, m_flow, m_actions });
     m_rightForm->setObjectName(QStringLiteral("rightForm"));
     body->addWidget(m_leftForm, 1);
-    body->addWidget(hairline(QFrame::VLine));
+    body->addWidget(verticalDivider());
     body->addWidget(m_rightForm, 1);
     layout->addLayout(body, 1);
     setStyleSheet(formStyle);
