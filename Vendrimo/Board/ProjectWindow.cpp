@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTimeZone>
 #include <QTimer>
+#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +82,22 @@ QWidget* placeholder(ProjectViewMode mode)
     return label;
 }
 
+// Room enough for the overflow button to read as a button, not a sliver.
+class ToolbarStyle : public QProxyStyle {
+public:
+    explicit ToolbarStyle(QObject* owner)
+        : QProxyStyle()
+    {
+        setParent(owner);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ToolBarExtensionExtent)
+            return 26;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 // A label that gives way when the row is narrow, ending its text in an ellipsis.
 class ElidingLabel : public QLabel {
 public:
@@ -88,7 +105,12 @@ public:
     {
         return { fontMetrics().horizontalAdvance(text()) + 2, QLabel::sizeHint().height() };
     }
-    QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
+    // A few letters always show: the toolbar's entries fold away first.
+    QSize minimumSizeHint() const override
+    {
+        return { std::min(sizeHint().width(), shortestWidth), sizeHint().height() };
+    }
+    static constexpr int shortestWidth = 32;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -142,8 +164,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("projectToolbar"));
     auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(16, 8, 8, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(8);
 
     // The project's name stands where a window's title would.
     m_name = new ElidingLabel;
@@ -199,6 +221,7 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setMovable(false);
+    m_toolbar->setStyle(new ToolbarStyle(m_toolbar));
     m_toolbar->setFloatable(false);
     m_toolbar->setStyleSheet(QStringLiteral(
         "QToolBar { border: none; background: transparent; spacing: 2px; }"
@@ -244,7 +267,7 @@ void ProjectWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
-    const int roomy = 16 + 8 + 2 * 10 + 120 + m_modeControl->sizeHint().width() + m_toolbarTextWidth;
+    const int roomy = 12 + 8 + 2 * 8 + 120 + m_modeControl->sizeHint().width() + m_toolbarTextWidth;
     m_toolbar->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }
 
