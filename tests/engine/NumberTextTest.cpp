@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -203,14 +204,21 @@ TEST(NumberText, Integers)
 
 TEST(NumberText, IgnoresTheProcessLocale)
 {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE"))
+    struct RestoreLocale {
+        std::string saved = std::setlocale(LC_ALL, nullptr) ? std::setlocale(LC_ALL, nullptr) : "C";
+        ~RestoreLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    } restore;
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) {
+        // The install script provides one; under CI its absence is a fault of
+        // the set-up, not a reason to skip.
+        if (std::getenv("CI"))
+            FAIL() << "no locale with a decimal comma installed (scripts/install-deps installs locales-all)";
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
     EXPECT_EQ(NumberText::fixed(0.2, 1), "0.2");
     EXPECT_EQ(NumberText::pythonRepr(5.5), "5.5");
     EXPECT_EQ(NumberText::parseDouble("0.2"), 0.2);
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 } // namespace

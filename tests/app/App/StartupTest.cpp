@@ -201,7 +201,8 @@ TEST(Startup, TheMainWindowFillsItsScreenOnceShortlyAfterActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QRect available = window.screen()->availableGeometry();
     EXPECT_EQ(window.size(), QSize(900, 600));
-    QTest::qWait(MaximiseOnLaunch::delayMs + 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == available.topLeft(); },
+                                MaximiseOnLaunch::delayMs + 2000));
     // The frame the window system draws fits in the free area too (this
     // screen is narrower than the window's minimum width, which still holds).
     EXPECT_EQ(window.frameGeometry().topLeft(), available.topLeft());
@@ -230,10 +231,16 @@ TEST(Startup, AFullScreenOrClosedWindowIsLeftAlone)
         EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
         EXPECT_EQ(window.geometry(), before);
     }
-    auto* closing = new MainWindow(container->mainContext());
-    closing->show();
-    QApplication::setActiveWindow(closing);
-    closing->close();
-    delete closing;
-    QTest::qWait(MaximiseOnLaunch::delayMs + 200); // nothing fires on the deleted window
+    // Closed after it became active and before the delay ran out: it keeps
+    // the size it had and is not shown again.
+    MainWindow closing(container->mainContext());
+    closing.setAttribute(Qt::WA_DeleteOnClose, false);
+    closing.resize(910, 610);
+    closing.show();
+    QApplication::setActiveWindow(&closing);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&closing));
+    closing.close();
+    QTest::qWait(MaximiseOnLaunch::delayMs + 200);
+    EXPECT_FALSE(closing.isVisible());
+    EXPECT_EQ(closing.size(), QSize(910, 610));
 }

@@ -317,7 +317,7 @@ TEST(ProjectWindow, DeletingATicketClosesTheEditorFirstThenTheCardGoes)
     window.deleteTicket(*ticket);
     EXPECT_EQ(window.selectedTicket(), nullptr);
     EXPECT_EQ(window.board()->columnView(f.backlog)->cards().size(), 2u);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.board()->columnView(f.backlog)->cards().size() == 1; }));
     EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Stays" }));
     EXPECT_EQ(f.backlog->activeTickets().front()->position(), 0);
 }
@@ -332,8 +332,7 @@ TEST(ProjectWindow, DeletingAnEpicLeavesItsTicketsOnTheBoard)
     shown.window.openEpic(epic);
     shown.window.deleteEpic(*epic);
     EXPECT_EQ(shown.window.editingEpic(), nullptr);
-    QTest::qWait(10);
-    EXPECT_TRUE(f.project->epics().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.project->epics().empty(); }));
     EXPECT_EQ(ticket->epic(), nullptr);
     EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({ "Invoice" }));
 }
@@ -347,7 +346,13 @@ TEST(ProjectWindow, ADeletedProjectIsLetGo)
     f.context.save();
     EXPECT_EQ(shown.window.project(), nullptr);
     QApplication::processEvents();
-    shown.window.repaint();
+    // What stays on screen until the window goes holds nothing of the project
+    // and paints without reaching for it.
+    const QList<ColumnView*> columns = shown.window.board()->findChildren<ColumnView*>();
+    EXPECT_FALSE(columns.isEmpty());
+    for (const ColumnView* column : columns)
+        EXPECT_TRUE(column->cards().empty());
+    EXPECT_FALSE(shown.window.grab().isNull());
 }
 
 TEST(ProjectWindow, ANarrowWindowKeepsEverySegmentWholeAndFoldsTheToolbar)
@@ -443,7 +448,7 @@ TEST(ProjectWindow, ADropRedrawsTheColumnsItConcernsAndLeavesTheOthersAlone)
 
     ColumnView* inProgress = shown.window.board()->columnView(f.inProgress);
     ASSERT_TRUE(dropTicket(inProgress, moved, freeSpace(inProgress)));
-    QTest::qWait(20);
-    EXPECT_GT(backlogPaints.paints, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backlogPaints.paints > 0; }));
+    QApplication::processEvents();
     EXPECT_EQ(donePaints.paints, 0);
 }

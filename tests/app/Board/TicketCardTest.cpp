@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,7 +101,21 @@ TEST(TicketCard, TheDueDayIsRedOnlyWhenItHasPassedAndTheTicketIsNotFinished)
         ShownCard shown(ticket);
         EXPECT_EQ(TicketCard::isOverdue(*ticket, Instant::now(), UserCalendar::current()), c.overdue);
         EXPECT_EQ(shown.card.dueColour(), c.overdue ? problemColour() : secondaryTextColour());
-        EXPECT_EQ(shown.card.dueText(), abbreviatedDayText(UserCalendar::current().dayOf(noonOfDay(c.dueInDays))));
+    }
+    // The day as the user's locale writes it, with the short month name: read
+    // off the locale here, not through the text helper the card uses.
+    {
+        BoardFixture f;
+        const UserCalendar calendar = UserCalendar::current();
+        Ticket* ticket = f.service.createTicket(*f.project, "Far", QString(), TicketPriority::medium, f.backlog, nullptr,
+                                                calendar.startOfDay(QDate(2031, 3, 7)).addingSeconds(12 * 3600), {},
+                                                f.now);
+        ShownCard shown(ticket);
+        const QString text = shown.card.dueText();
+        EXPECT_TRUE(text.contains(QStringLiteral("2031"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\D)0?7(\\D|$)")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLocale().monthName(3, QLocale::ShortFormat))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLocale().dayName(5, QLocale::LongFormat))) << text.toStdString();
     }
     // A ticket due at the first instant of today is not overdue late tonight.
     BoardFixture f;

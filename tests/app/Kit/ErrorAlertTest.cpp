@@ -38,8 +38,7 @@ TEST(ErrorAlert, ShowsTheSentenceAndOkClearsIt)
         EXPECT_EQ(ok->text().remove('&'), "OK");
 
         QTest::mouseClick(ok, Qt::LeftButton);
-        QTest::qWait(10);
-        EXPECT_FALSE(alert.pending());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending(); }));
         EXPECT_EQ(alert.alert(), nullptr);
     }
 }
@@ -52,8 +51,7 @@ TEST(ErrorAlert, EscapeDismissesLikeOk)
     alert.show("x");
     ASSERT_NE(alert.alert(), nullptr);
     QTest::keyClick(alert.alert(), Qt::Key_Escape);
-    QTest::qWait(10);
-    EXPECT_FALSE(alert.pending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending(); }));
 }
 
 TEST(ErrorAlert, SentencesAreShownCharacterForCharacter)

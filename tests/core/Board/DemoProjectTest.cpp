@@ -221,17 +221,35 @@ TEST(DemoProject, LoadFillsTheBoard)
             EXPECT_FALSE(t->isOpen());
         }
 
+    // The epics as the demo is described, written out here rather than read
+    // from the table the loader uses, so a slip in that table shows.
+    struct ExpectedEpic {
+        const char* name;
+        const char* details;
+        const char* colour;
+        int start;
+        int due;
+    };
+    const ExpectedEpic expectedEpics[] = {
+        {"Foundation", "Repository, data model, app shell and design tokens.", "#5E81AC", -98, -50},
+        {"Accounts & Onboarding", "Sign-up, sign-in, verification and the first-run experience.", "#A3BE8C", -84, -14},
+        {"Billing", "Plans, checkout, invoices and payment handling.", "#EBCB8B", -56, 21},
+        {"Reporting", "Dashboards, exports and scheduled reports.", "#B48EAD", -42, 35},
+        {"Mobile app", "Phone and tablet clients with offline support.", "#D08770", -21, 77},
+        {"Integrations", "Calendar, chat and public API connections.", "#88C0D0", 7, 98},
+        {"Launch readiness", "Accessibility, performance, documentation and press.", "#BF616A", 28, 105},
+    };
     ASSERT_EQ(project->epics().size(), 7);
     for (qsizetype i = 0; i < 7; ++i) {
         const Epic* epic = project->epics()[i];
-        const DemoProject::EpicSpec& spec = DemoProject::epics()[static_cast<std::size_t>(i)];
-        EXPECT_EQ(epic->name(), spec.name);
-        EXPECT_EQ(epic->details(), spec.details);
-        EXPECT_EQ(epic->colorHex(), spec.colour);
-        EXPECT_EQ(epic->startDate(), day(spec.start));
-        EXPECT_EQ(epic->dueDate(), day(spec.due));
+        const ExpectedEpic& expected = expectedEpics[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(epic->name(), QString::fromUtf8(expected.name));
+        EXPECT_EQ(epic->details(), QString::fromUtf8(expected.details));
+        EXPECT_EQ(epic->colorHex(), QString::fromUtf8(expected.colour));
+        EXPECT_EQ(epic->startDate(), day(expected.start));
+        EXPECT_EQ(epic->dueDate(), day(expected.due));
     }
-    EXPECT_EQ(project->epics()[1]->name(), QStringLiteral("Accounts & Onboarding"));
 
     const auto people = store.context.fetch<Person>();
     ASSERT_EQ(people.size(), 6u);
@@ -239,8 +257,10 @@ TEST(DemoProject, LoadFillsTheBoard)
     for (const Ticket* t : project->tickets())
         ++load[t->assigneeName()];
     ASSERT_EQ(load.size(), 6u);
+    const QStringList expectedPeople = {"Greta Holm", "Hugo Lind", "Ines Marr", "Jonas Pell", "Kira Sand", "Lukas Thorn"};
+    EXPECT_EQ(DemoProject::people(), expectedPeople);
     for (const Person* person : people) {
-        EXPECT_TRUE(DemoProject::people().contains(person->name()));
+        EXPECT_TRUE(expectedPeople.contains(person->name()));
         EXPECT_GE(load[person->name()], 9);
         EXPECT_LE(load[person->name()], 11);
     }
