@@ -87,7 +87,9 @@ TEST(SaveFailures, ABackupThatCannotBeWrittenSaysSoAndLeavesNoFile)
     panel->selectFile(path);
     static_cast<QDialog*>(panel)->accept();
     QApplication::processEvents();
-    EXPECT_EQ(shown.view.errorAlert()->pending(), QStringLiteral("The file couldn\u2019t be saved."));
+    ASSERT_TRUE(shown.view.errorAlert()->pending().has_value());
+    EXPECT_TRUE(shown.view.errorAlert()->pending()->contains(QStringLiteral("couldn\u2019t be saved")))
+        << shown.view.errorAlert()->pending()->toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
 

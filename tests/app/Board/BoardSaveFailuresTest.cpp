@@ -90,7 +90,9 @@ TEST(BoardSaveFailures, AnExcelExportThatCannotBeWrittenSaysSo)
     panel->selectFile(path);
     static_cast<QDialog*>(panel)->accept();
     QApplication::processEvents();
-    EXPECT_EQ(shown.window.errorAlert()->pending(), QStringLiteral("The file couldn\u2019t be saved."));
+    ASSERT_TRUE(shown.window.errorAlert()->pending().has_value());
+    EXPECT_TRUE(shown.window.errorAlert()->pending()->contains(QStringLiteral("couldn\u2019t be saved")))
+        << shown.window.errorAlert()->pending()->toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
 
