@@ -201,7 +201,9 @@ TEST(Startup, TheMainWindowFillsItsScreenOnceShortlyAfterActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const QRect available = window.screen()->availableGeometry();
     EXPECT_EQ(window.size(), QSize(900, 600));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == available.topLeft(); },
+    // The offscreen screen may already place the window at its top left: the
+    // height is what tells that the fill has happened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().height() == available.height(); },
                                 MaximiseOnLaunch::delayMs + 2000));
     // The frame the window system draws fits in the free area too (this
     // screen is narrower than the window's minimum width, which still holds).

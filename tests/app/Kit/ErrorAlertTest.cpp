@@ -38,7 +38,7 @@ TEST(ErrorAlert, ShowsTheSentenceAndOkClearsIt)
         EXPECT_EQ(ok->text().remove('&'), "OK");
 
         QTest::mouseClick(ok, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending() && alert.alert() == nullptr; }));
         EXPECT_EQ(alert.alert(), nullptr);
     }
 }
