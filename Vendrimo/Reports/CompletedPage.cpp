@@ -42,8 +42,8 @@ QString drawCentred(QPainter& painter, double x, double top, double width, doubl
 
 } // namespace
 
-CompletedPage::CompletedPage(CompletedReport report, std::vector<CompletedLine> lines, bool first)
-    : m_report(std::move(report))
+CompletedPage::CompletedPage(const CompletedReport& report, std::vector<CompletedLine> lines, bool first)
+    : m_report{report.from, report.to, {}, report.total}
     , m_lines(std::move(lines))
     , m_first(first)
 {

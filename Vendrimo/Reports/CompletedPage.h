@@ -14,7 +14,7 @@
 // finished ticket with its reference, title and day.
 class CompletedPage : public PageContent {
 public:
-    CompletedPage(CompletedReport report, std::vector<CompletedLine> lines, bool first);
+    CompletedPage(const CompletedReport& report, std::vector<CompletedLine> lines, bool first);
 
     static constexpr double lineSpacing = 6;
 
@@ -36,6 +36,8 @@ public:
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
+    // Only the headline's figures: a page of a long changelog must not carry
+    // the whole changelog.
     CompletedReport m_report;
     std::vector<CompletedLine> m_lines;
     bool m_first = false;
