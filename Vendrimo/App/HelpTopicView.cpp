@@ -85,7 +85,10 @@ QLabel* textLabel(const QString& markup, const QFont& font)
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A wrapping label's size hint is its text at a guessed width, much taller than
+    // at the page's width; as a minimum it would leave a blank pane under the topic.
+    // Its height comes from height-for-width instead.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 

@@ -54,7 +54,6 @@ HelpView::HelpView(QWidget* parent)
 
     auto* sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("helpSidebar"));
-    sidebar->setMinimumWidth(200);
     sidebar->setAutoFillBackground(true);
     QPalette sidebarPalette = sidebar->palette();
     sidebarPalette.setColor(QPalette::Window, QColor(0xEF, 0xF1, 0xF4));
@@ -136,7 +135,17 @@ HelpView::HelpView(QWidget* parent)
     splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 230, 750 });
+    // Wide enough for the longest topic title, so no title is ever cut.
+    int longestTitle = 0;
+    const QFontMetrics titleMetrics(m_list->font());
+    for (const HelpTopic& topic : all)
+        longestTitle = qMax(longestTitle, titleMetrics.horizontalAdvance(topic.title));
+    const QMargins sideMargins = sideLayout->contentsMargins();
+    // The item's padding, its icon, and the style's margins around icon and text.
+    const int itemChrome = 2 * 6 + m_list->iconSize().width() + 36 + 2 * m_list->frameWidth();
+    const int sidebarWidth = qMax(230, sideMargins.left() + sideMargins.right() + itemChrome + longestTitle);
+    sidebar->setMinimumWidth(sidebarWidth);
+    splitter->setSizes({ sidebarWidth, 750 });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

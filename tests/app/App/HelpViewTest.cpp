@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +122,37 @@ TEST(HelpView, OpensOnGettingStarted)
     EXPECT_EQ(listedIds(view).size(), 15);
     EXPECT_EQ(view.searchField()->placeholderText(), "Search help");
     EXPECT_TRUE(view.query().isEmpty());
+}
+
+// Scrolled to its end, every topic shows its last line near the pane's bottom, not
+// a window's height of blank page; and no title in the sidebar is cut short.
+TEST(HelpView, TopicsEndAtTheirLastLineAndTitlesAreWhole)
+{
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+    for (const HelpTopic& topic : HelpContent::topics()) {
+        clickTopic(view, topic.id);
+        QApplication::processEvents();
+        const HelpTopicView* shown = view.shownTopic();
+        ASSERT_NE(shown, nullptr);
+        const QWidget* page = shown->parentWidget();
+        int lastBottom = 0;
+        for (const QLabel* label : shown->findChildren<QLabel*>())
+            lastBottom = qMax(lastBottom, label->mapTo(page, QPoint(0, label->height())).y());
+        // A topic shorter than the pane fills it; a longer one ends at its last line.
+        if (page->height() > page->parentWidget()->height()) {
+            EXPECT_LE(page->height() - lastBottom, 60) << topic.id.toStdString();
+        }
+
+        const QListWidget* list = view.topicList();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == topic.id) {
+                const int textRoom = list->visualItemRect(list->item(i)).width() - 2 * 6 - list->iconSize().width();
+                EXPECT_GE(textRoom, list->fontMetrics().horizontalAdvance(topic.title)) << topic.id.toStdString();
+            }
+        }
+    }
 }
 
 TEST(HelpView, TypingFiltersAndKeepsOrMovesTheSelection)

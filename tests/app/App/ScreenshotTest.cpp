@@ -58,6 +58,11 @@ TEST_F(Screenshots, HelpWindow)
                 list->setCurrentRow(i);
         }
         saveShot(&window, "help-" + id);
+        // The end of the topic: its last line, not a blank pane.
+        if (auto* scroll = window.view()->findChild<QScrollArea*>()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            saveShot(&window, "help-" + id + "-end");
+        }
     }
     QTest::keyClicks(window.view()->searchField(), "zzz <b>x</b>");
     saveShot(&window, "help-no-results");
