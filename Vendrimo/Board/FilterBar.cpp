@@ -33,7 +33,9 @@ QComboBox* makePicker(const QString& label)
     picker->setObjectName(label.toLower() + QStringLiteral("Picker"));
     picker->setAccessibleName(label);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker->setMaximumWidth(120);
+    // Narrow enough that the list's bar, with six pickers, three toggles and
+    // "Clear filters", stays one row beside the sidebar of a 1440-pixel window.
+    picker->setMaximumWidth(110);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return picker;
 }
@@ -227,7 +229,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
 
     auto* row = new FilterRow(this);
     row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(10);
+    row->setSpacing(8);
 
     // The search box: a rounded field with the magnifier and a clear button.
     m_searchBox = new QWidget;
@@ -237,7 +239,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
         "#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
         "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
         "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
-    m_searchBox->setFixedWidth(200);
+    m_searchBox->setFixedWidth(184);
     auto* box = new QHBoxLayout(m_searchBox);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
@@ -247,7 +249,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search tickets"));
-    m_search->setMinimumWidth(150);
+    m_search->setMinimumWidth(134);
     m_searchClear = new QToolButton;
     m_searchClear->setObjectName(QStringLiteral("searchClear"));
     m_searchClear->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), secondaryTextColour(), 14));

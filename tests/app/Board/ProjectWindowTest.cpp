@@ -256,6 +256,9 @@ TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
     Project* demo = f.service.loadDemoProject(Instant::now());
     f.service.createEpic(*demo, "An epic with a rather long name indeed", std::nullopt, std::nullopt);
     f.service.createPerson("Maximiliane Oberndorfer-Wittgenstein", std::nullopt);
+    // An iteration brings the sixth picker.
+    const Instant start = Instant::now();
+    f.service.createIteration(*demo, "Iteration with a long name to pick", "", start, start.addingSeconds(14 * 86400.0));
     ShownWindow shown(f, demo);
     ProjectWindow& window = shown.window;
     // Beside the sidebar of a main window 1440 pixels wide.
@@ -263,6 +266,7 @@ TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
     QApplication::processEvents();
     FilterBar* bar = window.filterBar();
     ASSERT_TRUE(bar->findChild<QComboBox*>("tagPicker")->isVisibleTo(bar));
+    ASSERT_TRUE(bar->findChild<QComboBox*>("iterationPicker")->isVisibleTo(bar));
     const int oneRow = bar->findChild<QWidget*>("searchBox")->height() + 16;
     for (ProjectViewMode mode : {ProjectViewMode::board, ProjectViewMode::list}) {
         window.setViewMode(mode);
