@@ -74,6 +74,9 @@ QFont fontFor(TextStyle style)
     case TextStyle::headline:
         font.setBold(true);
         break;
+    case TextStyle::subheadline:
+        font.setPointSizeF(body * 0.95);
+        break;
     case TextStyle::body:
         break;
     case TextStyle::callout:
@@ -81,6 +84,9 @@ QFont fontFor(TextStyle style)
         break;
     case TextStyle::caption:
         font.setPointSizeF(body * 0.85);
+        break;
+    case TextStyle::caption2:
+        font.setPointSizeF(body * 0.78);
         break;
     }
     return font;

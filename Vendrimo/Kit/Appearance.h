@@ -8,5 +8,5 @@ class QFont;
 void applyAppearance(QApplication& app);
 
 // Type sizes of headers and secondary texts, relative to the body font.
-enum class TextStyle { largeTitle, title2, title3, headline, body, callout, caption };
+enum class TextStyle { largeTitle, title2, title3, headline, subheadline, body, callout, caption, caption2 };
 QFont fontFor(TextStyle style);

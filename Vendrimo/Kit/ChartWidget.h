@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Kit/ChartKit.h"
+
+// A chart on screen: the whole widget is the chart's rectangle.
+class ChartWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartWidget(QWidget* parent = nullptr);
+
+    void setChart(ChartKit::Chart chart);
+    const ChartKit::Chart& chart() const { return m_chart; }
+    // Where everything is drawn at the widget's present size.
+    ChartKit::ChartLayout chartLayout() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChartKit::Chart m_chart;
+};

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "Kit/ChartKit.h"
+#include "Kit/ChartWidget.h"
+
+using namespace ChartKit;
+
+namespace {
+
+std::vector<double> values(const std::vector<Tick>& ticks)
+{
+    std::vector<double> result;
+    for (const Tick& tick : ticks)
+        result.push_back(tick.value);
+    return result;
+}
+
+// A week axis labelled with the day the week ends, as the outcome chart has.
+Chart weekChart()
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.x.domain = std::pair(2.0, 7.0);
+    chart.x.desiredTicks = 5;
+    chart.x.label = [](double weeks) { return QStringLiteral("w%1").arg(weeks); };
+    chart.y.title = QStringLiteral("Simulated trials");
+    chart.topPadding = 60;
+    chart.series.push_back({ { { 2, 25 }, { 3, 125 }, { 4, 175 }, { 5, 100 }, { 6, 50 }, { 7, 25 } },
+                             {}, Qt::blue, 2.5, 0.15, Interpolation::smooth });
+    QFont bold = chart.font;
+    bold.setBold(true);
+    chart.rules.push_back({ RuleDirection::vertical, 4.5, Qt::red, 1.5, { 5, 4 },
+                            Annotation{ { { "P85", bold, Qt::red }, { "14 Nov", chart.font, Qt::red } } } });
+    return chart;
+}
+
+} // namespace
+
+TEST(ChartKit, NiceTicksAskForAboutTheirCount)
+{
+    EXPECT_EQ(niceTicks(0, 10000, 5), (std::vector<double>{ 0, 2000, 4000, 6000, 8000, 10000 }));
+    EXPECT_EQ(niceTicks(2, 4, 8), (std::vector<double>{ 2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75, 4 }));
+    EXPECT_EQ(niceTicks(-3, 3, 3), (std::vector<double>{ -2, 0, 2 }));
+    EXPECT_EQ(niceTicks(5, 5, 4), (std::vector<double>{ 5 }));
+    EXPECT_EQ(niceCeiling(5001, 5), 6000);
+    EXPECT_EQ(niceCeiling(7, 5), 8);
+    EXPECT_EQ(niceCeiling(0, 5), 0);
+}
+
+TEST(ChartKit, LayoutPlacesTicksRulesAndAnnotations)
+{
+    const Chart chart = weekChart();
+    const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 600, 300));
+    EXPECT_EQ(layout.xDomain, std::pair(2.0, 7.0));
+    EXPECT_EQ(values(layout.xTicks), (std::vector<double>{ 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(layout.xTicks[2].label, "w4");
+    EXPECT_DOUBLE_EQ(layout.xTicks.front().position, layout.plot.left());
+    EXPECT_DOUBLE_EQ(layout.xTicks.back().position, layout.plot.right());
+    // An automatic value axis starts at 0 and ends on a round value.
+    EXPECT_EQ(layout.yDomain, std::pair(0.0, 200.0));
+    EXPECT_EQ(layout.yTicks.front().label, "0");
+    EXPECT_EQ(layout.yTicks.back().label, "200");
+    EXPECT_DOUBLE_EQ(layout.plot.top(), 60);
+
+    ASSERT_EQ(layout.rules.size(), 1u);
+    const PlacedRule& rule = layout.rules[0];
+    EXPECT_DOUBLE_EQ(rule.line.x1(), layout.plot.left() + 0.5 * layout.plot.width());
+    EXPECT_DOUBLE_EQ(rule.line.y1(), layout.plot.top());
+    EXPECT_DOUBLE_EQ(rule.line.y2(), layout.plot.bottom());
+    ASSERT_EQ(rule.annotation.size(), 2u);
+    EXPECT_EQ(rule.annotation[0].text, "P85");
+    EXPECT_EQ(rule.annotation[1].text, "14 Nov");
+    // Centred on the rule, stacked, ending 2 points above the plot.
+    EXPECT_NEAR(rule.annotation[0].rect.center().x(), rule.line.x1(), 0.01);
+    EXPECT_NEAR(rule.annotation[1].rect.center().x(), rule.line.x1(), 0.01);
+    EXPECT_DOUBLE_EQ(rule.annotation[0].rect.bottom(), rule.annotation[1].rect.top());
+    EXPECT_DOUBLE_EQ(rule.annotation[1].rect.bottom(), layout.plot.top() - 2);
+
+    ASSERT_TRUE(layout.yTitle);
+    EXPECT_LT(layout.yTitle->rect.right(), layout.plot.left());
+}
+
+TEST(ChartKit, LabelCallbackCanLeaveATickBlankAndCrowdedLabelsGiveWay)
+{
+    Chart chart = weekChart();
+    chart.x.label = [](double weeks) { return weeks == 3 ? QString() : QStringLiteral("label"); };
+    ChartLayout layout = layoutChart(chart, QRectF(0, 0, 600, 300));
+    EXPECT_TRUE(layout.xTicks[1].label.isEmpty());
+    EXPECT_TRUE(layout.xTicks[1].labelRect.isEmpty());
+    EXPECT_FALSE(layout.xTicks[0].labelRect.isEmpty());
+
+    chart.x.label = [](double) { return QStringLiteral("a rather long label"); };
+    layout = layoutChart(chart, QRectF(0, 0, 200, 300));
+    int shown = 0;
+    for (std::size_t i = 0; i < layout.xTicks.size(); ++i) {
+        if (layout.xTicks[i].labelRect.isEmpty())
+            continue;
+        ++shown;
+        for (std::size_t j = i + 1; j < layout.xTicks.size(); ++j)
+            EXPECT_FALSE(layout.xTicks[i].labelRect.intersects(layout.xTicks[j].labelRect));
+    }
+    EXPECT_GE(shown, 1);
+    EXPECT_LT(shown, 6);
+}
+
+TEST(ChartKit, CategoryBarsAndHorizontalRules)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.x.kind = ScaleKind::category;
+    chart.x.categories = { "5 Oct", "12 Oct", "19 Oct" };
+    chart.bars = { { 0, 3, 0, Qt::blue, {} }, { 1, 0, 0, Qt::blue, {} }, { 2, 7, 0, Qt::blue, {} } };
+    chart.rules.push_back({ RuleDirection::horizontal, 10.0 / 3, QColor("orange"), 1, { 4, 3 },
+                            Annotation{ { { "average 3.3", chart.font, Qt::black } }, AnnotationPlace::topTrailing } });
+    chart.legend = { { "Finished work", Qt::blue }, { "Your estimate", QColor("orange") } };
+    const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 300, 150));
+    EXPECT_EQ(layout.yDomain, std::pair(0.0, 8.0));
+    ASSERT_EQ(layout.xTicks.size(), 3u);
+    EXPECT_EQ(layout.xTicks[1].label, "12 Oct");
+    ASSERT_EQ(layout.bars.size(), 3u);
+    const double band = layout.plot.width() / 3;
+    EXPECT_NEAR(layout.bars[0].rect.center().x(), layout.plot.left() + band / 2, 0.01);
+    EXPECT_NEAR(layout.bars[2].rect.top(), layout.yPosition(7), 0.01);
+    EXPECT_NEAR(layout.bars[2].rect.bottom(), layout.plot.bottom(), 0.01);
+    EXPECT_DOUBLE_EQ(layout.bars[1].rect.height(), 0);
+    EXPECT_NEAR(layout.rules[0].line.y1(), layout.yPosition(10.0 / 3), 0.01);
+    EXPECT_NEAR(layout.rules[0].annotation[0].rect.right(), layout.plot.right(), 0.01);
+    ASSERT_EQ(layout.legend.size(), 2u);
+    EXPECT_GT(layout.legend[0].label.rect.top(), layout.plot.bottom());
+    EXPECT_FALSE(layout.legend[0].label.rect.intersects(layout.legend[1].label.rect));
+}
+
+TEST(ChartKit, HorizontalBarsListTheirFirstCategoryOnTop)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.barDirection = BarDirection::horizontal;
+    chart.y.kind = ScaleKind::category;
+    chart.y.categories = { "ABC-1", "ABC-2" };
+    chart.x.title = "Days since work started";
+    chart.x.domain = std::pair(0.0, 30.0);
+    chart.bars = { { 0, 12, 0, Qt::red, Annotation{ { { "12 d", chart.font, Qt::black } }, AnnotationPlace::trailing } },
+                   { 1, 3, 0, Qt::blue, {} } };
+    const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 400, 160));
+    EXPECT_LT(layout.bars[0].rect.center().y(), layout.bars[1].rect.center().y());
+    EXPECT_NEAR(layout.bars[0].rect.left(), layout.plot.left(), 0.01);
+    EXPECT_NEAR(layout.bars[0].annotation[0].rect.left(), layout.bars[0].rect.right() + 2, 0.01);
+    ASSERT_TRUE(layout.xTitle);
+    EXPECT_EQ(layout.xTitle->text, "Days since work started");
+}
+
+TEST(ChartKit, DateScalesTickOnWholeDays)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.x.kind = ScaleKind::date;
+    const double day = 86400;
+    chart.x.domain = std::pair(20000 * day + 3600, 20010 * day);
+    chart.x.desiredTicks = 5;
+    chart.points = { { QPointF(20001 * day, 3), Qt::blue, 40 } };
+    const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 500, 200));
+    ASSERT_FALSE(layout.xTicks.empty());
+    for (const Tick& tick : layout.xTicks)
+        EXPECT_EQ(std::fmod(tick.value, day), 0.0);
+    EXPECT_GE(layout.xTicks.front().value, 20000 * day + 3600);
+    // 20002 is 6 Oct 2024.
+    EXPECT_EQ(layout.xTicks.front().label, "6 Oct");
+}
+
+TEST(ChartKit, APdfPageKeepsTheTextsAsText)
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir folder;
+    const QString path = folder.filePath("chart.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(595, 842), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        Chart chart = weekChart();
+        chart.font = QFont("DejaVu Sans", 8);
+        drawChart(painter, chart, QRectF(40, 40, 515, 260));
+    }
+    QProcess process;
+    process.start(pdftotext, { path, "-" });
+    ASSERT_TRUE(process.waitForFinished(10000));
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("P85")) << text.toStdString();
+    EXPECT_TRUE(text.contains("14 Nov")) << text.toStdString();
+    EXPECT_TRUE(text.contains("w4")) << text.toStdString();
+}
+
+TEST(ChartKit, TheWidgetPaintsItsChart)
+{
+    ChartWidget widget;
+    widget.resize(400, 200);
+    widget.setChart(weekChart());
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    // The area under the curve is tinted somewhere in the middle of the plot.
+    const ChartLayout layout = widget.chartLayout();
+    const QPoint inside(int(layout.xPosition(4)), int(layout.yPosition(40)));
+    EXPECT_NE(image.pixelColor(inside), QColor(Qt::white));
+}
