@@ -31,6 +31,7 @@
 #include "Model/Models.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketDetailView.h"
+#include "Forecast/ForecastView.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketSheet.h"
 #include "Model/UserFacingError.h"
@@ -299,6 +300,8 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
         return calendar;
     }
+    case ProjectViewMode::forecast:
+        return new ForecastView(m_context, *m_project);
     case ProjectViewMode::archived: {
         auto* archive = new ArchivedView(m_context, *m_project, m_filter);
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);

@@ -1,0 +1,56 @@
+#include "Forecast/ForecastTexts.h"
+
+#include "Forecast/ForecastInput.h"
+#include "Model/CivilDateConversions.h"
+#include "NumberText.h"
+
+namespace ForecastTexts {
+
+namespace {
+
+QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
+
+} // namespace
+
+QString weeksText(CivilDate from, CivilDate to)
+{
+    const int64_t days = to.daysSinceEpoch() - from.daysSinceEpoch();
+    if (days < 1)
+        return QStringLiteral("today");
+    if (days <= 6)
+        return QStringLiteral("in ") + integerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    const auto weeks = int64_t(NumberText::roundHalfAwayFromZero(double(days) / 7.0));
+    return QStringLiteral("in about ") + integerText(weeks)
+        + (weeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"));
+}
+
+QString provenanceText(const std::vector<PeriodCount>& history)
+{
+    const auto total = int64_t(history.size());
+    const int64_t actual = actualPeriodCount(history);
+    if (actual == total)
+        return QStringLiteral("All ") + integerText(total) + QStringLiteral(" weeks are finished work.");
+    return integerText(actual) + QStringLiteral(" of ") + integerText(total)
+        + QStringLiteral(" weeks are finished work; ") + integerText(total - actual)
+        + QStringLiteral(" are cold-start estimate.");
+}
+
+QString whatIfPercent(double percent)
+{
+    return (percent > 0 ? QStringLiteral("+") : QString()) + QString::fromStdString(NumberText::general(percent))
+        + QLatin1Char('%');
+}
+
+QString whatIfNote(double percent)
+{
+    return QStringLiteral("What-if: throughput ") + whatIfPercent(percent) + QStringLiteral(". Not saved.");
+}
+
+QString byDateHeading(const ByDateForecast& forecast)
+{
+    return QStringLiteral("By ") + displayText(forecast.target) + QStringLiteral(" (")
+        + integerText(forecast.wholePeriods) + QStringLiteral(" whole week")
+        + (forecast.wholePeriods == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from today)");
+}
+
+} // namespace ForecastTexts

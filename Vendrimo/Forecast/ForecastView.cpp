@@ -1,0 +1,572 @@
+#include "Forecast/ForecastView.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "Forecast/AccuracyCard.h"
+#include "Forecast/ByDateResultView.h"
+#include "Forecast/ColdStartCard.h"
+#include "Forecast/ForecastLogList.h"
+#include "Forecast/ForecastService.h"
+#include "Forecast/ResultParts.h"
+#include "Forecast/WhenResultView.h"
+#include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
+#include "Kit/DecimalInput.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "NumberText.h"
+#include "Reports/ForecastAccuracy.h"
+
+namespace {
+
+constexpr int columnWidth = 980;
+constexpr int padding = 20;
+
+QGroupBox* groupBox(const QString& title, QWidget* content)
+{
+    auto* box = new QGroupBox(title);
+    box->setFont(fontFor(TextStyle::headline));
+    // The title's font only: the content keeps the body font.
+    content->setFont(fontFor(TextStyle::body));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(content);
+    return box;
+}
+
+QLabel* secondary(const QString& text, TextStyle style = TextStyle::body)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(fontFor(style));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    label->setPalette(palette);
+    return label;
+}
+
+QDate qDate(CivilDate day) { return QDate(int(day.year), int(day.month), int(day.day)); }
+CivilDate civilDate(QDate day) { return CivilDate(day.year(), day.month(), day.day()); }
+
+QDateEdit* datePicker(const QString& name)
+{
+    auto* picker = new QDateEdit;
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    picker->setObjectName(name);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return picker;
+}
+
+} // namespace
+
+QString rawValue(ForecastMode mode)
+{
+    return mode == ForecastMode::byDate ? QStringLiteral("How many by a date?") : QStringLiteral("When will it be done?");
+}
+
+const QString ForecastView::noStoreSentence = QStringLiteral("The project is not stored in a database.");
+
+ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_clock(std::move(clock))
+    , m_shownCommitment(project.committedDate())
+    , m_errorAlert(new ErrorAlert(this))
+    , m_run(new BackgroundRun(this))
+{
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->viewport()->installEventFilter(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+
+    m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("forecastColumn"));
+    auto* stack = new QVBoxLayout(m_column);
+    stack->setSpacing(20);
+    stack->setContentsMargins(padding, padding, padding, padding);
+    stack->addWidget(groupBox(QStringLiteral("Forecast"), makeInputsCard()));
+
+    m_progress = new QWidget;
+    auto* progress = new QHBoxLayout(m_progress);
+    progress->setContentsMargins(0, 0, 0, 0);
+    progress->setSpacing(8);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setFixedSize(80, 8);
+    spinner->setTextVisible(false);
+    progress->addWidget(spinner);
+    progress->addWidget(secondary(QStringLiteral("Running 10,000 simulations…")));
+    progress->addStretch(1);
+    stack->addWidget(m_progress);
+
+    m_resultHost = new QVBoxLayout;
+    m_resultHost->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_resultHost);
+    stack->addWidget(makeLogControls());
+
+    m_coldStart = new ColdStartCard;
+    stack->addWidget(groupBox(QStringLiteral("Cold start"), m_coldStart));
+    m_accuracy = new AccuracyCard;
+    stack->addWidget(groupBox(QStringLiteral("Forecast accuracy"), m_accuracy));
+    auto* log = new QWidget;
+    auto* logLayout = new QVBoxLayout(log);
+    logLayout->setContentsMargins(6, 6, 6, 6);
+    logLayout->setSpacing(0);
+    m_logHint = secondary(QStringLiteral("No forecasts logged yet. Run one and choose “Log this forecast”."));
+    m_logHint->setWordWrap(true);
+    m_logList = new ForecastLogList;
+    logLayout->addWidget(m_logHint);
+    logLayout->addWidget(m_logList);
+    stack->addWidget(groupBox(QStringLiteral("Forecast log"), log));
+    stack->addStretch(1);
+    m_scroll->setWidget(m_column);
+
+    connect(m_coldStart, &ColdStartCard::applyRequested, this, &ForecastView::applyEstimate);
+    connect(m_coldStart, &ColdStartCard::resetRequested, this, &ForecastView::resetEstimate);
+    connect(m_logList, &ForecastLogList::deleteRequested, this, &ForecastView::deleteRecord);
+    connect(m_run, &BackgroundRun::ended, this, [this] { showRunning(); });
+    connect(&m_context, &ModelContext::changed, this, &ForecastView::modelChanged);
+
+    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_runButton->isEnabled())
+                run();
+        });
+    }
+
+    showProject();
+    showAccuracyAndLog();
+    showResults();
+    showRunning();
+}
+
+ForecastView::~ForecastView() = default;
+
+QWidget* ForecastView::makeInputsCard()
+{
+    auto* card = new QWidget;
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    m_backlog = new QLabel;
+    m_backlog->setObjectName(QStringLiteral("remainingBacklog"));
+    QFont big = fontFor(TextStyle::body);
+    big.setPointSizeF(big.pointSizeF() * 2.6);
+    big.setWeight(QFont::DemiBold);
+    m_backlog->setFont(big);
+    header->addWidget(m_backlog, 0, Qt::AlignBaseline);
+    header->addWidget(secondary(QStringLiteral("tickets remaining")), 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    m_asOf = secondary(QString(), TextStyle::caption);
+    m_asOf->setObjectName(QStringLiteral("asOf"));
+    header->addWidget(m_asOf, 0, Qt::AlignBaseline);
+    layout->addLayout(header);
+
+    auto* question = new QHBoxLayout;
+    question->setSpacing(0);
+    auto* modes = new QButtonGroup(card);
+    QPushButton* when = ResultParts::segment(rawValue(ForecastMode::when), ResultParts::SegmentSide::first);
+    QPushButton* byDate = ResultParts::segment(rawValue(ForecastMode::byDate), ResultParts::SegmentSide::last);
+    when->setAccessibleName(QStringLiteral("Question"));
+    byDate->setAccessibleName(QStringLiteral("Question"));
+    modes->addButton(when);
+    modes->addButton(byDate);
+    when->setChecked(true);
+    m_whenButton = when;
+    m_byDateButton = byDate;
+    connect(when, &QPushButton::clicked, this, [this] { setMode(ForecastMode::when); });
+    connect(byDate, &QPushButton::clicked, this, [this] { setMode(ForecastMode::byDate); });
+    question->addWidget(when, 1);
+    question->addWidget(byDate, 1);
+    layout->addLayout(question);
+
+    auto* inputs = new QHBoxLayout;
+    inputs->setSpacing(24);
+    m_targetGroup = new QWidget;
+    auto* targetRow = new QHBoxLayout(m_targetGroup);
+    targetRow->setContentsMargins(0, 0, 0, 0);
+    targetRow->setSpacing(6);
+    m_target = datePicker(QStringLiteral("targetPicker"));
+    m_target->setDate(UserCalendar::current().dayOf(m_clock.now()).addDays(28));
+    auto* by = new QLabel(QStringLiteral("By"));
+    by->setBuddy(m_target);
+    targetRow->addWidget(by);
+    targetRow->addWidget(m_target);
+    inputs->addWidget(m_targetGroup);
+    connect(m_target, &QDateEdit::dateChanged, this, [this] { clearResults(); });
+
+    auto* whatIfGroup = new QWidget;
+    auto* whatIfRow = new QHBoxLayout(whatIfGroup);
+    whatIfRow->setContentsMargins(0, 0, 0, 0);
+    whatIfRow->setSpacing(6);
+    m_whatIf = new QLineEdit(QStringLiteral("0"));
+    m_whatIf->setObjectName(QStringLiteral("whatIfField"));
+    m_whatIf->setPlaceholderText(QStringLiteral("0"));
+    m_whatIf->setAlignment(Qt::AlignRight);
+    m_whatIf->setFixedWidth(64);
+    auto* whatIfLabel = new QLabel(QStringLiteral("What if throughput changes by"));
+    whatIfLabel->setBuddy(m_whatIf);
+    whatIfRow->addWidget(whatIfLabel);
+    whatIfRow->addWidget(m_whatIf);
+    whatIfRow->addWidget(new QLabel(QStringLiteral("%")));
+    whatIfGroup->setToolTip(
+        QStringLiteral("Scales every weekly count in the history. Nothing is saved unless you log the forecast."));
+    inputs->addWidget(whatIfGroup);
+    inputs->addStretch(1);
+    layout->addLayout(inputs);
+    connect(m_whatIf, &QLineEdit::textChanged, this, [this] {
+        clearResults();
+        updateRunEnabled();
+    });
+
+    m_whatIfHint = new QLabel(QStringLiteral("Enter a percentage above -100."));
+    m_whatIfHint->setFont(fontFor(TextStyle::caption));
+    QPalette problem = m_whatIfHint->palette();
+    problem.setColor(QPalette::WindowText, problemColour());
+    m_whatIfHint->setPalette(problem);
+    layout->addWidget(m_whatIfHint);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(16);
+    m_commitmentToggle = new QCheckBox(QStringLiteral("Commitment date"));
+    m_commitmentToggle->setObjectName(QStringLiteral("commitmentToggle"));
+    m_commitmentPicker = datePicker(QStringLiteral("commitmentPicker"));
+    m_commitmentPicker->setAccessibleName(QStringLiteral("Commitment date"));
+    actions->addWidget(m_commitmentToggle);
+    actions->addWidget(m_commitmentPicker);
+    actions->addStretch(1);
+    connect(m_commitmentToggle, &QCheckBox::toggled, this, &ForecastView::setCommitmentOn);
+    connect(m_commitmentPicker, &QDateEdit::dateChanged, this, &ForecastView::setCommitmentDay);
+
+    m_compare = new QPushButton(QStringLiteral("Compare scenarios…"));
+    m_compare->setAutoDefault(false);
+    // The scenario sheet is not built yet.
+    m_compare->setEnabled(false);
+    actions->addWidget(m_compare);
+    m_runButton = new QPushButton(QStringLiteral("Run forecast"));
+    m_runButton->setObjectName(QStringLiteral("runForecast"));
+    m_runButton->setIcon(symbolIcon(QStringLiteral("play.fill"), Qt::white, 14));
+    m_runButton->setDefault(true);
+    m_runButton->setToolTip(QStringLiteral("Run forecast (Ctrl+Return)"));
+    connect(m_runButton, &QPushButton::clicked, this, &ForecastView::run);
+    actions->addWidget(m_runButton);
+    layout->addLayout(actions);
+    return card;
+}
+
+QWidget* ForecastView::makeLogControls()
+{
+    m_logControls = new QWidget;
+    auto* row = new QHBoxLayout(m_logControls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    m_logNote = new QLineEdit;
+    m_logNote->setObjectName(QStringLiteral("logNote"));
+    m_logNote->setPlaceholderText(QStringLiteral("Note for the log (optional)"));
+    m_logButton = new QPushButton(QStringLiteral("Log this forecast"));
+    m_logButton->setIcon(symbolIcon(QStringLiteral("tray.and.arrow.down"), QColor(0x1F, 0x23, 0x28), 14));
+    m_logButton->setAutoDefault(false);
+    connect(m_logButton, &QPushButton::clicked, this, &ForecastView::logCurrent);
+    connect(m_logNote, &QLineEdit::returnPressed, this, &ForecastView::logCurrent);
+    row->addWidget(m_logNote, 1);
+    row->addWidget(m_logButton);
+    return m_logControls;
+}
+
+bool ForecastView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The column is at most 980 wide, and centred in whatever is wider.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        const int side = std::max(0, (m_scroll->viewport()->width() - columnWidth) / 2);
+        m_column->layout()->setContentsMargins(side + padding, padding, side + padding, padding);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Project* ForecastView::storedProject() const
+{
+    return m_context.object<Project>(m_projectId);
+}
+
+QAbstractButton* ForecastView::modeButton(ForecastMode mode) const
+{
+    return mode == ForecastMode::byDate ? m_byDateButton : m_whenButton;
+}
+
+void ForecastView::setMode(ForecastMode mode)
+{
+    modeButton(mode)->setChecked(true);
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    m_targetGroup->setVisible(mode == ForecastMode::byDate);
+    clearResults();
+}
+
+bool ForecastView::isRunning() const { return m_run->isRunning(); }
+
+std::optional<double> ForecastView::whatIfValue() const { return DecimalInput::whatIfPercent(m_whatIf->text()); }
+
+void ForecastView::updateRunEnabled()
+{
+    const bool valid = whatIfValue().has_value();
+    m_whatIfHint->setVisible(!valid);
+    m_runButton->setEnabled(valid && !isRunning());
+}
+
+void ForecastView::showRunning()
+{
+    m_progress->setVisible(isRunning());
+    updateRunEnabled();
+}
+
+void ForecastView::clearResults()
+{
+    m_run->invalidate();
+    if (!m_whenResult && !m_byDateResult)
+        return;
+    m_whenResult.reset();
+    m_byDateResult.reset();
+    showResults();
+}
+
+void ForecastView::showResults()
+{
+    delete m_whenView;
+    m_whenView = nullptr;
+    delete m_byDateView;
+    m_byDateView = nullptr;
+    if (m_whenResult) {
+        m_whenView = new WhenResultView(*m_whenResult);
+        m_resultHost->addWidget(m_whenView);
+    } else if (m_byDateResult) {
+        m_byDateView = new ByDateResultView(*m_byDateResult);
+        m_resultHost->addWidget(m_byDateView);
+    }
+    m_logControls->setVisible(m_whenResult || m_byDateResult);
+}
+
+void ForecastView::run()
+{
+    const std::optional<double> whatIf = whatIfValue();
+    if (!whatIf || isRunning())
+        return;
+    const ForecastMode mode = m_mode;
+    const std::optional<CivilDate> target =
+        mode == ForecastMode::byDate ? std::optional(civilDate(m_target->date())) : std::nullopt;
+    Project* project = storedProject();
+    if (!project) {
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    ForecastInput input;
+    try {
+        input = ForecastService(m_context).input(*project, m_clock.todayUTC(), *whatIf, target, 0);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    clearResults();
+    const auto failed = [this](const QString& sentence) { m_errorAlert->show(sentence); };
+    if (mode == ForecastMode::when)
+        m_run->start([input] { return input.runWhen(); },
+                     [this](WhenForecast result) {
+                         m_whenResult = std::move(result);
+                         showResults();
+                     },
+                     failed);
+    else
+        m_run->start([input] { return input.runByDate(); },
+                     [this](ByDateForecast result) {
+                         m_byDateResult = std::move(result);
+                         showResults();
+                     },
+                     failed);
+    showRunning();
+}
+
+void ForecastView::logCurrent()
+{
+    if (!m_whenResult && !m_byDateResult)
+        return;
+    Project* project = storedProject();
+    if (!project) {
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService service(m_context);
+        if (m_whenResult)
+            service.log(*m_whenResult, *project, m_logNote->text(), m_clock.now());
+        else
+            service.log(*m_byDateResult, *project, m_logNote->text(), m_clock.now());
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    m_logNote->clear();
+}
+
+void ForecastView::showProject()
+{
+    Project* project = storedProject();
+    if (!project)
+        return;
+    m_backlog->setText(QString::fromStdString(NumberText::integer(remainingBacklog(*project))));
+    m_asOf->setText(QStringLiteral("As of ") + displayText(m_clock.todayUTC()) + QStringLiteral(" (UTC)"));
+    m_targetGroup->setVisible(m_mode == ForecastMode::byDate);
+    m_coldStart->showProject(project->fillerTier(), project->fillerLambda());
+    showCommitment();
+}
+
+void ForecastView::showCommitment()
+{
+    Project* project = storedProject();
+    const std::optional<Instant> committed = project ? project->committedDate() : std::nullopt;
+    const QSignalBlocker toggle(m_commitmentToggle);
+    const QSignalBlocker picker(m_commitmentPicker);
+    m_commitmentToggle->setChecked(committed.has_value());
+    m_commitmentPicker->setVisible(committed.has_value());
+    // The stored UTC midnight names the committed day whatever the time zone.
+    m_commitmentPicker->setDate(committed ? qDate(civilDateUTC(*committed))
+                                          : UserCalendar::current().dayOf(m_clock.now()));
+}
+
+void ForecastView::showAccuracyAndLog()
+{
+    Project* project = storedProject();
+    if (!project)
+        return;
+    ++m_accuracyComputations;
+    m_accuracy->showReport(accuracyReport(*project, m_clock.now()));
+    std::vector<ForecastLogRow> rows;
+    const std::vector<ForecastRecord*> records = project->sortedForecasts();
+    rows.reserve(records.size());
+    for (const ForecastRecord* record : records)
+        rows.push_back(ForecastLogRow::of(*record));
+    m_logHint->setVisible(rows.empty());
+    m_logList->setVisible(!rows.empty());
+    m_logList->setRows(std::move(rows));
+}
+
+void ForecastView::modelChanged(const ModelChange& change)
+{
+    if (!change.projectIds.contains(m_projectId) && !change.deletedIds.contains(m_projectId))
+        return;
+    Project* project = storedProject();
+    if (!project)
+        return;
+    showProject();
+    if (project->committedDate() != m_shownCommitment) {
+        m_shownCommitment = project->committedDate();
+        clearResults();
+    }
+    showAccuracyAndLog();
+}
+
+void ForecastView::setCommitmentOn(bool on)
+{
+    std::optional<CivilDate> day;
+    if (on)
+        day = civilDate(UserCalendar::current().dayOf(m_clock.now()).addDays(28));
+    Project* project = storedProject();
+    if (!project) {
+        showCommitment();
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService(m_context).setCommitment(*project, day);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+    // Whatever the project now holds, also after a refusal.
+    showCommitment();
+}
+
+void ForecastView::setCommitmentDay(QDate day)
+{
+    Project* project = storedProject();
+    if (!project) {
+        showCommitment();
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService(m_context).setCommitment(*project, civilDate(day));
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+    showCommitment();
+}
+
+void ForecastView::applyEstimate(double weeklyThroughput)
+{
+    Project* project = storedProject();
+    if (!project) {
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService(m_context).setColdStartEstimate(*project, weeklyThroughput);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+    clearResults();
+}
+
+void ForecastView::resetEstimate()
+{
+    m_coldStart->clearEstimate();
+    Project* project = storedProject();
+    if (!project) {
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService(m_context).setColdStartEstimate(*project, std::nullopt);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+    clearResults();
+}
+
+void ForecastView::deleteRecord(const QUuid& id)
+{
+    ForecastRecord* record = m_context.object<ForecastRecord>(id);
+    if (!record || !storedProject()) {
+        m_errorAlert->show(noStoreSentence);
+        return;
+    }
+    try {
+        ForecastService(m_context).deleteRecord(*record);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+}

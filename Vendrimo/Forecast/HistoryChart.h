@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+#include "Kit/ChartKit.h"
+#include "ThroughputHistory.h"
+
+class ChartWidget;
+
+// "Weekly throughput used": one bar per week of a forecast's history, by the
+// day the week ends, coloured by where its count comes from.
+class HistoryChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryChart(const std::vector<PeriodCount>& history, QWidget* parent = nullptr);
+
+    static ChartKit::Chart chart(const std::vector<PeriodCount>& history);
+    ChartWidget* chartWidget() const { return m_chart; }
+
+private:
+    ChartWidget* m_chart;
+};
