@@ -18,6 +18,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
 #include "Board/ProjectWindow.h"
+#include "Forecast/ForecastView.h"
 #include "Formats/TicketXLSX.h"
 #include "Board/ProjectWindowBoard.h"
 #include "App/RootView.h"
@@ -96,8 +97,10 @@ TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
             EXPECT_EQ(window.filterBar()->archivedToggle()->isVisibleTo(&window), c.archivedToggle);
         }
         EXPECT_EQ(window.board() != nullptr, c.mode == ProjectViewMode::board);
-        // The modes with the filter bar have their views; the others are still to come.
-        if (!showsFilterBar(c.mode)) {
+        // The modes with the filter bar and Forecast have their views; the others are still to come.
+        if (c.mode == ProjectViewMode::forecast) {
+            EXPECT_NE(qobject_cast<ForecastView*>(window.content()), nullptr);
+        } else if (!showsFilterBar(c.mode)) {
             auto* placeholder = qobject_cast<QLabel*>(window.content());
             ASSERT_NE(placeholder, nullptr);
             EXPECT_EQ(placeholder->text(), title(c.mode));
