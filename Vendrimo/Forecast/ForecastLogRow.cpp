@@ -108,10 +108,7 @@ QString ForecastLogRow::contextOf(const ForecastRecord& record)
 
 QString ForecastLogRow::stampOf(Instant runAt)
 {
-    const QDateTime local = runAt.toDateTime().toTimeZone(QTimeZone::systemTimeZone());
-    const QLocale locale;
-    return abbreviatedDayText(local.date(), locale) + QLatin1Char(' ')
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return abbreviatedDateTimeText(runAt);
 }
 
 int ForecastLogRow::height() const

@@ -364,7 +364,8 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     const double left = bounds.left() + (chart.y.title.isEmpty() ? 0 : lineHeight + labelGap)
         + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
     const double right = bounds.right() - std::max(6.0, lastXLabelHalf);
-    const double top = bounds.top() + chart.topPadding;
+    // The top value label is centred on the plot's top edge: leave it room.
+    const double top = bounds.top() + std::max(chart.topPadding, yLabelWidth > 0 ? lineHeight / 2 : 0.0);
     const double bottom = bounds.bottom() - legendHeight - (chart.x.title.isEmpty() ? 0 : lineHeight + 2)
         - (hasXLabels ? lineHeight + tickLength + 2 : 0);
     layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));

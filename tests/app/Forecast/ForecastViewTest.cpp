@@ -171,7 +171,8 @@ TEST(ForecastView, AskingHowManyByADate)
     QTest::mouseClick(view.modeButton(ForecastMode::byDate), Qt::LeftButton);
     EXPECT_EQ(view.mode(), ForecastMode::byDate);
     EXPECT_TRUE(shown(view.targetPicker(), view));
-    EXPECT_EQ(view.targetPicker()->date(), QDate(2026, 4, 2));
+    // 28 days after the local day, which is not the UTC day far east or west.
+    EXPECT_EQ(view.targetPicker()->date(), UserCalendar::current().dayOf(f.now).addDays(28));
 
     view.targetPicker()->setDate(QDate(2026, 3, 26));
     ASSERT_TRUE(ForecastFixture::runAndWait(view));
