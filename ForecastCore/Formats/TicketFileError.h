@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Model/UserFacingError.h"
+
+// Why the bytes of a chosen ticket file give no text to read.
+class TicketFileError : public UserFacingError {
+public:
+    enum class Kind { notText };
+
+    static TicketFileError notText();
+
+    Kind kind() const { return m_kind; }
+
+    friend bool operator==(const TicketFileError& a, const TicketFileError& b) { return a.m_kind == b.m_kind; }
+
+private:
+    TicketFileError(Kind kind, QString sentence);
+
+    Kind m_kind;
+};

@@ -1,0 +1,66 @@
+#include "Formats/TicketFileText.h"
+
+#include "Formats/TicketFileError.h"
+#include "Formats/TicketXLSX.h"
+
+#include <QStringDecoder>
+
+#include <array>
+
+namespace TicketFileText {
+namespace {
+
+// 0x80 to 0x9F, where Windows-1252 departs from Latin-1; 0 marks the bytes it
+// leaves undefined.
+constexpr std::array<char16_t, 32> highControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+} // namespace
+
+bool isWorkbookName(const QString& fileName)
+{
+    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte <= 0x9F) {
+            const char16_t mapped = highControls[byte - 0x80];
+            if (mapped == 0)
+                return std::nullopt;
+            *out++ = mapped;
+        } else {
+            *out++ = byte;
+        }
+    }
+    return text;
+}
+
+std::optional<QString> decode(const QByteArray& bytes)
+{
+    // Stateless, so a sequence cut off at the end of the file counts as invalid.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeWindows1252(bytes);
+}
+
+QString text(const QByteArray& bytes, const QString& fileName)
+{
+    if (isWorkbookName(fileName))
+        return TicketXLSX::csv(bytes);
+    std::optional<QString> decoded = decode(bytes);
+    if (!decoded)
+        throw TicketFileError::notText();
+    return std::move(*decoded);
+}
+
+} // namespace TicketFileText
