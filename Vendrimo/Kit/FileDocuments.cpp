@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include "Formats/TicketFileText.h"
+
 namespace {
 
 DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
@@ -134,6 +136,11 @@ DocumentResult<XLSXDocument> XLSXDocument::read(const QString& path) { return by
 std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const
 {
     return writeRegularFile(path, data);
+}
+
+DocumentResult<TicketFileDocument> TicketFileDocument::read(const QString& path)
+{
+    return bytesDocument<TicketFileDocument>(path, TicketFileText::maxFileSize);
 }
 
 QStringList BackupDocument::nameFilters() { return { QStringLiteral("JSON files (*.json)") }; }

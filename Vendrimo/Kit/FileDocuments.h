@@ -54,6 +54,15 @@ struct XLSXDocument {
     std::optional<FileDocumentError> write(const QString& path) const;
 };
 
+// A ticket file to import, CSV text or a workbook, as bytes; what they hold is
+// the import's to decide. A file larger than any ticket file could be is
+// refused unread.
+struct TicketFileDocument {
+    QByteArray data;
+
+    static DocumentResult<TicketFileDocument> read(const QString& path);
+};
+
 struct BackupDocument {
     QByteArray data;
 

@@ -24,6 +24,7 @@ QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
 QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
 QColor separatorColour() { return QColor(0xD6, 0xD9, 0xDE); }
 QColor problemColour() { return QColor(0xDC, 0x26, 0x26); }
+QColor warningColour() { return QColor(0xEA, 0x58, 0x0C); }
 
 namespace {
 

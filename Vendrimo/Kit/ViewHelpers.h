@@ -30,6 +30,8 @@ QColor secondaryTextColour();
 QColor separatorColour();
 // Problems shown inline in a form.
 QColor problemColour();
+// Warnings: something was used with a fallback, nothing was lost.
+QColor warningColour();
 
 // Six hexadecimal digits, upper or lower case, with any number of "#" at
 // either end; anything else gives no colour. Stricter than QColor's own

@@ -1,0 +1,390 @@
+#include "Import/ImportView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Board/BoardService.h"
+#include "Formats/ImportTemplate.h"
+#include "Formats/TicketFileText.h"
+#include "Import/ImportIssueList.h"
+#include "Import/ImportIssueModel.h"
+#include "Kit/Appearance.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserCalendar.h"
+
+namespace {
+
+QLabel* plainLabel(const QString& text, TextStyle style, bool secondary = false)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(fontFor(style));
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondaryTextColour());
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QFont monospaced(QFont font)
+{
+    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+} // namespace
+
+ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+{
+    setObjectName(QStringLiteral("importView"));
+    setWindowTitle(QStringLiteral("Import tickets"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(680, 600);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(14);
+
+    auto* title = plainLabel(QStringLiteral("Import tickets"), TextStyle::title2);
+    layout->addWidget(title);
+    layout->addWidget(plainLabel(
+        QStringLiteral("Only title is required. Save the template to see every column with its allowed values, "
+                       "fill it in, then choose it here as an Excel (.xlsx) or CSV file. An Excel file is read "
+                       "from its first sheet."),
+        TextStyle::callout, true));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_chooseButton = new QPushButton(QStringLiteral("Choose file…"));
+    m_chooseButton->setAutoDefault(false);
+    actions->addWidget(m_chooseButton);
+    m_templateButton = new QToolButton;
+    m_templateButton->setObjectName(QStringLiteral("templateMenu"));
+    m_templateButton->setText(QStringLiteral("Save a template…"));
+    m_templateButton->setPopupMode(QToolButton::InstantPopup);
+    // Dressed as the push buttons beside it, with the menu's arrow inside.
+    m_templateButton->setStyleSheet(QStringLiteral(
+        "QToolButton { background: white; color: #1F2328; border: 1px solid #CDD1D6; border-radius: 6px;"
+        " padding: 4px 22px 4px 14px; min-height: 20px; }"
+        "QToolButton:hover { background: #F3F4F6; }"
+        "QToolButton:pressed { background: #E5E7EB; }"
+        "QToolButton::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 8px; }"));
+    auto* templates = new QMenu(m_templateButton);
+    m_excelTemplateAction = templates->addAction(QStringLiteral("Excel or LibreOffice (with dropdowns)…"));
+    m_csvTemplateAction = templates->addAction(QStringLiteral("CSV (one example row)…"));
+    m_templateButton->setMenu(templates);
+    actions->addWidget(m_templateButton);
+    m_guideButton = new QPushButton(QStringLiteral("Column guide"));
+    m_guideButton->setAutoDefault(false);
+    actions->addWidget(m_guideButton);
+    m_fileNameLabel = plainLabel(QString(), TextStyle::body, true);
+    m_fileNameLabel->setObjectName(QStringLiteral("fileName"));
+    m_fileNameLabel->setWordWrap(false);
+    // Takes what the buttons leave, whatever the name's length; showFileName elides to it.
+    m_fileNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_fileNameLabel->installEventFilter(this);
+    actions->addWidget(m_fileNameLabel, 1);
+    layout->addLayout(actions);
+
+    m_guideArea = new QScrollArea;
+    m_guideArea->setObjectName(QStringLiteral("columnGuide"));
+    m_guideArea->setWidgetResizable(true);
+    m_guideArea->setFrameShape(QFrame::NoFrame);
+    m_guideArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_guideArea->setFixedHeight(240);
+    m_guideArea->setStyleSheet(QStringLiteral(
+        "QScrollArea#columnGuide { background: rgba(60, 60, 67, 0.07); border-radius: 8px; }"
+        "QScrollArea#columnGuide > QWidget > QWidget { background: transparent; }"));
+    m_guideArea->setWidget(makeGuide());
+    m_guideArea->hide();
+    layout->addWidget(m_guideArea);
+
+    m_summary = plainLabel(QString(), TextStyle::headline);
+    m_summary->setObjectName(QStringLiteral("importSummary"));
+    layout->addWidget(m_summary);
+    m_historyToggle = new QCheckBox(QStringLiteral("Move the project start back to the earliest ticket"));
+    m_historyToggle->setChecked(m_extendHistory);
+    layout->addWidget(m_historyToggle);
+    m_movedStart = plainLabel(QString(), TextStyle::callout);
+    m_movedStart->setObjectName(QStringLiteral("movedStart"));
+    layout->addWidget(m_movedStart);
+    m_issueList = new ImportIssueList;
+    m_issueList->setMinimumHeight(60);
+    layout->addWidget(m_issueList, 1);
+    layout->addStretch(0);
+
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    m_cancelButton->setAutoDefault(false);
+    m_importButton = new QPushButton(QStringLiteral("Import"));
+    m_closeButton = new QPushButton(QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_importButton);
+    buttons->addWidget(m_closeButton);
+    layout->addLayout(buttons);
+
+    m_errorAlert = new ErrorAlert(this);
+
+    connect(m_chooseButton, &QPushButton::clicked, this, &ImportView::chooseFile);
+    connect(m_excelTemplateAction, &QAction::triggered, this, &ImportView::saveExcelTemplate);
+    connect(m_csvTemplateAction, &QAction::triggered, this, &ImportView::saveCSVTemplate);
+    connect(m_guideButton, &QPushButton::clicked, this, [this] { setShowingGuide(!m_showingGuide); });
+    connect(m_historyToggle, &QCheckBox::toggled, this, [this](bool on) { m_extendHistory = on; });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_importButton, &QPushButton::clicked, this, &ImportView::runImport);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+
+    showState();
+    m_chooseButton->setFocus();
+}
+
+const QString& ImportView::csvTemplate()
+{
+    static const QString text = TicketTemplate::csv();
+    return text;
+}
+
+QWidget* ImportView::makeGuide() const
+{
+    auto* guide = new QWidget;
+    auto* layout = new QVBoxLayout(guide);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    for (const TemplateField& field : TicketTemplate::fields()) {
+        auto* entry = new QVBoxLayout;
+        entry->setSpacing(2);
+        entry->addWidget(plainLabel(field.required ? field.name + QStringLiteral("  (required)") : field.name,
+                                    TextStyle::headline));
+        entry->addWidget(plainLabel(field.meaning, TextStyle::callout));
+        entry->addWidget(plainLabel(QStringLiteral("Allowed: ") + field.allowed, TextStyle::callout, true));
+        if (!field.example.isEmpty()) {
+            QLabel* example = plainLabel(QStringLiteral("Example: ") + field.example, TextStyle::callout, true);
+            example->setFont(monospaced(example->font()));
+            entry->addWidget(example);
+        }
+        layout->addLayout(entry);
+    }
+    layout->addWidget(plainLabel(QStringLiteral("In Excel or LibreOffice Calc keep dates as text in these formats. "
+                                                "The template is already set up that way. Export only the Tickets "
+                                                "sheet as CSV."),
+                                 TextStyle::callout));
+    return guide;
+}
+
+void ImportView::setShowingGuide(bool showing)
+{
+    m_showingGuide = showing;
+    m_guideArea->setVisible(showing);
+    m_guideButton->setText(showing ? QStringLiteral("Hide column guide") : QStringLiteral("Column guide"));
+}
+
+void ImportView::chooseFile()
+{
+    if (m_openPanel) {
+        m_openPanel->raise();
+        return;
+    }
+    auto* panel = new QFileDialog(this, QStringLiteral("Choose a ticket file"));
+    panel->setObjectName(QStringLiteral("importOpenPanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters({ QStringLiteral("Ticket files (*.csv *.CSV *.tsv *.txt *.xlsx *.XLSX)"),
+                            QStringLiteral("All files (*)") });
+    panel->setDirectory(QDir::homePath());
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, &ImportView::load);
+    m_openPanel = panel;
+    panel->open();
+}
+
+void ImportView::load(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
+    if (const auto* error = std::get_if<FileDocumentError>(&document)) {
+        m_errorAlert->show(description(*error));
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    try {
+        ParsedImport parsed = TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+        m_parsed = std::move(parsed);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    m_report.reset();
+    m_fileName = name;
+    showState();
+}
+
+void ImportView::runImport()
+{
+    if (!m_parsed)
+        return;
+    Project* project = m_context.object<Project>(m_projectId);
+    if (!project)
+        return;
+    try {
+        m_report = BoardService(m_context).importTickets(*m_parsed, *project, Instant::now(), m_extendHistory);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    showState();
+}
+
+void ImportView::saveExcelTemplate()
+{
+    Project* project = m_context.object<Project>(m_projectId);
+    if (!project)
+        return;
+    m_excelTemplate = XLSXDocument { TicketTemplate::xlsx(*project, QTimeZone::systemTimeZone()) };
+    openTemplatePanel(XLSXDocument::nameFilters(), QStringLiteral("vendrimo-import-template.xlsx"),
+                      [this](const QString& path) {
+                          return m_excelTemplate ? m_excelTemplate->write(path) : std::nullopt;
+                      });
+}
+
+void ImportView::saveCSVTemplate()
+{
+    openTemplatePanel(CSVDocument::nameFilters(), QStringLiteral("forecast-template.csv"), [](const QString& path) {
+        return CSVDocument { csvTemplate() }.write(path);
+    });
+}
+
+void ImportView::openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
+                                   std::function<std::optional<FileDocumentError>(const QString&)> write)
+{
+    delete m_templatePanel;
+    auto* panel = new QFileDialog(this, QStringLiteral("Save a template"));
+    panel->setObjectName(QStringLiteral("templatePanel"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setNameFilters(nameFilters);
+    panel->setDefaultSuffix(QFileInfo(fileName).suffix());
+    panel->setDirectory(QDir::homePath());
+    panel->selectFile(fileName);
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
+        if (const auto failure = write(path))
+            m_errorAlert->show(description(*failure));
+    });
+    m_templatePanel = panel;
+    panel->open();
+}
+
+qsizetype ImportView::skippedRows(const QList<ImportIssue>& issues)
+{
+    QSet<qsizetype> rows;
+    for (const ImportIssue& issue : issues) {
+        if (issue.isError)
+            rows.insert(issue.rowNumber);
+    }
+    return rows.size();
+}
+
+QString ImportView::readyText(qsizetype rows, qsizetype skipped)
+{
+    return integerText(rows) + QStringLiteral(" tickets ready to import, ") + integerText(skipped)
+        + QStringLiteral(" rows skipped.");
+}
+
+QString ImportView::reportText(const ImportReport& report)
+{
+    return QStringLiteral("Imported ") + integerText(report.imported) + QStringLiteral(" tickets, created ")
+        + integerText(report.createdEpics) + QStringLiteral(" epics and ") + integerText(report.createdPeople)
+        + QStringLiteral(" people.");
+}
+
+QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)
+{
+    const QDate day = UserCalendar { zone }.dayOf(start);
+    return QStringLiteral("The project start moved back to ") + abbreviatedDayText(day, locale)
+        + QStringLiteral(", so the imported weeks count as real throughput.");
+}
+
+void ImportView::showState()
+{
+    const bool done = m_report.has_value();
+    const bool preview = !done && m_parsed.has_value();
+    if (done) {
+        m_summary->setText(reportText(*m_report));
+        if (m_report->projectHistoryExtendedTo)
+            m_movedStart->setText(movedStartText(*m_report->projectHistoryExtendedTo));
+        m_issueList->setIssues(m_report->issues);
+    } else if (preview) {
+        m_summary->setText(readyText(m_parsed->rows.size(), skippedRows(m_parsed->issues)));
+        m_issueList->setIssues(m_parsed->issues);
+    } else {
+        m_issueList->setIssues({});
+    }
+    m_summary->setVisible(done || preview);
+    m_historyToggle->setVisible(preview);
+    m_movedStart->setVisible(done && m_report->projectHistoryExtendedTo.has_value());
+    m_issueList->setVisible((done || preview) && !m_issueList->issueModel()->issues().isEmpty());
+
+    m_cancelButton->setVisible(!done);
+    m_importButton->setVisible(!done);
+    m_importButton->setEnabled(preview && !m_parsed->rows.isEmpty());
+    m_closeButton->setVisible(done);
+    m_importButton->setDefault(!done);
+    m_closeButton->setDefault(done);
+    if (done)
+        m_closeButton->setFocus();
+    showFileName();
+}
+
+void ImportView::showFileName()
+{
+    const QString name = m_fileName.value_or(QString());
+    m_fileNameLabel->setText(
+        m_fileNameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(0, m_fileNameLabel->width())));
+    m_fileNameLabel->setToolTip(name.toHtmlEscaped());
+}
+
+bool ImportView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The label's room changes with the guide button's title.
+    if (watched == m_fileNameLabel && event->type() == QEvent::Resize)
+        showFileName();
+    return QDialog::eventFilter(watched, event);
+}

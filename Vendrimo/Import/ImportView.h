@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLocale>
+#include <QPointer>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketImport.h"
+#include "Kit/FileDocuments.h"
+
+class ErrorAlert;
+class ImportIssueList;
+class ModelContext;
+class Project;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+// The sheet in which tickets with their history come into one project from a
+// CSV file or an Excel workbook. Choosing a file reads and parses it at once
+// and shows a preview: how many tickets are ready, how many rows are skipped,
+// and every problem by row. Nothing is imported until Import is pressed; the
+// sheet then shows the import's report and only Close. Choosing another file
+// in any state starts a new preview, so one sheet can import several files; a
+// file that cannot be read leaves what was shown and raises the alert.
+//
+// The sheet also explains every column of the format (the column guide) and
+// saves the two import templates. It holds the project by identifier and
+// everything it shows is a plain value, so no model object is read after the
+// event loop has turned.
+class ImportView : public QDialog {
+    Q_OBJECT
+public:
+    ImportView(ModelContext& context, Project& project, QWidget* parent = nullptr);
+
+    // The CSV template (the header line and one example line), built once.
+    static const QString& csvTemplate();
+
+    // Opens the panel that chooses a ticket file; its choice goes to load().
+    void chooseFile();
+    // Reads the file at `path` (a workbook by its name, else text) and parses
+    // it. On success the sheet shows its preview and forgets any report.
+    void load(const QString& path);
+    // Imports the parsed rows into the project; a refusal or a failed save is
+    // shown in the alert and the preview stays, so Import can be pressed again.
+    void runImport();
+
+    // Build a template and open the save panel for it.
+    void saveExcelTemplate();
+    void saveCSVTemplate();
+
+    bool showingGuide() const { return m_showingGuide; }
+    void setShowingGuide(bool showing);
+
+    const std::optional<QString>& fileName() const { return m_fileName; }
+    const std::optional<ParsedImport>& parsed() const { return m_parsed; }
+    const std::optional<ImportReport>& report() const { return m_report; }
+    bool extendHistory() const { return m_extendHistory; }
+    const std::optional<XLSXDocument>& excelTemplate() const { return m_excelTemplate; }
+
+    // The rows left out: those carrying at least one error issue (a row with
+    // two bad dates is one row).
+    static qsizetype skippedRows(const QList<ImportIssue>& issues);
+    // "12 tickets ready to import, 3 rows skipped."
+    static QString readyText(qsizetype rows, qsizetype skipped);
+    // "Imported 12 tickets, created 2 epics and 1 people."
+    static QString reportText(const ImportReport& report);
+    // "The project start moved back to Oct 5, 2026, so the imported weeks count
+    // as real throughput.", the day as the locale writes it in the zone.
+    static QString movedStartText(Instant start, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                  const QLocale& locale = QLocale());
+
+    // What a user sees and touches, for whoever drives the sheet.
+    QPushButton* chooseButton() const { return m_chooseButton; }
+    QToolButton* templateButton() const { return m_templateButton; }
+    QAction* excelTemplateAction() const { return m_excelTemplateAction; }
+    QAction* csvTemplateAction() const { return m_csvTemplateAction; }
+    QPushButton* guideButton() const { return m_guideButton; }
+    QLabel* fileNameLabel() const { return m_fileNameLabel; }
+    QScrollArea* guideArea() const { return m_guideArea; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QCheckBox* historyToggle() const { return m_historyToggle; }
+    QLabel* movedStartLabel() const { return m_movedStart; }
+    ImportIssueList* issueList() const { return m_issueList; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* importButton() const { return m_importButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
+    // The open panel, and the save panel of the template last asked for; null when closed.
+    QFileDialog* openPanel() const { return m_openPanel; }
+    QFileDialog* templatePanel() const { return m_templatePanel; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeGuide() const;
+    void openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
+                           std::function<std::optional<FileDocumentError>(const QString&)> write);
+    void showState();
+    void showFileName();
+
+    ModelContext& m_context;
+    QUuid m_projectId;
+    bool m_showingGuide = false;
+    std::optional<XLSXDocument> m_excelTemplate;
+    std::optional<QString> m_fileName;
+    std::optional<ParsedImport> m_parsed;
+    std::optional<ImportReport> m_report;
+    bool m_extendHistory = true;
+
+    QPushButton* m_chooseButton;
+    QToolButton* m_templateButton;
+    QAction* m_excelTemplateAction;
+    QAction* m_csvTemplateAction;
+    QPushButton* m_guideButton;
+    QLabel* m_fileNameLabel;
+    QScrollArea* m_guideArea;
+    QLabel* m_summary;
+    QCheckBox* m_historyToggle;
+    QLabel* m_movedStart;
+    ImportIssueList* m_issueList;
+    QPushButton* m_cancelButton;
+    QPushButton* m_importButton;
+    QPushButton* m_closeButton;
+    ErrorAlert* m_errorAlert;
+    QPointer<QFileDialog> m_openPanel;
+    QPointer<QFileDialog> m_templatePanel;
+};
