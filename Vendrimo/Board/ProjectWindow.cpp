@@ -27,6 +27,7 @@
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
+#include "Import/ImportView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Board/ProjectWindowBoard.h"
@@ -242,7 +243,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     // The sheets behind these entries belong to windows still to come.
     connect(entry(QStringLiteral("People"), QStringLiteral("person.2")), &QAction::triggered, this,
             &ProjectWindow::showPeople);
-    entry(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down"))->setEnabled(false);
+    connect(entry(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down")), &QAction::triggered, this,
+            &ProjectWindow::openImport);
     QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("square.and.arrow.up"));
     auto* exportMenu = new QMenu(this);
     m_excelExport = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
@@ -514,6 +516,20 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
     });
     m_exportPanel->open();
 }
+
+void ProjectWindow::openImport()
+{
+    if (!m_project)
+        return;
+    if (m_importView) {
+        m_importView->raise();
+        return;
+    }
+    m_importView = new ImportView(m_context, *m_project, this);
+    m_importView->open();
+}
+
+ImportView* ProjectWindow::importView() const { return m_importView; }
 
 void ProjectWindow::showName()
 {

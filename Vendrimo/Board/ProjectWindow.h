@@ -20,6 +20,7 @@ class ColumnSettingsSheet;
 class Epic;
 class ErrorAlert;
 class FilterBar;
+class ImportView;
 class ModelContext;
 class PeopleSheet;
 class Project;
@@ -110,6 +111,11 @@ public:
     void exportExcel();
     const std::optional<XLSXDocument>& excelDocument() const { return m_excelDocument; }
 
+    // Opens the import sheet for the project, or raises the open one.
+    void openImport();
+    // Null while the sheet is closed.
+    ImportView* importView() const;
+
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
 
@@ -182,4 +188,5 @@ private:
     QPointer<AddColumnSheet> m_addColumnSheet;
     QPointer<PeopleSheet> m_peopleSheet;
     QPointer<TicketDetailView> m_ticketEditor;
+    QPointer<ImportView> m_importView;
 };

@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <memory>
+
+#include "BoardFixture.h"
+#include "Board/ProjectWindow.h"
+#include "Formats/ImportTemplate.h"
+#include "Formats/TicketFileText.h"
+#include "Formats/TicketSheet.h"
+#include "Import/ImportIssueList.h"
+#include "Import/ImportIssueModel.h"
+#include "Import/ImportView.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Model/UserCalendar.h"
+#include "ScreenshotSupport.h"
+#include "StoreLock.h"
+#include "TestData.h"
+
+namespace {
+
+// A board project, the sheet on it, and files to choose from.
+class ImportViewTest : public ::testing::Test {
+protected:
+    void TearDown() override { delete view; }
+
+    ImportView* open(Project* project = nullptr)
+    {
+        view = new ImportView(f.context, project ? *project : *f.project);
+        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        view->show();
+        return view;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Chooses the file through the open panel, as a user would.
+    void choose(const QString& path)
+    {
+        view->chooseButton()->click();
+        QFileDialog* panel = view->openPanel();
+        ASSERT_NE(panel, nullptr);
+        panel->selectFile(path);
+        static_cast<QDialog*>(panel)->accept();
+        QApplication::processEvents();
+    }
+
+    // Dismisses the alert and returns the sentence it showed ("" when none).
+    QString takeAlert()
+    {
+        QMessageBox* alert = view->errorAlert()->alert();
+        if (!alert)
+            return {};
+        const QString text = alert->informativeText().isEmpty() ? alert->text() : alert->informativeText();
+        alert->button(QMessageBox::Ok)->click();
+        QApplication::processEvents();
+        return text;
+    }
+
+    QStringList listedTexts() const
+    {
+        QStringList texts;
+        QAbstractItemModel* model = view->issueList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, 0).data().toString();
+        return texts;
+    }
+
+    QStringList listedSymbols() const
+    {
+        QStringList symbols;
+        QAbstractItemModel* model = view->issueList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            symbols << model->index(row, 0).data(ImportIssueModel::symbolRole).toString();
+        return symbols;
+    }
+
+    QStringList projectTitles() const
+    {
+        QStringList titles;
+        for (const Ticket* ticket : f.project->tickets())
+            titles << ticket->title();
+        titles.sort();
+        return titles;
+    }
+
+    BoardFixture f;
+    QTemporaryDir folder;
+    ImportView* view = nullptr;
+};
+
+const QByteArray goodAndBad = "title,column,priority,created_at,due_date\n"
+                              "Write spec,Done,High,2026-01-05,\n"
+                              ",Backlog,,,\n"
+                              "Review,In Progress,P1,,\n"
+                              "Ship,Backlog,,2026-13-01,tomorrow\n";
+
+} // namespace
+
+TEST_F(ImportViewTest, TheEmptySheetOffersOnlyTheFileAndTheTemplates)
+{
+    open();
+    EXPECT_EQ(view->size(), QSize(680, 600));
+    EXPECT_TRUE(view->isModal() || view->windowModality() == Qt::WindowModal);
+    EXPECT_FALSE(view->summaryLabel()->isVisible());
+    EXPECT_FALSE(view->historyToggle()->isVisible());
+    EXPECT_FALSE(view->issueList()->isVisible());
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    EXPECT_TRUE(view->importButton()->isVisible());
+    EXPECT_FALSE(view->importButton()->isEnabled());
+    EXPECT_TRUE(view->importButton()->isDefault());
+    EXPECT_FALSE(view->closeButton()->isVisible());
+    EXPECT_TRUE(view->historyToggle()->isChecked());
+
+    // The guide toggles with its two titles, in any state.
+    EXPECT_EQ(view->guideButton()->text(), "Column guide");
+    EXPECT_FALSE(view->guideArea()->isVisible());
+    view->guideButton()->click();
+    EXPECT_TRUE(view->guideArea()->isVisible());
+    EXPECT_EQ(view->guideButton()->text(), "Hide column guide");
+    EXPECT_LE(view->guideArea()->height(), 240);
+    QStringList shown;
+    for (const QLabel* label : view->guideArea()->widget()->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains("title  (required)"));
+    EXPECT_TRUE(shown.contains("blocked"));
+    EXPECT_TRUE(shown.contains("Example: 2026-10-01T09:00:00Z"));
+    EXPECT_FALSE(shown.contains("Example: ")); // fields without an example show no line
+    EXPECT_EQ(shown.filter(QRegularExpression("^Allowed: ")).size(), TicketTemplate::fields().size());
+    view->guideButton()->click();
+    EXPECT_FALSE(view->guideArea()->isVisible());
+    EXPECT_EQ(view->guideButton()->text(), "Column guide");
+}
+
+TEST_F(ImportViewTest, APreviewCountsReadyAndSkippedRowsAndListsEveryIssue)
+{
+    open();
+    choose(write("plan.csv", goodAndBad));
+    ASSERT_TRUE(view->parsed());
+    EXPECT_EQ(view->fileName(), "plan.csv");
+    EXPECT_EQ(view->fileNameLabel()->text(), "plan.csv");
+    // The last row carries two date errors and is still one skipped row.
+    EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 2 rows skipped.");
+    EXPECT_TRUE(view->historyToggle()->isVisible());
+    EXPECT_TRUE(view->issueList()->isVisible());
+    EXPECT_EQ(listedTexts(), QStringList({
+        "Row 3: The title is empty. Row skipped.",
+        "Row 4: Priority \"P1\" is not recognised; Medium was used.",
+        "Row 5: created_at \"2026-13-01\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
+        "Row 5: due_date \"tomorrow\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
+    }));
+    EXPECT_EQ(listedSymbols(), QStringList({ "xmark.octagon.fill", "exclamationmark.triangle.fill",
+                                             "xmark.octagon.fill", "xmark.octagon.fill" }));
+    EXPECT_FALSE(view->issueList()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(view->importButton()->isEnabled());
+    EXPECT_TRUE(f.project->tickets().empty()); // nothing until Import
+}
+
+TEST_F(ImportViewTest, WhatAFileHoldsDecidesWhatThePreviewShows)
+{
+    open();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* summary;
+        bool canImport;
+    };
+    const Case cases[] = {
+        { "header.csv", "title,column\n", "0 tickets ready to import, 0 rows skipped.", false },
+        { "untitled.csv", "title,column\nGood,\n  ,Backlog\n", "1 tickets ready to import, 1 rows skipped.", true },
+        { "semicolons.txt", "Summary;Status\nWrite spec;Doing\n", "1 tickets ready to import, 0 rows skipped.", true },
+        { "windows.csv", testData("csv/windows-1252.csv"), "2 tickets ready to import, 0 rows skipped.", true },
+    };
+    for (const Case& c : cases) {
+        choose(write(c.name, c.bytes));
+        EXPECT_EQ(takeAlert(), "") << c.name;
+        EXPECT_EQ(view->fileName(), c.name);
+        EXPECT_EQ(view->summaryLabel()->text(), c.summary) << c.name;
+        EXPECT_EQ(view->importButton()->isEnabled(), c.canImport) << c.name;
+        EXPECT_EQ(view->issueList()->isVisible(), !view->parsed()->issues.isEmpty()) << c.name;
+    }
+    ASSERT_EQ(view->parsed()->rows.size(), 2);
+    EXPECT_EQ(view->parsed()->rows[0].title, QStringLiteral("Café crème"));
+    EXPECT_EQ(view->parsed()->rows[1].title, QStringLiteral("Résumé – über"));
+}
+
+TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
+{
+    open();
+    choose(write("plan.csv", goodAndBad));
+    const std::optional<ParsedImport> before = view->parsed();
+
+    QFile large(folder.filePath("huge.csv"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(TicketFileText::maxFileSize + 1)); // sparse: costs no disk
+    large.close();
+
+    struct Case {
+        QString path;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        { write("binary.csv", "title\nA\x81\n"), "The file could not be read as text." },
+        { write("empty.csv", ""), "The file is empty." },
+        { write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column." },
+        { write("open.csv", "title\n\"never closed\n"), "The file ends inside a quoted field. A closing quote is missing." },
+        { write("notes.xlsx", "title\nA\n"), "The file is not an Excel workbook (.xlsx)." },
+        { large.fileName(), "The file is too large to be opened." },
+        { folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format." },
+    };
+    for (const Case& c : cases) {
+        view->load(c.path);
+        EXPECT_EQ(takeAlert(), QString::fromUtf8(c.sentence)) << c.path.toStdString();
+        EXPECT_EQ(view->parsed(), before);
+        EXPECT_EQ(view->fileName(), "plan.csv");
+        EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 2 rows skipped.");
+    }
+
+    // Closing the panel without a choice changes nothing either.
+    view->chooseButton()->click();
+    ASSERT_NE(view->openPanel(), nullptr);
+    view->openPanel()->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(view->parsed(), before);
+    EXPECT_EQ(takeAlert(), "");
+}
+
+TEST_F(ImportViewTest, AWorkbookIsKnownByItsNameInAnyLetterCase)
+{
+    f.add("From the sheet", f.backlog);
+    f.add("Second", f.done);
+    const QByteArray workbook = TicketSheet::xlsx(*f.project, QTimeZone::utc());
+    open();
+    choose(write("TICKETS.XLSX", workbook));
+    EXPECT_EQ(takeAlert(), "");
+    ASSERT_TRUE(view->parsed());
+    EXPECT_EQ(view->parsed()->rows.size(), 2);
+    EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 0 rows skipped.");
+}
+
+TEST_F(ImportViewTest, ImportShowsTheReportAndOnlyCloseUntilAnotherFileIsChosen)
+{
+    open();
+    choose(write("plan.csv", "title,column,epic,assignee,created_at\n"
+                             "Write spec,Done,Docs,Ada,2026-01-05\n"
+                             "Review,Nowhere,,,\n"
+                             "Ship,,Docs,ada,\n"));
+    view->importButton()->click();
+    ASSERT_TRUE(view->report());
+    EXPECT_EQ(view->summaryLabel()->text(), "Imported 2 tickets, created 1 epics and 1 people.");
+    EXPECT_EQ(projectTitles(), QStringList({ "Ship", "Write spec" }));
+    EXPECT_FALSE(view->historyToggle()->isVisible());
+    EXPECT_TRUE(view->closeButton()->isVisible());
+    EXPECT_TRUE(view->closeButton()->isDefault());
+    EXPECT_FALSE(view->cancelButton()->isVisible());
+    EXPECT_FALSE(view->importButton()->isVisible());
+    EXPECT_TRUE(listedTexts().contains("Row 3: Unknown column \"Nowhere\". Row skipped."));
+
+    // Another file: back to its preview, with Cancel and Import.
+    choose(write("more.csv", "title\nAnother\n"));
+    EXPECT_FALSE(view->report());
+    EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    EXPECT_TRUE(view->importButton()->isEnabled());
+    EXPECT_FALSE(view->closeButton()->isVisible());
+    EXPECT_FALSE(view->issueList()->isVisible());
+
+    // Return presses Import, then Close.
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(view->report());
+    EXPECT_EQ(view->report()->imported, 1);
+    QSignalSpy closed(view, &QDialog::finished);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(ImportViewTest, TheHistoryToggleDecidesWhetherTheProjectStartMoves)
+{
+    const QByteArray early = "title,created_at\nOld work,2020-03-04T12:00:00Z\n";
+    const Instant start = f.project->createdAt();
+    open();
+    choose(write("early.csv", early));
+    view->historyToggle()->click();
+    EXPECT_FALSE(view->extendHistory());
+    view->importButton()->click();
+    ASSERT_TRUE(view->report());
+    EXPECT_FALSE(view->report()->projectHistoryExtendedTo);
+    EXPECT_EQ(f.project->createdAt(), start);
+    EXPECT_FALSE(view->movedStartLabel()->isVisible());
+
+    // The toggle keeps its value for the next file; switched on, the start moves.
+    choose(write("early-again.csv", early));
+    EXPECT_FALSE(view->historyToggle()->isChecked());
+    view->historyToggle()->click();
+    view->importButton()->click();
+    ASSERT_TRUE(view->report());
+    ASSERT_TRUE(view->report()->projectHistoryExtendedTo);
+    EXPECT_LT(f.project->createdAt(), start);
+    EXPECT_TRUE(view->movedStartLabel()->isVisible());
+    const QDate day = UserCalendar::current().dayOf(*view->report()->projectHistoryExtendedTo);
+    EXPECT_EQ(view->movedStartLabel()->text(), "The project start moved back to " + abbreviatedDayText(day)
+                                                   + ", so the imported weeks count as real throughput.");
+}
+
+TEST(ImportViewTexts, TheMovedStartIsWrittenInTheUsersLocaleAndZone)
+{
+    const Instant lateUTC(1775433600 - 3600); // 2026-04-05T23:00:00Z
+    EXPECT_EQ(ImportView::movedStartText(lateUTC, QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)),
+              "The project start moved back to Apr 5, 2026, so the imported weeks count as real throughput.");
+    EXPECT_EQ(ImportView::movedStartText(lateUTC, QTimeZone("Europe/Berlin"),
+                                         QLocale(QLocale::English, QLocale::UnitedKingdom)),
+              "The project start moved back to 6 Apr 2026, so the imported weeks count as real throughput.");
+
+    EXPECT_EQ(ImportView::skippedRows({ { 3, "a", true }, { 3, "b", true }, { 4, "c", false }, { 5, "d", true } }), 2);
+    EXPECT_EQ(ImportView::readyText(50000, 1), "50000 tickets ready to import, 1 rows skipped.");
+}
+
+TEST_F(ImportViewTest, AProjectWithoutColumnsRefusesTheImportAndKeepsThePreview)
+{
+    auto* bare = f.context.insert(std::make_unique<Project>(QStringLiteral("Bare"), QStringLiteral("BAR"), f.now));
+    f.context.save();
+    open(bare);
+    choose(write("plan.csv", "title\nOne\n"));
+    view->importButton()->click();
+    EXPECT_EQ(takeAlert(), "The board needs at least one Backlog column and one Done column.");
+    EXPECT_FALSE(view->report());
+    EXPECT_TRUE(view->parsed());
+    EXPECT_TRUE(view->importButton()->isVisible());
+    EXPECT_TRUE(view->importButton()->isEnabled());
+    EXPECT_TRUE(bare->tickets().empty());
+}
+
+TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Vendrimo.store");
+    std::unique_ptr<ModelContainer> container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    context.setBusyTimeout(0);
+    BoardService service(context);
+    Project* project = service.createProject(QStringLiteral("Atlas"), std::nullopt, Instant::now(),
+        { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt },
+          { QStringLiteral("Done"), ColumnType::done, std::nullopt } });
+    const QUuid projectId = project->id();
+    const qint64 nextNumber = project->nextTicketNumber();
+
+    const QString file = folder.filePath("plan.csv");
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("title,epic,assignee\nOne,Docs,Ada\nTwo,,\n");
+    csv.close();
+
+    ImportView view(context, *project);
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.show();
+    view.load(file);
+    whileStoreLocked(path, [&] { view.importButton()->click(); });
+    ASSERT_NE(view.errorAlert()->alert(), nullptr);
+    view.errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(view.report());
+    EXPECT_TRUE(view.importButton()->isVisible());
+    project = context.object<Project>(projectId);
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->tickets().empty());
+    EXPECT_TRUE(project->epics().empty());
+    EXPECT_EQ(context.count<Person>(), 0);
+    EXPECT_EQ(project->nextTicketNumber(), nextNumber);
+
+    view.importButton()->click();
+    ASSERT_TRUE(view.report());
+    EXPECT_EQ(view.report()->imported, 2);
+    EXPECT_EQ(project->tickets().size(), 2);
+    EXPECT_EQ(project->epics().size(), 1);
+    EXPECT_EQ(context.count<Person>(), 1);
+}
+
+TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
+{
+    f.service.createEpic(*f.project, QStringLiteral("Docs"), std::nullopt, std::nullopt);
+    open();
+    QMenu* menu = view->templateButton()->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions(), QList<QAction*>({ view->excelTemplateAction(), view->csvTemplateAction() }));
+    EXPECT_EQ(view->templateButton()->text(), "Save a template…");
+
+    struct Case {
+        QAction* action;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        { view->csvTemplateAction(), "forecast-template.csv" },
+        { view->excelTemplateAction(), "vendrimo-import-template.xlsx" },
+    };
+    for (const Case& c : cases) {
+        c.action->trigger();
+        QFileDialog* panel = view->templatePanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(QFileInfo(panel->selectedFiles().value(0)).fileName(), c.proposed);
+        const QString path = folder.filePath(c.proposed);
+        panel->selectFile(path);
+        static_cast<QDialog*>(panel)->accept();
+        QApplication::processEvents();
+        EXPECT_EQ(takeAlert(), "");
+
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.proposed;
+        const ParsedImport parsed = TicketCSV::parse(TicketFileText::text(saved.readAll(), c.proposed));
+        EXPECT_TRUE(parsed.issues.isEmpty()) << c.proposed;
+        if (QString(c.proposed).endsWith(".csv")) {
+            ASSERT_EQ(parsed.rows.size(), 1);
+            EXPECT_EQ(parsed.rows[0].title, "Write the first page");
+        } else {
+            EXPECT_TRUE(parsed.rows.isEmpty());
+            EXPECT_EQ(view->excelTemplate()->data,
+                      TicketTemplate::xlsx(*f.project, QTimeZone::systemTimeZone()));
+        }
+    }
+
+    // A save that cannot be written says so.
+    view->csvTemplateAction()->trigger();
+    emit view->templatePanel()->fileSelected(folder.path());
+    EXPECT_EQ(takeAlert(), "The file couldn\u2019t be saved.");
+}
+
+TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
+{
+    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+        open();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+        QSignalSpy closed(view, &QDialog::finished);
+        QTest::keySequence(view, keys);
+        EXPECT_EQ(closed.count(), 1) << keys.toString().toStdString();
+        EXPECT_FALSE(view->isVisible());
+        delete view;
+        view = nullptr;
+    }
+}
+
+TEST(ProjectWindowImport, TheToolbarsImportOpensTheSheetForTheProject)
+{
+    BoardFixture f;
+    ProjectWindow window(f.context, *f.project);
+    window.show();
+    QAction* entry = window.toolbarAction(QStringLiteral("Import"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    ImportView* sheet = window.importView();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(sheet->parsed());
+    sheet->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.importView(), nullptr);
+}
