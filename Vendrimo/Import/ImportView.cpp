@@ -378,7 +378,7 @@ void ImportView::showFileName()
     const QString name = m_fileName.value_or(QString());
     m_fileNameLabel->setText(
         m_fileNameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(0, m_fileNameLabel->width())));
-    m_fileNameLabel->setToolTip(name.toHtmlEscaped());
+    m_fileNameLabel->setToolTip(plainToolTip(name));
 }
 
 bool ImportView::eventFilter(QObject* watched, QEvent* event)
