@@ -69,13 +69,13 @@ const QString& goodFile()
     return path;
 }
 
-// Every row refused: a bad date and a warning each, 100,000 issues.
+// Every row refused with two bad dates, 100,000 issues.
 const QString& badFile()
 {
     static const QString path = [] {
-        QByteArray csv = "title,created_at,priority\n";
+        QByteArray csv = "title,created_at,due_date\n";
         for (int i = 0; i < rowCount; ++i)
-            csv += "Bad " + QByteArray::number(i) + ",not a date " + QByteArray::number(i) + ",P" +
+            csv += "Bad " + QByteArray::number(i) + ",not a date " + QByteArray::number(i) + ",someday " +
                 QByteArray::number(i % 5) + "\n";
         return writeFile(QStringLiteral("bad.csv"), csv);
     }();
