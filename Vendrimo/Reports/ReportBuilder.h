@@ -1,20 +1,54 @@
 #pragma once
 
+#include "Forecast/ForecastInput.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
 #include "Reports/ReportAudience.h"
+#include "Reports/ReportBranding.h"
 #include "Reports/ReportFrame.h"
+#include "Reports/ReportKind.h"
+#include "Reports/ReportOptions.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class ModelContext;
 class Project;
+class QObject;
 
 // Turns report pages into PDF documents. Reports and development packs share
 // the render routine and the list cutting, so their pages look and number alike.
 namespace ReportBuilder {
+
+// What a finished build hands back: the PDF, or none when it could not be
+// drawn or the project was deleted while its forecast ran.
+using PDFHandler = std::function<void(std::optional<QByteArray>)>;
+
+// Builds one report of the project as of this instant and hands the PDF to
+// `done` on the main thread, always later than this call returns, through
+// `receiver`: once the receiver is gone, `done` is never called. The
+// delivery forecast and the full project report run their forecast on the
+// thread pool; a forecast that cannot be made leaves the report without one.
+// Nothing is saved but the project's cold-start filler the first time a
+// forecast is made for it. Builds keep no state and may overlap. Main thread.
+void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
+             const ReportBranding& branding, QObject* receiver, PDFHandler done);
+
+// Whether the kind's report shows a delivery forecast.
+bool needsForecast(ReportKind kind);
+
+// The report's framed pages at `now`, `forecast` being the delivery forecast
+// of the kinds that show one. Days other than forecast days are days of
+// `calendar`. At least one page. Main thread.
+std::vector<ReportFrame> frames(ReportKind kind, const ReportOptions& options, const Project& project,
+                                const ReportBranding& branding, Instant now,
+                                const std::optional<WhenForecast>& forecast,
+                                const UserCalendar& calendar = UserCalendar::current());
 
 // The framed pages drawn into one PDF, one page each, every page 595 × 842
 // points; none only when the PDF output cannot be set up. No pages give a
