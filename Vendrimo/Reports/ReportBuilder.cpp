@@ -5,6 +5,7 @@
 #include "Forecast/ForecastService.h"
 #include "Kit/ReportColours.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Reports/AccuracyPage.h"
 #include "Reports/CompletedLine.h"
@@ -29,9 +30,14 @@
 #include "Reports/WorkloadPage.h"
 
 #include <QBuffer>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QObject>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -97,6 +103,54 @@ void addPages(std::vector<Entry>& entries, const QString& title, const std::opti
 } // namespace
 
 namespace ReportBuilder {
+
+void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
+             const ReportBranding& branding, QObject* receiver, PDFHandler done)
+{
+    const Instant now = Instant::now();
+    const UserCalendar calendar = UserCalendar::current();
+    const QUuid projectId = project.id();
+    // The project is looked up again once the forecast is back: it may have
+    // been deleted while the forecast ran.
+    auto finish = [kind, options, &context, branding, now, calendar, projectId,
+                   done](const std::optional<WhenForecast>& forecast) {
+        const Project* found = context.object<Project>(projectId);
+        if (!found) {
+            done(std::nullopt);
+            return;
+        }
+        done(render(frames(kind, options, *found, branding, now, forecast, calendar)));
+    };
+
+    std::optional<ForecastInput> input;
+    if (needsForecast(kind)) {
+        try {
+            input = ForecastService(context).input(project, ForecastService::todayUTC(now));
+        } catch (...) {
+            // The report is built without a forecast; its page says so.
+        }
+    }
+    if (!input) {
+        // Built at once, answered later, as when a forecast runs.
+        QMetaObject::invokeMethod(
+            receiver, [finish = std::move(finish)] { finish(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    // The watcher belongs to the receiver: once the receiver is gone the
+    // result has nobody to go to and is dropped.
+    auto* watcher = new QFutureWatcher<std::optional<WhenForecast>>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finish = std::move(finish)] {
+        watcher->deleteLater();
+        finish(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([input = std::move(*input)]() -> std::optional<WhenForecast> {
+        try {
+            return input.runWhen();
+        } catch (...) {
+            return std::nullopt;
+        }
+    }));
+}
 
 bool needsForecast(ReportKind kind) { return kind == ReportKind::forecast || kind == ReportKind::fullProject; }
 

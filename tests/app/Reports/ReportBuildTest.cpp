@@ -6,6 +6,11 @@
 #include "Forecast/ForecastService.h"
 #include "Reports/ReportBuilder.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QTest>
+#include <QThreadPool>
+
 namespace {
 
 std::optional<WhenForecast> demoForecast(ReportFixture& f)
@@ -72,4 +77,92 @@ TEST(ReportBuild, EveryKindOfTheDemoIsACheckedA4DocumentWithItsTitlesAndAudience
                 << text.toStdString();
         }
     }
+}
+
+namespace {
+
+// Waits for one build's answer; none when it never came.
+struct Answer {
+    bool arrived = false;
+    std::optional<QByteArray> pdf;
+};
+
+Answer waitForBuild(ReportFixture& f, ReportKind kind, QObject* receiver)
+{
+    Answer answer;
+    ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context, ReportFixture::branding(),
+                           receiver, [&answer](std::optional<QByteArray> pdf) {
+                               answer.arrived = true;
+                               answer.pdf = std::move(pdf);
+                           });
+    // The answer comes later, never inside the call.
+    EXPECT_FALSE(answer.arrived);
+    EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
+    return answer;
+}
+
+} // namespace
+
+TEST(ReportBuildAsync, TheForecastKindsAnswerWithTheForecastAndOnlyTheFirstBuildSaves)
+{
+    ReportFixture f;
+    f.project->setFillerCounts({});
+    f.context.save();
+    int saves = 0;
+    QObject::connect(&f.context, &ModelContext::changed, [&saves] { ++saves; });
+    QObject receiver;
+
+    const Answer first = waitForBuild(f, ReportKind::forecast, &receiver);
+    ASSERT_TRUE(first.pdf);
+    const PdfFile pdf(*first.pdf);
+    EXPECT_TRUE(pdf.text().contains("85% likely to be finished by"));
+    // The first forecast of a project draws and keeps its cold-start filler.
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(f.project->fillerCounts().size(), 12);
+
+    const Answer second = waitForBuild(f, ReportKind::fullProject, &receiver);
+    ASSERT_TRUE(second.pdf);
+    const PdfFile full(*second.pdf);
+    EXPECT_EQ(full.pageCount(), 3);
+    EXPECT_TRUE(full.pageText(1).contains("85% LIKELY BY"));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(f.context.hasChanges());
+
+    const Answer plain = waitForBuild(f, ReportKind::workload, &receiver);
+    ASSERT_TRUE(plain.pdf);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST(ReportBuildAsync, AReceiverGoneBeforeTheForecastReturnsHearsNothing)
+{
+    ReportFixture f;
+    bool called = false;
+    for (ReportKind kind : {ReportKind::fullProject, ReportKind::risks}) {
+        auto receiver = std::make_unique<QObject>();
+        ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context,
+                               ReportFixture::branding(), receiver.get(),
+                               [&called](std::optional<QByteArray>) { called = true; });
+        receiver.reset();
+    }
+    // Long enough for the forecast to have come back and been dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_FALSE(called);
+}
+
+TEST(ReportBuildAsync, AProjectDeletedWhileItsForecastRunsGivesNoPDF)
+{
+    ReportFixture f;
+    QObject receiver;
+    Answer answer;
+    ReportBuilder::makePDF(ReportKind::fullProject, ReportOptions::lastDays(14, f.now), *f.project, f.context,
+                           ReportFixture::branding(), &receiver, [&answer](std::optional<QByteArray> pdf) {
+                               answer.arrived = true;
+                               answer.pdf = std::move(pdf);
+                           });
+    f.context.remove(f.project);
+    f.context.save();
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
+    EXPECT_FALSE(answer.pdf);
 }
