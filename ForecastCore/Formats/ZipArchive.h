@@ -30,7 +30,9 @@ public:
 // limits.
 QByteArray stored(const QList<Entry>& entries);
 
-// The CRC-32 of zip, IEEE 802.3 and ISO-HDLC; 0 for empty data.
-quint32 crc32(QByteArrayView data);
+// The CRC-32 of zip, IEEE 802.3 and ISO-HDLC; 0 for empty data. Data that
+// comes in pieces continues from the CRC of the pieces before it:
+// crc32(b, crc32(a)) == crc32(a + b).
+quint32 crc32(QByteArrayView data, quint32 before = 0);
 
 } // namespace ZipArchive

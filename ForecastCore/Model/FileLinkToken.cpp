@@ -15,6 +15,7 @@
 
 #include <array>
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -178,35 +179,114 @@ bool LinkedFile::exists() const
     return QFileInfo::exists(m_path);
 }
 
+namespace {
+
+qint64 modifiedNanoseconds(const struct stat& info)
+{
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
+}
+
+// Opens the picked file for reading, refusing anything but that same regular
+// file; -1 otherwise. O_NONBLOCK keeps a FIFO swapped in meanwhile from
+// blocking the open; fstat then refuses it.
+int openPicked(const QString& path, const QByteArray& token, struct stat& info)
+{
+    const auto parsed = FileLinkToken::resolve(token);
+    if (!parsed || *parsed != path)
+        return -1;
+    // The identity is checked again on the opened file, so a file swapped in after
+    // the check above is not read.
+    const Identity picked{readBigEndian(token, 5, 8), readBigEndian(token, 13, 8)};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) == 0) {
+        const auto opened = regularFileIdentity(info);
+        if (opened && opened->device == picked.device && opened->inode == picked.inode)
+            return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
 std::optional<QByteArray> LinkedFile::read() const
 {
     if (!m_token)
         return std::nullopt;
-    const auto parsed = FileLinkToken::resolve(*m_token);
-    if (!parsed || *parsed != m_path)
-        return std::nullopt;
-    // The identity is checked again on the opened file, so a file swapped in after
-    // the check above is not read.
-    const Identity picked{readBigEndian(*m_token, 5, 8), readBigEndian(*m_token, 13, 8)};
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    const int fd = openPicked(m_path, *m_token, info);
     if (fd < 0)
         return std::nullopt;
-    struct stat info {};
     std::optional<QByteArray> result;
-    if (::fstat(fd, &info) == 0) {
-        const auto opened = regularFileIdentity(info);
-        if (opened && opened->device == picked.device && opened->inode == picked.inode &&
-            info.st_size < largestFile) {
-            QByteArray bytes;
-            bytes.reserve(static_cast<qsizetype>(info.st_size));
-            char buffer[65536];
-            ssize_t n = 0;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() + n <= largestFile)
-                bytes.append(buffer, static_cast<qsizetype>(n));
-            if (n == 0)
-                result = std::move(bytes);
-        }
+    if (info.st_size < largestFile) {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(info.st_size));
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() + n <= largestFile)
+            bytes.append(buffer, static_cast<qsizetype>(n));
+        if (n == 0)
+            result = std::move(bytes);
     }
     ::close(fd);
     return result;
+}
+
+std::optional<LinkedFile::Look> LinkedFile::look() const
+{
+    if (!m_token)
+        return std::nullopt;
+    struct stat info {};
+    const int fd = openPicked(m_path, *m_token, info);
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    return Look{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino), qint64(info.st_size),
+                modifiedNanoseconds(info)};
+}
+
+LinkedFile::ChunkedRead LinkedFile::readChunks(const Look& seen,
+                                               const std::function<bool(QByteArrayView)>& chunk) const
+{
+    if (!m_token)
+        return ChunkedRead::refused;
+    struct stat info {};
+    const int fd = openPicked(m_path, *m_token, info);
+    if (fd < 0)
+        return ChunkedRead::changed; // gone, replaced or no longer readable since the look
+    const Look now{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino), qint64(info.st_size),
+                   modifiedNanoseconds(info)};
+    if (now != seen) {
+        ::close(fd);
+        return ChunkedRead::changed;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    ChunkedRead outcome = ChunkedRead::done;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            outcome = ChunkedRead::refused;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > seen.size) { // grew while being read
+            outcome = ChunkedRead::changed;
+            break;
+        }
+        if (!chunk(QByteArrayView(buffer.constData(), n))) {
+            outcome = ChunkedRead::refused;
+            break;
+        }
+    }
+    ::close(fd);
+    if (outcome == ChunkedRead::done && total != seen.size)
+        outcome = ChunkedRead::changed;
+    return outcome;
 }

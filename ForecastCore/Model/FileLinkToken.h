@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QByteArrayView>
+
+#include <functional>
 #include <optional>
 
 // The proof that the user picked a file: made when a file is linked to a ticket,
@@ -50,6 +53,27 @@ public:
     // The file's bytes: only a granted regular file, and only if it is still that
     // file when opened. Nothing otherwise.
     std::optional<QByteArray> read() const;
+
+    // What a look at a granted regular file found, without reading it.
+    struct Look {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds since 1970
+        bool operator==(const Look&) const = default;
+    };
+    // Only for a granted regular file that is still the picked one; a FIFO or a
+    // device is never opened for reading, so a look cannot hang.
+    std::optional<Look> look() const;
+
+    enum class ChunkedRead { done, changed, refused };
+    // Hands the file's bytes to `chunk` in pieces of at most 1 MiB, in one
+    // pass, and only while the file is still what `seen` found: another file,
+    // size or modification time, or more or fewer bytes than `seen.size`, ends
+    // it with `changed`. `chunk` returns false to stop (`refused`), as does a
+    // read error. A file that can no longer be opened as the picked one has
+    // changed too.
+    ChunkedRead readChunks(const Look& seen, const std::function<bool(QByteArrayView)>& chunk) const;
 
 private:
     QString m_path;
