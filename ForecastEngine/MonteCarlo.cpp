@@ -2,6 +2,7 @@
 
 #include "PCG64.h"
 #include "SeedDerivation.h"
+#include "TaskPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,64 @@ namespace {
 // them as integers gives bit for bit the same totals, faster.
 constexpr double exactIntegerLimit = 4503599627370496.0; // 2^52, well inside the 2^53 of exact doubles
 
+// A part of a run smaller than this many draws costs less on one thread
+// than waking another for it.
+constexpr uint64_t minimumDrawsPerPart = uint64_t(1) << 17;
+// Parts per thread: more parts even out threads that the pool or the machine
+// holds back, each part costs a jump of the generator.
+constexpr int64_t partsPerThread = 2;
+
+// What every part of one run shares.
+template <typename Total>
+struct Simulation {
+    std::vector<Total> table;
+    uint64_t bound = 1;
+    Total backlog = 0;
+    bool trackBacklog = false;
+    int64_t maxPeriods = 0;
+    int64_t horizon = -1;
+    int64_t* outcomes = nullptr;
+    double* horizonTotals = nullptr;
+};
+
+// A stretch of consecutive simulations run from some place in the
+// generator's stream, counted in 32-bit halves since seeding.
+struct PartRun {
+    uint64_t start = 0;
+    uint64_t end = 0; // the first half it left unused
+    bool inconclusive = false; // some simulation never reached the backlog
+    std::vector<uint64_t> rejected; // the halves its bounded draws rejected, ascending
+};
+
 // The simulation loop, with the generator held in locals. Draws exactly
 // `maxPeriods` bounded indices per simulation whatever happens, so later
 // simulations stay on the same stream; only the weeks up to the later of the
 // backlog's week and the horizon need the totals, the rest only advance the
-// generator. Returns whether some simulation never reached the backlog.
+// generator. Runs simulations first ..< first + count from half `start` of
+// the stream of `seeded`; with `logRejections` notes every rejected half.
 template <typename Total, bool Drawing>
-bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlog, bool trackBacklog,
-              int64_t iterations, int64_t maxPeriods, int64_t horizon, int64_t* outcomes, double* horizonTotals)
+PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64_t first, int64_t count,
+                 uint64_t start, bool logRejections)
 {
+    PartRun run;
+    run.start = start;
+    PCG64 generator = seeded;
+    uint64_t words = (start + 1) / 2;
+    generator.advance(words);
+    if (start % 2 == 1) {
+        generator.hasBuffered = true;
+        generator.buffered = static_cast<uint32_t>(PCG64::output(generator.state) >> 32);
+    }
+
+    const uint64_t bound = simulation.bound;
+    const Total* table = simulation.table.data();
+    const Total backlog = simulation.backlog;
+    const bool trackBacklog = simulation.trackBacklog;
+    const int64_t maxPeriods = simulation.maxPeriods;
+    const int64_t horizon = simulation.horizon;
+    int64_t* outcomes = simulation.outcomes;
+    double* horizonTotals = simulation.horizonTotals;
+
     UInt128 state = generator.state;
     const UInt128 increment = generator.increment;
     bool hasBuffered = generator.hasBuffered;
@@ -30,15 +80,10 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
     const UInt128 doubleStepMultiplier = PCG64::multiplier * PCG64::multiplier;
     const UInt128 doubleStepIncrement = increment * (PCG64::multiplier + 1);
 
-    const auto output = [](UInt128 word) -> uint64_t {
-        const auto high = static_cast<uint64_t>(word >> 64);
-        const auto rotation = static_cast<unsigned>(high >> 58);
-        const uint64_t mixed = high ^ static_cast<uint64_t>(word);
-        return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
-    };
     const auto nextWord = [&]() -> uint64_t {
+        ++words;
         state = state * PCG64::multiplier + increment;
-        return output(state);
+        return PCG64::output(state);
     };
     const auto next32 = [&]() -> uint64_t {
         if (hasBuffered) {
@@ -50,6 +95,9 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
         hasBuffered = true;
         return static_cast<uint32_t>(word);
     };
+    // The halves used so far; the one just used is one before.
+    const auto position = [&]() -> uint64_t { return 2 * words - (hasBuffered ? 1 : 0); };
+    const auto isAccepted = [&](uint64_t half) { return static_cast<uint32_t>(half * bound) >= threshold; };
     // A bounded draw as Lemire's method makes it; the threshold is below the
     // bound, so checking it alone rejects exactly the same draws.
     const auto draw = [&]() -> uint64_t {
@@ -57,20 +105,30 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
             return 0;
         } else {
             uint64_t product = next32() * bound;
-            while (static_cast<uint32_t>(product) < threshold) [[unlikely]]
+            while (static_cast<uint32_t>(product) < threshold) [[unlikely]] {
+                if (logRejections)
+                    run.rejected.push_back(position() - 1);
                 product = next32() * bound;
+            }
             return product >> 32;
         }
     };
-
-    // How many of the two 32-bit halves of a word would be accepted draws.
-    const auto acceptedHalves = [&](uint64_t word) -> int64_t {
-        return int64_t(static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold)
-            + int64_t(static_cast<uint32_t>((word >> 32) * bound) >= threshold);
+    // How many of the two 32-bit halves of a word, which starts at half
+    // `firstHalf`, are accepted draws.
+    const auto acceptedHalves = [&](uint64_t word, uint64_t firstHalf) -> int64_t {
+        const bool low = isAccepted(word & 0xFFFFFFFFu);
+        const bool high = isAccepted(word >> 32);
+        if (!(low && high)) [[unlikely]] {
+            if (logRejections && !low)
+                run.rejected.push_back(firstHalf);
+            if (logRejections && !high)
+                run.rejected.push_back(firstHalf + 1);
+        }
+        return int64_t(low) + int64_t(high);
     };
 
     bool inconclusive = false;
-    for (int64_t i = 0; i < iterations; ++i) {
+    for (int64_t i = first; i < first + count; ++i) {
         int64_t week = 0;
         Total total = 0;
         Total horizonTotal = 0;
@@ -116,36 +174,155 @@ bool simulate(PCG64& generator, uint64_t bound, const Total* table, Total backlo
                 // Two steps at once from the same state: the second is one
                 // multiply-add by the squared multiplier, so the two words do
                 // not wait on each other.
-                const UInt128 first = state * PCG64::multiplier + increment;
+                const UInt128 firstState = state * PCG64::multiplier + increment;
                 state = state * doubleStepMultiplier + doubleStepIncrement;
-                const uint64_t words[2] = {output(first), output(state)};
-                remaining -= acceptedHalves(words[0]) + acceptedHalves(words[1]);
+                words += 2;
+                const uint64_t firstWord = PCG64::output(firstState);
+                const uint64_t secondWord = PCG64::output(state);
+                remaining -= acceptedHalves(firstWord, 2 * words - 4) + acceptedHalves(secondWord, 2 * words - 2);
             }
-            while (remaining >= 2)
-                remaining -= acceptedHalves(nextWord());
+            while (remaining >= 2) {
+                const uint64_t word = nextWord();
+                remaining -= acceptedHalves(word, 2 * words - 2);
+            }
             if (remaining > 0)
                 draw();
         }
     }
 
-    generator.state = state;
-    generator.hasBuffered = hasBuffered;
-    generator.buffered = buffered;
-    return inconclusive;
+    run.end = position();
+    run.inconclusive = inconclusive;
+    return run;
+}
+
+// Where in the stream the draws of a part start that follows `accepted`
+// accepted draws, given the rejected halves known (ascending): each of them
+// before that place pushes it one half on. Exact when every rejected half
+// before the answer is known.
+uint64_t startAfter(uint64_t accepted, const std::vector<uint64_t>& rejected)
+{
+    uint64_t start = accepted;
+    for (uint64_t half : rejected) {
+        if (half >= start)
+            break;
+        ++start;
+    }
+    return start;
+}
+
+// How far from the start of the stream every half is known, accepted or
+// rejected, from the stretches that runs have used.
+uint64_t knownPrefix(std::vector<std::pair<uint64_t, uint64_t>> stretches)
+{
+    std::sort(stretches.begin(), stretches.end());
+    uint64_t known = 0;
+    for (const auto& [start, end] : stretches) {
+        if (start > known)
+            break;
+        known = std::max(known, end);
+    }
+    return known;
+}
+
+// Runs the simulations in parts side by side, each from the place in the
+// stream it would start at if no draw before it were rejected, where the
+// generator jumps in logarithmic time. Every part notes the halves it
+// rejected; together the parts cover the stream from its start, so after
+// one round the true start of every part is known and only the parts whose
+// guess was off run again, from there. A rejection ahead of every part is
+// the rare case for short sample lists and the usual one for very long ones;
+// either way two rounds suffice, and any further round settles at least the
+// first part not yet settled.
+template <typename Total, bool Drawing>
+bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, int64_t iterations,
+                     const SimulationPlan& plan)
+{
+    TaskPool& pool = TaskPool::shared();
+    const int threads = plan.threads > 0 ? std::min(plan.threads, pool.threadCount()) : pool.threadCount();
+    const uint64_t drawsPerSimulation = Drawing ? static_cast<uint64_t>(simulation.maxPeriods) : 0;
+    const uint64_t draws = static_cast<uint64_t>(iterations) * std::max<uint64_t>(drawsPerSimulation, 1);
+    const int64_t parts =
+        plan.parts > 0 ? std::min(plan.parts, iterations)
+                       : std::clamp(static_cast<int64_t>(std::min<uint64_t>(draws / minimumDrawsPerPart,
+                                                                            uint64_t(1) << 20)),
+                                    int64_t(1), threads * partsPerThread);
+    if ((parts == 1 || threads == 1) && plan.parts <= 0 && !plan.startShift)
+        return simulate<Total, Drawing>(simulation, seeded, 0, iterations, 0, false).inconclusive;
+
+    const auto firstOf = [&](int64_t part) {
+        return static_cast<int64_t>(static_cast<UInt128>(iterations) * static_cast<uint64_t>(part)
+                                    / static_cast<uint64_t>(parts));
+    };
+    const auto acceptedBefore = [&](int64_t part) {
+        return static_cast<uint64_t>(firstOf(part)) * drawsPerSimulation;
+    };
+
+    std::vector<uint64_t> starts(static_cast<size_t>(parts));
+    std::vector<int64_t> pending(static_cast<size_t>(parts));
+    for (int64_t part = 0; part < parts; ++part) {
+        const int64_t shift = plan.startShift ? plan.startShift(part) : 0;
+        const uint64_t guess = acceptedBefore(part);
+        starts[static_cast<size_t>(part)] =
+            shift < 0 && static_cast<uint64_t>(-shift) > guess ? 0 : guess + static_cast<uint64_t>(shift);
+        pending[static_cast<size_t>(part)] = part;
+    }
+
+    std::vector<PartRun> runs(static_cast<size_t>(parts));
+    std::vector<uint64_t> rejected;
+    std::vector<std::pair<uint64_t, uint64_t>> stretches;
+    for (;;) {
+        pool.forEachIndex(pending.size(), threads, [&](size_t task) {
+            const int64_t part = pending[task];
+            const int64_t first = firstOf(part);
+            runs[static_cast<size_t>(part)] = simulate<Total, Drawing>(
+                simulation, seeded, first, firstOf(part + 1) - first, starts[static_cast<size_t>(part)], true);
+        });
+        for (int64_t part : pending) {
+            const PartRun& run = runs[static_cast<size_t>(part)];
+            rejected.insert(rejected.end(), run.rejected.begin(), run.rejected.end());
+            stretches.emplace_back(run.start, run.end);
+        }
+        std::sort(rejected.begin(), rejected.end());
+        rejected.erase(std::unique(rejected.begin(), rejected.end()), rejected.end());
+
+        // A part that ran where it should start is settled once every half
+        // before it is known. The first part not settled always has its
+        // predecessor settled, and so every half before it known: it runs
+        // again from its true start, and the rounds end.
+        [[maybe_unused]] const uint64_t known = knownPrefix(stretches);
+        pending.clear();
+        for (int64_t part = 0; part < parts; ++part) {
+            const uint64_t start = startAfter(acceptedBefore(part), rejected);
+            if (start != runs[static_cast<size_t>(part)].start) {
+                starts[static_cast<size_t>(part)] = start;
+                pending.push_back(part);
+            } else {
+                assert(start <= known || !pending.empty());
+            }
+        }
+        if (pending.empty())
+            break;
+    }
+    return std::any_of(runs.begin(), runs.end(), [](const PartRun& run) { return run.inconclusive; });
 }
 
 template <typename Total>
-bool simulateWith(PCG64& generator, std::span<const double> samples, int64_t backlog, int64_t iterations,
-                  int64_t maxPeriods, int64_t horizon, int64_t* outcomes, double* horizonTotals)
+bool simulateWith(const PCG64& seeded, std::span<const double> samples, int64_t backlog, int64_t iterations,
+                  int64_t maxPeriods, int64_t horizon, int64_t* outcomes, double* horizonTotals,
+                  const SimulationPlan& plan)
 {
-    std::vector<Total> table(samples.begin(), samples.end());
-    const bool trackBacklog = backlog > 0;
-    const auto backlogTotal = static_cast<Total>(backlog);
+    Simulation<Total> simulation;
+    simulation.table.assign(samples.begin(), samples.end());
+    simulation.bound = samples.size();
+    simulation.trackBacklog = backlog > 0;
+    simulation.backlog = static_cast<Total>(backlog);
+    simulation.maxPeriods = maxPeriods;
+    simulation.horizon = horizon;
+    simulation.outcomes = outcomes;
+    simulation.horizonTotals = horizonTotals;
     if (samples.size() == 1)
-        return simulate<Total, false>(generator, 1, table.data(), backlogTotal, trackBacklog, iterations,
-                                      maxPeriods, horizon, outcomes, horizonTotals);
-    return simulate<Total, true>(generator, samples.size(), table.data(), backlogTotal, trackBacklog, iterations,
-                                 maxPeriods, horizon, outcomes, horizonTotals);
+        return simulateInParts<Total, false>(simulation, seeded, iterations, plan);
+    return simulateInParts<Total, true>(simulation, seeded, iterations, plan);
 }
 
 // Whether every running total of up to `maxPeriods` samples is an integer
@@ -197,6 +374,14 @@ const char* ForecastException::what() const noexcept
 ForecastResult runForecast(std::span<const double> throughputSamples, int64_t backlogSize, int64_t iterations,
                            int64_t maxPeriods, std::optional<uint64_t> seed, std::optional<int64_t> horizonPeriods)
 {
+    return runForecast(SimulationPlan{}, throughputSamples, backlogSize, iterations, maxPeriods, seed,
+                       horizonPeriods);
+}
+
+ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples,
+                           int64_t backlogSize, int64_t iterations, int64_t maxPeriods, std::optional<uint64_t> seed,
+                           std::optional<int64_t> horizonPeriods)
+{
     if (iterations < 1)
         throw ForecastException(ForecastError::nonPositiveIterations);
     if (backlogSize < 0)
@@ -216,16 +401,16 @@ ForecastResult runForecast(std::span<const double> throughputSamples, int64_t ba
         result.completedByHorizon.emplace(static_cast<size_t>(iterations), 0.0);
 
     if (horizonPeriods || backlogSize > 0) {
-        PCG64 generator(seed ? *seed : deriveSeed(throughputSamples, backlogSize));
+        const PCG64 seeded(seed ? *seed : deriveSeed(throughputSamples, backlogSize));
         const int64_t horizon = horizonPeriods.value_or(-1);
         int64_t* outcomes = result.periodsDistribution.data();
         double* horizonTotals = result.completedByHorizon ? result.completedByHorizon->data() : nullptr;
         result.inconclusive =
             sumsAreExactIntegers(throughputSamples, maxPeriods)
-                ? simulateWith<int64_t>(generator, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
-                                        outcomes, horizonTotals)
-                : simulateWith<double>(generator, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
-                                       outcomes, horizonTotals);
+                ? simulateWith<int64_t>(seeded, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
+                                        outcomes, horizonTotals, plan)
+                : simulateWith<double>(seeded, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
+                                       outcomes, horizonTotals, plan);
     }
 
     const std::vector<double> sorted = sortedOutcomes(result.periodsDistribution, maxPeriods);

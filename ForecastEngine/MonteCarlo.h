@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -66,6 +67,17 @@ struct ForecastResult {
     friend bool operator==(const ForecastResult&, const ForecastResult&) = default;
 };
 
+// How one run spreads over the shared pool's threads. Every plan gives bit
+// for bit the same result; the default suits the run's size and the machine,
+// and keeps small runs on the calling thread.
+struct SimulationPlan {
+    int threads = 0; // at most this many threads, the caller's included; 0: as many as the pool has
+    int64_t parts = 0; // the simulations cut into this many runs of consecutive ones; 0: chosen by size
+    // For tests: moves the first guess of where part k starts in the
+    // generator's stream by startShift(k) 32-bit draws, as a wrong guess would.
+    std::function<int64_t(int64_t part)> startShift;
+};
+
 // Runs `iterations` simulations of `maxPeriods` weeks each. Without a seed the
 // seed is derived from the samples and the backlog. Throws ForecastException
 // for no iterations, a negative backlog, no samples or a horizon outside
@@ -73,6 +85,11 @@ struct ForecastResult {
 ForecastResult runForecast(std::span<const double> throughputSamples, int64_t backlogSize,
                            int64_t iterations = defaultIterations, int64_t maxPeriods = defaultMaxPeriods,
                            std::optional<uint64_t> seed = std::nullopt,
+                           std::optional<int64_t> horizonPeriods = std::nullopt);
+// The same, spread over threads as `plan` says.
+ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples,
+                           int64_t backlogSize, int64_t iterations = defaultIterations,
+                           int64_t maxPeriods = defaultMaxPeriods, std::optional<uint64_t> seed = std::nullopt,
                            std::optional<int64_t> horizonPeriods = std::nullopt);
 
 // Scales every sample by 1 + percent / 100, unrounded. Throws

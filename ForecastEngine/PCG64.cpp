@@ -73,3 +73,23 @@ PCG64::PCG64(uint64_t seed)
     state += initialState;
     step();
 }
+
+void PCG64::advance(UInt128 steps)
+{
+    // Composes the affine maps x -> m x + c for powers of two of the step.
+    UInt128 totalMultiplier = 1;
+    UInt128 totalIncrement = 0;
+    UInt128 stepMultiplier = multiplier;
+    UInt128 stepIncrement = increment;
+    for (; steps > 0; steps >>= 1) {
+        if (steps & 1) {
+            totalMultiplier *= stepMultiplier;
+            totalIncrement = totalIncrement * stepMultiplier + stepIncrement;
+        }
+        stepIncrement = (stepMultiplier + 1) * stepIncrement;
+        stepMultiplier *= stepMultiplier;
+    }
+    state = totalMultiplier * state + totalIncrement;
+    hasBuffered = false;
+    buffered = 0;
+}

@@ -46,14 +46,24 @@ struct PCG64 {
 
     void step() { state = state * multiplier + increment; }
 
+    // Moves on by `steps` 64-bit words as that many step() calls would, in
+    // time logarithmic in `steps`. Like numpy's advance, it drops the buffered
+    // 32-bit half.
+    void advance(UInt128 steps);
+
+    // The 64-bit word a state gives: the XSL-RR output permutation.
+    static uint64_t output(UInt128 word)
+    {
+        const auto high = static_cast<uint64_t>(word >> 64);
+        const auto rotation = static_cast<unsigned>(high >> 58);
+        const uint64_t mixed = high ^ static_cast<uint64_t>(word);
+        return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
+    }
+
     uint64_t nextUInt64()
     {
         step();
-        const auto high = static_cast<uint64_t>(state >> 64);
-        const auto low = static_cast<uint64_t>(state);
-        const auto rotation = static_cast<unsigned>(high >> 58);
-        const uint64_t mixed = high ^ low;
-        return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
+        return output(state);
     }
 
     // The low half of a fresh 64-bit draw, then its high half.

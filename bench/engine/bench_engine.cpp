@@ -1,10 +1,12 @@
 // The forecast engine's speed: a whole forecast (10,000 simulations of 520
-// weeks, 5.2 million bounded draws) and a single bounded draw, with numpy's
-// vectorised version of the same forecast beside them when numpy is present.
+// weeks, 5.2 million bounded draws) on every core and on one, and a single
+// bounded draw, with numpy's vectorised version of the same forecast beside
+// them when numpy is present.
 #include <benchmark/benchmark.h>
 
 #include "MonteCarlo.h"
 #include "PCG64.h"
+#include "TaskPool.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,15 +26,61 @@ const std::vector<double> benchmarkSamples{5, 3, 0, 7, 4, 6, 5, 5, 8, 2, 4, 6};
 constexpr int64_t benchmarkBacklog = 30;
 constexpr int drawsPerBatch = 1 << 16;
 
-void BM_RunForecast(benchmark::State& state)
+void runBenchmarkForecast(benchmark::State& state, const SimulationPlan& plan)
 {
     for (auto _ : state) {
-        ForecastResult result = runForecast(benchmarkSamples, benchmarkBacklog);
+        ForecastResult result = runForecast(plan, benchmarkSamples, benchmarkBacklog);
         benchmark::DoNotOptimize(result.p50);
     }
     state.SetItemsProcessed(state.iterations() * defaultIterations * defaultMaxPeriods);
 }
+
+void BM_RunForecast(benchmark::State& state)
+{
+    runBenchmarkForecast(state, {});
+}
 BENCHMARK(BM_RunForecast)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_RunForecastOneThread(benchmark::State& state)
+{
+    runBenchmarkForecast(state, {.threads = 1});
+}
+BENCHMARK(BM_RunForecastOneThread)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_RunForecastThreads(benchmark::State& state)
+{
+    runBenchmarkForecast(state, {.threads = static_cast<int>(state.range(0))});
+}
+BENCHMARK(BM_RunForecastThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A small run (1,000 simulations of a year) that should stay on one thread.
+void BM_RunForecastSmall(benchmark::State& state)
+{
+    const SimulationPlan plan{.threads = static_cast<int>(state.range(0))};
+    for (auto _ : state) {
+        ForecastResult result = runForecast(plan, benchmarkSamples, benchmarkBacklog, 1000, 52);
+        benchmark::DoNotOptimize(result.p50);
+    }
+}
+BENCHMARK(BM_RunForecastSmall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Three million samples: a bounded draw is rejected every two thousand or
+// so, and nearly every part of a run starts later than first guessed.
+void BM_RunForecastLongSampleList(benchmark::State& state)
+{
+    std::vector<double> samples(3000000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<double>((i * 7919) % 23);
+    const SimulationPlan plan{.threads = static_cast<int>(state.range(0))};
+    for (auto _ : state) {
+        ForecastResult result = runForecast(plan, samples, 3000, defaultIterations, defaultMaxPeriods, 707);
+        benchmark::DoNotOptimize(result.p50);
+    }
+}
+BENCHMARK(BM_RunForecastLongSampleList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_RunForecastWithHorizon(benchmark::State& state)
 {
@@ -128,15 +176,19 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const double forecastMs = reporter.medians["BM_RunForecast"] / 1e6;
+    const double oneThreadMs = reporter.medians["BM_RunForecastOneThread"] / 1e6;
     const double drawNs = reporter.medians["BM_NextBounded"] / drawsPerBatch;
-    std::printf("\nrunForecast, 12 samples, backlog 30, 10,000 x 520: median %.2f ms (target at most 10 ms)\n",
-                forecastMs);
+    std::printf("\nrunForecast, 12 samples, backlog 30, 10,000 x 520, on %d threads: median %.2f ms "
+                "(target at most 1.5 ms on 8)\n",
+                TaskPool::shared().threadCount(), forecastMs);
+    std::printf("the same on one thread: median %.2f ms (%.1f times the all-thread time)\n", oneThreadMs,
+                oneThreadMs / forecastMs);
     std::printf("nextBounded(12): %.2f ns per draw (target at most 2 ns)\n", drawNs);
     const double numpy = numpyMilliseconds();
     if (numpy > 0)
         std::printf("numpy, integers(0, 12, size=(10000, 520)) and cumulative sums: median %.2f ms, "
-                    "%.1f times the engine's time\n",
-                    numpy, numpy / forecastMs);
+                    "%.1f times the engine's all-thread time, %.1f times its one-thread time\n",
+                    numpy, numpy / forecastMs, numpy / oneThreadMs);
     else
         std::printf("numpy: not available (/usr/bin/python3 with numpy), no comparison\n");
     return 0;

@@ -27,6 +27,13 @@ struct GoldenBounded {
     std::array<int64_t, 12> draws;
 };
 
+struct GoldenAdvance {
+    uint64_t seed;
+    uint64_t stepsHigh;
+    uint64_t stepsLow;
+    std::array<uint64_t, 3> words;
+};
+
 struct GoldenRun {
     std::vector<double> samples;
     int64_t backlog;
@@ -106,6 +113,23 @@ TEST(NumpyGolden, Streams)
     }
 }
 
+TEST(NumpyGolden, JumpsAhead)
+{
+    for (const auto& c : goldenAdvances) {
+        const UInt128 steps = (UInt128(c.stepsHigh) << 64) | c.stepsLow;
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", steps " << c.stepsHigh << ":" << c.stepsLow);
+        PCG64 generator(c.seed);
+        generator.advance(steps);
+        for (uint64_t word : c.words)
+            EXPECT_EQ(generator.nextUInt64(), word);
+    }
+    // The buffered half does not survive a jump, not even one of no words.
+    PCG64 halves(42);
+    halves.nextUInt32();
+    halves.advance(0);
+    EXPECT_EQ(halves.nextUInt32(), static_cast<uint32_t>(goldenAdvances[1].words[0]));
+}
+
 TEST(NumpyGolden, BoundedDrawsIncludingRejections)
 {
     for (const auto& c : goldenBounded) {
@@ -140,12 +164,48 @@ void expectSameAsNumpy(const ForecastResult& result, const Case& c)
     }
 }
 
-ForecastResult run(const std::vector<double>& samples, const auto& c)
+ForecastResult run(const std::vector<double>& samples, const auto& c, const SimulationPlan& plan = {})
 {
-    return runForecast(samples, c.backlog, c.iterations, c.maxPeriods,
+    return runForecast(plan, samples, c.backlog, c.iterations, c.maxPeriods,
                        c.seed ? std::optional<uint64_t>(c.seed) : std::nullopt,
                        c.horizon >= 0 ? std::optional<int64_t>(c.horizon) : std::nullopt);
 }
+
+// However a run is cut and spread over threads, the numbers stay numpy's.
+struct NamedPlan {
+    const char* name;
+    SimulationPlan plan;
+};
+
+const NamedPlan threadPlans[] = {
+    {"one thread", {1, 1, {}}},
+    {"five parts on one thread", {1, 5, {}}},
+    {"two threads", {2, 2, {}}},
+    {"three threads, seven parts", {3, 7, {}}},
+    {"eight threads", {8, 8, {}}},
+    {"eight threads, 33 parts", {8, 33, {}}},
+    {"the default", {}},
+};
+
+// Fewer for long lists, whose runs are slow by the table's size: the one
+// that cuts nothing, parts in turn on one thread, and more parts than threads.
+const NamedPlan longListPlans[] = {
+    {"one thread", {1, 1, {}}},
+    {"five parts on one thread", {1, 5, {}}},
+    {"eight threads, 33 parts", {8, 33, {}}},
+};
+
+// Guesses of where parts start that are off, as a rejected draw ahead of
+// them makes them: by an odd count (the buffered half), backwards, for the
+// first part, for every part, and far beyond the end of the stream.
+const NamedPlan wrongGuesses[] = {
+    {"second part one half on", {3, 6, [](int64_t part) -> int64_t { return part == 1 ? 1 : 0; }}},
+    {"third part one half back", {3, 6, [](int64_t part) -> int64_t { return part == 2 ? -1 : 0; }}},
+    {"first part three halves on", {2, 4, [](int64_t part) -> int64_t { return part == 0 ? 3 : 0; }}},
+    {"every part two halves on", {8, 9, [](int64_t) -> int64_t { return 2; }}},
+    {"every part back past the start", {8, 9, [](int64_t part) -> int64_t { return -1000000000 * part; }}},
+    {"a part far beyond the end", {4, 5, [](int64_t part) -> int64_t { return part == 3 ? 1000000000 : 0; }}},
+};
 
 TEST(NumpyGolden, Forecasts)
 {
@@ -157,20 +217,51 @@ TEST(NumpyGolden, Forecasts)
             EXPECT_EQ(deriveSeed(c.samples, c.backlog), c.seedUsed);
         }
         expectSameAsNumpy(run(c.samples, c), c);
+        for (const auto& [name, plan] : threadPlans) {
+            SCOPED_TRACE(name);
+            expectSameAsNumpy(run(c.samples, c, plan), c);
+        }
     }
 }
 
+std::vector<double> longSamples(const GoldenLongRun& c)
+{
+    std::vector<double> samples(static_cast<size_t>(c.count));
+    for (int64_t i = 0; i < c.count; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<double>((i * c.stride) % c.modulus) * c.scale;
+    return samples;
+}
+
 // With millions of samples a bounded draw is rejected every few thousand
-// draws, also where a simulation's remaining weeks are skipped.
+// draws, also where a simulation's remaining weeks are skipped: nearly every
+// part of a run cut in parts starts later than first guessed.
 TEST(NumpyGolden, ForecastsOverLongSampleLists)
 {
     for (const auto& c : goldenLongRuns) {
         SCOPED_TRACE(testing::Message() << "samples " << c.count << ", backlog " << c.backlog << ", periods "
                                         << c.maxPeriods << ", seed " << c.seed << ", horizon " << c.horizon);
-        std::vector<double> samples(static_cast<size_t>(c.count));
-        for (int64_t i = 0; i < c.count; ++i)
-            samples[static_cast<size_t>(i)] = static_cast<double>((i * c.stride) % c.modulus) * c.scale;
+        const std::vector<double> samples = longSamples(c);
         expectSameAsNumpy(run(samples, c), c);
+        for (const auto& [name, plan] : longListPlans) {
+            SCOPED_TRACE(name);
+            expectSameAsNumpy(run(samples, c, plan), c);
+        }
+    }
+}
+
+TEST(NumpyGolden, ForecastsWhenPartsStartAtAWrongGuess)
+{
+    // A short list, where rejections are rare, and a long one, where the
+    // wrong guesses come on top of real ones.
+    const GoldenRun& rare = goldenRuns[0];
+    ASSERT_GE(rare.iterations, 1000);
+    const GoldenLongRun& frequent = goldenLongRuns[4];
+    ASSERT_EQ(frequent.maxPeriods, 520);
+    const std::vector<double> longList = longSamples(frequent);
+    for (const auto& [name, plan] : wrongGuesses) {
+        SCOPED_TRACE(name);
+        expectSameAsNumpy(run(rare.samples, rare, plan), rare);
+        expectSameAsNumpy(run(longList, frequent, plan), frequent);
     }
 }
 
