@@ -3,49 +3,28 @@
 #include "Forecast/ForecastInput.h"
 #include "MonteCarlo.h"
 #include "SeedDerivation.h"
+#include "TaskPool.h"
 #include "Model/Text.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <thread>
+#include <functional>
 
 namespace {
 
 constexpr uint64_t seedStep = 0x9E3779B97F4A7C15ULL;
 constexpr double daysPerWeek = 7.0;
 
-// Runs body(0) ... body(count − 1) on up to `threads` threads. Each index is
-// independent, so the results do not depend on which thread ran what. The
-// first failure by index is rethrown, so that the error too is the same
-// whatever the number of threads.
-template <class Body>
-void forEachIndexInParallel(size_t count, int threads, const Body& body)
+// Runs body(0) ... body(count − 1) on up to `threads` threads of the pool
+// that every forecast shares, so that the epics' own runs, which spread over
+// it too, never add threads of their own. Each index is independent, so the
+// results do not depend on which thread ran what; the first failure by index
+// is rethrown, so that the error too is the same whatever the threads.
+void forEachIndexInParallel(size_t count, int threads, const std::function<void(size_t)>& body)
 {
-    std::vector<std::exception_ptr> failures(count);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i = next++; i < count; i = next++) {
-            try {
-                body(i);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-        }
-    };
-    const size_t helpers = std::min(count, static_cast<size_t>(std::max(threads, 1))) - (count > 0 ? 1 : 0);
-    std::vector<std::jthread> workers;
-    workers.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i)
-        workers.emplace_back(work);
-    work();
-    workers.clear(); // joins
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    TaskPool::shared().forEachIndex(count, std::max(threads, 1), body);
 }
 
 // Per cent of finishing times (in weeks) within `days` of the as-of day.
@@ -102,7 +81,7 @@ std::vector<QUuid> RoadmapForecastInput::topologicalOrder(const std::vector<Road
 
 RoadmapForecast RoadmapForecastInput::run() const
 {
-    return run(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    return run(TaskPool::shared().threadCount());
 }
 
 RoadmapForecast RoadmapForecastInput::run(int threads) const
