@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -42,21 +43,38 @@ struct PartRun {
     std::vector<uint64_t> rejected; // the halves its bounded draws rejected, ascending
 };
 
+// Notes which of the 32-bit halves of the stream, used one after the other
+// after `accepted` accepted draws of a part, a bounded draw rejects. Every
+// half used is an accepted draw or a rejected one, so a rejected half lies
+// as far into the stream as the draws and rejections before it. Out of line:
+// rejections are rare, and the simulation loop keeps its registers.
+[[gnu::cold, gnu::noinline]] void noteRejectedHalves(PartRun& run, uint64_t accepted,
+                                                     std::initializer_list<uint64_t> halves, uint64_t bound,
+                                                     uint64_t threshold)
+{
+    for (uint64_t half : halves) {
+        if (static_cast<uint32_t>(half * bound) >= threshold)
+            ++accepted;
+        else
+            run.rejected.push_back(run.start + accepted + run.rejected.size());
+    }
+}
+
 // The simulation loop, with the generator held in locals. Draws exactly
 // `maxPeriods` bounded indices per simulation whatever happens, so later
 // simulations stay on the same stream; only the weeks up to the later of the
 // backlog's week and the horizon need the totals, the rest only advance the
 // generator. Runs simulations first ..< first + count from half `start` of
-// the stream of `seeded`; with `logRejections` notes every rejected half.
-template <typename Total, bool Drawing>
+// the stream of `seeded`; with `Logging` notes every rejected half, which
+// costs nothing until a draw is rejected.
+template <typename Total, bool Drawing, bool Logging>
 PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64_t first, int64_t count,
-                 uint64_t start, bool logRejections)
+                 uint64_t start)
 {
     PartRun run;
     run.start = start;
     PCG64 generator = seeded;
-    uint64_t words = (start + 1) / 2;
-    generator.advance(words);
+    generator.advance((start + 1) / 2);
     if (start % 2 == 1) {
         generator.hasBuffered = true;
         generator.buffered = static_cast<uint32_t>(PCG64::output(generator.state) >> 32);
@@ -81,7 +99,6 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
     const UInt128 doubleStepIncrement = increment * (PCG64::multiplier + 1);
 
     const auto nextWord = [&]() -> uint64_t {
-        ++words;
         state = state * PCG64::multiplier + increment;
         return PCG64::output(state);
     };
@@ -95,40 +112,36 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
         hasBuffered = true;
         return static_cast<uint32_t>(word);
     };
-    // The halves used so far; the one just used is one before.
-    const auto position = [&]() -> uint64_t { return 2 * words - (hasBuffered ? 1 : 0); };
-    const auto isAccepted = [&](uint64_t half) { return static_cast<uint32_t>(half * bound) >= threshold; };
+
+    int64_t i = first; // the simulation running
+    // The part's accepted draws before draw `drawInSimulation` of the current simulation.
+    const auto acceptedBefore = [&](int64_t drawInSimulation) {
+        return static_cast<uint64_t>((i - first) * maxPeriods + drawInSimulation);
+    };
     // A bounded draw as Lemire's method makes it; the threshold is below the
     // bound, so checking it alone rejects exactly the same draws.
-    const auto draw = [&]() -> uint64_t {
+    const auto draw = [&](int64_t drawInSimulation) -> uint64_t {
         if constexpr (!Drawing) {
             return 0;
         } else {
-            uint64_t product = next32() * bound;
+            uint64_t half = next32();
+            uint64_t product = half * bound;
             while (static_cast<uint32_t>(product) < threshold) [[unlikely]] {
-                if (logRejections)
-                    run.rejected.push_back(position() - 1);
-                product = next32() * bound;
+                if constexpr (Logging)
+                    noteRejectedHalves(run, acceptedBefore(drawInSimulation), {half}, bound, threshold);
+                half = next32();
+                product = half * bound;
             }
             return product >> 32;
         }
     };
-    // How many of the two 32-bit halves of a word, which starts at half
-    // `firstHalf`, are accepted draws.
-    const auto acceptedHalves = [&](uint64_t word, uint64_t firstHalf) -> int64_t {
-        const bool low = isAccepted(word & 0xFFFFFFFFu);
-        const bool high = isAccepted(word >> 32);
-        if (!(low && high)) [[unlikely]] {
-            if (logRejections && !low)
-                run.rejected.push_back(firstHalf);
-            if (logRejections && !high)
-                run.rejected.push_back(firstHalf + 1);
-        }
-        return int64_t(low) + int64_t(high);
+    // How many of the two 32-bit halves of a word would be accepted draws.
+    const auto acceptedHalves = [&](uint64_t word) -> int64_t {
+        return int64_t(static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold)
+            + int64_t(static_cast<uint32_t>((word >> 32) * bound) >= threshold);
     };
-
     bool inconclusive = false;
-    for (int64_t i = first; i < first + count; ++i) {
+    for (; i < first + count; ++i) {
         int64_t week = 0;
         Total total = 0;
         Total horizonTotal = 0;
@@ -136,8 +149,8 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
             int64_t outcome = maxPeriods;
             bool reached = false;
             while (week < maxPeriods) {
+                total += table[draw(week)];
                 ++week;
-                total += table[draw()];
                 if (week == horizon)
                     horizonTotal = total;
                 if (total >= backlog) {
@@ -151,8 +164,8 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
         }
         if (horizon > week) {
             while (week < horizon) {
+                total += table[draw(week)];
                 ++week;
-                total += table[draw()];
             }
             horizonTotal = total;
         }
@@ -167,7 +180,7 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
             // word boundary: a draw that rejects the buffered half takes a
             // fresh word and buffers its other half again.
             while (remaining > 0 && hasBuffered) {
-                draw();
+                draw(maxPeriods - remaining);
                 --remaining;
             }
             while (remaining >= 4) {
@@ -176,21 +189,33 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
                 // not wait on each other.
                 const UInt128 firstState = state * PCG64::multiplier + increment;
                 state = state * doubleStepMultiplier + doubleStepIncrement;
-                words += 2;
-                const uint64_t firstWord = PCG64::output(firstState);
-                const uint64_t secondWord = PCG64::output(state);
-                remaining -= acceptedHalves(firstWord, 2 * words - 4) + acceptedHalves(secondWord, 2 * words - 2);
+                const uint64_t words[2] = {PCG64::output(firstState), PCG64::output(state)};
+                const int64_t accepted = acceptedHalves(words[0]) + acceptedHalves(words[1]);
+                if constexpr (Logging) {
+                    if (accepted < 4) [[unlikely]]
+                        noteRejectedHalves(run, acceptedBefore(maxPeriods - remaining),
+                                           {words[0] & 0xFFFFFFFFu, words[0] >> 32, words[1] & 0xFFFFFFFFu,
+                                            words[1] >> 32},
+                                           bound, threshold);
+                }
+                remaining -= accepted;
             }
             while (remaining >= 2) {
                 const uint64_t word = nextWord();
-                remaining -= acceptedHalves(word, 2 * words - 2);
+                const int64_t accepted = acceptedHalves(word);
+                if constexpr (Logging) {
+                    if (accepted < 2) [[unlikely]]
+                        noteRejectedHalves(run, acceptedBefore(maxPeriods - remaining),
+                                           {word & 0xFFFFFFFFu, word >> 32}, bound, threshold);
+                }
+                remaining -= accepted;
             }
             if (remaining > 0)
-                draw();
+                draw(maxPeriods - remaining);
         }
     }
 
-    run.end = position();
+    run.end = start + static_cast<uint64_t>(count * (Drawing ? maxPeriods : 0)) + run.rejected.size();
     run.inconclusive = inconclusive;
     return run;
 }
@@ -241,13 +266,11 @@ bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, i
     const int threads = plan.threads > 0 ? std::min(plan.threads, pool.threadCount()) : pool.threadCount();
     const uint64_t drawsPerSimulation = Drawing ? static_cast<uint64_t>(simulation.maxPeriods) : 0;
     const uint64_t draws = static_cast<uint64_t>(iterations) * std::max<uint64_t>(drawsPerSimulation, 1);
-    const int64_t parts =
-        plan.parts > 0 ? std::min(plan.parts, iterations)
-                       : std::clamp(static_cast<int64_t>(std::min<uint64_t>(draws / minimumDrawsPerPart,
-                                                                            uint64_t(1) << 20)),
-                                    int64_t(1), threads * partsPerThread);
+    const uint64_t partsBySize = std::min<uint64_t>(draws / minimumDrawsPerPart, threads * partsPerThread);
+    const int64_t parts = std::clamp<int64_t>(plan.parts > 0 ? plan.parts : static_cast<int64_t>(partsBySize), 1,
+                                              iterations);
     if ((parts == 1 || threads == 1) && plan.parts <= 0 && !plan.startShift)
-        return simulate<Total, Drawing>(simulation, seeded, 0, iterations, 0, false).inconclusive;
+        return simulate<Total, Drawing, false>(simulation, seeded, 0, iterations, 0).inconclusive;
 
     const auto firstOf = [&](int64_t part) {
         return static_cast<int64_t>(static_cast<UInt128>(iterations) * static_cast<uint64_t>(part)
@@ -274,8 +297,8 @@ bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, i
         pool.forEachIndex(pending.size(), threads, [&](size_t task) {
             const int64_t part = pending[task];
             const int64_t first = firstOf(part);
-            runs[static_cast<size_t>(part)] = simulate<Total, Drawing>(
-                simulation, seeded, first, firstOf(part + 1) - first, starts[static_cast<size_t>(part)], true);
+            runs[static_cast<size_t>(part)] = simulate<Total, Drawing, true>(
+                simulation, seeded, first, firstOf(part + 1) - first, starts[static_cast<size_t>(part)]);
         });
         for (int64_t part : pending) {
             const PartRun& run = runs[static_cast<size_t>(part)];
