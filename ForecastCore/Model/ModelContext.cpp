@@ -556,6 +556,7 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
     }
     object->m_flags |= wanted;
     (m_pending.*set).insert(object);
+    m_pending.entityTypes.insert(&object->entityType());
     if (wanted == asDeleted)
         m_pending.deletedIds.insert(object->m_id);
 }

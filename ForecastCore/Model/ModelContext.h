@@ -79,6 +79,9 @@ struct ModelChange {
     QSet<ModelObject*> deleted; // never dereference these
     QSet<QUuid> deletedIds;
     QSet<QUuid> projectIds; // projects touched; changes of people carry none
+    // The classes of the objects in the three sets, so that asking whether a
+    // class is involved costs nothing when a save touched tens of thousands.
+    QSet<const EntityType*> entityTypes;
 
     bool isEmpty() const { return inserted.isEmpty() && updated.isEmpty() && deleted.isEmpty(); }
     bool touches(const ModelObject* object) const;
@@ -224,11 +227,5 @@ private:
 template <class T>
 bool ModelChange::involves() const
 {
-    const auto match = [](const QSet<ModelObject*>& set) {
-        for (ModelObject* o : set)
-            if (&o->entityType() == &T::staticEntityType())
-                return true;
-        return false;
-    };
-    return match(inserted) || match(updated) || match(deleted);
+    return entityTypes.contains(&T::staticEntityType());
 }

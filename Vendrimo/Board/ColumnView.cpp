@@ -411,23 +411,27 @@ ColumnView::~ColumnView() = default;
 
 namespace {
 
-// The tickets whose cards may look different after a change of `object`.
-void addConcernedTickets(ModelObject* object, std::vector<Ticket*>& tickets)
+// Calls `visit` with each ticket whose card may look different after a change of
+// `object`, until it returns true.
+template <class Visit>
+bool anyConcernedTicket(ModelObject* object, const Visit& visit)
 {
     if (auto* ticket = dynamic_cast<Ticket*>(object)) {
-        tickets.push_back(ticket);
+        if (visit(ticket))
+            return true;
         // A blocker that finished or reopened changes the mark of those waiting on it.
         for (TicketLink* link : ticket->incomingLinks())
-            if (link->source())
-                tickets.push_back(link->source());
-    } else if (auto* item = dynamic_cast<ChecklistItem*>(object)) {
-        tickets.push_back(item->ticket());
-    } else if (auto* link = dynamic_cast<TicketLink*>(object)) {
-        tickets.push_back(link->source());
-        tickets.push_back(link->target());
-    } else if (auto* comment = dynamic_cast<TicketComment*>(object)) {
-        tickets.push_back(comment->ticket());
+            if (link->source() && visit(link->source()))
+                return true;
+        return false;
     }
+    if (auto* item = dynamic_cast<ChecklistItem*>(object))
+        return visit(item->ticket());
+    if (auto* link = dynamic_cast<TicketLink*>(object))
+        return visit(link->source()) || visit(link->target());
+    if (auto* comment = dynamic_cast<TicketComment*>(object))
+        return visit(comment->ticket());
+    return false;
 }
 
 } // namespace
@@ -440,13 +444,15 @@ bool ColumnView::concerns(const ModelChange& change) const
     // cards or decide the filter; they change seldom.
     if (change.involves<Epic>() || change.involves<Person>() || change.involves<Iteration>())
         return true;
-    std::vector<Ticket*> tickets;
+    // A drop into a long column updates every card below it: stop at the first one here.
+    const auto here = [&](const Ticket* ticket) {
+        return ticket && ticket->column() == m_column && !change.deletes(ticket);
+    };
     for (const QSet<ModelObject*>* set : { &change.inserted, &change.updated })
         for (ModelObject* object : *set)
-            addConcernedTickets(object, tickets);
-    return std::any_of(tickets.begin(), tickets.end(), [&](const Ticket* ticket) {
-        return ticket && !change.deletes(ticket) && ticket->column() == m_column;
-    });
+            if (anyConcernedTicket(object, here))
+                return true;
+    return false;
 }
 
 void ColumnView::modelChanged(const ModelChange& change)
