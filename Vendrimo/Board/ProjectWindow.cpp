@@ -23,6 +23,7 @@
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/PeopleSheet.h"
 #include "Board/TicketListView.h"
+#include "Reports/ProjectSetupSheet.h"
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
@@ -254,7 +255,9 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     exportTickets->setMenu(exportMenu);
     if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(exportTickets)))
         button->setPopupMode(QToolButton::InstantPopup);
-    entry(QStringLiteral("Project setup"), QStringLiteral("person.crop.rectangle"))->setEnabled(false);
+    m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("person.crop.rectangle"));
+    m_projectSetupEntry->setEnabled(m_project != nullptr);
+    connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
     entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"))->setEnabled(false);
     entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"))->setEnabled(false);
     row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
@@ -416,6 +419,18 @@ ColumnSettingsSheet* ProjectWindow::columnSheet() const { return m_columnSheet; 
 AddColumnSheet* ProjectWindow::addColumnSheet() const { return m_addColumnSheet; }
 
 PeopleSheet* ProjectWindow::peopleSheet() const { return m_peopleSheet; }
+
+ProjectSetupSheet* ProjectWindow::projectSetupSheet() const { return m_projectSetupSheet; }
+
+void ProjectWindow::showProjectSetup()
+{
+    if (m_projectSetupSheet || !m_project)
+        return;
+    auto* sheet = new ProjectSetupSheet(m_context, *m_project, this);
+    m_projectSetupSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_projectSetupSheet = nullptr; });
+    sheet->open();
+}
 
 void ProjectWindow::showPeople()
 {

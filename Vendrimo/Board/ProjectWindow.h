@@ -23,6 +23,7 @@ class FilterBar;
 class ImportView;
 class ModelContext;
 class PeopleSheet;
+class ProjectSetupSheet;
 class Project;
 class QAbstractButton;
 class QAction;
@@ -94,6 +95,9 @@ public:
     ColumnSettingsSheet* columnSheet() const;
     AddColumnSheet* addColumnSheet() const;
     PeopleSheet* peopleSheet() const;
+    // The sheet of the project's report recipients; one at a time.
+    void showProjectSetup();
+    ProjectSetupSheet* projectSetupSheet() const;
 
     // Closes the ticket editor, then deletes the ticket on the next turn of the
     // event loop; a failure is shown in the alert.
@@ -189,4 +193,6 @@ private:
     QPointer<PeopleSheet> m_peopleSheet;
     QPointer<TicketDetailView> m_ticketEditor;
     QPointer<ImportView> m_importView;
+    QPointer<ProjectSetupSheet> m_projectSetupSheet;
+    QAction* m_projectSetupEntry = nullptr;
 };

@@ -1,0 +1,173 @@
+#include "Reports/ProjectSetupSheet.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+QLabel* secondaryText(const QString& text, TextStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(fontFor(style));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit* field(const QString& objectName, const QString& text, const QString& prompt)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(prompt);
+    return edit;
+}
+
+// A titled box: the symbol and title above a framed form of the fields.
+QWidget* recipientBox(const QString& title, const QString& symbol,
+                      const std::initializer_list<std::pair<QString, QLineEdit*>>& rows)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* icon = new QLabel;
+    icon->setPixmap(symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16).pixmap(QSize(16, 16)));
+    header->addWidget(icon);
+    auto* name = new QLabel(title);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(fontFor(TextStyle::headline));
+    header->addWidget(name);
+    header->addStretch(1);
+    layout->addLayout(header);
+
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QFormLayout(frame);
+    form->setContentsMargins(10, 10, 10, 10);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    for (const auto& [label, edit] : rows) {
+        auto* text = new QLabel(label);
+        text->setTextFormat(Qt::PlainText);
+        text->setBuddy(edit);
+        form->addRow(text, edit);
+    }
+    layout->addWidget(frame);
+    return box;
+}
+
+} // namespace
+
+ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& project, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+{
+    setObjectName(QStringLiteral("projectSetupSheet"));
+    setWindowTitle(QStringLiteral("Project setup"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("Project setup"));
+    QFont titleFont = fontFor(TextStyle::title2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addWidget(secondaryText(
+        QStringLiteral("Who this project's reports are for. Who prepared them is set once for all projects, in Settings."),
+        TextStyle::callout));
+
+    m_clientName = field(QStringLiteral("clientName"), project.clientName(), QStringLiteral("Contact person"));
+    m_clientCompany = field(QStringLiteral("clientCompany"), project.clientCompany(), QStringLiteral("Optional"));
+    m_clientEmail = field(QStringLiteral("clientEmail"), project.clientEmail(), QStringLiteral("jane@client.example"));
+    layout->addWidget(recipientBox(QStringLiteral("Client"), QStringLiteral("person.crop.rectangle"),
+                                   { { QStringLiteral("Name"), m_clientName },
+                                     { QStringLiteral("Company"), m_clientCompany },
+                                     { QStringLiteral("Email"), m_clientEmail } }));
+    layout->addWidget(secondaryText(
+        QStringLiteral("Client reports are addressed to the client and emailed to this address."), TextStyle::caption));
+
+    m_internalName = field(QStringLiteral("internalName"), project.internalName(),
+                           QStringLiteral("For example your manager, or the team"));
+    m_internalEmail
+        = field(QStringLiteral("internalEmail"), project.internalEmail(), QStringLiteral("lead@yourcompany.example"));
+    layout->addWidget(recipientBox(QStringLiteral("Internal"), QStringLiteral("lock"),
+                                   { { QStringLiteral("Name"), m_internalName },
+                                     { QStringLiteral("Email"), m_internalEmail } }));
+    layout->addWidget(secondaryText(
+        QStringLiteral("Internal reports show blockers, ticket titles and people. They are addressed and emailed only "
+                       "to this recipient, never to the client, and it cannot be the client's address."),
+        TextStyle::caption));
+
+    m_errorLabel = new QLabel;
+    m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    QPalette palette = m_errorLabel->palette();
+    palette.setColor(QPalette::WindowText, problemColour());
+    m_errorLabel->setPalette(palette);
+    m_errorLabel->hide();
+    layout->addWidget(m_errorLabel);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ProjectSetupSheet::save);
+
+    setFixedWidth(500);
+    setFixedHeight(sizeHint().height());
+    m_clientName->setFocus();
+}
+
+void ProjectSetupSheet::save()
+{
+    Project* project = m_context.object<Project>(m_projectId);
+    if (!project) {
+        reject();
+        return;
+    }
+    try {
+        BoardService(m_context).updateSetup(*project, m_clientName->text(), m_clientCompany->text(),
+                                            m_clientEmail->text(), m_internalName->text(), m_internalEmail->text());
+    } catch (const UserFacingError& error) {
+        // A failed save has put the context back at its saved state, so none
+        // of the refused values reaches a later save or a report's address.
+        m_errorMessage = error.sentence();
+        m_errorLabel->setText(*m_errorMessage);
+        m_errorLabel->show();
+        setFixedHeight(sizeHint().height());
+        return;
+    }
+    m_errorMessage.reset();
+    accept();
+}
