@@ -67,6 +67,8 @@ QWidget* recipientBox(const QString& title, const QString& symbol,
         auto* text = new QLabel(label);
         text->setTextFormat(Qt::PlainText);
         text->setBuddy(edit);
+        // The fields of both boxes start at one edge, whichever labels a box holds.
+        text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("Company")));
         form->addRow(text, edit);
     }
     layout->addWidget(frame);

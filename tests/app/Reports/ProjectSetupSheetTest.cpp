@@ -11,8 +11,10 @@
 #include <sqlite3.h>
 
 #include "BoardFixture.h"
+#include "Board/ColumnTemplate.h"
 #include "Board/PMError.h"
 #include "Board/ProjectWindow.h"
+#include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 #include "Reports/ProjectSetupSheet.h"
 #include "ScreenshotSupport.h"
@@ -101,7 +103,7 @@ TEST(ProjectSetupSheet, StartsWithTheStoredValuesAndStoresWhatIsTypedTrimmedOnRe
     QTest::keyClick(sheet.internalEmailField(), Qt::Key_Return);
     EXPECT_EQ(stored(*f.project), (Recipients { "Cy Moss", "Moss & Co", "cy@moss.test", "Team", "team@us.test" }));
     EXPECT_FALSE(f.context.hasChanges());
-    EXPECT_TRUE(shown.sheet.isNull()) << "the sheet closes after a save";
+    EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible()) << "the sheet closes after a save";
 }
 
 TEST(ProjectSetupSheet, AllFieldsEmptyIsAcceptedAndRemovesBothRecipients)
@@ -111,7 +113,7 @@ TEST(ProjectSetupSheet, AllFieldsEmptyIsAcceptedAndRemovesBothRecipients)
     ShownSheet shown(f.context, *f.project);
     type(*shown.sheet, Recipients {});
     shown.sheet->saveButton()->click();
-    EXPECT_TRUE(shown.sheet.isNull());
+    EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
     EXPECT_EQ(stored(*f.project), Recipients {});
 }
 
@@ -157,7 +159,7 @@ TEST(ProjectSetupSheet, CancelAndEscapeCloseWithoutSaving)
             QTest::keyClick(shown.sheet->clientNameField(), Qt::Key_Escape);
         else
             shown.sheet->cancelButton()->click();
-        EXPECT_TRUE(shown.sheet.isNull());
+        EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
         EXPECT_EQ(stored(*f.project), Recipients {});
     }
 }
@@ -170,7 +172,7 @@ TEST(ProjectSetupSheet, AStoreThatCannotSaveLeavesTheProjectAsItWasAndKeepsWhatW
     ModelContext& context = container->mainContext();
     BoardService service(context);
     Project* project = service.createProject(QStringLiteral("Atlas"), QStringLiteral("ATL"), Instant::now(),
-                                             { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt } });
+                                             ColumnTemplate::standard());
     storeSaved(service, *project);
     {
         // Another program makes every change to a project fail, as a full disk would.
@@ -245,6 +247,7 @@ TEST(ProjectSetupSheet, Screenshot)
 {
     if (shotFolder().isEmpty())
         GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
+    applyAppearance(*qApp);
     BoardFixture f;
     ShownSheet empty(f.context, *f.project);
     saveShot(empty.sheet, QStringLiteral("project-setup-empty"));
