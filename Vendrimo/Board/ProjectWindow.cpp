@@ -24,6 +24,7 @@
 #include "Board/PeopleSheet.h"
 #include "Board/TicketListView.h"
 #include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportsSheet.h"
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
@@ -259,7 +260,9 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_projectSetupEntry->setEnabled(m_project != nullptr);
     connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
     entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"))->setEnabled(false);
-    entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"))->setEnabled(false);
+    QAction* reports = entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"));
+    reports->setEnabled(m_project != nullptr);
+    connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
     row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
     m_toolbar->ensurePolished();
     m_toolbarTextWidth = m_toolbar->sizeHint().width();
@@ -545,6 +548,20 @@ void ProjectWindow::openImport()
 }
 
 ImportView* ProjectWindow::importView() const { return m_importView; }
+
+void ProjectWindow::openReports()
+{
+    if (!m_project)
+        return;
+    if (m_reportsSheet) {
+        m_reportsSheet->raise();
+        return;
+    }
+    m_reportsSheet = new ReportsSheet(m_context, *m_project, this);
+    m_reportsSheet->open();
+}
+
+ReportsSheet* ProjectWindow::reportsSheet() const { return m_reportsSheet; }
 
 void ProjectWindow::showName()
 {

@@ -24,6 +24,7 @@ class ImportView;
 class ModelContext;
 class PeopleSheet;
 class ProjectSetupSheet;
+class ReportsSheet;
 class Project;
 class QAbstractButton;
 class QAction;
@@ -119,6 +120,9 @@ public:
     void openImport();
     // Null while the sheet is closed.
     ImportView* importView() const;
+    // The reports window of the project, or raises the open one.
+    void openReports();
+    ReportsSheet* reportsSheet() const;
 
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
@@ -194,5 +198,6 @@ private:
     QPointer<TicketDetailView> m_ticketEditor;
     QPointer<ImportView> m_importView;
     QPointer<ProjectSetupSheet> m_projectSetupSheet;
+    QPointer<ReportsSheet> m_reportsSheet;
     QAction* m_projectSetupEntry = nullptr;
 };

@@ -90,6 +90,8 @@ const char* folderProperty(PanelKind kind)
         return "vendrimo.lastFolder.ticketExport";
     case PanelKind::backup:
         return "vendrimo.lastFolder.backup";
+    case PanelKind::report:
+        return "vendrimo.lastFolder.report";
     }
     return "vendrimo.lastFolder";
 }

@@ -26,6 +26,7 @@ QString saveFailure(const QString& path);
 enum class PanelKind {
     ticketExport,
     backup,
+    report,
 };
 QString startFolder(PanelKind kind);
 void rememberFolder(PanelKind kind, const QString& chosenPath);

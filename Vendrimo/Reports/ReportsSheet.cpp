@@ -1,0 +1,551 @@
+#include "Reports/ReportsSheet.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "App/BrandingSettingsView.h"
+#include "Board/ProjectRecipients.h"
+#include "Kit/Appearance.h"
+#include "Kit/CapsuleTag.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportLetter.h"
+#include "Reports/ReportMailer.h"
+#include "Reports/WeeklyPackSheet.h"
+
+namespace {
+
+constexpr int kindRole = Qt::UserRole + 1;
+
+QLabel* textLine(const QString& text, bool secondary, TextStyle style = TextStyle::body)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(fontFor(style));
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, secondaryTextColour());
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+// A group box whose content is a column of lines and a button at the right.
+QGroupBox* linesBox(QVBoxLayout*& lines, QPushButton* button)
+{
+    auto* box = new QGroupBox;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 4, 4, 4);
+    lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    row->addLayout(lines, 1);
+    row->addWidget(button, 0, Qt::AlignTop);
+    return box;
+}
+
+void replaceLines(QVBoxLayout* layout, const QList<QLabel*>& lines)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (QLabel* line : lines)
+        layout->addWidget(line);
+}
+
+QStringList textsOf(const QVBoxLayout* layout)
+{
+    QStringList texts;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget()))
+            texts << label->text();
+    }
+    return texts;
+}
+
+bool isInternal(ReportKind kind) { return audience(kind) == ReportAudience::inHouse; }
+
+QDateEdit* dayPicker(const QString& name)
+{
+    auto* picker = new QDateEdit;
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("d MMM yyyy"));
+    return picker;
+}
+
+} // namespace
+
+const QString ReportsSheet::buildFailure = QStringLiteral("The report could not be built.");
+
+ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker, Clock clock)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_maker(std::move(maker))
+    , m_clock(std::move(clock))
+    , m_options(ReportOptions::lastDays(14, m_clock.now()))
+    , m_branding(BrandingStore::load())
+    , m_errorAlert(new ErrorAlert(this))
+{
+    setObjectName(QStringLiteral("reportsSheet"));
+    setWindowTitle(QStringLiteral("Reports"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(800, 600);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_kindList = new QListWidget;
+    m_kindList->setObjectName(QStringLiteral("reportKinds"));
+    m_kindList->setFixedWidth(230);
+    m_kindList->setFrameShape(QFrame::NoFrame);
+    m_kindList->setIconSize(QSize(16, 16));
+    m_kindList->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const auto& [header, wanted] :
+         {std::pair{QStringLiteral("For the client"), ReportAudience::customer},
+          std::pair{QStringLiteral("Internal"), ReportAudience::inHouse}}) {
+        auto* heading = new QListWidgetItem(header, m_kindList);
+        heading->setFlags(Qt::ItemIsEnabled);
+        QFont font = fontFor(TextStyle::caption);
+        font.setBold(true);
+        heading->setFont(font);
+        heading->setForeground(secondaryTextColour());
+        for (ReportKind kind : allReportKinds) {
+            if (audience(kind) != wanted)
+                continue;
+            auto* item = new QListWidgetItem(symbolIcon(systemImage(kind), accentColour(), 16), title(kind), m_kindList);
+            item->setData(kindRole, static_cast<int>(kind));
+        }
+    }
+    row->addWidget(m_kindList);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(separatorColour().name()));
+    row->addWidget(divider);
+
+    auto* detail = new QVBoxLayout;
+    detail->setContentsMargins(20, 20, 20, 20);
+    detail->setSpacing(16);
+    row->addLayout(detail, 1);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_title = new QLabel;
+    m_title->setTextFormat(Qt::PlainText);
+    QFont titleFont = fontFor(TextStyle::title2);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    titleRow->addWidget(m_title);
+    m_tag = new CapsuleTag;
+    titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    header->addLayout(titleRow);
+    m_explanation = textLine(QString(), true);
+    header->addWidget(m_explanation);
+    detail->addLayout(header);
+
+    m_periodBox = new QGroupBox(QStringLiteral("Period"));
+    auto* period = new QVBoxLayout(m_periodBox);
+    period->setContentsMargins(4, 4, 4, 4);
+    period->setSpacing(8);
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(8);
+    for (const QString& name : {QStringLiteral("Last 7 days"), QStringLiteral("Last 14 days"),
+                                QStringLiteral("Last 28 days"), QStringLiteral("This month")}) {
+        auto* button = new QPushButton(name);
+        button->setAutoDefault(false);
+        presets->addWidget(button);
+        m_presets << button;
+    }
+    presets->addStretch(1);
+    period->addLayout(presets);
+    const int presetDays[] = {7, 14, 28};
+    for (int i = 0; i < 3; ++i) {
+        connect(m_presets.at(i), &QPushButton::clicked, this,
+                [this, days = presetDays[i]] { setOptions(ReportOptions::lastDays(days, m_clock.now())); });
+    }
+    connect(m_presets.at(3), &QPushButton::clicked, this, [this] { setOptions(thisMonth(m_clock.now())); });
+    auto* pickers = new QHBoxLayout;
+    pickers->setSpacing(8);
+    m_from = dayPicker(QStringLiteral("periodFrom"));
+    m_to = dayPicker(QStringLiteral("periodTo"));
+    for (const auto& [name, picker] : {std::pair{QStringLiteral("From"), m_from}, std::pair{QStringLiteral("To"), m_to}}) {
+        auto* label = new QLabel(name);
+        label->setBuddy(picker);
+        pickers->addWidget(label);
+        pickers->addWidget(picker);
+    }
+    pickers->addStretch(1);
+    period->addLayout(pickers);
+    connect(m_from, &QDateEdit::userDateChanged, this, [this](QDate day) {
+        m_options.from = UserCalendar::current().startOfDay(day);
+    });
+    connect(m_to, &QDateEdit::userDateChanged, this, [this](QDate day) {
+        m_options.to = UserCalendar::current().startOfDay(day);
+    });
+    detail->addWidget(m_periodBox);
+
+    auto* setupButton = new QPushButton(QStringLiteral("Project setup…"));
+    setupButton->setAutoDefault(false);
+    connect(setupButton, &QPushButton::clicked, this, &ReportsSheet::showProjectSetup);
+    m_recipientBox = linesBox(m_recipientLines, setupButton);
+    detail->addWidget(m_recipientBox);
+
+    auto* brandingButton = new QPushButton(QStringLiteral("Branding…"));
+    brandingButton->setAutoDefault(false);
+    connect(brandingButton, &QPushButton::clicked, this, &ReportsSheet::showBranding);
+    m_brandingBox = linesBox(m_brandingLines, brandingButton);
+    m_brandingBox->setTitle(QStringLiteral("Prepared by"));
+    detail->addWidget(m_brandingBox);
+
+    detail->addStretch(1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 0);
+    m_progress->setFixedSize(60, 8);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    actions->addWidget(m_progress);
+    m_weeklyButton = new QPushButton(QStringLiteral("Weekly pack…"));
+    m_weeklyButton->setAutoDefault(false);
+    connect(m_weeklyButton, &QPushButton::clicked, this, &ReportsSheet::showWeeklyPack);
+    actions->addWidget(m_weeklyButton);
+    actions->addStretch(1);
+    m_closeButton = new QPushButton(QStringLiteral("Close"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_closeButton);
+    m_emailButton = new QPushButton;
+    m_emailButton->setAutoDefault(false);
+    connect(m_emailButton, &QPushButton::clicked, this, &ReportsSheet::email);
+    actions->addWidget(m_emailButton);
+    m_saveButton = new QPushButton(QStringLiteral("Save PDF…"));
+    m_saveButton->setDefault(true);
+    connect(m_saveButton, &QPushButton::clicked, this, &ReportsSheet::save);
+    actions->addWidget(m_saveButton);
+    detail->addLayout(actions);
+
+    m_internalNote = textLine(QStringLiteral("Internal reports show blockers, ticket titles and people. Email goes only "
+                                             "to the internal address, never the client's."),
+                              true, TextStyle::caption);
+    detail->addWidget(m_internalNote);
+
+    connect(m_kindList, &QListWidget::itemSelectionChanged, this, &ReportsSheet::showKind);
+    connect(&m_context, &ModelContext::changed, this, &ReportsSheet::modelChanged);
+    closeOnEscapeAndCtrlW(*this);
+
+    select(ReportKind::forecast);
+    showPeriod();
+    showBrandingBox();
+    showKind();
+    m_kindList->setFocus();
+}
+
+Project* ReportsSheet::project() const { return m_context.object<Project>(m_projectId); }
+
+ReportKind ReportsSheet::effectiveKind() const
+{
+    const QList<QListWidgetItem*> selected = m_kindList->selectedItems();
+    if (selected.isEmpty() || !selected.first()->data(kindRole).isValid())
+        return ReportKind::forecast;
+    return static_cast<ReportKind>(selected.first()->data(kindRole).toInt());
+}
+
+void ReportsSheet::select(std::optional<ReportKind> kind)
+{
+    m_kindList->clearSelection();
+    if (!kind)
+        return;
+    for (int i = 0; i < m_kindList->count(); ++i) {
+        QListWidgetItem* item = m_kindList->item(i);
+        if (item->data(kindRole).isValid() && static_cast<ReportKind>(item->data(kindRole).toInt()) == *kind) {
+            item->setSelected(true);
+            m_kindList->setCurrentItem(item);
+        }
+    }
+}
+
+QString ReportsSheet::fileName(const QString& projectName, ReportKind kind)
+{
+    const QString prefix = isInternal(kind) ? QStringLiteral("INTERNAL - ") : QString();
+    return ReportLetter::fileBaseName(prefix + projectName + QStringLiteral(" - ") + title(kind));
+}
+
+ReportOptions ReportsSheet::thisMonth(Instant now, const UserCalendar& calendar)
+{
+    const QDate today = calendar.dayOf(now);
+    const Instant to = calendar.startOfDay(today);
+    const QDate first(today.year(), today.month(), 1);
+    return {first.isValid() ? calendar.startOfDay(first) : to, to};
+}
+
+ReportsSheet::Mail ReportsSheet::mail(const Project& project, ReportKind kind, const ReportBranding& branding)
+{
+    const bool internal = isInternal(kind);
+    const QString name = internal ? project.internalName() : project.clientName();
+    // The full project report's title already ends in "report".
+    const QString what = kind == ReportKind::fullProject ? title(kind).toLower()
+                                                         : title(kind).toLower() + QStringLiteral(" report");
+    Mail mail;
+    mail.to = internal ? project.internalEmail() : project.clientEmail();
+    mail.subject = (internal ? QStringLiteral("[Internal] ") : QString()) + project.name() + QStringLiteral(": ")
+        + title(kind);
+    mail.body = ReportLetter::greeting(name) + QStringLiteral("\n\nPlease find attached the ") + what
+        + QStringLiteral(" for ") + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
+    return mail;
+}
+
+void ReportsSheet::save()
+{
+    Project* current = project();
+    if (m_working)
+        return;
+    if (!current) {
+        m_errorAlert->show(buildFailure);
+        return;
+    }
+    const ReportKind kind = effectiveKind();
+    setWorking(true);
+    m_maker(kind, m_options, *current, m_context, m_branding, this, [this, kind](std::optional<QByteArray> pdf) {
+        setWorking(false);
+        Project* built = project();
+        if (!pdf || !built) {
+            m_errorAlert->show(buildFailure);
+            return;
+        }
+        m_document = PDFFileDocument{*pdf};
+        openSavePanel(fileName(built->name(), kind));
+    });
+}
+
+void ReportsSheet::openSavePanel(const QString& name)
+{
+    delete m_savePanel;
+    m_savePanel = new QFileDialog(this, QStringLiteral("Save PDF"));
+    m_savePanel->setAttribute(Qt::WA_DeleteOnClose);
+    m_savePanel->setOption(QFileDialog::DontUseNativeDialog);
+    m_savePanel->setAcceptMode(QFileDialog::AcceptSave);
+    m_savePanel->setFileMode(QFileDialog::AnyFile);
+    m_savePanel->setNameFilters(PDFFileDocument::nameFilters());
+    m_savePanel->setDefaultSuffix(QStringLiteral("pdf"));
+    m_savePanel->setDirectory(startFolder(PanelKind::report));
+    m_savePanel->selectFile(name + QStringLiteral(".pdf"));
+    m_savePanel->setWindowModality(Qt::WindowModal);
+    connect(m_savePanel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        rememberFolder(PanelKind::report, path);
+        if (!m_document)
+            return;
+        if (const auto failure = m_document->write(path))
+            m_errorAlert->show(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
+    });
+    m_savePanel->open();
+}
+
+void ReportsSheet::email()
+{
+    Project* current = project();
+    if (m_working)
+        return;
+    if (!current) {
+        m_errorAlert->show(buildFailure);
+        return;
+    }
+    const ReportKind kind = effectiveKind();
+    setWorking(true);
+    // The message still opens when the window has closed meanwhile: the
+    // answers come through an object of their own, gone once the mail is handed over.
+    auto* courier = new QObject;
+    QPointer<ReportsSheet> self(this);
+    ModelContext& context = m_context;
+    const QUuid projectId = m_projectId;
+    const ReportBranding branding = m_branding;
+    m_maker(kind, m_options, *current, m_context, m_branding, courier,
+            [self, courier, &context, projectId, kind, branding](std::optional<QByteArray> pdf) {
+                if (self)
+                    self->setWorking(false);
+                Project* built = context.object<Project>(projectId);
+                if (!pdf || !built) {
+                    if (self)
+                        self->m_errorAlert->show(buildFailure);
+                    courier->deleteLater();
+                    return;
+                }
+                const Mail message = mail(*built, kind, branding);
+                ReportMailer::compose(message.to, message.subject, message.body, *pdf, fileName(built->name(), kind),
+                                      courier, [self, courier](std::optional<QString> failure) {
+                                          if (failure && self)
+                                              self->m_errorAlert->show(*failure);
+                                          courier->deleteLater();
+                                      });
+            });
+}
+
+void ReportsSheet::setWorking(bool working)
+{
+    m_working = working;
+    m_progress->setVisible(working);
+    m_emailButton->setEnabled(!working);
+    m_saveButton->setEnabled(!working);
+}
+
+void ReportsSheet::setOptions(const ReportOptions& options)
+{
+    m_options = options;
+    showPeriod();
+}
+
+void ReportsSheet::showPeriod()
+{
+    const UserCalendar calendar = UserCalendar::current();
+    const QSignalBlocker blockFrom(m_from);
+    const QSignalBlocker blockTo(m_to);
+    m_from->setDate(calendar.dayOf(m_options.from));
+    m_to->setDate(calendar.dayOf(m_options.to));
+}
+
+void ReportsSheet::showKind()
+{
+    const ReportKind kind = effectiveKind();
+    const bool internal = isInternal(kind);
+    m_title->setText(title(kind));
+    m_tag->setTag(internal ? QStringLiteral("INTERNAL") : QStringLiteral("FOR THE CLIENT"),
+                  internal ? warningColour() : accentColour());
+    m_explanation->setText(explanation(kind));
+    m_periodBox->setVisible(kind == ReportKind::completed);
+    m_recipientBox->setTitle(internal ? QStringLiteral("Prepared for and sent to (internal)")
+                                      : QStringLiteral("Prepared for and sent to (client)"));
+    m_emailButton->setText(internal ? QStringLiteral("Email to internal…") : QStringLiteral("Email to client…"));
+    m_internalNote->setVisible(internal);
+    showRecipient();
+}
+
+void ReportsSheet::showRecipient()
+{
+    const Project* current = project();
+    if (!current)
+        return;
+    const bool internal = isInternal(effectiveKind());
+    const QString noAddress = QStringLiteral("No email address");
+    QList<QLabel*> lines;
+    if (internal) {
+        if (!ProjectRecipients::hasInternalRecipient(*current)) {
+            lines << textLine(QStringLiteral("No internal recipient set up yet. The report will say "
+                                             "\"Internal use only\"."),
+                              true);
+        } else {
+            if (!current->internalName().isEmpty())
+                lines << textLine(current->internalName(), false);
+            lines << textLine(current->internalEmail().isEmpty() ? noAddress : current->internalEmail(), true);
+        }
+    } else if (!ProjectRecipients::hasClient(*current)) {
+        lines << textLine(QStringLiteral("No client set up yet."), true);
+    } else {
+        if (!current->clientName().isEmpty())
+            lines << textLine(current->clientName(), false);
+        if (!current->clientCompany().isEmpty())
+            lines << textLine(current->clientCompany(), false);
+        lines << textLine(current->clientEmail().isEmpty() ? noAddress : current->clientEmail(), true);
+    }
+    replaceLines(m_recipientLines, lines);
+}
+
+void ReportsSheet::showBrandingBox()
+{
+    QList<QLabel*> lines;
+    if (const auto line = m_branding.preparedByLine())
+        lines << textLine(*line, false);
+    else
+        lines << textLine(QStringLiteral("Not set. Reports will say only \"") + ReportBranding::creditLine
+                              + QStringLiteral("\"."),
+                          true);
+    lines << textLine(m_branding.logoPNG ? QStringLiteral("Logo set") : QStringLiteral("No logo"), true);
+    replaceLines(m_brandingLines, lines);
+}
+
+QStringList ReportsSheet::recipientLines() const { return textsOf(m_recipientLines); }
+
+QStringList ReportsSheet::brandingLines() const { return textsOf(m_brandingLines); }
+
+void ReportsSheet::modelChanged(const ModelChange& change)
+{
+    if (change.deletedIds.contains(m_projectId)) {
+        reject();
+        return;
+    }
+    if (change.projectIds.contains(m_projectId) || change.cause == ModelChange::Cause::rollback)
+        showRecipient();
+}
+
+void ReportsSheet::showProjectSetup()
+{
+    Project* current = project();
+    if (m_setupSheet || !current)
+        return;
+    auto* sheet = new ProjectSetupSheet(m_context, *current, this);
+    m_setupSheet = sheet;
+    sheet->open();
+}
+
+ProjectSetupSheet* ReportsSheet::setupSheet() const { return qobject_cast<ProjectSetupSheet*>(m_setupSheet.data()); }
+
+void ReportsSheet::showBranding()
+{
+    if (m_brandingSheet)
+        return;
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("brandingSheet"));
+    sheet->setWindowTitle(QStringLiteral("Branding"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new BrandingSettingsView);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 20);
+    buttons->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
+    buttons->addWidget(done);
+    layout->addLayout(buttons);
+    // However the sheet closes, the box shows what is stored now.
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_branding = BrandingStore::load();
+        showBrandingBox();
+    });
+    m_brandingSheet = sheet;
+    sheet->open();
+}
+
+void ReportsSheet::showWeeklyPack()
+{
+    Project* current = project();
+    if (m_weeklySheet || !current)
+        return;
+    auto* sheet = new WeeklyPackSheet(m_context, *current, this, m_maker, m_clock);
+    m_weeklySheet = sheet;
+    sheet->open();
+}
+
+WeeklyPackSheet* ReportsSheet::weeklySheet() const { return qobject_cast<WeeklyPackSheet*>(m_weeklySheet.data()); }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// A stand-in for the desktop's mail launcher, first on PATH: it writes its
+// arguments, one per NUL-terminated record, then exits as told or hangs.
+class FakeMailProgram {
+public:
+    FakeMailProgram()
+        : m_oldPath(qgetenv("PATH"))
+        , m_oldTemporary(qgetenv("TMPDIR"))
+    {
+        m_log = m_dir.filePath(QStringLiteral("arguments"));
+        QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
+                     "[ -n \"$FAKE_MAIL_HANG\" ] && sleep 20\n"
+                     "exit ${FAKE_MAIL_EXIT:-0}\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", m_dir.path().toLocal8Bit() + ":/usr/bin:/bin");
+        qputenv("FAKE_MAIL_LOG", m_log.toLocal8Bit());
+        qunsetenv("FAKE_MAIL_HANG");
+        qunsetenv("FAKE_MAIL_EXIT");
+        // Each test gets a temporary folder of its own.
+        qputenv("TMPDIR", m_temporary.path().toLocal8Bit());
+    }
+    ~FakeMailProgram()
+    {
+        qputenv("PATH", m_oldPath);
+        qputenv("TMPDIR", m_oldTemporary);
+        qunsetenv("FAKE_MAIL_HANG");
+        qunsetenv("FAKE_MAIL_EXIT");
+    }
+
+    void removeFromPath() { qputenv("PATH", "/nonexistent"); }
+    QString folder() const { return m_dir.path(); }
+    QString temporary() const { return m_temporary.path(); }
+
+    // The arguments of the last start; none when it never started.
+    std::optional<QStringList> arguments() const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QStringList arguments;
+        for (const QByteArray& argument : file.readAll().split('\0'))
+            arguments << QString::fromUtf8(argument);
+        arguments.removeLast();
+        return arguments;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_temporary;
+    QString m_log;
+    QByteArray m_oldPath;
+    QByteArray m_oldTemporary;
+};
