@@ -1,0 +1,445 @@
+#include "Reports/WeeklyPackSheet.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "Board/ProjectRecipients.h"
+#include "Kit/Appearance.h"
+#include "Kit/CapsuleTag.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FileDocuments.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/PDFJoin.h"
+#include "Reports/ReportLetter.h"
+#include "Reports/ReportMailer.h"
+#include "Reports/ReportOptions.h"
+
+namespace {
+
+QLabel* textLine(const QString& text, TextStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(fontFor(style));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    label->setPalette(palette);
+    return label;
+}
+
+QString joinedNonEmpty(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.isEmpty())
+            kept << part;
+    }
+    return kept.join(QStringLiteral(", "));
+}
+
+constexpr int dayChoices[] = {7, 14, 28};
+
+} // namespace
+
+const QString WeeklyPackSheet::mailBuildFailure = QStringLiteral("The pack could not be built.");
+const QString WeeklyPackSheet::saveBuildFailure = QStringLiteral("A pack could not be built.");
+
+WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker,
+                                 Clock clock)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_maker(std::move(maker))
+    , m_clock(std::move(clock))
+    , m_branding(BrandingStore::load())
+    , m_errorAlert(new ErrorAlert(this))
+{
+    setObjectName(QStringLiteral("weeklyPackSheet"));
+    setWindowTitle(QStringLiteral("Weekly pack"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(600, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    auto* title = new QLabel(QStringLiteral("Weekly pack"));
+    QFont titleFont = fontFor(TextStyle::title2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addWidget(textLine(QStringLiteral("Builds the usual weekly reports in one go, as two PDFs: one for the "
+                                              "client and one for the team."),
+                               TextStyle::body));
+
+    auto* daysRow = new QHBoxLayout;
+    daysRow->setSpacing(0);
+    auto* daysLabel = new QLabel(QStringLiteral("Completed work covers the last"));
+    daysRow->addWidget(daysLabel);
+    daysRow->addSpacing(10);
+    auto* group = new QButtonGroup(this);
+    for (int days : dayChoices) {
+        auto* button = new QPushButton(QString::number(days) + QStringLiteral(" days"));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(days == m_days);
+        group->addButton(button, days);
+        daysRow->addWidget(button);
+        m_daysButtons << button;
+    }
+    daysLabel->setBuddy(m_daysButtons.first());
+    daysRow->addStretch(1);
+    connect(group, &QButtonGroup::idClicked, this, &WeeklyPackSheet::setDays);
+    layout->addLayout(daysRow);
+
+    layout->addWidget(makePackBox(ReportAudience::customer, m_client));
+    layout->addWidget(makePackBox(ReportAudience::inHouse, m_internal));
+
+    m_messageLabel = textLine(QString(), TextStyle::callout);
+    m_messageLabel->setObjectName(QStringLiteral("packMessage"));
+    m_messageLabel->hide();
+    layout->addWidget(m_messageLabel);
+    layout->addStretch(1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 0);
+    m_progress->setFixedSize(60, 8);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    actions->addWidget(m_progress);
+    actions->addStretch(1);
+    m_saveButton = new QPushButton(QStringLiteral("Save both to a folder…"));
+    m_saveButton->setAutoDefault(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &WeeklyPackSheet::saveBoth);
+    actions->addWidget(m_saveButton);
+    m_closeButton = new QPushButton(QStringLiteral("Close"));
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(m_closeButton);
+    layout->addLayout(actions);
+
+    connect(&m_context, &ModelContext::changed, this, &WeeklyPackSheet::modelChanged);
+    closeOnEscapeAndCtrlW(*this);
+    showRecipients();
+}
+
+QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
+{
+    const bool client = pack == ReportAudience::customer;
+    auto* group = new QGroupBox;
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* name = new QLabel(client ? QStringLiteral("Client pack") : QStringLiteral("Internal pack"));
+    name->setFont(fontFor(TextStyle::headline));
+    header->addWidget(name);
+    auto* tag = new CapsuleTag;
+    tag->setTag(client ? QStringLiteral("FOR THE CLIENT") : QStringLiteral("INTERNAL"),
+                client ? accentColour() : warningColour());
+    header->addWidget(tag, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    box.email = new QPushButton(client ? QStringLiteral("Email to client…") : QStringLiteral("Email to internal…"));
+    box.email->setAutoDefault(false);
+    connect(box.email, &QPushButton::clicked, this, [this, pack] { email(pack); });
+    header->addWidget(box.email);
+    column->addLayout(header);
+
+    QStringList titles;
+    for (ReportKind kind : kinds(pack))
+        titles << title(kind);
+    box.kinds = textLine(titles.join(QStringLiteral(", ")), TextStyle::body);
+    column->addWidget(box.kinds);
+    box.recipient = textLine(QString(), TextStyle::callout);
+    column->addWidget(box.recipient);
+    return group;
+}
+
+const std::vector<ReportKind>& WeeklyPackSheet::kinds(ReportAudience pack)
+{
+    static const std::vector<ReportKind> client{ReportKind::forecast, ReportKind::epicProgress, ReportKind::completed};
+    static const std::vector<ReportKind> internal{ReportKind::risks, ReportKind::workload, ReportKind::flowHealth,
+                                                  ReportKind::accuracy};
+    return pack == ReportAudience::customer ? client : internal;
+}
+
+QString WeeklyPackSheet::name(const QString& projectName, ReportAudience pack, Instant now)
+{
+    const bool client = pack == ReportAudience::customer;
+    const QString day = now.toDateTime().toUTC().date().toString(Qt::ISODate);
+    return ReportLetter::fileBaseName((client ? QString() : QStringLiteral("INTERNAL - ")) + projectName
+                                      + QStringLiteral(" - weekly ")
+                                      + (client ? QStringLiteral("client") : QStringLiteral("internal"))
+                                      + QStringLiteral(" pack ") + day);
+}
+
+QString WeeklyPackSheet::clientRecipient(const Project& project)
+{
+    if (!ProjectRecipients::hasClient(project))
+        return QStringLiteral("No client set up yet");
+    return joinedNonEmpty({project.clientName(), project.clientEmail()});
+}
+
+QString WeeklyPackSheet::internalRecipient(const Project& project)
+{
+    if (!ProjectRecipients::hasInternalRecipient(project))
+        return QStringLiteral("No internal recipient set up yet");
+    return joinedNonEmpty({project.internalName(), project.internalEmail()});
+}
+
+WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudience pack, const ReportBranding& branding)
+{
+    const bool client = pack == ReportAudience::customer;
+    Mail mail;
+    mail.to = client ? project.clientEmail() : project.internalEmail();
+    mail.subject = client ? project.name() + QStringLiteral(": weekly status pack")
+                          : QStringLiteral("[Internal] ") + project.name() + QStringLiteral(": weekly internal pack");
+    mail.body = ReportLetter::greeting(client ? project.clientName() : project.internalName())
+        + QStringLiteral("\n\nPlease find attached this week's ")
+        + (client ? QStringLiteral("status") : QStringLiteral("internal")) + QStringLiteral(" reports for ")
+        + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
+    return mail;
+}
+
+void WeeklyPackSheet::buildPack(ReportAudience pack, int days, Instant now, ModelContext& context,
+                                const QUuid& projectId, const ReportBranding& branding, const ReportMaker& maker,
+                                QObject* receiver, PackHandler done)
+{
+    // One report after the other: each build starts when the one before has answered.
+    struct Run {
+        std::vector<ReportKind> kinds;
+        ReportOptions options;
+        ReportBranding branding;
+        ReportMaker maker;
+        std::vector<QByteArray> documents;
+        std::function<void()> next;
+    };
+    auto run = std::make_shared<Run>(Run{kinds(pack), ReportOptions::lastDays(days, now), branding, maker, {}, {}});
+    std::weak_ptr<Run> weak = run;
+    run->next = [weak, &context, projectId, receiver, done] {
+        const std::shared_ptr<Run> current = weak.lock();
+        if (!current)
+            return;
+        if (current->documents.size() == current->kinds.size()) {
+            done(joinPDFs(current->documents));
+            return;
+        }
+        Project* project = context.object<Project>(projectId);
+        if (!project) {
+            done(std::nullopt);
+            return;
+        }
+        const ReportKind kind = current->kinds.at(current->documents.size());
+        // The pending answer holds the run; the run holds its next step only weakly.
+        current->maker(kind, current->options, *project, context, current->branding, receiver,
+                       [current, done](std::optional<QByteArray> pdf) {
+                           if (!pdf) {
+                               done(std::nullopt);
+                               return;
+                           }
+                           current->documents.push_back(*pdf);
+                           current->next();
+                       });
+    };
+    run->next();
+}
+
+void WeeklyPackSheet::setDays(int days)
+{
+    m_days = days;
+    for (QAbstractButton* button : m_daysButtons)
+        button->setChecked(button == daysButton(days));
+}
+
+QAbstractButton* WeeklyPackSheet::daysButton(int days) const
+{
+    for (int i = 0; i < m_daysButtons.size(); ++i) {
+        if (dayChoices[i] == days)
+            return m_daysButtons.at(i);
+    }
+    return nullptr;
+}
+
+void WeeklyPackSheet::email(ReportAudience pack)
+{
+    if (m_working)
+        return;
+    setWorking(true);
+    // The message still opens when the window has closed meanwhile.
+    auto* courier = new QObject;
+    QPointer<WeeklyPackSheet> self(this);
+    ModelContext& context = m_context;
+    const QUuid projectId = m_projectId;
+    const ReportBranding branding = m_branding;
+    buildPack(pack, m_days, m_clock.now(), m_context, m_projectId, m_branding, m_maker, courier,
+              [self, courier, &context, projectId, pack, branding, clock = m_clock](std::optional<QByteArray> pdf) {
+                  Project* project = context.object<Project>(projectId);
+                  if (!pdf || !project) {
+                      if (self) {
+                          self->setWorking(false);
+                          self->m_errorAlert->show(mailBuildFailure);
+                      }
+                      courier->deleteLater();
+                      return;
+                  }
+                  const Mail message = mail(*project, pack, branding);
+                  ReportMailer::compose(message.to, message.subject, message.body, *pdf,
+                                        name(project->name(), pack, clock.now()), courier,
+                                        [self, courier](std::optional<QString> failure) {
+                                            if (self) {
+                                                self->setWorking(false);
+                                                if (failure)
+                                                    self->m_errorAlert->show(*failure);
+                                            }
+                                            courier->deleteLater();
+                                        });
+              });
+}
+
+void WeeklyPackSheet::saveBoth()
+{
+    if (m_working)
+        return;
+    delete m_folderPanel;
+    m_folderPanel = new QFileDialog(this, QStringLiteral("Save both packs"));
+    m_folderPanel->setAttribute(Qt::WA_DeleteOnClose);
+    m_folderPanel->setOption(QFileDialog::DontUseNativeDialog);
+    m_folderPanel->setFileMode(QFileDialog::Directory);
+    m_folderPanel->setOption(QFileDialog::ShowDirsOnly);
+    m_folderPanel->setAcceptMode(QFileDialog::AcceptOpen);
+    m_folderPanel->setLabelText(QFileDialog::Accept, QStringLiteral("Save here"));
+    m_folderPanel->setDirectory(startFolder(PanelKind::report));
+    m_folderPanel->setWindowModality(Qt::WindowModal);
+    if (auto* grid = qobject_cast<QGridLayout*>(m_folderPanel->layout())) {
+        auto* prompt = new QLabel(QStringLiteral("Choose a folder for the client pack and the internal pack."));
+        prompt->setObjectName(QStringLiteral("folderMessage"));
+        grid->addWidget(prompt, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    connect(m_folderPanel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
+        if (!folder.isEmpty())
+            saveBothInto(folder);
+    });
+    m_folderPanel->open();
+}
+
+void WeeklyPackSheet::saveBothInto(const QString& folder)
+{
+    if (m_working)
+        return;
+    rememberFolder(PanelKind::report, QDir(folder).filePath(QStringLiteral("pack.pdf")));
+    setWorking(true);
+    // A notice of an earlier save must not stand beside this run's failure.
+    setMessage(std::nullopt);
+    auto* courier = new QObject;
+    QPointer<WeeklyPackSheet> self(this);
+    struct Save {
+        std::function<void(size_t)> savePack;
+    };
+    auto save = std::make_shared<Save>();
+    const std::weak_ptr<Save> weakSave = save;
+    const std::vector<ReportAudience> packs{ReportAudience::customer, ReportAudience::inHouse};
+    auto finish = [self, courier](std::optional<QString> failure, std::optional<QString> message) {
+        if (self) {
+            self->setWorking(false);
+            if (failure)
+                self->m_errorAlert->show(*failure);
+            if (message)
+                self->setMessage(message);
+        }
+        courier->deleteLater();
+    };
+    ModelContext& context = m_context;
+    save->savePack = [=, &context, projectId = m_projectId, days = m_days, branding = m_branding, maker = m_maker,
+                      clock = m_clock](size_t index) {
+        if (index == packs.size()) {
+            finish(std::nullopt,
+                   QStringLiteral("Saved two PDFs in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.');
+            return;
+        }
+        const ReportAudience pack = packs.at(index);
+        // The pending answer holds the run; the run holds its steps only weakly.
+        buildPack(pack, days, clock.now(), context, projectId, branding, maker, courier,
+                  [=, &context, run = weakSave.lock()](std::optional<QByteArray> pdf) {
+                      Project* project = context.object<Project>(projectId);
+                      if (!pdf || !project) {
+                          finish(saveBuildFailure, std::nullopt);
+                          return;
+                      }
+                      const QString path = QDir(folder).filePath(name(project->name(), pack, clock.now()) + ".pdf");
+                      if (const auto failure = PDFFileDocument{*pdf}.write(path)) {
+                          finish(*failure == FileDocumentError::writeFailed ? ::saveFailure(path)
+                                                                            : description(*failure),
+                                 std::nullopt);
+                          return;
+                      }
+                      if (run)
+                          run->savePack(index + 1);
+                  });
+    };
+    save->savePack(0);
+}
+
+void WeeklyPackSheet::setWorking(bool working)
+{
+    m_working = working;
+    m_progress->setVisible(working);
+    m_saveButton->setEnabled(!working);
+    m_client.email->setEnabled(!working);
+    m_internal.email->setEnabled(!working);
+}
+
+void WeeklyPackSheet::setMessage(std::optional<QString> message)
+{
+    m_message = std::move(message);
+    m_messageLabel->setText(m_message.value_or(QString()));
+    m_messageLabel->setVisible(m_message.has_value());
+}
+
+const WeeklyPackSheet::PackBox& WeeklyPackSheet::box(ReportAudience pack) const
+{
+    return pack == ReportAudience::customer ? m_client : m_internal;
+}
+
+QPushButton* WeeklyPackSheet::emailButton(ReportAudience pack) const { return box(pack).email; }
+
+QLabel* WeeklyPackSheet::kindsLabel(ReportAudience pack) const { return box(pack).kinds; }
+
+QLabel* WeeklyPackSheet::recipientLabel(ReportAudience pack) const { return box(pack).recipient; }
+
+void WeeklyPackSheet::showRecipients()
+{
+    const Project* project = m_context.object<Project>(m_projectId);
+    if (!project)
+        return;
+    m_client.recipient->setText(QStringLiteral("To: ") + clientRecipient(*project));
+    m_internal.recipient->setText(QStringLiteral("To: ") + internalRecipient(*project));
+}
+
+void WeeklyPackSheet::modelChanged(const ModelChange& change)
+{
+    if (change.deletedIds.contains(m_projectId)) {
+        reject();
+        return;
+    }
+    if (change.projectIds.contains(m_projectId) || change.cause == ModelChange::Cause::rollback)
+        showRecipients();
+}
