@@ -110,10 +110,17 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    // The list sits on its own background with a margin, as a sidebar does.
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(230);
+    sidebar->setAutoFillBackground(true);
+    sidebar->setBackgroundRole(QPalette::Base);
+    auto* sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(8, 8, 8, 8);
     m_kindList = new QListWidget;
     m_kindList->setObjectName(QStringLiteral("reportKinds"));
-    m_kindList->setFixedWidth(230);
     m_kindList->setFrameShape(QFrame::NoFrame);
+    sidebarLayout->addWidget(m_kindList);
     m_kindList->setIconSize(QSize(16, 16));
     m_kindList->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const auto& [header, wanted] :
@@ -121,6 +128,8 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
           std::pair{QStringLiteral("Internal"), ReportAudience::inHouse}}) {
         auto* heading = new QListWidgetItem(header, m_kindList);
         heading->setFlags(Qt::ItemIsEnabled);
+        heading->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        heading->setSizeHint(QSize(0, wanted == ReportAudience::customer ? 22 : 34));
         QFont font = fontFor(TextStyle::caption);
         font.setBold(true);
         heading->setFont(font);
@@ -128,11 +137,15 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
         for (ReportKind kind : allReportKinds) {
             if (audience(kind) != wanted)
                 continue;
-            auto* item = new QListWidgetItem(symbolIcon(systemImage(kind), accentColour(), 16), title(kind), m_kindList);
+            QIcon icon = symbolIcon(systemImage(kind), accentColour(), 16);
+            // On the selection's accent the symbol turns white, as the title does.
+            icon.addPixmap(symbolPixmap(systemImage(kind), Qt::white, 16, devicePixelRatioF()), QIcon::Selected);
+            auto* item = new QListWidgetItem(icon, title(kind), m_kindList);
+            item->setSizeHint(QSize(0, 26));
             item->setData(kindRole, static_cast<int>(kind));
         }
     }
-    row->addWidget(m_kindList);
+    row->addWidget(sidebar);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "Board/ProjectRecipients.h"
+#include "Forecast/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"
@@ -94,9 +95,10 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     daysRow->addSpacing(10);
     auto* group = new QButtonGroup(this);
     for (int days : dayChoices) {
-        auto* button = new QPushButton(QString::number(days) + QStringLiteral(" days"));
-        button->setCheckable(true);
-        button->setAutoDefault(false);
+        auto* button = ResultParts::segment(QString::number(days) + QStringLiteral(" days"),
+                                            days == dayChoices[0]   ? ResultParts::SegmentSide::first
+                                                : days == dayChoices[2] ? ResultParts::SegmentSide::last
+                                                                        : ResultParts::SegmentSide::middle);
         button->setChecked(days == m_days);
         group->addButton(button, days);
         daysRow->addWidget(button);
