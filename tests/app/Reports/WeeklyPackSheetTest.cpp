@@ -272,3 +272,22 @@ TEST(WeeklyPack, MailGoesToThePacksOwnAudience)
     EXPECT_EQ(shown->errorAlert()->pending(), WeeklyPackSheet::mailBuildFailure);
     EXPECT_FALSE(mail.arguments().has_value());
 }
+
+TEST(WeeklyPack, ASaveGoesOnAfterTheWindowCloses)
+{
+    BoardFixture f;
+    FakeReportMaker fake;
+    auto* sheet = new WeeklyPackSheet(f.context, *f.project, nullptr, fake.maker());
+    sheet->show();
+    QTemporaryDir folder;
+    sheet->saveBothInto(folder.path());
+    QPointer<WeeklyPackSheet> watch(sheet);
+    sheet->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+
+    for (size_t i = 0; i < 7; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls().size() > i; }, 5000)) << i;
+        fake.finish(i, pagesPDF({"page"}));
+    }
+    EXPECT_EQ(filesIn(folder.path()).size(), 2);
+}
