@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "BoardFixture.h"
@@ -21,7 +20,7 @@ TEST(ReportsScreenshots, ReportsWindowAndWeeklyPack)
         GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
     QDir().mkpath(shotFolder());
     applyAppearance(*qApp);
-    QSettings().remove(BrandingStore::settingsKey);
+    BrandingStore::save({});
     BoardFixture f;
     FakeReportMaker fake;
     fake.answerWith([](ReportKind kind) { return FakeReportMaker::Answer::result_type(pagesPDF({title(kind)})); });
@@ -64,5 +63,5 @@ TEST(ReportsScreenshots, ReportsWindowAndWeeklyPack)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pack->working(); }, 10000));
         saveShot(pack, "weekly-pack-notice");
     }
-    QSettings().remove(BrandingStore::settingsKey);
+    BrandingStore::save({});
 }

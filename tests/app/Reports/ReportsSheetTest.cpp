@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -71,8 +70,8 @@ void setRecipients(BoardFixture& f, const QString& clientName, const QString& cl
 
 // Branding is kept in the settings: each test starts and ends without one.
 struct CleanBranding {
-    CleanBranding() { QSettings().remove(BrandingStore::settingsKey); }
-    ~CleanBranding() { QSettings().remove(BrandingStore::settingsKey); }
+    CleanBranding() { BrandingStore::save({}); }
+    ~CleanBranding() { BrandingStore::save({}); }
 };
 
 } // namespace
