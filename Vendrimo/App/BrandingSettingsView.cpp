@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Reports/BrandingStore.h"
 #include "App/LogoImport.h"
 #include "Kit/ViewHelpers.h"
@@ -21,37 +22,6 @@
 const QString BrandingSettingsView::unreadableImage = QStringLiteral("That file could not be read as an image.");
 
 namespace {
-
-QLabel* secondaryLabel(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* sectionHeader(const QString& text)
-{
-    QLabel* label = secondaryLabel(text, TextStyle::callout);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setContentsMargins(4, 0, 0, 0);
-    return label;
-}
-
-QFrame* card()
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("formCard"));
-    frame->setStyleSheet(QStringLiteral("#formCard { background: white; border: 1px solid %1; border-radius: 8px; }")
-                             .arg(separatorColour().name()));
-    return frame;
-}
 
 QLineEdit* textField(const QString& placeholder, const QString& objectName)
 {
@@ -77,7 +47,7 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     column->setSpacing(6);
 
     column->addWidget(sectionHeader(QStringLiteral("Shown in the footer of every report")));
-    QFrame* texts = card();
+    QFrame* texts = formCard();
     auto* form = new QFormLayout(texts);
     form->setContentsMargins(14, 12, 14, 12);
     form->setHorizontalSpacing(14);
@@ -98,7 +68,7 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
 
     column->addSpacing(10);
     column->addWidget(sectionHeader(QStringLiteral("Logo")));
-    QFrame* logo = card();
+    QFrame* logo = formCard();
     auto* logoColumn = new QVBoxLayout(logo);
     logoColumn->setContentsMargins(14, 12, 14, 12);
     logoColumn->setSpacing(8);

@@ -93,15 +93,6 @@ QPixmap cachedSymbol(const QString& symbol, const QColor& colour, int size, qrea
     return pixmap;
 }
 
-QString forOneLine(QString text)
-{
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
-    text.replace(QChar::LineSeparator, u' ');
-    text.replace(QChar::ParagraphSeparator, u' ');
-    return text;
-}
-
 // The title broken into at most three lines at `width`; the third ends in an
 // ellipsis when the title goes on.
 QStringList titleLinesFor(const QString& title, int width)
@@ -405,7 +396,7 @@ TicketCard::Layout TicketCard::layout() const
     if (Epic* epic = t.epic()) {
         l.epicColour = epicSwatch(epic->colorHex(), epic->name());
         const int room = std::max(24, textWidth - used - 12);
-        l.chipText = fm2.elidedText(forOneLine(epic->name()), Qt::ElideRight, room);
+        l.chipText = fm2.elidedText(singleLine(epic->name()), Qt::ElideRight, room);
         l.chip = QRect(x, bottomY, fm2.horizontalAdvance(l.chipText) + 12, bottomHeight);
         x = l.chip.right() + 1 + itemSpacing;
         l.strip = QRect(0, 0, stripWidth, height());

@@ -109,6 +109,13 @@ QColor personBadgeColour(const QString& name)
     return badgeColours[scalarSum(name) % badgeColours.size()];
 }
 
+QString singleLine(QString text)
+{
+    for (QChar breaking : { QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
+        text.replace(breaking, u' ');
+    return text;
+}
+
 QColor swatch(const Epic& epic) { return epicSwatch(epic.colorHex(), epic.name()); }
 
 QColor badgeColour(const Person& person) { return personBadgeColour(person.name()); }

@@ -69,6 +69,9 @@ QColor badgeColour(const Person& person);
 // user typed is shown as it was typed.
 QString literalButtonText(QString text);
 
+// The text with every line break turned into a space, for a label of one line.
+QString singleLine(QString text);
+
 // The application's own icon, for its windows and the desktop.
 QIcon applicationIcon();
 

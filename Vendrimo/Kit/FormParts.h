@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "Kit/Appearance.h"
+
+class QFormLayout;
+class QFrame;
+class QLabel;
+
+// The pieces the forms and sheets are built of, so that every sheet groups
+// its fields the same way. Texts are shown as plain text.
+
+// Quieter text in the given style, wrapping: hints, captions, summaries.
+QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
+// The bold caption above a group of fields.
+QLabel* sectionHeader(const QString& text);
+// The white rounded card that holds one group of fields; the caller gives it a layout.
+QFrame* formCard();
+// The label-and-field layout inside a card, with the card's insets.
+QFormLayout* formLayoutIn(QFrame* card);
+// A one-pixel hairline across its parent, between a sheet's header and its body.
+QFrame* horizontalDivider();
+// The same standing upright, between a sidebar and its detail.
+QFrame* verticalDivider();
