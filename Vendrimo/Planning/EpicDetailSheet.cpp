@@ -1,0 +1,550 @@
+#include "Planning/EpicDetailSheet.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
+
+#include "Board/BoardService.h"
+#include "Board/DependencyQueries.h"
+#include "Board/EpicQueries.h"
+#include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Reports/ProjectSummary.h"
+#include "Model/Text.h"
+#include "Model/UserCalendar.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+constexpr int swatchSize = 22;
+
+QIcon swatchIcon(const QString& hex, bool chosen, qreal ratio)
+{
+    const int pixels = qRound((swatchSize + 4) * ratio);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(ratio);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colorFromHex(hex).value_or(QColor(Qt::gray)));
+    const QRectF circle(2, 2, swatchSize, swatchSize);
+    painter.drawEllipse(circle);
+    if (chosen) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x1F, 0x23, 0x28), 2));
+        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QDateEdit* datePicker(const QString& objectName)
+{
+    auto* picker = new QDateEdit;
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    return picker;
+}
+
+QLabel* plainLabel(const QString& text = {})
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_epicId(epic.id())
+    , m_projectId(epic.project() ? epic.project()->id() : QUuid())
+    , m_onDelete(std::move(onDelete))
+    , m_colourHex(epic.colorHex())
+{
+    setObjectName(QStringLiteral("epicDetailSheet"));
+    setWindowTitle(QStringLiteral("Epic"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(8);
+    QLabel* title = secondaryLabel(QStringLiteral("Epic"), TextStyle::headline);
+    title->setWordWrap(false);
+    header->addWidget(title);
+    header->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setDefault(true);
+    header->addWidget(m_cancel);
+    header->addWidget(m_save);
+    outer->addLayout(header);
+    outer->addWidget(horizontalDivider());
+
+    // The body scrolls where the screen is lower than the sheet, so that
+    // Save and every section stay reachable.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(6);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    const auto addSection = [column](const QString& header, QFrame* card) {
+        if (!header.isEmpty())
+            column->addWidget(sectionHeader(header));
+        column->addWidget(card);
+        column->addSpacing(12);
+    };
+
+    // Name and details.
+    QFrame* naming = formCard();
+    QFormLayout* namingForm = formLayoutIn(naming);
+    m_name = new QLineEdit(epic.name());
+    m_name->setObjectName(QStringLiteral("epicName"));
+    namingForm->addRow(QStringLiteral("Name"), m_name);
+    m_details = new QPlainTextEdit(epic.details());
+    m_details->setObjectName(QStringLiteral("epicDetails"));
+    m_details->setPlaceholderText(QStringLiteral("Details"));
+    m_details->setMinimumHeight(80);
+    m_details->setTabChangesFocus(true);
+    namingForm->addRow(m_details);
+    addSection({}, naming);
+
+    // Colour.
+    QFrame* colours = formCard();
+    auto* swatchRow = new QHBoxLayout(colours);
+    swatchRow->setContentsMargins(14, 12, 14, 12);
+    swatchRow->setSpacing(8);
+    for (const EpicColour& entry : EpicPalette::colours()) {
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("swatch") + entry.hex);
+        button->setAutoRaise(true);
+        button->setCheckable(true);
+        button->setIconSize(QSize(swatchSize + 4, swatchSize + 4));
+        button->setToolTip(entry.name.toHtmlEscaped());
+        button->setAccessibleName(entry.name);
+        button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+        connect(button, &QToolButton::clicked, this, [this, hex = entry.hex] { chooseColour(hex); });
+        swatchRow->addWidget(button);
+        m_swatches.push_back(button);
+    }
+    swatchRow->addStretch(1);
+    showSwatches();
+    addSection(QStringLiteral("Colour"), colours);
+
+    // Dates: a day picked in the user's calendar, today until one is stored.
+    const UserCalendar calendar = UserCalendar::current();
+    const QDate today = calendar.dayOf(Instant::now());
+    QFrame* dates = formCard();
+    QFormLayout* datesForm = formLayoutIn(dates);
+    m_hasStart = new QCheckBox(QStringLiteral("Start date"));
+    m_hasStart->setObjectName(QStringLiteral("hasStart"));
+    m_hasStart->setChecked(epic.startDate().has_value());
+    m_start = datePicker(QStringLiteral("start"));
+    m_start->setDate(epic.startDate() ? calendar.dayOf(*epic.startDate()) : today);
+    m_hasDue = new QCheckBox(QStringLiteral("Due date (milestone)"));
+    m_hasDue->setObjectName(QStringLiteral("hasDue"));
+    m_hasDue->setChecked(epic.dueDate().has_value());
+    m_due = datePicker(QStringLiteral("due"));
+    m_due->setDate(epic.dueDate() ? calendar.dayOf(*epic.dueDate()) : today);
+    datesForm->addRow(m_hasStart);
+    datesForm->addRow(QStringLiteral("Start"), m_start);
+    datesForm->addRow(m_hasDue);
+    datesForm->addRow(QStringLiteral("Due"), m_due);
+    const auto showPickers = [this, datesForm] {
+        datesForm->setRowVisible(m_start, m_hasStart->isChecked());
+        datesForm->setRowVisible(m_due, m_hasDue->isChecked());
+    };
+    connect(m_hasStart, &QCheckBox::toggled, this, showPickers);
+    connect(m_hasDue, &QCheckBox::toggled, this, showPickers);
+    showPickers();
+    addSection(QStringLiteral("Dates"), dates);
+
+    // Waits for.
+    QFrame* waits = formCard();
+    auto* waitsColumn = new QVBoxLayout(waits);
+    waitsColumn->setContentsMargins(14, 12, 14, 12);
+    waitsColumn->setSpacing(8);
+    m_noOthers = secondaryLabel(QStringLiteral("There are no other epics in this project."));
+    waitsColumn->addWidget(m_noOthers);
+    m_switchList = new QVBoxLayout;
+    m_switchList->setSpacing(6);
+    waitsColumn->addLayout(m_switchList);
+    waitsColumn->addWidget(secondaryLabel(
+        QStringLiteral("This epic cannot start until the ticked epics are done. The roadmap draws an arrow, and its "
+                       "forecast starts this epic when the last of them is done."),
+        TextStyle::caption));
+    m_waitedForByRow = new QWidget;
+    auto* waitedRow = new QHBoxLayout(m_waitedForByRow);
+    waitedRow->setContentsMargins(0, 0, 0, 0);
+    waitedRow->setSpacing(14);
+    waitedRow->addWidget(plainLabel(QStringLiteral("Waited for by")), 0, Qt::AlignTop);
+    m_waitedForBy = plainLabel();
+    m_waitedForBy->setObjectName(QStringLiteral("waitedForBy"));
+    m_waitedForBy->setWordWrap(true);
+    m_waitedForBy->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    waitedRow->addWidget(m_waitedForBy, 1);
+    waitsColumn->addWidget(m_waitedForByRow);
+    addSection(QStringLiteral("Waits for"), waits);
+
+    // Progress.
+    QFrame* progress = formCard();
+    QFormLayout* progressForm = formLayoutIn(progress);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("epicProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(8);
+    progressForm->addRow(m_progress);
+    for (const char* label : { "Done", "Not started", "In progress", "Blocked" }) {
+        QLabel* value = plainLabel();
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        progressForm->addRow(QString::fromLatin1(label), value);
+        m_progressValues.insert(QString::fromLatin1(label), value);
+    }
+    addSection(QStringLiteral("Progress"), progress);
+
+    // Tickets.
+    QFrame* tickets = formCard();
+    auto* ticketsColumn = new QVBoxLayout(tickets);
+    ticketsColumn->setContentsMargins(14, 12, 14, 12);
+    m_noTickets = secondaryLabel(
+        QStringLiteral("No tickets yet. Assign tickets to this epic from the ticket window."));
+    ticketsColumn->addWidget(m_noTickets);
+    m_tickets = new QTableWidget(0, 4);
+    m_tickets->setObjectName(QStringLiteral("epicTickets"));
+    m_tickets->horizontalHeader()->hide();
+    m_tickets->verticalHeader()->hide();
+    m_tickets->setShowGrid(false);
+    m_tickets->setFrameShape(QFrame::NoFrame);
+    m_tickets->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tickets->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tickets->setFocusPolicy(Qt::NoFocus);
+    m_tickets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tickets->setWordWrap(false);
+    m_tickets->setTextElideMode(Qt::ElideRight);
+    m_tickets->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tickets->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_tickets->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    m_tickets->horizontalHeader()->resizeSection(2, 22);
+    m_tickets->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    m_tickets->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
+    m_tickets->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"));
+    ticketsColumn->addWidget(m_tickets);
+    // Filled in by the forecast section when it is added below.
+    m_forecastSection = nullptr;
+    addSection(QStringLiteral("Tickets"), tickets);
+
+    m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
+    m_delete->setObjectName(QStringLiteral("deleteEpic"));
+    m_delete->setAutoDefault(false);
+    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    column->addWidget(m_delete, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &EpicDetailSheet::save);
+    connect(m_delete, &QPushButton::clicked, this, &EpicDetailSheet::requestDelete);
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+    connect(&m_context, &ModelContext::changed, this, &EpicDetailSheet::modelChanged);
+
+    refreshLive();
+    fitToScreen();
+    m_name->setFocus();
+}
+
+EpicDetailSheet::~EpicDetailSheet() = default;
+
+Epic* EpicDetailSheet::epic() const { return m_context.object<Epic>(m_epicId); }
+
+void EpicDetailSheet::fitToScreen()
+{
+    int height = preferredHeight;
+    if (const QScreen* screen = this->screen())
+        height = std::min(height, screen->availableGeometry().height() - 60);
+    setFixedSize(preferredWidth, std::max(height, 360));
+}
+
+QToolButton* EpicDetailSheet::swatchButton(const QString& hex) const
+{
+    const auto& palette = EpicPalette::colours();
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].hex == hex)
+            return m_swatches[i];
+    return nullptr;
+}
+
+void EpicDetailSheet::showSwatches()
+{
+    const auto& palette = EpicPalette::colours();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const bool chosen = m_colourHex && *m_colourHex == palette[i].hex;
+        m_swatches[i]->setIcon(swatchIcon(palette[i].hex, chosen, devicePixelRatioF()));
+        m_swatches[i]->setChecked(chosen);
+    }
+}
+
+void EpicDetailSheet::chooseColour(const QString& hex)
+{
+    m_colourHex = hex;
+    showSwatches();
+}
+
+void EpicDetailSheet::save()
+{
+    Epic* epic = this->epic();
+    if (!epic) {
+        reject();
+        return;
+    }
+    const UserCalendar calendar = UserCalendar::current();
+    const std::optional<Instant> start
+        = m_hasStart->isChecked() ? std::optional(calendar.startOfDay(m_start->date())) : std::nullopt;
+    const std::optional<Instant> due
+        = m_hasDue->isChecked() ? std::optional(calendar.startOfDay(m_due->date())) : std::nullopt;
+    try {
+        BoardService(m_context).updateEpic(*epic, m_name->text(), m_details->toPlainText(), start, due, m_colourHex);
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    accept();
+}
+
+bool EpicDetailSheet::waitsFor(const QUuid& otherEpic) const
+{
+    const Epic* epic = this->epic();
+    if (!epic)
+        return false;
+    for (const Epic* predecessor : predecessors(*epic))
+        if (predecessor->id() == otherEpic)
+            return true;
+    return false;
+}
+
+void EpicDetailSheet::setWaitsFor(const QUuid& otherEpic, bool on)
+{
+    Epic* epic = this->epic();
+    Epic* other = m_context.object<Epic>(otherEpic);
+    if (!epic || !other)
+        return;
+    try {
+        if (on) {
+            BoardService(m_context).addEpicDependency(*epic, *other);
+        } else {
+            // Every record of the pair goes: a duplicate restored from an old
+            // backup must not keep the switch on.
+            std::vector<EpicDependency*> records;
+            for (EpicDependency* record : epic->waitsOn())
+                if (record->predecessor() && record->predecessor()->id() == otherEpic)
+                    records.push_back(record);
+            if (!records.empty()) {
+                for (EpicDependency* record : records)
+                    m_context.remove(record);
+                m_context.save();
+            }
+        }
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+    refreshLive();
+}
+
+void EpicDetailSheet::requestDelete()
+{
+    if (m_confirmation)
+        return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Delete this epic?"));
+    box->setInformativeText(QStringLiteral("Its tickets stay on the board without an epic."));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete epic"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        if (Epic* epic = this->epic(); epic && m_onDelete)
+            m_onDelete(*epic);
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void EpicDetailSheet::modelChanged(const ModelChange& change)
+{
+    if (change.deletedIds.contains(m_epicId) || !epic()) {
+        reject();
+        return;
+    }
+    if (change.projectIds.contains(m_projectId))
+        refreshLive();
+}
+
+void EpicDetailSheet::refreshLive()
+{
+    const Epic* epic = this->epic();
+    if (!epic)
+        return;
+    refreshDependencies(*epic);
+    refreshProgress(*epic);
+    refreshTickets(*epic);
+}
+
+void EpicDetailSheet::refreshDependencies(const Epic& epic)
+{
+    std::vector<const Epic*> others;
+    if (const Project* project = epic.project())
+        for (const Epic* other : project->epics())
+            if (other->id() != epic.id())
+                others.push_back(other);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Epic* a, const Epic* b) { return Text::scalarLess(a->name(), b->name()); });
+
+    std::vector<QUuid> order;
+    for (const Epic* other : others)
+        order.push_back(other->id());
+    if (order != m_switchOrder) {
+        // Switches are rebuilt only when the list of epics changes, never
+        // while one of them is reporting its own click.
+        for (QCheckBox* box : std::as_const(m_switches))
+            box->deleteLater();
+        m_switches.clear();
+        for (const Epic* other : others) {
+            auto* box = new QCheckBox;
+            box->setObjectName(QStringLiteral("waitsFor"));
+            const QUuid id = other->id();
+            connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setWaitsFor(id, on); });
+            m_switchList->addWidget(box);
+            m_switches.insert(id, box);
+        }
+        m_switchOrder = order;
+    }
+    QSet<QUuid> waited;
+    for (const Epic* predecessor : predecessors(epic))
+        waited.insert(predecessor->id());
+    for (const Epic* other : others) {
+        QCheckBox* box = m_switches.value(other->id());
+        const QSignalBlocker quiet(box);
+        // A check box reads '&' as a shortcut mark; a name is shown as written.
+        box->setText(QString(other->name()).replace(u'&', QStringLiteral("&&")));
+        box->setChecked(waited.contains(other->id()));
+    }
+    m_noOthers->setVisible(others.empty());
+
+    QStringList waiting;
+    for (const Epic* successor : successors(epic))
+        waiting << successor->name();
+    m_waitedForBy->setText(waiting.join(QStringLiteral(", ")));
+    m_waitedForByRow->setVisible(!waiting.isEmpty());
+}
+
+void EpicDetailSheet::refreshProgress(const Epic& epic)
+{
+    const EpicProgress progress = epicProgress(epic);
+    m_progress->setValue(int(std::lround(progress.fractionDone() * 1000)));
+    m_progressValues.value(QStringLiteral("Done"))
+        ->setText(integerText(progress.done) + QStringLiteral(" of ") + integerText(progress.total)
+                  + QStringLiteral(" (") + integerText(progress.percentDone()) + QStringLiteral("%)"));
+    m_progressValues.value(QStringLiteral("Not started"))->setText(integerText(progress.notStarted));
+    m_progressValues.value(QStringLiteral("In progress"))->setText(integerText(progress.inProgress));
+    m_progressValues.value(QStringLiteral("Blocked"))->setText(integerText(progress.blocked));
+}
+
+void EpicDetailSheet::refreshTickets(const Epic& epic)
+{
+    const std::vector<Ticket*> tickets = activeTickets(epic);
+    m_noTickets->setVisible(tickets.empty());
+    m_tickets->setVisible(!tickets.empty());
+    m_tickets->setRowCount(int(tickets.size()));
+    const QIcon blocked = symbolIcon(QStringLiteral("hand.raised.fill"), problemColour(), 14);
+    const auto cell = [](const QString& text, const QColor& colour) {
+        auto* item = new QTableWidgetItem(text);
+        item->setForeground(colour);
+        item->setFlags(Qt::ItemIsEnabled);
+        return item;
+    };
+    const QColor text = palette().color(QPalette::WindowText);
+    for (int row = 0; row < int(tickets.size()); ++row) {
+        const Ticket* ticket = tickets[std::size_t(row)];
+        m_tickets->setItem(row, 0, cell(ticket->referenceCode(), secondaryTextColour()));
+        QTableWidgetItem* title = cell(ticket->title(), text);
+        title->setToolTip(ticket->title().toHtmlEscaped());
+        m_tickets->setItem(row, 1, title);
+        QTableWidgetItem* mark = cell(QString(), text);
+        if (isOpenAndBlocked(*ticket)) {
+            mark->setIcon(blocked);
+            mark->setToolTip(QStringLiteral("Blocked"));
+        }
+        m_tickets->setItem(row, 2, mark);
+        QTableWidgetItem* column = cell(ticket->columnName(), secondaryTextColour());
+        column->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_tickets->setItem(row, 3, column);
+    }
+    // The sheet scrolls as a whole; a long list scrolls inside past a dozen rows.
+    const int rows = std::min<int>(int(tickets.size()), 12);
+    m_tickets->setFixedHeight(rows * m_tickets->verticalHeader()->defaultSectionSize() + 2);
+}
+
+std::vector<QCheckBox*> EpicDetailSheet::dependencySwitches() const
+{
+    std::vector<QCheckBox*> result;
+    for (const QUuid& id : m_switchOrder)
+        result.push_back(m_switches.value(id));
+    return result;
+}
+
+QLabel* EpicDetailSheet::waitedForByValue() const
+{
+    return m_waitedForByRow->isVisibleTo(const_cast<EpicDetailSheet*>(this)) ? m_waitedForBy : nullptr;
+}
+
+QString EpicDetailSheet::progressValue(const QString& label) const
+{
+    const QLabel* value = m_progressValues.value(label);
+    return value ? value->text() : QString();
+}
+
+QMessageBox* EpicDetailSheet::deleteConfirmation() const { return m_confirmation; }
