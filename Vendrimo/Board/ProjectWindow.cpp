@@ -28,6 +28,7 @@
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Board/FilterBar.h"
 #include "Import/ImportView.h"
 #include "Model/ModelContext.h"
@@ -35,6 +36,9 @@
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketDetailView.h"
 #include "Forecast/ForecastView.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/EpicsView.h"
+#include "Planning/IterationsView.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketSheet.h"
 #include "Model/UserFacingError.h"
@@ -315,6 +319,10 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);
         return archive;
     }
+    case ProjectViewMode::epics:
+        return new EpicsView(m_context, *m_project);
+    case ProjectViewMode::iterations:
+        return new IterationsView(m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); });
     default:
         return placeholder(mode);
     }
@@ -447,7 +455,24 @@ void ProjectWindow::showPeople()
 
 void ProjectWindow::openEpic(Epic* epic)
 {
+    if (m_epicSheet) {
+        EpicDetailSheet* previous = m_epicSheet;
+        m_epicSheet = nullptr;
+        previous->close();
+    }
     m_editingEpic = epic;
+    if (epic) {
+        m_epicSheet = new EpicDetailSheet(m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
+        // However the sheet closes, nothing is being edited any more.
+        connect(m_epicSheet, &QDialog::finished, this, [this, sheet = m_epicSheet.data()] {
+            if (m_epicSheet != sheet)
+                return;
+            m_epicSheet = nullptr;
+            m_editingEpic = nullptr;
+            emit editingEpicChanged(nullptr);
+        });
+        m_epicSheet->open();
+    }
     emit editingEpicChanged(epic);
 }
 
@@ -616,3 +641,5 @@ void ProjectWindow::modelChanged(const ModelChange& change)
     if (change.touches(m_project))
         showName();
 }
+
+EpicDetailSheet* ProjectWindow::epicSheet() const { return m_epicSheet; }

@@ -18,6 +18,7 @@ class BoardColumn;
 class BoardContent;
 class ColumnSettingsSheet;
 class Epic;
+class EpicDetailSheet;
 class ErrorAlert;
 class FilterBar;
 class ImportView;
@@ -144,6 +145,8 @@ public:
     ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The editor of the selected ticket while it is open, or null.
     TicketDetailView* ticketEditor() const;
+    // The sheet of editingEpic; null while none is open.
+    EpicDetailSheet* epicSheet() const;
     QFileDialog* exportPanel() const { return m_exportPanel; }
 
 signals:
@@ -175,6 +178,7 @@ private:
     Ticket* m_selectedTicket = nullptr;
     BoardColumn* m_editingColumn = nullptr;
     Epic* m_editingEpic = nullptr;
+    QPointer<EpicDetailSheet> m_epicSheet;
     std::optional<CSVDocument> m_exportDocument;
     std::optional<XLSXDocument> m_excelDocument;
 

@@ -1,0 +1,205 @@
+#include "Planning/IterationCloseSheet.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "Board/BoardService.h"
+#include "Board/IterationQueries.h"
+#include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+QLabel* figureLabel()
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration,
+                                         QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_iterationId(iteration.id())
+{
+    setObjectName(QStringLiteral("iterationCloseSheet"));
+    setWindowTitle(QStringLiteral("Close iteration"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(480, 420);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(8);
+    m_title = new QLabel;
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(fontFor(TextStyle::headline));
+    m_title->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(m_title, 1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_close = new QPushButton(QStringLiteral("Close iteration"));
+    m_close->setDefault(true);
+    header->addWidget(m_cancel);
+    header->addWidget(m_close);
+    outer->addLayout(header);
+    outer->addWidget(horizontalDivider());
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 16, 20, 16);
+    body->setSpacing(6);
+    outer->addLayout(body, 1);
+
+    QFrame* figures = formCard();
+    QFormLayout* figuresForm = formLayoutIn(figures);
+    m_committed = figureLabel();
+    m_done = figureLabel();
+    m_open = figureLabel();
+    figuresForm->addRow(QStringLiteral("Committed at the start"), m_committed);
+    figuresForm->addRow(QStringLiteral("Done"), m_done);
+    figuresForm->addRow(QStringLiteral("Still open"), m_open);
+    figuresForm->addRow(
+        secondaryLabel(QStringLiteral("Done tickets stay in the iteration as its record."), TextStyle::caption));
+    body->addWidget(figures);
+    body->addSpacing(12);
+
+    m_destinationSection = new QWidget;
+    auto* destination = new QVBoxLayout(m_destinationSection);
+    destination->setContentsMargins(0, 0, 0, 0);
+    destination->setSpacing(6);
+    m_destinationHeader = sectionHeader(QString());
+    destination->addWidget(m_destinationHeader);
+    QFrame* picker = formCard();
+    QFormLayout* pickerForm = formLayoutIn(picker);
+    m_destination = new QComboBox;
+    m_destination->setObjectName(QStringLiteral("moveThemTo"));
+    pickerForm->addRow(QStringLiteral("Move them to"), m_destination);
+    destination->addWidget(picker);
+    body->addWidget(m_destinationSection);
+    body->addStretch(1);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QPushButton::clicked, this, &IterationCloseSheet::close);
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+    connect(&m_context, &ModelContext::changed, this, &IterationCloseSheet::modelChanged);
+    refresh();
+}
+
+Iteration* IterationCloseSheet::iteration() const { return m_context.object<Iteration>(m_iterationId); }
+
+std::vector<Iteration*> IterationCloseSheet::others() const
+{
+    std::vector<Iteration*> result;
+    if (const Project* project = m_context.object<Project>(m_projectId))
+        for (Iteration* candidate : openIterations(*project))
+            if (candidate->id() != m_iterationId)
+                result.push_back(candidate);
+    return result;
+}
+
+std::optional<QUuid> IterationCloseSheet::destination() const
+{
+    const QVariant chosen = m_destination->currentData();
+    if (!chosen.isValid() || chosen.toUuid().isNull())
+        return std::nullopt;
+    return chosen.toUuid();
+}
+
+void IterationCloseSheet::setDestination(const std::optional<QUuid>& iteration)
+{
+    const int index = m_destination->findData(iteration ? QVariant(*iteration) : QVariant(QUuid()));
+    m_destination->setCurrentIndex(std::max(index, 0));
+}
+
+QComboBox* IterationCloseSheet::destinationPicker() const
+{
+    return m_destinationSection->isVisibleTo(const_cast<IterationCloseSheet*>(this)) ? m_destination : nullptr;
+}
+
+QString IterationCloseSheet::figure(const QString& label) const
+{
+    if (label == QStringLiteral("Committed at the start"))
+        return m_committed->text();
+    if (label == QStringLiteral("Done"))
+        return m_done->text();
+    if (label == QStringLiteral("Still open"))
+        return m_open->text();
+    return {};
+}
+
+void IterationCloseSheet::close()
+{
+    Iteration* iteration = this->iteration();
+    if (!iteration) {
+        reject();
+        return;
+    }
+    // The destination is looked up among the choices now: one closed or
+    // deleted since it was picked sends the tickets to the backlog.
+    IterationCarryOver carryOver = IterationCarryOver::backlog();
+    const auto chosen = openTickets(*iteration).empty() ? std::nullopt : destination();
+    if (chosen)
+        for (Iteration* candidate : others())
+            if (candidate->id() == *chosen)
+                carryOver = IterationCarryOver::into(*candidate);
+    try {
+        BoardService(m_context).closeIteration(*iteration, carryOver, Instant::now());
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    accept();
+}
+
+void IterationCloseSheet::modelChanged(const ModelChange& change)
+{
+    if (change.deletedIds.contains(m_iterationId) || !iteration()) {
+        reject();
+        return;
+    }
+    if (change.projectIds.contains(m_projectId))
+        refresh();
+}
+
+void IterationCloseSheet::refresh()
+{
+    const Iteration* iteration = this->iteration();
+    if (!iteration)
+        return;
+    m_title->setText(QStringLiteral("Close ") + iteration->name());
+    const qint64 open = qint64(openTickets(*iteration).size());
+    m_committed->setText(integerText(iteration->committedCount()));
+    m_done->setText(integerText(qint64(doneTickets(*iteration).size())));
+    m_open->setText(integerText(open));
+
+    const std::optional<QUuid> chosen = destination();
+    const QSignalBlocker quiet(m_destination);
+    m_destination->clear();
+    m_destination->addItem(QStringLiteral("The backlog"), QVariant(QUuid()));
+    for (const Iteration* other : others())
+        m_destination->addItem(other->name(), QVariant(other->id()));
+    setDestination(chosen);
+    m_destinationHeader->setText(QStringLiteral("The ") + integerText(open) + QStringLiteral(" open tickets"));
+    m_destinationSection->setVisible(open > 0);
+}

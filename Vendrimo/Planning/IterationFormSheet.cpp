@@ -1,0 +1,208 @@
+#include "Planning/IterationFormSheet.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserFacingError.h"
+
+namespace {
+
+QDateEdit* dayPicker(const QString& objectName)
+{
+    auto* picker = new QDateEdit;
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    return picker;
+}
+
+} // namespace
+
+IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project, Instant now,
+                                                          const UserCalendar& calendar)
+{
+    const QDate today = calendar.dayOf(now);
+    std::optional<Instant> latest;
+    for (const Iteration* iteration : project.iterations())
+        if (!latest || iteration->endDate() > *latest)
+            latest = iteration->endDate();
+    QDate first = today;
+    // Calendar days, not 86,400 seconds: a change of daylight saving time
+    // between the two must not shift the proposal by a day.
+    if (latest) {
+        const QDate after = calendar.dayOf(*latest).addDays(1);
+        if (after.isValid() && after > today)
+            first = after;
+    }
+    QDate last = first.addDays(13);
+    if (!last.isValid())
+        last = first;
+    return { QStringLiteral("Sprint ") + integerText(qint64(project.iterations().size()) + 1), first, last };
+}
+
+IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration,
+                                       SavedAction onSaved, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_iterationId(iteration ? iteration->id() : QUuid())
+    , m_onSaved(std::move(onSaved))
+{
+    setObjectName(QStringLiteral("iterationFormSheet"));
+    setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(480, 400);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(8);
+    m_title = new QLabel(windowTitle());
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(fontFor(TextStyle::headline));
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setDefault(true);
+    header->addWidget(m_cancel);
+    header->addWidget(m_save);
+    outer->addLayout(header);
+    outer->addWidget(horizontalDivider());
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 16, 20, 16);
+    body->setSpacing(6);
+    outer->addLayout(body, 1);
+
+    QFrame* naming = formCard();
+    QFormLayout* namingForm = formLayoutIn(naming);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("iterationName"));
+    namingForm->addRow(QStringLiteral("Name"), m_name);
+    m_goal = new QPlainTextEdit;
+    m_goal->setObjectName(QStringLiteral("iterationGoal"));
+    m_goal->setPlaceholderText(QStringLiteral("What should be true at the end? (optional)"));
+    m_goal->setTabChangesFocus(true);
+    namingForm->addRow(QStringLiteral("Goal"), m_goal);
+    body->addWidget(naming);
+    body->addSpacing(12);
+
+    body->addWidget(sectionHeader(QStringLiteral("Dates")));
+    QFrame* dates = formCard();
+    QFormLayout* datesForm = formLayoutIn(dates);
+    m_first = dayPicker(QStringLiteral("firstDay"));
+    m_last = dayPicker(QStringLiteral("lastDay"));
+    datesForm->addRow(QStringLiteral("First day"), m_first);
+    datesForm->addRow(QStringLiteral("Last day"), m_last);
+    datesForm->addRow(secondaryLabel(QStringLiteral("Both days are part of the iteration. The forecast counts the "
+                                                    "days that are left from today to the end of the last day."),
+                                     TextStyle::caption));
+    body->addWidget(dates);
+    body->addStretch(1);
+
+    // The initial state, computed once.
+    const UserCalendar calendar = UserCalendar::current();
+    if (iteration) {
+        m_name->setText(iteration->name());
+        m_goal->setPlainText(iteration->goal());
+        m_first->setDate(calendar.dayOf(iteration->startDate()));
+        m_last->setDate(calendar.dayOf(iteration->endDate()));
+    } else {
+        const Proposal proposed = proposal(project, Instant::now(), calendar);
+        m_name->setText(proposed.name);
+        m_first->setDate(proposed.firstDay);
+        m_last->setDate(proposed.lastDay);
+    }
+    m_last->setMinimumDate(m_first->date());
+
+    // The goal grows from two lines to four with what it holds.
+    const auto fitGoal = [this] {
+        const int lineHeight = m_goal->fontMetrics().lineSpacing();
+        const int lines = std::clamp(int(m_goal->document()->size().height()), 2, 4);
+        m_goal->setFixedHeight(lines * lineHeight + 2 * int(m_goal->document()->documentMargin()) + 4);
+    };
+    connect(m_goal, &QPlainTextEdit::textChanged, this, fitGoal);
+    fitGoal();
+
+    connect(m_first, &QDateEdit::dateChanged, this, &IterationFormSheet::firstDayChanged);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &IterationFormSheet::save);
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+    connect(&m_context, &ModelContext::changed, this, &IterationFormSheet::modelChanged);
+    m_name->setFocus();
+    m_name->selectAll();
+}
+
+void IterationFormSheet::firstDayChanged(QDate day)
+{
+    // The last day follows a first day moved past it, and offers nothing before it.
+    if (m_last->date() < day)
+        m_last->setDate(day);
+    m_last->setMinimumDate(day);
+}
+
+void IterationFormSheet::save()
+{
+    Project* project = m_context.object<Project>(m_projectId);
+    if (!project) {
+        reject();
+        return;
+    }
+    const UserCalendar calendar = UserCalendar::current();
+    const Instant start = calendar.startOfDay(m_first->date());
+    const Instant end = calendar.startOfDay(m_last->date());
+    Iteration* saved = nullptr;
+    try {
+        BoardService service(m_context);
+        if (!m_iterationId.isNull()) {
+            saved = m_context.object<Iteration>(m_iterationId);
+            if (!saved) {
+                reject();
+                return;
+            }
+            service.updateIteration(*saved, m_name->text(), m_goal->toPlainText(), start, end);
+        } else {
+            saved = service.createIteration(*project, m_name->text(), m_goal->toPlainText(), start, end);
+        }
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    if (m_onSaved)
+        m_onSaved(*saved);
+    accept();
+}
+
+void IterationFormSheet::modelChanged(const ModelChange& change)
+{
+    const bool projectGone = change.deletedIds.contains(m_projectId) || !m_context.object<Project>(m_projectId);
+    const bool iterationGone = !m_iterationId.isNull()
+        && (change.deletedIds.contains(m_iterationId) || !m_context.object<Iteration>(m_iterationId));
+    if (projectGone || iterationGone)
+        reject();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+
+#include "Model/UserCalendar.h"
+
+class ErrorAlert;
+class Iteration;
+class ModelContext;
+class Project;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct ModelChange;
+
+// The sheet that creates an iteration of a project, or edits the name, goal
+// and days of one. What the user types stays in the sheet until Save, which
+// makes one call of the board service and closes on success; a refusal shows
+// the service's sentence and keeps the input. The last day can never be set
+// before the first. An edited iteration that goes away meanwhile closes the
+// sheet.
+class IterationFormSheet : public QDialog {
+    Q_OBJECT
+public:
+    // Called with the saved iteration, before the sheet closes.
+    using SavedAction = std::function<void(Iteration&)>;
+
+    // Without an iteration the sheet creates one.
+    IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration, SavedAction onSaved,
+                       QWidget* parent = nullptr);
+
+    // What a new iteration proposes, in the calendar: "Sprint n+1" over the
+    // project's n iterations of every state; from today, or from the day
+    // after the latest last day when that is later; 14 days counting both ends.
+    struct Proposal {
+        QString name;
+        QDate firstDay;
+        QDate lastDay;
+    };
+    static Proposal proposal(const Project& project, Instant now, const UserCalendar& calendar);
+
+    void save();
+
+    QLineEdit* nameField() const { return m_name; }
+    QPlainTextEdit* goalField() const { return m_goal; }
+    QDateEdit* firstDayPicker() const { return m_first; }
+    QDateEdit* lastDayPicker() const { return m_last; }
+    QLabel* titleLabel() const { return m_title; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
+
+private:
+    void modelChanged(const ModelChange& change);
+    void firstDayChanged(QDate day);
+
+    ModelContext& m_context;
+    QUuid m_projectId;
+    QUuid m_iterationId; // null when creating
+    SavedAction m_onSaved;
+    QLabel* m_title = nullptr;
+    QLineEdit* m_name = nullptr;
+    QPlainTextEdit* m_goal = nullptr;
+    QDateEdit* m_first = nullptr;
+    QDateEdit* m_last = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    ErrorAlert* m_errorAlert = nullptr;
+};

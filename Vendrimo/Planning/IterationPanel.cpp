@@ -1,0 +1,570 @@
+#include "Planning/IterationPanel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Board/BoardService.h"
+#include "Board/IterationQueries.h"
+#include "Kit/Appearance.h"
+#include "Kit/CapsuleBadge.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+#include "Model/UserFacingError.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationStateColour.h"
+#include "Planning/TicketLine.h"
+
+namespace {
+
+const QString startText = QStringLiteral("Start iteration");
+const QString closeText = QStringLiteral("Close iteration\u2026");
+const QString editText = QStringLiteral("Edit\u2026");
+const QString deleteText = QStringLiteral("Delete\u2026");
+
+QFont boldFont(TextStyle style)
+{
+    QFont font = fontFor(style);
+    font.setBold(true);
+    return font;
+}
+
+QFrame* quietCard(const QString& objectName)
+{
+    auto* card = new QFrame;
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("#%1 { background: rgba(120, 120, 128, 0.10); border-radius: 10px; }")
+                            .arg(objectName));
+    return card;
+}
+
+QToolButton* lineButton(const QString& symbol, const QString& help)
+{
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(symbolIcon(symbol, accentColour(), 18));
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(help.toHtmlEscaped());
+    button->setAccessibleName(help);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteration& iteration, OpenAction onOpen,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_iterationId(iteration.id())
+    , m_onOpen(std::move(onOpen))
+{
+    setObjectName(QStringLiteral("iterationPanel"));
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget;
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    scroll->setWidget(m_body);
+    outer->addWidget(scroll);
+
+    // The header.
+    auto* header = new QVBoxLayout;
+    header->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    m_name = new QLabel;
+    m_name->setObjectName(QStringLiteral("iterationName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setWordWrap(true);
+    m_name->setFont(boldFont(TextStyle::title2));
+    titleRow->addWidget(m_name, 0, Qt::AlignVCenter);
+    m_state = new CapsuleBadge(boldFont(TextStyle::caption), 8, 3);
+    titleRow->addWidget(m_state, 0, Qt::AlignVCenter);
+    m_overdue = new CapsuleBadge(boldFont(TextStyle::caption), 8, 3);
+    titleRow->addWidget(m_overdue, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    for (const QString& text : { startText, closeText, editText, deleteText }) {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(false);
+        titleRow->addWidget(button, 0, Qt::AlignVCenter);
+        m_buttons.insert(text, button);
+    }
+    m_buttons.value(startText)->setToolTip(
+        QStringLiteral("Records how many tickets are in it and makes it the active iteration"));
+    m_buttons.value(deleteText)->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    connect(m_buttons.value(startText), &QPushButton::clicked, this, &IterationPanel::start);
+    connect(m_buttons.value(closeText), &QPushButton::clicked, this, &IterationPanel::openCloseSheet);
+    connect(m_buttons.value(editText), &QPushButton::clicked, this, &IterationPanel::openEditSheet);
+    connect(m_buttons.value(deleteText), &QPushButton::clicked, this, &IterationPanel::requestDelete);
+    header->addLayout(titleRow);
+    m_dateRange = secondaryLabel(QString());
+    m_dateRange->setObjectName(QStringLiteral("dateRange"));
+    header->addWidget(m_dateRange);
+    m_goal = new QLabel;
+    m_goal->setObjectName(QStringLiteral("goal"));
+    m_goal->setTextFormat(Qt::PlainText);
+    m_goal->setWordWrap(true);
+    header->addWidget(m_goal);
+    column->addLayout(header);
+
+    // The result of a closed iteration.
+    m_result = quietCard(QStringLiteral("resultCard"));
+    auto* result = new QVBoxLayout(m_result);
+    result->setContentsMargins(14, 14, 14, 14);
+    result->setSpacing(6);
+    auto* resultTitle = new QLabel(QStringLiteral("Result"));
+    resultTitle->setFont(fontFor(TextStyle::headline));
+    result->addWidget(resultTitle);
+    auto* figures = new QHBoxLayout;
+    figures->setSpacing(24);
+    for (const char* caption : { "Committed", "Finished", "Carried over" }) {
+        auto* figure = new QVBoxLayout;
+        figure->setSpacing(0);
+        auto* number = new QLabel;
+        number->setTextFormat(Qt::PlainText);
+        number->setFont(boldFont(TextStyle::title2));
+        figure->addWidget(number);
+        QLabel* label = secondaryLabel(QString::fromLatin1(caption), TextStyle::caption);
+        label->setWordWrap(false);
+        figure->addWidget(label);
+        figures->addLayout(figure);
+        m_resultFigures.insert(QString::fromLatin1(caption), number);
+    }
+    figures->addStretch(1);
+    result->addLayout(figures);
+    m_closedOn = secondaryLabel(QString(), TextStyle::caption);
+    result->addWidget(m_closedOn);
+    column->addWidget(m_result);
+
+    m_outlookSlot = new QVBoxLayout;
+    m_outlookSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_outlookSlot);
+
+    // The iteration's tickets.
+    auto* tickets = new QVBoxLayout;
+    tickets->setSpacing(6);
+    auto* ticketsTitle = new QLabel(QStringLiteral("In this iteration"));
+    ticketsTitle->setFont(fontFor(TextStyle::headline));
+    tickets->addWidget(ticketsTitle);
+    m_noTickets = secondaryLabel(QStringLiteral("No tickets."));
+    tickets->addWidget(m_noTickets);
+    m_iterationList = new QVBoxLayout;
+    m_iterationList->setSpacing(6);
+    tickets->addLayout(m_iterationList);
+    column->addLayout(tickets);
+
+    // The backlog.
+    m_backlog = new QWidget;
+    m_backlog->setObjectName(QStringLiteral("backlogSection"));
+    auto* backlog = new QVBoxLayout(m_backlog);
+    backlog->setContentsMargins(0, 0, 0, 0);
+    backlog->setSpacing(6);
+    auto* backlogHeader = new QHBoxLayout;
+    auto* backlogTitle = new QLabel(QStringLiteral("Backlog: open tickets in no iteration"));
+    backlogTitle->setFont(fontFor(TextStyle::headline));
+    backlogHeader->addWidget(backlogTitle);
+    backlogHeader->addStretch(1);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("backlogSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(200);
+    backlogHeader->addWidget(m_search);
+    backlog->addLayout(backlogHeader);
+    m_backlogEmpty = secondaryLabel(QString());
+    backlog->addWidget(m_backlogEmpty);
+    m_backlogList = new QVBoxLayout;
+    m_backlogList->setSpacing(6);
+    backlog->addLayout(m_backlogList);
+    m_backlogNote = secondaryLabel(QStringLiteral("Showing the first 200. Use the search to narrow the list."),
+                                   TextStyle::caption);
+    backlog->addWidget(m_backlogNote);
+    column->addWidget(m_backlog);
+    column->addStretch(1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &IterationPanel::showBacklog);
+    connect(&m_context, &ModelContext::changed, this, &IterationPanel::modelChanged);
+    refresh();
+}
+
+IterationPanel::~IterationPanel()
+{
+    // Sheets of this panel act on its iteration; they go with it.
+    if (m_editSheet)
+        m_editSheet->close();
+    if (m_closeSheet)
+        m_closeSheet->close();
+}
+
+Project* IterationPanel::project() const { return m_context.object<Project>(m_projectId); }
+Iteration* IterationPanel::iteration() const { return m_context.object<Iteration>(m_iterationId); }
+
+namespace {
+
+QString folded(const QString& text) { return Text::lowercased(text); }
+
+bool priorityOrder(const Ticket* a, const Ticket* b)
+{
+    if (a->priority() != b->priority())
+        return a->priority() > b->priority();
+    return a->number() < b->number();
+}
+
+std::vector<Ticket*> backlogTickets(const Project& project)
+{
+    std::vector<Ticket*> tickets;
+    for (Ticket* ticket : project.tickets())
+        if (!ticket->isArchived() && !ticket->iteration() && ticket->isOpen())
+            tickets.push_back(ticket);
+    std::stable_sort(tickets.begin(), tickets.end(), priorityOrder);
+    return tickets;
+}
+
+QString backlogQuery(const QString& search) { return folded(Text::trimmedHorizontal(search)); }
+
+} // namespace
+
+std::vector<Ticket*> IterationPanel::backlog(const Project& project, const QString& search)
+{
+    const QString query = backlogQuery(search);
+    std::vector<Ticket*> tickets = backlogTickets(project);
+    if (query.isEmpty())
+        return tickets;
+    std::erase_if(tickets, [&query](const Ticket* ticket) {
+        return !folded(ticket->title()).contains(query) && !folded(ticket->referenceCode()).contains(query);
+    });
+    return tickets;
+}
+
+void IterationPanel::modelChanged(const ModelChange& change)
+{
+    // People carry no project: a renamed assignee shows on the lines too.
+    if (change.deletedIds.contains(m_iterationId) || change.projectIds.contains(m_projectId)
+        || change.involves<Person>())
+        refresh();
+}
+
+void IterationPanel::refresh()
+{
+    const Project* project = this->project();
+    const Iteration* iteration = this->iteration();
+    // A deleted iteration leaves an empty panel until the tab chooses another.
+    m_body->setVisible(project && iteration);
+    if (!project || !iteration)
+        return;
+    refreshHeader(*iteration);
+    refreshTickets(*iteration);
+    const bool closed = iteration->state() == IterationState::closed;
+    m_backlog->setVisible(!closed);
+    if (!closed) {
+        refreshBacklogCandidates(*project);
+        showBacklog();
+    }
+}
+
+void IterationPanel::refreshHeader(const Iteration& iteration)
+{
+    const UserCalendar calendar = UserCalendar::current();
+    const IterationState state = iteration.state();
+    m_name->setText(iteration.name());
+    m_state->show(label(state), iterationStateColour(state));
+    if (isOverdue(iteration, Instant::now(), calendar))
+        m_overdue->show(QStringLiteral("Past its last day"), problemColour());
+    else
+        m_overdue->hide();
+
+    switch (state) {
+    case IterationState::planned:
+        m_shownButtons = { startText, editText, deleteText };
+        break;
+    case IterationState::active:
+        m_shownButtons = { closeText, editText, deleteText };
+        break;
+    case IterationState::closed:
+        m_shownButtons = { deleteText };
+        break;
+    }
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setVisible(m_shownButtons.contains(it.key()));
+
+    m_dateRange->setText(dateRangeText(iteration, calendar));
+    m_goal->setText(iteration.goal());
+    m_goal->setVisible(!iteration.goal().isEmpty());
+
+    const bool closed = state == IterationState::closed;
+    m_result->setVisible(closed);
+    if (m_outlook)
+        m_outlook->setVisible(!closed);
+    if (closed) {
+        m_resultFigures.value(QStringLiteral("Committed"))->setText(integerText(iteration.committedCount()));
+        m_resultFigures.value(QStringLiteral("Finished"))->setText(integerText(iteration.finishedCount()));
+        m_resultFigures.value(QStringLiteral("Carried over"))->setText(integerText(iteration.carriedOverCount()));
+        if (iteration.closedAt())
+            m_closedOn->setText(QStringLiteral("Closed on ") + abbreviatedDayText(calendar.dayOf(*iteration.closedAt()))
+                                + u'.');
+        m_closedOn->setVisible(iteration.closedAt().has_value());
+    }
+}
+
+void IterationPanel::refreshTickets(const Iteration& iteration)
+{
+    const std::vector<Ticket*> tickets = activeTickets(iteration);
+    const bool closed = iteration.state() == IterationState::closed;
+    m_noTickets->setVisible(tickets.empty());
+    while (m_iterationLines.size() < tickets.size()) {
+        auto* line = new TicketLine;
+        line->setObjectName(QStringLiteral("iterationTicket"));
+        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
+        QToolButton* takeOut = lineButton(QStringLiteral("minus.circle"), QStringLiteral("Take out of this iteration"));
+        connect(takeOut, &QToolButton::clicked, this, [this, line] { this->takeOut(line->ticketId()); });
+        line->setTrailing(takeOut);
+        m_iterationList->addWidget(line);
+        m_iterationLines.push_back(line);
+    }
+    for (std::size_t i = 0; i < m_iterationLines.size(); ++i) {
+        TicketLine* line = m_iterationLines[i];
+        if (i < tickets.size()) {
+            line->setTicket(*tickets[i]);
+            // A closed iteration is a record: nothing comes out of it.
+            line->trailing()->setVisible(!closed);
+        }
+        line->setVisible(i < tickets.size());
+    }
+    m_shownIterationLines = qsizetype(tickets.size());
+}
+
+void IterationPanel::refreshBacklogCandidates(const Project& project)
+{
+    QHash<QUuid, Candidate> cache;
+    m_candidates.clear();
+    for (const Ticket* ticket : backlogTickets(project)) {
+        Candidate candidate = m_foldCache.value(ticket->id());
+        const QString code = ticket->referenceCode();
+        // The folded texts are kept per ticket until its title or code changes.
+        if (candidate.id.isNull() || candidate.title != ticket->title() || candidate.code != code)
+            candidate = { ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code) };
+        cache.insert(candidate.id, candidate);
+        m_candidates.push_back(candidate);
+    }
+    m_foldCache = std::move(cache);
+}
+
+void IterationPanel::showBacklog()
+{
+    const QString query = backlogQuery(m_search->text());
+    const Iteration* iteration = this->iteration();
+    std::vector<Ticket*> shown;
+    qsizetype matches = 0;
+    for (const Candidate& candidate : m_candidates) {
+        if (!query.isEmpty() && !candidate.loweredTitle.contains(query) && !candidate.loweredCode.contains(query))
+            continue;
+        ++matches;
+        if (qsizetype(shown.size()) < backlogLimit)
+            if (Ticket* ticket = m_context.object<Ticket>(candidate.id))
+                shown.push_back(ticket);
+    }
+    while (m_backlogLines.size() < shown.size()) {
+        auto* line = new TicketLine;
+        line->setObjectName(QStringLiteral("backlogTicket"));
+        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
+        QToolButton* addButton = lineButton(QStringLiteral("plus.circle"), QString());
+        connect(addButton, &QToolButton::clicked, this, [this, line] { add(line->ticketId()); });
+        line->setTrailing(addButton);
+        m_backlogList->addWidget(line);
+        m_backlogLines.push_back(line);
+    }
+    const QString help = QStringLiteral("Add to ") + (iteration ? iteration->name() : QString());
+    for (std::size_t i = 0; i < m_backlogLines.size(); ++i) {
+        TicketLine* line = m_backlogLines[i];
+        if (i < shown.size()) {
+            line->setTicket(*shown[i]);
+            line->trailing()->setToolTip(help.toHtmlEscaped());
+            line->trailing()->setAccessibleName(help);
+        }
+        line->setVisible(i < shown.size());
+    }
+    m_shownBacklogLines = qsizetype(shown.size());
+    m_backlogEmpty->setText(query.isEmpty() ? QStringLiteral("Every open ticket is already in an iteration.")
+                                            : QStringLiteral("No ticket matches."));
+    m_backlogEmpty->setVisible(shown.empty());
+    m_backlogNote->setVisible(matches > backlogLimit);
+}
+
+void IterationPanel::act(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+    }
+}
+
+void IterationPanel::start()
+{
+    Iteration* iteration = this->iteration();
+    if (!iteration)
+        return;
+    act([&] { BoardService(m_context).startIteration(*iteration, Instant::now()); });
+}
+
+void IterationPanel::takeOut(const QUuid& ticketId)
+{
+    Ticket* ticket = m_context.object<Ticket>(ticketId);
+    if (!ticket)
+        return;
+    act([&] { BoardService(m_context).setIteration(*ticket, nullptr); });
+}
+
+void IterationPanel::add(const QUuid& ticketId)
+{
+    Ticket* ticket = m_context.object<Ticket>(ticketId);
+    Iteration* iteration = this->iteration();
+    if (!ticket || !iteration)
+        return;
+    act([&] { BoardService(m_context).setIteration(*ticket, iteration); });
+}
+
+void IterationPanel::openTicket(const QUuid& ticketId)
+{
+    if (Ticket* ticket = m_context.object<Ticket>(ticketId); ticket && m_onOpen)
+        m_onOpen(*ticket);
+}
+
+void IterationPanel::openCloseSheet()
+{
+    Project* project = this->project();
+    Iteration* iteration = this->iteration();
+    if (!project || !iteration || m_closeSheet)
+        return;
+    m_closeSheet = new IterationCloseSheet(m_context, *project, *iteration, this);
+    m_closeSheet->open();
+}
+
+void IterationPanel::openEditSheet()
+{
+    Project* project = this->project();
+    Iteration* iteration = this->iteration();
+    if (!project || !iteration || m_editSheet)
+        return;
+    m_editSheet = new IterationFormSheet(m_context, *project, iteration, {}, this);
+    m_editSheet->open();
+}
+
+void IterationPanel::requestDelete()
+{
+    if (m_confirmation)
+        return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("Delete this iteration?"));
+    box->setInformativeText(QStringLiteral(
+        "The tickets stay on the board and go back to the backlog. The record of this iteration is lost."));
+    QPushButton* remove = box->addButton(QStringLiteral("Delete iteration"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(remove, &QPushButton::clicked, this, [this] {
+        // The dialog closes first; the iteration goes on the next turn, and
+        // only if it is still there. The deletion does not depend on this
+        // panel surviving until then.
+        const QUuid id = m_iterationId;
+        ModelContext* context = &m_context;
+        QPointer<IterationPanel> panel = this;
+        QTimer::singleShot(0, context, [context, id, panel] {
+            Iteration* iteration = context->object<Iteration>(id);
+            if (!iteration)
+                return;
+            try {
+                BoardService(*context).deleteIteration(*iteration);
+            } catch (const UserFacingError& error) {
+                if (panel)
+                    panel->m_errorAlert->show(error.sentence());
+            }
+        });
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void IterationPanel::setOutlookCard(QWidget* card)
+{
+    delete m_outlook;
+    m_outlook = card;
+    if (m_outlook)
+        m_outlookSlot->addWidget(m_outlook);
+    if (const Iteration* iteration = this->iteration(); iteration && m_outlook)
+        m_outlook->setVisible(iteration->state() != IterationState::closed);
+}
+
+QStringList IterationPanel::buttonTexts() const { return m_shownButtons; }
+
+QPushButton* IterationPanel::button(const QString& text) const
+{
+    return m_shownButtons.contains(text) ? m_buttons.value(text) : nullptr;
+}
+
+QFrame* IterationPanel::resultCard() const
+{
+    return m_result->isVisibleTo(m_body) && m_body->isVisibleTo(this) ? m_result : nullptr;
+}
+
+QString IterationPanel::resultFigure(const QString& caption) const
+{
+    const QLabel* label = m_resultFigures.value(caption);
+    return label ? label->text() : QString();
+}
+
+QWidget* IterationPanel::outlookCard() const
+{
+    return m_outlook && m_outlook->isVisibleTo(m_body) ? m_outlook : nullptr;
+}
+
+QWidget* IterationPanel::backlogSection() const
+{
+    return m_backlog->isVisibleTo(m_body) && m_body->isVisibleTo(this) ? m_backlog : nullptr;
+}
+
+std::vector<TicketLine*> IterationPanel::backlogLines() const
+{
+    return { m_backlogLines.begin(), m_backlogLines.begin() + m_shownBacklogLines };
+}
+
+std::vector<TicketLine*> IterationPanel::iterationLines() const
+{
+    return { m_iterationLines.begin(), m_iterationLines.begin() + m_shownIterationLines };
+}
+
+QMessageBox* IterationPanel::deleteConfirmation() const { return m_confirmation; }
+
+IterationFormSheet* IterationPanel::editSheet() const { return m_editSheet; }
+
+IterationCloseSheet* IterationPanel::closeSheet() const { return m_closeSheet; }

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class CapsuleBadge;
+class ErrorAlert;
+class Iteration;
+class IterationCloseSheet;
+class IterationFormSheet;
+class ModelContext;
+class Project;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+class QVBoxLayout;
+class Ticket;
+class TicketLine;
+struct ModelChange;
+
+// The detail of one iteration in the Iterations tab: its name, state and
+// days with the actions its state allows (start, close, edit, delete), the
+// result of a closed iteration or the outlook of an open one, its tickets
+// and, while it is open, the project's backlog of open tickets in no
+// iteration, searched in memory and shown up to 200 at a time. Every change
+// goes through the board service; the panel reads the project again after
+// each change of the model that concerns it.
+class IterationPanel : public QWidget {
+    Q_OBJECT
+public:
+    using OpenAction = std::function<void(Ticket&)>;
+
+    IterationPanel(ModelContext& context, Project& project, Iteration& iteration, OpenAction onOpen,
+                   QWidget* parent = nullptr);
+    ~IterationPanel() override;
+
+    static constexpr qsizetype backlogLimit = 200;
+
+    const QUuid& iterationId() const { return m_iterationId; }
+
+    // The open tickets of the project in no iteration, by priority (urgent
+    // first), then number; with a query (blanks trimmed, case ignored) only
+    // those whose title or reference code contains it.
+    static std::vector<Ticket*> backlog(const Project& project, const QString& search);
+
+    // The actions of the header.
+    void start();
+    void openCloseSheet();
+    void openEditSheet();
+    void requestDelete();
+    void takeOut(const QUuid& ticket);
+    void add(const QUuid& ticket);
+
+    // The parts a user sees and touches, for whoever drives the panel.
+    // Buttons shown now, left to right: their texts.
+    QStringList buttonTexts() const;
+    QPushButton* button(const QString& text) const;
+    QLabel* nameLabel() const { return m_name; }
+    CapsuleBadge* stateBadge() const { return m_state; }
+    // Shown only past the last day with open tickets.
+    CapsuleBadge* overdueBadge() const { return m_overdue; }
+    QLabel* dateRangeLabel() const { return m_dateRange; }
+    QLabel* goalLabel() const { return m_goal; }
+    // Null unless the iteration is closed.
+    QFrame* resultCard() const;
+    QString resultFigure(const QString& caption) const;
+    QLabel* closedOnLabel() const { return m_closedOn; }
+    // Null while the iteration is closed; the outlook card otherwise.
+    QWidget* outlookCard() const;
+    // The lines shown, top to bottom.
+    std::vector<TicketLine*> iterationLines() const;
+    QLabel* noTicketsLabel() const { return m_noTickets; }
+    // Null while the iteration is closed.
+    QWidget* backlogSection() const;
+    QLineEdit* searchField() const { return m_search; }
+    // The lines shown, top to bottom: at most backlogLimit.
+    std::vector<TicketLine*> backlogLines() const;
+    QLabel* backlogEmptyLabel() const { return m_backlogEmpty; }
+    QLabel* backlogLimitNote() const { return m_backlogNote; }
+    QMessageBox* deleteConfirmation() const;
+    IterationFormSheet* editSheet() const;
+    IterationCloseSheet* closeSheet() const;
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
+
+    // Where another widget takes the outlook's place; the panel owns it.
+    void setOutlookCard(QWidget* card);
+
+private:
+    Project* project() const;
+    Iteration* iteration() const;
+    void modelChanged(const ModelChange& change);
+    void refresh();
+    void refreshHeader(const Iteration& iteration);
+    void refreshTickets(const Iteration& iteration);
+    void refreshBacklogCandidates(const Project& project);
+    void showBacklog();
+    void openTicket(const QUuid& ticket);
+    void act(const std::function<void()>& action);
+
+    struct Candidate {
+        QUuid id;
+        QString title;
+        QString code;
+        QString loweredTitle;
+        QString loweredCode;
+    };
+
+    ModelContext& m_context;
+    QUuid m_projectId;
+    QUuid m_iterationId;
+    OpenAction m_onOpen;
+
+    QWidget* m_body = nullptr;
+    QLabel* m_name = nullptr;
+    CapsuleBadge* m_state = nullptr;
+    CapsuleBadge* m_overdue = nullptr;
+    QHash<QString, QPushButton*> m_buttons;
+    QStringList m_shownButtons;
+    QLabel* m_dateRange = nullptr;
+    QLabel* m_goal = nullptr;
+    QFrame* m_result = nullptr;
+    QHash<QString, QLabel*> m_resultFigures;
+    QLabel* m_closedOn = nullptr;
+    QVBoxLayout* m_outlookSlot = nullptr;
+    QWidget* m_outlook = nullptr;
+    QLabel* m_noTickets = nullptr;
+    QVBoxLayout* m_iterationList = nullptr;
+    std::vector<TicketLine*> m_iterationLines;
+    qsizetype m_shownIterationLines = 0;
+    QWidget* m_backlog = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_backlogEmpty = nullptr;
+    QVBoxLayout* m_backlogList = nullptr;
+    std::vector<TicketLine*> m_backlogLines;
+    qsizetype m_shownBacklogLines = 0;
+    QLabel* m_backlogNote = nullptr;
+    // The backlog in display order with its folded texts, read again after
+    // every change; a keystroke in the search only filters it.
+    std::vector<Candidate> m_candidates;
+    QHash<QUuid, Candidate> m_foldCache;
+    QPointer<QMessageBox> m_confirmation;
+    QPointer<IterationFormSheet> m_editSheet;
+    QPointer<IterationCloseSheet> m_closeSheet;
+    ErrorAlert* m_errorAlert = nullptr;
+};

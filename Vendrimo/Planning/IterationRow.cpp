@@ -1,0 +1,87 @@
+#include "Planning/IterationRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Board/IterationQueries.h"
+#include "Kit/Appearance.h"
+#include "Kit/CapsuleBadge.h"
+#include "Kit/FormParts.h"
+#include "Model/IntegerText.h"
+#include "Model/Models.h"
+#include "Planning/IterationStateColour.h"
+
+namespace {
+
+// A name gives way to the badge beside it and ends in an ellipsis.
+class OneLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+} // namespace
+
+IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
+    : QWidget(parent)
+    , m_iterationId(iteration.id())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    m_name = new OneLineLabel(iteration.name());
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(fontFor(TextStyle::headline));
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(m_name, 1);
+    QFont badgeFont = fontFor(TextStyle::caption);
+    badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.92);
+    badgeFont.setBold(true);
+    m_state = new CapsuleBadge(badgeFont, 6, 2);
+    m_state->show(label(iteration.state()), iterationStateColour(iteration.state()));
+    top->addWidget(m_state);
+    column->addLayout(top);
+
+    m_dateRange = secondaryLabel(dateRangeText(iteration, UserCalendar::current()), TextStyle::caption);
+    m_dateRange->setWordWrap(false);
+    column->addWidget(m_dateRange);
+
+    m_progressText = new QLabel;
+    m_progressText->setTextFormat(Qt::PlainText);
+    m_progressText->setFont(fontFor(TextStyle::caption));
+    column->addWidget(m_progressText);
+    if (iteration.state() == IterationState::closed) {
+        m_progressText->setText(integerText(iteration.finishedCount()) + QStringLiteral(" of ")
+                                + integerText(iteration.committedCount()) + QStringLiteral(" finished"));
+    } else {
+        const EpicProgress progress = iterationProgress(iteration);
+        m_progressText->setText(integerText(progress.done) + QStringLiteral(" of ") + integerText(progress.total)
+                                + QStringLiteral(" done"));
+        m_progress = new QProgressBar;
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(std::lround(progress.fractionDone() * 1000)));
+        m_progress->setTextVisible(false);
+        m_progress->setFixedHeight(6);
+        column->addWidget(m_progress);
+    }
+}
+
+QProgressBar* IterationRow::progressBar() const { return m_progress; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QUuid>
+#include <QWidget>
+
+class CapsuleBadge;
+class Iteration;
+class QLabel;
+class QProgressBar;
+
+// One iteration in the sidebar of the Iterations tab: its name and state,
+// its days, and how far it has come (done of its tickets while open, finished
+// of committed once closed). The row copies what it shows.
+class IterationRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit IterationRow(const Iteration& iteration, QWidget* parent = nullptr);
+
+    const QUuid& iterationId() const { return m_iterationId; }
+    QLabel* nameLabel() const { return m_name; }
+    CapsuleBadge* stateBadge() const { return m_state; }
+    QLabel* dateRangeLabel() const { return m_dateRange; }
+    QLabel* progressLabel() const { return m_progressText; }
+    // Null for a closed iteration.
+    QProgressBar* progressBar() const;
+
+private:
+    QUuid m_iterationId;
+    QLabel* m_name = nullptr;
+    CapsuleBadge* m_state = nullptr;
+    QLabel* m_dateRange = nullptr;
+    QLabel* m_progressText = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

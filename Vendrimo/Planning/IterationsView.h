@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ContentUnavailableView;
+class Iteration;
+class IterationFormSheet;
+class IterationPanel;
+class ModelContext;
+class Project;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedLayout;
+class Ticket;
+struct ModelChange;
+
+// The Iterations mode of a project: a sidebar that lists its iterations
+// (active, then planned by first day, then closed, the latest close first)
+// with the velocity of the recently closed ones, and the panel of the chosen
+// iteration beside it. Until the user picks one, the first of the list is
+// shown without being highlighted. The view itself changes nothing: the
+// panel and the new-iteration sheet do.
+class IterationsView : public QWidget {
+    Q_OBJECT
+public:
+    using OpenAction = std::function<void(Ticket&)>;
+
+    IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent = nullptr);
+    ~IterationsView() override;
+
+    static constexpr int sidebarWidth = 270;
+    static constexpr std::size_t velocityWindow = 6;
+
+    static std::vector<Iteration*> displayOrder(const Project& project);
+    // The finished counts of the last six iterations closed, oldest first.
+    static std::vector<qint64> recentFinishedCounts(const Project& project);
+    // "6.0 tickets finished per iteration" and "Average of the last 3 closed.
+    // 5, 7, 6"; none without a closed iteration.
+    struct VelocityTexts {
+        QString average;
+        QString caption;
+    };
+    static std::optional<VelocityTexts> velocityTexts(const std::vector<qint64>& finished);
+
+    // The iteration whose panel is shown: the chosen one, else the first of
+    // the list; none without iterations.
+    Iteration* selected() const;
+    // As a click on its row does.
+    void select(const QUuid& iteration);
+    const std::optional<QUuid>& selectedId() const { return m_selectedId; }
+    void openNewSheet();
+
+    QListWidget* list() const { return m_list; }
+    // The ids of the rows, top to bottom.
+    std::vector<QUuid> rowIds() const;
+    QPushButton* newButton() const { return m_new; }
+    QLabel* velocityAverageLabel() const { return m_velocityAverage; }
+    QLabel* velocityCaptionLabel() const { return m_velocityCaption; }
+    // Null while the project has no iteration.
+    IterationPanel* panel() const { return m_panel; }
+    ContentUnavailableView* emptyState() const { return m_empty; }
+    IterationFormSheet* newSheet() const;
+
+private:
+    Project* project() const;
+    void modelChanged(const ModelChange& change);
+    void refresh();
+    void showDetail();
+
+    ModelContext& m_context;
+    QUuid m_projectId;
+    OpenAction m_onOpen;
+    std::optional<QUuid> m_selectedId;
+    QPushButton* m_new = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_velocityAverage = nullptr;
+    QLabel* m_velocityCaption = nullptr;
+    QStackedLayout* m_detail = nullptr;
+    ContentUnavailableView* m_empty = nullptr;
+    IterationPanel* m_panel = nullptr;
+    QPointer<IterationFormSheet> m_newSheet;
+};

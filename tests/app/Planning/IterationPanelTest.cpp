@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "Kit/CapsuleBadge.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationPanel.h"
+#include "Planning/TicketLine.h"
+#include "PlanningFixture.h"
+
+namespace {
+
+struct ShownPanel {
+    ShownPanel(PlanningFixture& f, Iteration& iteration)
+        : panel(f.context, *f.project, iteration, [this](Ticket& ticket) { opened << ticket.id(); })
+    {
+        panel.resize(1000, 800);
+        panel.show();
+        QApplication::processEvents();
+    }
+    static QStringList codes(const std::vector<TicketLine*>& lines)
+    {
+        QStringList codes;
+        for (const TicketLine* line : lines)
+            codes << line->referenceCode();
+        return codes;
+    }
+    IterationPanel panel;
+    QList<QUuid> opened;
+};
+
+} // namespace
+
+TEST(IterationPanel, OffersTheButtonsOfEachStateAndNothingElse)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.ticket("Pay", f.backlog, nullptr, iteration);
+    ShownPanel shown(f, *iteration);
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Start iteration", "Edit\u2026", "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.stateBadge()->text(), "Planned");
+    EXPECT_NE(shown.panel.backlogSection(), nullptr);
+    EXPECT_EQ(shown.panel.resultCard(), nullptr);
+
+    QTest::mouseClick(shown.panel.button("Start iteration"), Qt::LeftButton);
+    EXPECT_EQ(iteration->state(), IterationState::active);
+    EXPECT_EQ(iteration->committedCount(), 1);
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Close iteration\u2026", "Edit\u2026", "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.stateBadge()->text(), "Active");
+
+    f.service.closeIteration(*iteration, IterationCarryOver::backlog(), f.now);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.backlogSection(), nullptr);
+    ASSERT_NE(shown.panel.resultCard(), nullptr);
+    EXPECT_EQ(shown.panel.resultFigure("Committed"), "1");
+    EXPECT_EQ(shown.panel.resultFigure("Finished"), "0");
+    EXPECT_EQ(shown.panel.resultFigure("Carried over"), "1");
+    EXPECT_TRUE(shown.panel.closedOnLabel()->text().startsWith("Closed on "));
+    EXPECT_TRUE(shown.panel.iterationLines().empty()) << "the open ticket went back to the backlog";
+}
+
+TEST(IterationPanel, AClosedIterationKeepsItsDoneTicketsWithoutControls)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.ticket("Shipped", f.done, nullptr, iteration);
+    f.service.startIteration(*iteration, f.now);
+    f.service.closeIteration(*iteration, IterationCarryOver::backlog(), f.now);
+    ShownPanel shown(f, *iteration);
+    ASSERT_EQ(shown.panel.iterationLines().size(), 1);
+    EXPECT_FALSE(shown.panel.iterationLines().front()->trailing()->isVisible());
+}
+
+TEST(IterationPanel, StartingWhileAnotherIterationIsActiveShowsItsName)
+{
+    PlanningFixture f;
+    Iteration* running = f.iteration("Sprint \"Alpha\"");
+    f.service.startIteration(*running, f.now);
+    Iteration* next = f.iteration("Sprint 2");
+    ShownPanel shown(f, *next);
+    shown.panel.start();
+    EXPECT_EQ(takeAlert(shown.panel.errorAlert()),
+              "\"Sprint \"Alpha\"\" is still active. Close it before starting another iteration.");
+    EXPECT_EQ(next->state(), IterationState::planned);
+}
+
+TEST(IterationPanel, PastItsLastDayWithOpenTicketsShowsTheBadgeUntilTheyAreDone)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1", f.daysFromToday(-20), f.daysFromToday(-7));
+    Ticket* ticket = f.ticket("Pay", f.backlog, nullptr, iteration);
+    ShownPanel shown(f, *iteration);
+    EXPECT_TRUE(shown.panel.overdueBadge()->isVisible());
+    EXPECT_EQ(shown.panel.overdueBadge()->text(), "Past its last day");
+    f.service.moveTicket(*ticket, *f.done, std::nullopt, f.now);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown.panel.overdueBadge()->isVisible());
+}
+
+TEST(IterationPanel, TheBacklogHoldsOnlyOpenTicketsInNoIterationByPriorityThenNumber)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    Iteration* other = f.iteration("Sprint 2");
+    f.ticket("Low", f.backlog, nullptr, nullptr, TicketPriority::low);             // MOB-1
+    f.ticket("Urgent", f.inProgress, nullptr, nullptr, TicketPriority::urgent);    // MOB-2
+    f.ticket("Medium", nullptr, nullptr, nullptr, TicketPriority::medium);         // MOB-3, no column
+    f.ticket("Urgent too", f.backlog, nullptr, nullptr, TicketPriority::urgent);   // MOB-4
+    f.ticket("Done", f.done);                                                      // MOB-5
+    f.ticket("Elsewhere", f.backlog, nullptr, other);                              // MOB-6
+    Ticket* archived = f.ticket("Archived", f.backlog);                            // MOB-7
+    f.service.archive(*archived, f.now);
+    ShownPanel shown(f, *iteration);
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({ "MOB-2", "MOB-4", "MOB-3", "MOB-1" }));
+    EXPECT_FALSE(shown.panel.backlogLimitNote()->isVisible());
+
+    // Adding moves the ticket from one list to the other at once; taking it out moves it back.
+    qobject_cast<QToolButton*>(shown.panel.backlogLines().front()->trailing())->click();
+    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), QStringList({ "MOB-2" }));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({ "MOB-4", "MOB-3", "MOB-1" }));
+    EXPECT_EQ(shown.panel.backlogLines().front()->trailing()->toolTip(), "Add to Sprint 1");
+    qobject_cast<QToolButton*>(shown.panel.iterationLines().front()->trailing())->click();
+    EXPECT_TRUE(shown.panel.iterationLines().empty());
+    EXPECT_TRUE(shown.panel.noTicketsLabel()->isVisible());
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()).size(), 4);
+}
+
+TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
+{
+    PlanningFixture f;
+    f.project->setKey("ABC");
+    Iteration* iteration = f.iteration("Sprint 1");
+    for (int number = 1; number <= 100; ++number)
+        f.ticket(QStringLiteral("Task %1").arg(number), f.backlog);
+    f.ticket("Rename ABC-1 in the docs", f.backlog); // ABC-101
+    f.ticket("x'; DROP TABLE tickets; --", f.backlog); // ABC-102
+    ShownPanel shown(f, *iteration);
+
+    struct Case {
+        QString typed;
+        QStringList codes;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "  abc-1\t", { "ABC-1", "ABC-10", "ABC-11", "ABC-12", "ABC-13", "ABC-14", "ABC-15", "ABC-16",
+                              "ABC-17", "ABC-18", "ABC-19", "ABC-100", "ABC-101", "ABC-102" } },
+             { "RENAME abc", { "ABC-101" } },
+             { "'; drop", { "ABC-102" } },
+             { "nothing like it", {} },
+         }) {
+        shown.panel.searchField()->setText(c.typed);
+        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), c.codes) << c.typed.toStdString();
+    }
+    EXPECT_EQ(shown.panel.backlogEmptyLabel()->text(), "No ticket matches.");
+    EXPECT_TRUE(shown.panel.backlogEmptyLabel()->isVisible());
+    EXPECT_EQ(IterationPanel::backlog(*f.project, "rename ").size(), 1);
+}
+
+TEST(IterationPanel, TheBacklogShowsTheFirst200AndSaysSo)
+{
+    for (const int count : { 200, 250 }) {
+        PlanningFixture f;
+        Iteration* iteration = f.iteration("Sprint 1");
+        for (int i = 0; i < count; ++i)
+            f.ticket(QStringLiteral("Task %1").arg(i), f.backlog, nullptr, nullptr,
+                     i % 2 ? TicketPriority::high : TicketPriority::low);
+        ShownPanel shown(f, *iteration);
+        const std::vector<TicketLine*> lines = shown.panel.backlogLines();
+        ASSERT_EQ(lines.size(), 200u);
+        EXPECT_EQ(lines.front()->referenceCode(), "MOB-2") << "high priority first";
+        EXPECT_EQ(shown.panel.backlogLimitNote()->isVisible(), count > 200) << count;
+    }
+}
+
+TEST(IterationPanel, AnEmptyBacklogSaysEveryOpenTicketIsPlanned)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    ShownPanel shown(f, *iteration);
+    EXPECT_TRUE(shown.panel.backlogEmptyLabel()->isVisible());
+    EXPECT_EQ(shown.panel.backlogEmptyLabel()->text(), "Every open ticket is already in an iteration.");
+    EXPECT_FALSE(shown.panel.goalLabel()->isVisible()) << "no goal, no goal line";
+}
+
+TEST(IterationPanel, DeletingWaitsForTheNextTurnAndLeavesTheTicketsInTheProject)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    Ticket* ticket = f.ticket("Pay", f.backlog, nullptr, iteration);
+    const QUuid id = iteration->id();
+    ShownPanel shown(f, *iteration);
+    QTest::mouseClick(shown.panel.button("Delete\u2026"), Qt::LeftButton);
+    ASSERT_NE(shown.panel.deleteConfirmation(), nullptr);
+    EXPECT_EQ(shown.panel.deleteConfirmation()->text(), "Delete this iteration?");
+    ASSERT_TRUE(pressMessageButton(shown.panel.deleteConfirmation(), "Delete iteration"));
+    EXPECT_NE(f.context.object<Iteration>(id), nullptr) << "not before the next turn";
+    QTest::qWait(20);
+    EXPECT_EQ(f.context.object<Iteration>(id), nullptr);
+    EXPECT_EQ(ticket->iteration(), nullptr);
+    EXPECT_EQ(ticket->project(), f.project);
+    EXPECT_EQ(shown.panel.resultCard(), nullptr);
+    EXPECT_EQ(shown.panel.backlogSection(), nullptr);
+}
+
+TEST(IterationPanel, EditAndCloseOpenTheirSheetsOnThisIteration)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.service.startIteration(*iteration, f.now);
+    ShownPanel shown(f, *iteration);
+    QTest::mouseClick(shown.panel.button("Edit\u2026"), Qt::LeftButton);
+    ASSERT_NE(shown.panel.editSheet(), nullptr);
+    EXPECT_EQ(shown.panel.editSheet()->titleLabel()->text(), "Edit iteration");
+    shown.panel.editSheet()->nameField()->setText("Sprint One");
+    shown.panel.editSheet()->save();
+    EXPECT_EQ(iteration->name(), "Sprint One");
+    QApplication::processEvents();
+    EXPECT_EQ(shown.panel.nameLabel()->text(), "Sprint One");
+
+    QTest::mouseClick(shown.panel.button("Close iteration\u2026"), Qt::LeftButton);
+    ASSERT_NE(shown.panel.closeSheet(), nullptr);
+    shown.panel.closeSheet()->close();
+    EXPECT_EQ(iteration->state(), IterationState::closed);
+}

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "Kit/CapsuleBadge.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationPanel.h"
+#include "Planning/IterationRow.h"
+#include "Planning/IterationsView.h"
+#include "PlanningFixture.h"
+
+namespace {
+
+struct ShownIterations {
+    explicit ShownIterations(PlanningFixture& f)
+        : view(f.context, *f.project, [this](Ticket& ticket) { opened << ticket.id(); })
+    {
+        view.resize(1200, 800);
+        view.show();
+        QApplication::processEvents();
+    }
+    IterationRow* row(int index) const
+    {
+        return qobject_cast<IterationRow*>(view.list()->itemWidget(view.list()->item(index)));
+    }
+    IterationsView view;
+    QList<QUuid> opened;
+};
+
+// Closes an iteration at a given instant, with the given tickets finished in it.
+void closeWith(PlanningFixture& f, Iteration* iteration, int finished, Instant closedAt)
+{
+    for (int i = 0; i < finished; ++i)
+        f.ticket(QStringLiteral("Done %1").arg(i), f.done, nullptr, iteration);
+    f.service.startIteration(*iteration, closedAt.addingSeconds(-60));
+    f.service.closeIteration(*iteration, IterationCarryOver::backlog(), closedAt);
+}
+
+} // namespace
+
+TEST(IterationsView, AProjectWithoutIterationsShowsTheEmptyStates)
+{
+    PlanningFixture f;
+    ShownIterations shown(f);
+    EXPECT_EQ(shown.view.list()->count(), 0);
+    EXPECT_EQ(shown.view.panel(), nullptr);
+    EXPECT_TRUE(shown.view.emptyState()->isVisible());
+    EXPECT_EQ(shown.view.emptyState()->titleLabel()->text(), "No iterations yet");
+    EXPECT_FALSE(shown.view.velocityAverageLabel()->isVisible());
+    EXPECT_EQ(shown.view.velocityCaptionLabel()->text(),
+              "Close an iteration to start a record of tickets finished per iteration.");
+}
+
+TEST(IterationsView, ListsActiveThenPlannedByFirstDayThenClosedLatestFirst)
+{
+    PlanningFixture f;
+    Iteration* closedEarly = f.iteration("Closed early", f.day(2026, 1, 1), f.day(2026, 1, 14));
+    closeWith(f, closedEarly, 0, f.day(2026, 1, 14));
+    Iteration* closedLate = f.iteration("Closed late", f.day(2026, 1, 15), f.day(2026, 1, 28));
+    closeWith(f, closedLate, 0, f.day(2026, 1, 28));
+    Iteration* laterPlan = f.iteration("Planned later", f.day(2026, 6, 1), f.day(2026, 6, 14));
+    Iteration* planTwin1 = f.iteration("Twin one", f.day(2026, 5, 1), f.day(2026, 5, 14));
+    Iteration* planTwin2 = f.iteration("Twin two", f.day(2026, 5, 1), f.day(2026, 5, 14));
+    ShownIterations shown(f);
+    EXPECT_EQ(shown.view.rowIds(), std::vector<QUuid>({ planTwin1->id(), planTwin2->id(), laterPlan->id(),
+                                                         closedLate->id(), closedEarly->id() }));
+    EXPECT_EQ(shown.view.list()->currentItem(), nullptr) << "the fallback is shown, not highlighted";
+    ASSERT_NE(shown.view.panel(), nullptr);
+    EXPECT_EQ(shown.view.panel()->iterationId(), planTwin1->id());
+
+    f.service.startIteration(*laterPlan, f.now);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.view.rowIds().front(), laterPlan->id());
+    EXPECT_EQ(shown.view.panel()->iterationId(), laterPlan->id()) << "the active one when there is one";
+
+    shown.view.list()->setCurrentRow(3);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.view.selectedId(), closedLate->id());
+    EXPECT_EQ(shown.view.panel()->iterationId(), closedLate->id());
+    f.service.deleteIteration(*closedLate);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.view.panel()->iterationId(), laterPlan->id()) << "falls back once the chosen one is gone";
+}
+
+TEST(IterationsView, OnlyClosedIterationsFallBackToTheLatestClosed)
+{
+    PlanningFixture f;
+    Iteration* first = f.iteration("First", f.day(2026, 1, 1), f.day(2026, 1, 14));
+    closeWith(f, first, 0, f.day(2026, 1, 14));
+    Iteration* second = f.iteration("Second", f.day(2026, 1, 15), f.day(2026, 1, 28));
+    closeWith(f, second, 0, f.day(2026, 1, 28));
+    ShownIterations shown(f);
+    EXPECT_EQ(shown.view.panel()->iterationId(), second->id());
+}
+
+TEST(IterationsView, VelocityAveragesTheSixMostRecentlyClosed)
+{
+    struct Case {
+        std::vector<qint64> finished;
+        QString average;
+        QString caption;
+    };
+    for (const Case& c : std::vector<Case> {
+             { { 5, 7, 6 }, "6.0 tickets finished per iteration", "Average of the last 3 closed. 5, 7, 6" },
+             { { 1, 2 }, "1.5 tickets finished per iteration", "Average of the last 2 closed. 1, 2" },
+             { { 0, 0 }, "0.0 tickets finished per iteration", "Average of the last 2 closed. 0, 0" },
+             { { 1, 1, 1, 1, 2 }, "1.2 tickets finished per iteration", "Average of the last 5 closed. 1, 1, 1, 1, 2" },
+         }) {
+        const auto texts = IterationsView::velocityTexts(c.finished);
+        ASSERT_TRUE(texts.has_value());
+        EXPECT_EQ(texts->average, c.average);
+        EXPECT_EQ(texts->caption, c.caption);
+    }
+    EXPECT_FALSE(IterationsView::velocityTexts({}).has_value());
+
+    PlanningFixture f;
+    for (int i = 0; i < 9; ++i) {
+        Iteration* iteration = f.iteration(QStringLiteral("Sprint %1").arg(i + 1), f.day(2026, 1, 1 + i),
+                                           f.day(2026, 1, 2 + i));
+        closeWith(f, iteration, i, f.day(2026, 1, 2 + i));
+    }
+    EXPECT_EQ(IterationsView::recentFinishedCounts(*f.project), std::vector<qint64>({ 3, 4, 5, 6, 7, 8 }));
+    ShownIterations shown(f);
+    EXPECT_EQ(shown.view.velocityAverageLabel()->text(), "5.5 tickets finished per iteration");
+}
+
+TEST(IterationsView, RowsShowStateDaysAndHowFarTheIterationCame)
+{
+    PlanningFixture f;
+    Iteration* planned = f.iteration("Planned", f.day(2026, 3, 2), f.day(2026, 3, 15));
+    Iteration* closed = f.iteration("Closed", f.day(2025, 12, 29), f.day(2026, 1, 11));
+    f.ticket("Open", f.backlog, nullptr, closed);
+    closeWith(f, closed, 2, f.day(2026, 1, 11));
+    ShownIterations shown(f);
+    IterationRow* plannedRow = shown.row(0);
+    ASSERT_EQ(plannedRow->iterationId(), planned->id());
+    EXPECT_EQ(plannedRow->stateBadge()->text(), "Planned");
+    EXPECT_EQ(plannedRow->dateRangeLabel()->text(), "2 Mar to 15 Mar 2026");
+    EXPECT_EQ(plannedRow->progressLabel()->text(), "0 of 0 done");
+    ASSERT_NE(plannedRow->progressBar(), nullptr);
+    EXPECT_EQ(plannedRow->progressBar()->value(), 0);
+
+    IterationRow* closedRow = shown.row(1);
+    EXPECT_EQ(closedRow->stateBadge()->text(), "Closed");
+    EXPECT_EQ(closedRow->dateRangeLabel()->text(), "29 Dec 2025 to 11 Jan 2026");
+    EXPECT_EQ(closedRow->progressLabel()->text(), "2 of 3 finished");
+    EXPECT_EQ(closedRow->progressBar(), nullptr);
+}
+
+TEST(IterationsView, SavingTheNewIterationSheetSelectsItAndCancellingChangesNothing)
+{
+    PlanningFixture f;
+    Iteration* first = f.iteration("Sprint 1");
+    ShownIterations shown(f);
+    QTest::mouseClick(shown.view.newButton(), Qt::LeftButton);
+    ASSERT_NE(shown.view.newSheet(), nullptr);
+    QTest::mouseClick(shown.view.newSheet()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown.view.selectedId().has_value());
+    EXPECT_EQ(f.project->iterations().size(), 1);
+
+    shown.view.openNewSheet();
+    IterationFormSheet* sheet = shown.view.newSheet();
+    EXPECT_EQ(sheet->nameField()->text(), "Sprint 2");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(f.project->iterations().size(), 2);
+    const Iteration* made = f.project->iterations().back();
+    EXPECT_NE(made->id(), first->id());
+    EXPECT_EQ(shown.view.selectedId(), made->id());
+    EXPECT_EQ(shown.view.panel()->iterationId(), made->id());
+    ASSERT_NE(shown.view.list()->currentItem(), nullptr);
+}
+
+TEST(IterationsView, ALineOpensItsTicketThroughTheCallback)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    Ticket* ticket = f.ticket("Pay", f.backlog, nullptr, iteration);
+    ShownIterations shown(f);
+    ASSERT_EQ(shown.view.panel()->iterationLines().size(), 1);
+    QTest::mouseClick(shown.view.panel()->iterationLines().front(), Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(shown.opened, QList<QUuid>({ ticket->id() }));
+}
