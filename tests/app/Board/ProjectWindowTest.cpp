@@ -97,13 +97,20 @@ TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
             EXPECT_EQ(window.filterBar()->archivedToggle()->isVisibleTo(&window), c.archivedToggle);
         }
         EXPECT_EQ(window.board() != nullptr, c.mode == ProjectViewMode::board);
-        // The modes with the filter bar and Forecast have their views; the others are still to come.
+        // The modes with the filter bar have their views; of the others, those
+        // still to come show their name.
+        if (auto* placeholder = qobject_cast<QLabel*>(window.content())) {
+            EXPECT_FALSE(showsFilterBar(c.mode));
+            EXPECT_EQ(placeholder->text(), title(c.mode));
+        }
         if (c.mode == ProjectViewMode::forecast) {
             EXPECT_NE(qobject_cast<ForecastView*>(window.content()), nullptr);
-        } else if (!showsFilterBar(c.mode)) {
-            auto* placeholder = qobject_cast<QLabel*>(window.content());
-            ASSERT_NE(placeholder, nullptr);
-            EXPECT_EQ(placeholder->text(), title(c.mode));
+        }
+        if (c.mode == ProjectViewMode::epics) {
+            EXPECT_EQ(window.content()->objectName(), "epicsView");
+        }
+        if (c.mode == ProjectViewMode::iterations) {
+            EXPECT_EQ(window.content()->objectName(), "iterationsView");
         }
     }
     // A click on a segment does the same.

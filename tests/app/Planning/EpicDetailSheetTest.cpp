@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -115,6 +116,7 @@ TEST(EpicDetailSheet, RefusedSavesKeepTheSheetOpenWithTheInput)
     shown.sheet->nameField()->setText("Checkout");
     shown.sheet->duePicker()->setDate(QDate(2026, 5, 10));
     shown.sheet->save();
+    QApplication::processEvents();
     EXPECT_TRUE(shown.sheet.isNull()) << "one day from start to due is accepted";
     EXPECT_EQ(epic->startDate(), epic->dueDate());
 }

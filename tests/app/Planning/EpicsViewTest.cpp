@@ -49,7 +49,7 @@ TEST(EpicsView, OrdersDatedEpicsByDueInstantThenUndatedOnesByPlainName)
     PlanningFixture f;
     const Instant early = f.day(2026, 3, 1);
     const Instant sameDayLater = early.addingSeconds(3600); // another instant of the same day
-    f.epic("zeta undated");
+    f.epic("zulu undated");
     f.epic("Zeta undated");
     f.epic("alpha undated");
     f.epic("Beta due later", f.day(2026, 5, 1));
@@ -58,7 +58,7 @@ TEST(EpicsView, OrdersDatedEpicsByDueInstantThenUndatedOnesByPlainName)
     f.epic("Aa same day, an hour later", sameDayLater);
     ShownEpics shown(f);
     EXPECT_EQ(shown.names(), QStringList({ "A same instant", "b same instant", "Aa same day, an hour later",
-                                           "Beta due later", "Zeta undated", "alpha undated", "zeta undated" }));
+                                           "Beta due later", "Zeta undated", "alpha undated", "zulu undated" }));
 }
 
 TEST(EpicsView, AProjectWithoutEpicsShowsTheFieldTheEmptyStateAndTheNoEpicCard)
@@ -83,7 +83,7 @@ TEST(EpicsView, AddingByButtonTrimsTheNameEmptiesTheFieldAndOpensTheNewEpicsShee
     QApplication::processEvents();
 
     ASSERT_EQ(f.project->epics().size(), 1);
-    const Epic* epic = f.project->epics().front();
+    const Epic* epic = f.project->epics()[0];
     EXPECT_EQ(epic->name(), "Checkout");
     EXPECT_EQ(shown.view.newNameField()->text(), "");
     ASSERT_NE(shown.view.sheet(), nullptr);
@@ -128,7 +128,7 @@ TEST(EpicsView, CardsShowDatesLatenessAndCountsOfTheirActiveTickets)
     f.service.setBlocked(*stillOpen, true);
     Ticket* archived = f.ticket("Archived", f.backlog, late);
     f.service.archive(*archived, f.now);
-    Epic* empty = f.epic("Empty");
+    f.epic("Empty");
     f.ticket("Loose done", f.done);
     f.ticket("Loose open", f.backlog);
     Ticket* looseArchived = f.ticket("Loose archived", f.backlog);

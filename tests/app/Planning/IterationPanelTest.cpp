@@ -197,7 +197,12 @@ TEST(IterationPanel, DeletingWaitsForTheNextTurnAndLeavesTheTicketsInTheProject)
     QTest::mouseClick(shown.panel.button("Delete\u2026"), Qt::LeftButton);
     ASSERT_NE(shown.panel.deleteConfirmation(), nullptr);
     EXPECT_EQ(shown.panel.deleteConfirmation()->text(), "Delete this iteration?");
-    ASSERT_TRUE(pressMessageButton(shown.panel.deleteConfirmation(), "Delete iteration"));
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : shown.panel.deleteConfirmation()->buttons())
+        if (button->text() == "Delete iteration")
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
     EXPECT_NE(f.context.object<Iteration>(id), nullptr) << "not before the next turn";
     QTest::qWait(20);
     EXPECT_EQ(f.context.object<Iteration>(id), nullptr);

@@ -13,6 +13,7 @@
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationRow.h"
 #include "Planning/IterationsView.h"
+#include "Planning/TicketLine.h"
 #include "PlanningFixture.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST(IterationsView, SavingTheNewIterationSheetSelectsItAndCancellingChangesNoth
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(f.project->iterations().size(), 2);
-    const Iteration* made = f.project->iterations().back();
+    const Iteration* made = f.project->iterations().items().back();
     EXPECT_NE(made->id(), first->id());
     EXPECT_EQ(shown.view.selectedId(), made->id());
     EXPECT_EQ(shown.view.panel()->iterationId(), made->id());

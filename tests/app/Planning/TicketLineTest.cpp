@@ -58,6 +58,7 @@ TEST(TicketLine, ShowsAssigneeColumnAndPriorityAndCutsALongTitleToOneLine)
     Person* person = f.service.createPerson("Ann Lee");
     f.service.setAssignee(*ticket, person);
     Ticket* loose = f.ticket("No column", nullptr);
+    loose->setColumn(nullptr);
     line.setTicket(*loose);
     EXPECT_EQ(line.columnName(), "");
     line.setTicket(*ticket);
