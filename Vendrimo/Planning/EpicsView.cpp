@@ -97,11 +97,7 @@ EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
     refresh();
 }
 
-EpicsView::~EpicsView()
-{
-    if (m_sheet)
-        m_sheet->close();
-}
+EpicsView::~EpicsView() = default;
 
 Project* EpicsView::project() const { return m_context.object<Project>(m_projectId); }
 

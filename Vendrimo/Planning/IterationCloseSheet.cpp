@@ -99,7 +99,7 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     body->addStretch(1);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_close, &QPushButton::clicked, this, &IterationCloseSheet::close);
+    connect(m_close, &QPushButton::clicked, this, &IterationCloseSheet::closeIteration);
     auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
     connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
     connect(&m_context, &ModelContext::changed, this, &IterationCloseSheet::modelChanged);
@@ -148,7 +148,7 @@ QString IterationCloseSheet::figure(const QString& label) const
     return {};
 }
 
-void IterationCloseSheet::close()
+void IterationCloseSheet::closeIteration()
 {
     Iteration* iteration = this->iteration();
     if (!iteration) {

@@ -33,7 +33,8 @@ public:
     // The chosen destination; none is the backlog.
     std::optional<QUuid> destination() const;
     void setDestination(const std::optional<QUuid>& iteration);
-    void close();
+    // Closes the iteration, as "Close iteration" does; not QWidget::close.
+    void closeIteration();
 
     // What is shown: "Committed at the start", "Done", "Still open".
     QString figure(const QString& label) const;

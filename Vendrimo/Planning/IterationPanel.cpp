@@ -213,14 +213,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     refresh();
 }
 
-IterationPanel::~IterationPanel()
-{
-    // Sheets of this panel act on its iteration; they go with it.
-    if (m_editSheet)
-        m_editSheet->close();
-    if (m_closeSheet)
-        m_closeSheet->close();
-}
+IterationPanel::~IterationPanel() = default;
 
 Project* IterationPanel::project() const { return m_context.object<Project>(m_projectId); }
 Iteration* IterationPanel::iteration() const { return m_context.object<Iteration>(m_iterationId); }

@@ -105,11 +105,7 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
     refresh();
 }
 
-IterationsView::~IterationsView()
-{
-    if (m_newSheet)
-        m_newSheet->close();
-}
+IterationsView::~IterationsView() = default;
 
 Project* IterationsView::project() const { return m_context.object<Project>(m_projectId); }
 

@@ -229,6 +229,21 @@ TEST(IterationPanel, EditAndCloseOpenTheirSheetsOnThisIteration)
 
     QTest::mouseClick(shown.panel.button("Close iteration\u2026"), Qt::LeftButton);
     ASSERT_NE(shown.panel.closeSheet(), nullptr);
-    shown.panel.closeSheet()->close();
+    shown.panel.closeSheet()->closeIteration();
     EXPECT_EQ(iteration->state(), IterationState::closed);
+}
+
+TEST(IterationPanel, APanelThatGoesAwayTakesItsSheetsWithoutActingOnThem)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.ticket("Pay", f.backlog, nullptr, iteration);
+    f.service.startIteration(*iteration, f.now);
+    {
+        ShownPanel shown(f, *iteration);
+        shown.panel.openCloseSheet();
+        ASSERT_NE(shown.panel.closeSheet(), nullptr);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(iteration->state(), IterationState::active);
 }

@@ -150,7 +150,7 @@ TEST(IterationCloseSheet, OpenTicketsGoToTheBacklogOrTheChosenIteration)
         EXPECT_FALSE(sheet->destination().has_value());
         if (intoNext)
             sheet->destinationPicker()->setCurrentIndex(1);
-        sheet->close();
+        sheet->closeIteration();
         EXPECT_EQ(iteration->state(), IterationState::closed);
         EXPECT_EQ(iteration->carriedOverCount(), 1);
         EXPECT_EQ(open->iteration(), intoNext ? next : nullptr);
@@ -171,7 +171,7 @@ TEST(IterationCloseSheet, ADestinationClosedMeanwhileLeavesTheChoicesAndTheTicke
     QApplication::processEvents();
     EXPECT_EQ(sheet->destinationPicker()->count(), 1);
     EXPECT_FALSE(sheet->destination().has_value());
-    sheet->close();
+    sheet->closeIteration();
     EXPECT_EQ(open->iteration(), nullptr);
     EXPECT_EQ(iteration->state(), IterationState::closed);
 }
