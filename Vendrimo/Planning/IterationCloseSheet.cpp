@@ -90,10 +90,15 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     m_destinationHeader = sectionHeader(QString());
     destination->addWidget(m_destinationHeader);
     QFrame* picker = formCard();
-    QFormLayout* pickerForm = formLayoutIn(picker);
+    auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(14, 12, 14, 12);
+    pickerRow->setSpacing(14);
     m_destination = new QComboBox;
     m_destination->setObjectName(QStringLiteral("moveThemTo"));
-    pickerForm->addRow(QStringLiteral("Move them to"), m_destination);
+    auto* moveLabel = new QLabel(QStringLiteral("Move them to"));
+    moveLabel->setBuddy(m_destination);
+    pickerRow->addWidget(moveLabel);
+    pickerRow->addWidget(m_destination, 1);
     destination->addWidget(picker);
     body->addWidget(m_destinationSection);
     body->addStretch(1);

@@ -343,9 +343,9 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
     for (std::size_t i = 0; i < m_iterationLines.size(); ++i) {
         TicketLine* line = m_iterationLines[i];
         if (i < tickets.size()) {
-            line->setTicket(*tickets[i]);
             // A closed iteration is a record: nothing comes out of it.
             line->trailing()->setVisible(!closed);
+            line->setTicket(*tickets[i]);
         }
         line->setVisible(i < tickets.size());
     }

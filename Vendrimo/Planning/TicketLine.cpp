@@ -112,7 +112,8 @@ TicketLine::Layout TicketLine::layout() const
     // The end of the row is laid out from the right: what it holds keeps its
     // size and the title gives way.
     int right = inner.right() + 1;
-    if (m_trailing) {
+    // A hidden control (none on a closed iteration's lines) takes no room.
+    if (m_trailing && !m_trailing->isHidden()) {
         const QSize size = m_trailing->sizeHint();
         l.trailing = centred(right - size.width(), size.width(), size.height());
         right = l.trailing.left() - spacing;
@@ -165,7 +166,7 @@ void TicketLine::placeChildren()
     const Layout l = layout();
     if (m_badge)
         m_badge->setGeometry(l.badge);
-    if (m_trailing)
+    if (m_trailing && !m_trailing->isHidden())
         m_trailing->setGeometry(l.trailing);
 }
 
