@@ -63,13 +63,6 @@ QFrame* hairline()
 
 } // namespace
 
-QFrame* horizontalDivider()
-{
-    QFrame* line = hairline();
-    line->setFixedHeight(1);
-    return line;
-}
-
 QFrame* verticalDivider()
 {
     QFrame* line = hairline();

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
 
 class QFormLayout;
 class QFrame;
@@ -19,7 +20,6 @@ QLabel* sectionHeader(const QString& text);
 QFrame* formCard();
 // The label-and-field layout inside a card, with the card's insets.
 QFormLayout* formLayoutIn(QFrame* card);
-// A one-pixel hairline across its parent, between a sheet's header and its body.
-QFrame* horizontalDivider();
-// The same standing upright, between a sidebar and its detail.
+// A one-pixel hairline standing upright, between a sidebar and its detail
+// (horizontalDivider in ViewHelpers.h lies across).
 QFrame* verticalDivider();
