@@ -37,6 +37,7 @@
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
 #include "Model/UserFacingError.h"
+#include "Planning/EpicForecastSection.h"
 
 namespace {
 
@@ -243,6 +244,14 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     }
     addSection(QStringLiteral("Progress"), progress);
 
+    QFrame* forecast = formCard();
+    auto* forecastColumn = new QVBoxLayout(forecast);
+    forecastColumn->setContentsMargins(0, 0, 0, 0);
+    m_forecastSection = new EpicForecastSection(m_context, m_epicId);
+    connect(m_forecastSection, &EpicForecastSection::failed, m_errorAlert, &ErrorAlert::show);
+    forecastColumn->addWidget(m_forecastSection);
+    addSection(QStringLiteral("When will it be done?"), forecast);
+
     // Tickets.
     QFrame* tickets = formCard();
     auto* ticketsColumn = new QVBoxLayout(tickets);
@@ -270,8 +279,6 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     m_tickets->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
     m_tickets->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"));
     ticketsColumn->addWidget(m_tickets);
-    // Filled in by the forecast section when it is added below.
-    m_forecastSection = nullptr;
     addSection(QStringLiteral("Tickets"), tickets);
 
     m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
@@ -431,6 +438,7 @@ void EpicDetailSheet::refreshLive()
     refreshDependencies(*epic);
     refreshProgress(*epic);
     refreshTickets(*epic);
+    m_forecastSection->refresh();
 }
 
 void EpicDetailSheet::refreshDependencies(const Epic& epic)

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Epic;
+class EpicForecastSection;
 class ErrorAlert;
 class ModelContext;
 class QCheckBox;
@@ -82,7 +83,7 @@ public:
     QString progressValue(const QString& label) const;
     QTableWidget* ticketTable() const { return m_tickets; }
     QLabel* noTicketsLabel() const { return m_noTickets; }
-    QWidget* forecastSection() const { return m_forecastSection; }
+    EpicForecastSection* forecastSection() const { return m_forecastSection; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -122,7 +123,7 @@ private:
     QHash<QString, QLabel*> m_progressValues;
     QTableWidget* m_tickets = nullptr;
     QLabel* m_noTickets = nullptr;
-    QWidget* m_forecastSection = nullptr;
+    EpicForecastSection* m_forecastSection = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_delete = nullptr;

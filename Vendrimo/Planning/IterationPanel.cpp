@@ -28,6 +28,7 @@
 #include "Model/UserFacingError.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
+#include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationStateColour.h"
 #include "Planning/TicketLine.h"
 
@@ -161,9 +162,8 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     result->addWidget(m_closedOn);
     column->addWidget(m_result);
 
-    m_outlookSlot = new QVBoxLayout;
-    m_outlookSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_outlookSlot);
+    m_outlook = new IterationOutlookCard(m_context, m_projectId, m_iterationId);
+    column->addWidget(m_outlook);
 
     // The iteration's tickets.
     auto* tickets = new QVBoxLayout;
@@ -274,6 +274,8 @@ void IterationPanel::refresh()
     refreshHeader(*iteration);
     refreshTickets(*iteration);
     const bool closed = iteration->state() == IterationState::closed;
+    // The outlook runs again only when what it depends on changed.
+    m_outlook->follow();
     m_backlog->setVisible(!closed);
     if (!closed) {
         refreshBacklogCandidates(*project);
@@ -312,8 +314,7 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
 
     const bool closed = state == IterationState::closed;
     m_result->setVisible(closed);
-    if (m_outlook)
-        m_outlook->setVisible(!closed);
+    m_outlook->setVisible(!closed);
     if (closed) {
         m_resultFigures.value(QStringLiteral("Committed"))->setText(integerText(iteration.committedCount()));
         m_resultFigures.value(QStringLiteral("Finished"))->setText(integerText(iteration.finishedCount()));
@@ -508,16 +509,6 @@ void IterationPanel::requestDelete()
     box->open();
 }
 
-void IterationPanel::setOutlookCard(QWidget* card)
-{
-    delete m_outlook;
-    m_outlook = card;
-    if (m_outlook)
-        m_outlookSlot->addWidget(m_outlook);
-    if (const Iteration* iteration = this->iteration(); iteration && m_outlook)
-        m_outlook->setVisible(iteration->state() != IterationState::closed);
-}
-
 QStringList IterationPanel::buttonTexts() const { return m_shownButtons; }
 
 QPushButton* IterationPanel::button(const QString& text) const
@@ -536,9 +527,9 @@ QString IterationPanel::resultFigure(const QString& caption) const
     return label ? label->text() : QString();
 }
 
-QWidget* IterationPanel::outlookCard() const
+IterationOutlookCard* IterationPanel::outlookCard() const
 {
-    return m_outlook && m_outlook->isVisibleTo(m_body) ? m_outlook : nullptr;
+    return m_outlook->isVisibleTo(m_body) ? m_outlook : nullptr;
 }
 
 QWidget* IterationPanel::backlogSection() const

@@ -14,6 +14,7 @@ class ErrorAlert;
 class Iteration;
 class IterationCloseSheet;
 class IterationFormSheet;
+class IterationOutlookCard;
 class ModelContext;
 class Project;
 class QFrame;
@@ -74,7 +75,7 @@ public:
     QString resultFigure(const QString& caption) const;
     QLabel* closedOnLabel() const { return m_closedOn; }
     // Null while the iteration is closed; the outlook card otherwise.
-    QWidget* outlookCard() const;
+    IterationOutlookCard* outlookCard() const;
     // The lines shown, top to bottom.
     std::vector<TicketLine*> iterationLines() const;
     QLabel* noTicketsLabel() const { return m_noTickets; }
@@ -89,9 +90,6 @@ public:
     IterationFormSheet* editSheet() const;
     IterationCloseSheet* closeSheet() const;
     ErrorAlert* errorAlert() const { return m_errorAlert; }
-
-    // Where another widget takes the outlook's place; the panel owns it.
-    void setOutlookCard(QWidget* card);
 
 private:
     Project* project() const;
@@ -129,8 +127,7 @@ private:
     QFrame* m_result = nullptr;
     QHash<QString, QLabel*> m_resultFigures;
     QLabel* m_closedOn = nullptr;
-    QVBoxLayout* m_outlookSlot = nullptr;
-    QWidget* m_outlook = nullptr;
+    IterationOutlookCard* m_outlook = nullptr;
     QLabel* m_noTickets = nullptr;
     QVBoxLayout* m_iterationList = nullptr;
     std::vector<TicketLine*> m_iterationLines;

@@ -1,5 +1,6 @@
 #include "Planning/IterationStateColour.h"
 
+#include "Kit/Chance.h"
 #include "Kit/ViewHelpers.h"
 
 QColor iterationStateColour(IterationState state)
@@ -8,9 +9,9 @@ QColor iterationStateColour(IterationState state)
     case IterationState::planned:
         return secondaryTextColour();
     case IterationState::active:
-        return QColor(0x16, 0xA3, 0x4A);
+        return colourOf(NamedColour::green);
     case IterationState::closed:
-        return QColor(0x8E, 0x8E, 0x93);
+        return colourOf(NamedColour::grey);
     }
     return secondaryTextColour();
 }

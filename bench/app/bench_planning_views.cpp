@@ -3,7 +3,9 @@
 // at most 200 ms) and from one ticket edit to its repaint (at most 50 ms);
 // the iteration panel with 100 tickets in its iteration and a backlog of
 // thousands, from adding a ticket to the repainted panel (at most 50 ms) and
-// from a keystroke in its search to the repainted panel (at most 16 ms).
+// from a keystroke in its search to the repainted panel (at most 16 ms);
+// the outlook's signature (at most 1 ms) and a change of it to the card
+// repainted with the new outcome, the simulation included (at most 60 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Planning/EpicsView.h"
+#include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationPanel.h"
 
 namespace {
@@ -170,6 +173,48 @@ void BM_PanelSearchKeystroke(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PanelSearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24);
+
+void BM_OutlookSignature(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IterationOutlookCard::signatureOf(*s.iteration));
+}
+BENCHMARK(BM_OutlookSignature)->Unit(benchmark::kMicrosecond);
+
+// A ticket added to the iteration or taken out, to the outlook card repainted
+// with the outcome of the new signature.
+void BM_OutlookChangeToRepaintedCard(benchmark::State& state)
+{
+    Store& s = store();
+    IterationPanel panel(s.container->mainContext(), *s.project, *s.iteration, {});
+    panel.resize(1170, 900);
+    panel.show();
+    IterationOutlookCard* outlook = panel.outlookCard();
+    const auto settle = [outlook] {
+        while (outlook->isRunning())
+            QApplication::processEvents(QEventLoop::AllEvents, 2);
+    };
+    settle();
+    bool adding = true;
+    QUuid moved;
+    for (auto _ : state) {
+        if (adding)
+            moved = IterationPanel::backlog(*s.project, QString()).front()->id();
+        QElapsedTimer timer;
+        timer.start();
+        if (adding)
+            panel.add(moved);
+        else
+            panel.takeOut(moved);
+        QApplication::processEvents();
+        settle();
+        outlook->repaint();
+        state.SetIterationTime(elapsedSeconds(timer));
+        adding = !adding;
+    }
+}
+BENCHMARK(BM_OutlookChangeToRepaintedCard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 
