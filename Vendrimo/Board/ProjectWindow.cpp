@@ -39,6 +39,7 @@
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
 #include "Planning/IterationsView.h"
+#include "Planning/RoadmapView.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketSheet.h"
 #include "Model/UserFacingError.h"
@@ -323,6 +324,8 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         return new EpicsView(m_context, *m_project);
     case ProjectViewMode::iterations:
         return new IterationsView(m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); });
+    case ProjectViewMode::roadmap:
+        return new RoadmapView(m_context, *m_project, [this](Epic& epic) { openEpic(&epic); });
     default:
         return placeholder(mode);
     }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Kit/ViewHelpers.h"
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
@@ -15,11 +17,33 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
 
 QSize ElidedLabel::minimumSizeHint() const { return { 0, QLabel::minimumSizeHint().height() }; }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text(), m_mode, contentsRect().width()); }
+void ElidedLabel::setMinimumScale(qreal scale)
+{
+    m_minimumScale = std::clamp(scale, qreal(0.1), qreal(1));
+    update();
+}
+
+QFont ElidedLabel::shownFont() const
+{
+    QFont shown = font();
+    const qreal full = QFontMetricsF(shown).horizontalAdvance(text());
+    const qreal room = contentsRect().width();
+    if (m_minimumScale >= 1 || full <= room || full <= 0 || shown.pointSizeF() <= 0)
+        return shown;
+    shown.setPointSizeF(font().pointSizeF() * std::max(m_minimumScale, room / full));
+    return shown;
+}
+
+QString ElidedLabel::shownText() const
+{
+    return QFontMetrics(shownFont()).elidedText(text(), m_mode, contentsRect().width());
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+    painter.setFont(shownFont());
+    painter.drawText(contentsRect(), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shownText());
 }

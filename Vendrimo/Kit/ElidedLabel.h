@@ -13,10 +13,16 @@ public:
     QSize minimumSizeHint() const override;
     // The text as drawn at the label's width.
     QString shownText() const;
+    // Before cutting its text, the label shrinks its font down to this share
+    // of its size (1, the default, never shrinks).
+    void setMinimumScale(qreal scale);
+    // The font the text is drawn in at the label's width.
+    QFont shownFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Qt::TextElideMode m_mode;
+    qreal m_minimumScale = 1;
 };

@@ -1,0 +1,237 @@
+#include "Planning/MilestoneSheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/DestructiveConfirmation.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/PickerChoices.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+#include "Model/UserCalendar.h"
+#include "Model/UserFacingError.h"
+
+std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
+{
+    std::vector<Epic*> epics(project.epics().begin(), project.epics().end());
+    std::stable_sort(epics.begin(), epics.end(),
+                     [](const Epic* a, const Epic* b) { return Text::scalarLess(a->name(), b->name()); });
+    return epics;
+}
+
+MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Milestone* milestone, DeleteAction onDelete,
+                               QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_projectId(project.id())
+    , m_milestoneId(milestone ? milestone->id() : QUuid())
+    , m_onDelete(std::move(onDelete))
+{
+    setObjectName(QStringLiteral("milestoneSheet"));
+    setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(preferredWidth, preferredHeight);
+    m_errorAlert = new ErrorAlert(this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 12);
+    header->setSpacing(8);
+    m_title = new QLabel(windowTitle());
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(fontFor(TextStyle::headline));
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
+    m_save = new QPushButton(QStringLiteral("Save"));
+    m_save->setDefault(true);
+    header->addWidget(m_cancel);
+    header->addWidget(m_save);
+    outer->addLayout(header);
+    outer->addWidget(horizontalDivider());
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 16, 20, 16);
+    body->setSpacing(6);
+    outer->addLayout(body, 1);
+
+    QFrame* naming = formCard();
+    QFormLayout* namingForm = formLayoutIn(naming);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("milestoneName"));
+    m_name->setPlaceholderText(QStringLiteral("For example: Go live"));
+    namingForm->addRow(QStringLiteral("Name"), m_name);
+    m_notes = new QPlainTextEdit;
+    m_notes->setObjectName(QStringLiteral("milestoneNotes"));
+    m_notes->setPlaceholderText(QStringLiteral("Notes (optional)"));
+    m_notes->setTabChangesFocus(true);
+    namingForm->addRow(QStringLiteral("Notes"), m_notes);
+    m_date = new QDateEdit;
+    m_date->setObjectName(QStringLiteral("milestoneDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    namingForm->addRow(QStringLiteral("Date"), m_date);
+    body->addWidget(naming);
+    body->addSpacing(12);
+
+    body->addWidget(sectionHeader(QStringLiteral("Needs this epic")));
+    QFrame* epicCard = formCard();
+    QFormLayout* epicForm = formLayoutIn(epicCard);
+    m_epic = new QComboBox;
+    m_epic->setObjectName(QStringLiteral("milestoneEpic"));
+    m_epic->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_epic->setMinimumContentsLength(16);
+    std::vector<PickerChoice> choices{ { QStringLiteral("None"), QVariant() } };
+    for (const Epic* epic : epicChoices(project))
+        choices.push_back({ singleLine(epic->name()), epic->id() });
+    setPickerChoices(m_epic, choices);
+    epicForm->addRow(QStringLiteral("Epic"), m_epic);
+    epicForm->addRow(secondaryLabel(QStringLiteral("When an epic is chosen, the roadmap shows the chance that it is "
+                                                   "done by the milestone's date."),
+                                    TextStyle::caption));
+    body->addWidget(epicCard);
+
+    if (milestone) {
+        body->addSpacing(12);
+        QFrame* reachedCard = formCard();
+        QFormLayout* reachedForm = formLayoutIn(reachedCard);
+        m_reached = new QCheckBox(QStringLiteral("Reached"));
+        m_reached->setObjectName(QStringLiteral("milestoneReached"));
+        reachedForm->addRow(m_reached);
+        body->addWidget(reachedCard);
+        body->addSpacing(12);
+        QFrame* deleteCard = formCard();
+        QFormLayout* deleteForm = formLayoutIn(deleteCard);
+        m_delete = new QPushButton(QStringLiteral("Delete milestone\u2026"));
+        m_delete->setObjectName(QStringLiteral("deleteMilestone"));
+        m_delete->setAutoDefault(false);
+        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+        deleteForm->addRow(m_delete);
+        body->addWidget(deleteCard);
+        connect(m_delete, &QPushButton::clicked, this, &MilestoneSheet::requestDelete);
+    }
+    body->addStretch(1);
+
+    // The notes grow from two lines to four with what they hold.
+    const auto fitNotes = [this] {
+        const int lineHeight = m_notes->fontMetrics().lineSpacing();
+        const int lines = std::clamp(int(m_notes->document()->size().height()), 2, 4);
+        m_notes->setFixedHeight(lines * lineHeight + 2 * int(m_notes->document()->documentMargin()) + 4);
+    };
+    connect(m_notes, &QPlainTextEdit::textChanged, this, fitNotes);
+
+    // The initial state, set once.
+    const UserCalendar calendar = UserCalendar::current();
+    if (milestone) {
+        m_name->setText(milestone->name());
+        m_notes->setPlainText(milestone->details());
+        m_date->setDate(calendar.dayOf(milestone->date()));
+        if (milestone->epic())
+            selectPickerValue(m_epic, milestone->epic()->id());
+        m_reached->setChecked(milestone->isDone());
+    } else {
+        m_date->setDate(calendar.dayOf(Instant::now()));
+    }
+    fitNotes();
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &MilestoneSheet::save);
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+    connect(&m_context, &ModelContext::changed, this, &MilestoneSheet::modelChanged);
+    m_name->setFocus();
+}
+
+Milestone* MilestoneSheet::milestone() const
+{
+    return m_milestoneId.isNull() ? nullptr : m_context.object<Milestone>(m_milestoneId);
+}
+
+QMessageBox* MilestoneSheet::deleteConfirmation() const { return m_confirmation; }
+
+void MilestoneSheet::save()
+{
+    Project* project = m_context.object<Project>(m_projectId);
+    Milestone* milestone = this->milestone();
+    if (!project || (!m_milestoneId.isNull() && !milestone)) {
+        reject();
+        return;
+    }
+    const UserCalendar calendar = UserCalendar::current();
+    const Instant day = calendar.startOfDay(m_date->date());
+    // An epic deleted while the sheet was open is simply no longer chosen.
+    Epic* epic = nullptr;
+    const QUuid epicId = m_epic->currentData().toUuid();
+    for (Epic* candidate : project->epics())
+        if (!epicId.isNull() && candidate->id() == epicId)
+            epic = candidate;
+    try {
+        BoardService service(m_context);
+        if (!milestone) {
+            service.createMilestone(*project, m_name->text(), day, epic, m_notes->toPlainText());
+        } else {
+            service.updateMilestone(*milestone, m_name->text(), day, epic, m_notes->toPlainText());
+            if (m_reached->isChecked() != milestone->isDone())
+                service.setMilestone(*milestone, m_reached->isChecked(), Instant::now());
+        }
+    } catch (const UserFacingError& error) {
+        m_errorAlert->show(error.sentence());
+        return;
+    }
+    accept();
+}
+
+void MilestoneSheet::requestDelete()
+{
+    if (m_confirmation || m_milestoneId.isNull())
+        return;
+    m_confirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this milestone?"), QString(),
+                                                 QStringLiteral("Delete milestone"), [this] {
+                                                     if (Milestone* milestone = this->milestone(); milestone && m_onDelete)
+                                                         m_onDelete(*milestone);
+                                                 });
+}
+
+void MilestoneSheet::modelChanged(const ModelChange& change)
+{
+    const bool projectGone = change.deletedIds.contains(m_projectId) || !m_context.object<Project>(m_projectId);
+    const bool milestoneGone = !m_milestoneId.isNull() && (change.deletedIds.contains(m_milestoneId) || !milestone());
+    if (projectGone || milestoneGone) {
+        reject();
+        return;
+    }
+    if (!change.projectIds.contains(m_projectId))
+        return;
+    // Epics renamed, added or deleted elsewhere; the choice stays on its epic,
+    // or on None when its epic went.
+    Project* project = m_context.object<Project>(m_projectId);
+    const QVariant chosen = m_epic->currentData();
+    std::vector<PickerChoice> choices{ { QStringLiteral("None"), QVariant() } };
+    for (const Epic* epic : epicChoices(*project))
+        choices.push_back({ singleLine(epic->name()), epic->id() });
+    setPickerChoices(m_epic, choices);
+    selectPickerValue(m_epic, chosen);
+    if (m_epic->currentIndex() < 0)
+        m_epic->setCurrentIndex(0);
+}

@@ -1,0 +1,386 @@
+#include "Planning/RoadmapCanvas.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
+#include "Planning/RoadmapScene.h"
+
+namespace {
+
+QFont captionFont(bool bold = false)
+{
+    QFont font = fontFor(TextStyle::caption);
+    font.setBold(bold);
+    return font;
+}
+
+// The smaller caption under a caption.
+QFont caption2Font()
+{
+    QFont font = fontFor(TextStyle::caption);
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    return font;
+}
+
+QFont smallFont(bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(7.5);
+    font.setBold(bold);
+    return font;
+}
+
+qint64 julian(const CivilDate& day)
+{
+    const QDate date(int(day.year), int(day.month), int(day.day));
+    return date.isValid() ? date.toJulianDay() : 0;
+}
+
+// Lines of text stacked at (x, centreY) with `spacing` between them; returns nothing.
+void drawStack(QPainter& painter, double x, double centreY, const std::vector<std::pair<QString, QFont>>& lines,
+               const QColor& colour, double spacing = 1)
+{
+    double total = 0;
+    for (const auto& [text, font] : lines)
+        total += QFontMetricsF(font).height();
+    total += spacing * double(lines.size() - 1);
+    double y = centreY - total / 2;
+    painter.setPen(colour);
+    for (const auto& [text, font] : lines) {
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.drawText(QPointF(x, y + metrics.ascent()), text);
+        y += metrics.height() + spacing;
+    }
+}
+
+void drawSymbol(QPainter& painter, const QString& symbol, const QColor& colour, double x, double centreY, int size)
+{
+    const QPixmap pixmap = symbolPixmap(symbol, colour, size, painter.device()->devicePixelRatioF());
+    painter.drawPixmap(QPointF(x, centreY - size / 2.0), pixmap);
+}
+
+} // namespace
+
+RoadmapCanvas::RoadmapCanvas(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("roadmapCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+}
+
+void RoadmapCanvas::setScene(const RoadmapScene* scene)
+{
+    m_scene = scene;
+    if (m_scene)
+        setFixedSize(int(std::ceil(m_scene->range.width)), int(std::ceil(m_scene->height())));
+    update();
+}
+
+double RoadmapCanvas::rowCentre(int row) const
+{
+    return m_scene->headerHeight + m_scene->rowHeight * row + m_scene->rowHeight / 2;
+}
+
+QRectF RoadmapCanvas::barRect(int row) const
+{
+    if (!m_scene || row < 0 || row >= int(m_scene->epics.size()))
+        return {};
+    const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
+    if (!epic.endDay)
+        return {};
+    const double x = m_scene->x(epic.startDay);
+    const double width = std::max(8.0, m_scene->x(*epic.endDay) - x);
+    return QRectF(x, rowCentre(row) - 6 - 11, width, 22);
+}
+
+QRectF RoadmapCanvas::bandRect(int row) const
+{
+    if (!m_scene || row < 0 || row >= int(m_scene->epics.size()))
+        return {};
+    const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
+    if (!epic.schedule || !epic.schedule->p50 || !epic.schedule->p85)
+        return {};
+    const qint64 start = m_scene->range.start.toJulianDay();
+    const double ppd = m_scene->range.pointsPerDay;
+    const double x50 = ppd * double(julian(*epic.schedule->p50) - start);
+    const double x85 = std::max(x50 + 4, ppd * double(julian(*epic.schedule->p85) - start));
+    return QRectF(x50, rowCentre(row) + 14 - 3.5, x85 - x50, 7);
+}
+
+QRectF RoadmapCanvas::flagRect(int milestone) const
+{
+    if (!m_scene || milestone < 0 || milestone >= int(m_scene->milestones.size()))
+        return {};
+    const double x = m_scene->x(m_scene->milestones[std::size_t(milestone)].day);
+    return QRectF(x - 6, rowCentre(int(m_scene->epics.size()) + milestone) - 7, 14, 14);
+}
+
+QStringList RoadmapCanvas::captionTexts(int row) const
+{
+    if (!m_scene || row < 0 || row >= int(m_scene->epics.size()))
+        return {};
+    const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
+    if (!epic.endDay)
+        return { QStringLiteral("Starts ") + epic.startText };
+    QString counts = integerText(epic.dayCount()) + QStringLiteral(" days · ") + integerText(epic.done) + u'/'
+        + integerText(epic.total) + QStringLiteral(" done");
+    if (epic.late)
+        counts += QStringLiteral(" · late");
+    return { epic.endText, counts };
+}
+
+QString RoadmapCanvas::bandText(int row) const
+{
+    if (bandRect(row).isEmpty())
+        return {};
+    const EpicSchedule& schedule = *m_scene->epics[std::size_t(row)].schedule;
+    QString text = QStringLiteral("85%: ") + displayShort(*schedule.p85);
+    if (schedule.chanceByDue)
+        text += QStringLiteral(" · ") + chanceText(*schedule.chanceByDue) + QStringLiteral(" by due date");
+    return text;
+}
+
+QStringList RoadmapCanvas::milestoneTexts(int milestone) const
+{
+    if (!m_scene || milestone < 0 || milestone >= int(m_scene->milestones.size()))
+        return {};
+    const RoadmapMilestoneRow& row = m_scene->milestones[std::size_t(milestone)];
+    QStringList texts{ row.name };
+    if (!row.detail.isEmpty())
+        texts.append(row.detail);
+    return texts;
+}
+
+void RoadmapCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRectF exposed = event->rect();
+    painter.fillRect(exposed, palette().base());
+    m_rowsPainted = 0;
+    if (!m_scene)
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintHeader(painter, exposed);
+
+    // Rows, by index from the exposed band.
+    const double rowHeight = m_scene->rowHeight;
+    const int firstRow = std::max(0, int(std::floor((exposed.top() - m_scene->headerHeight) / rowHeight)));
+    const int lastRow = std::min(m_scene->rowCount() - 1, int(std::floor((exposed.bottom() - m_scene->headerHeight) / rowHeight)));
+    const int epicCount = int(m_scene->epics.size());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double centre = rowCentre(row);
+        if (row < epicCount)
+            paintEpicRow(painter, m_scene->epics[std::size_t(row)], centre);
+        else
+            paintMilestoneRow(painter, row - epicCount, centre);
+        painter.fillRect(QRectF(exposed.left(), centre + rowHeight / 2 - 1, exposed.width(), 1), separatorColour());
+        ++m_rowsPainted;
+    }
+
+    // Arrows above the rows, only those crossing the exposed rectangle.
+    for (const RoadmapArrow& arrow : m_scene->arrows) {
+        const QRectF bounds = QRectF(arrow.from, arrow.to).normalized().adjusted(-10, -5, 10, 5);
+        if (bounds.intersects(exposed))
+            paintArrow(painter, arrow);
+    }
+
+    // Today, unclamped.
+    const double todayX = m_scene->range.todayX;
+    const QColor red = colourOf(NamedColour::red);
+    if (todayX + 60 >= exposed.left() && todayX - 2 <= exposed.right()) {
+        painter.fillRect(QRectF(todayX, exposed.top(), 2, exposed.height()), red);
+        painter.setPen(red);
+        const QFont font = smallFont(true);
+        painter.setFont(font);
+        painter.drawText(QPointF(todayX + 4, m_scene->headerHeight - 36 + QFontMetricsF(font).ascent()),
+                         QStringLiteral("Today"));
+    }
+}
+
+void RoadmapCanvas::paintHeader(QPainter& painter, const QRectF& exposed) const
+{
+    const RoadmapRange& range = m_scene->range;
+    const double ppd = range.pointsPerDay;
+    // A label reaches some way right of its line: start a little to the left.
+    const double fromX = std::max(0.0, exposed.left() - 80);
+    const qint64 start = range.start.toJulianDay();
+    const QDate from = QDate::fromJulianDay(start + qint64(std::floor(fromX / ppd)));
+    const QDate to = std::min(QDate::fromJulianDay(start + qint64(std::ceil(exposed.right() / ppd)) + 1), range.end);
+    const QLocale locale;
+    const QColor secondary = secondaryTextColour();
+    const QColor separator = separatorColour();
+
+    const QFont monthFont = captionFont(true);
+    const QFontMetricsF monthMetrics(monthFont);
+    const std::vector<QDate> months = monthStarts(from, to);
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        const QDate& month = months[i];
+        const double x = std::max(0.0, range.x(month));
+        if (month >= range.start)
+            painter.fillRect(QRectF(x, exposed.top(), 1, exposed.height()), separator);
+        const QString label = locale.toString(month, QStringLiteral("MMM yy"));
+        // The month that began before the range keeps its label at the left
+        // edge only while the next month's label leaves it room.
+        if (month < range.start && i + 1 < months.size()
+            && range.x(months[i + 1]) < x + 8 + monthMetrics.horizontalAdvance(label))
+            continue;
+        painter.setPen(secondary);
+        painter.setFont(monthFont);
+        painter.drawText(QPointF(x + 4, 6 + monthMetrics.ascent()), label);
+    }
+    if (m_scene->zoom == RoadmapZoom::quarters)
+        return;
+    const QFont dayFont = smallFont(false);
+    const double dayAscent = QFontMetricsF(dayFont).ascent();
+    const double header = m_scene->headerHeight;
+    painter.setFont(dayFont);
+    for (const QDate& week : weekStarts(std::max(from, range.start), to, m_scene->firstDayOfWeek)) {
+        const double x = range.x(week);
+        painter.fillRect(QRectF(x, header - 10, 1, 8), separator);
+        painter.setPen(secondary);
+        painter.drawText(QPointF(x + 2, header - 22 + dayAscent), integerText(week.day()));
+    }
+}
+
+void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, double centreY) const
+{
+    const QColor colour = row.colour();
+    const QColor secondary = secondaryTextColour();
+    const double x = m_scene->x(row.startDay);
+    const double barCentre = centreY - 6;
+    const QStringList captions = captionTexts(int(&row - m_scene->epics.data()));
+    if (!row.endDay) {
+        // A start without an end: a play mark and when it starts.
+        drawSymbol(painter, QStringLiteral("play.fill"), colour, x - 5, barCentre, 12);
+        drawStack(painter, x + 12, barCentre, { { captions.value(0), captionFont() } }, secondary);
+    } else {
+        const double width = std::max(8.0, m_scene->x(*row.endDay) - x);
+        const QRectF bar(x, barCentre - 11, width, 22);
+        QColor track = colour;
+        track.setAlphaF(0.28);
+        QPainterPath shape;
+        shape.addRoundedRect(bar, 6, 6);
+        painter.fillPath(shape, track);
+        const double fraction = row.total > 0 ? double(row.done) / double(row.total) : 0.0;
+        if (fraction > 0) {
+            painter.save();
+            painter.setClipRect(QRectF(x, bar.top(), width * fraction, bar.height()), Qt::IntersectClip);
+            painter.fillPath(shape, colour);
+            painter.restore();
+        }
+        QPen outline(colour, 1);
+        if (row.span.inferred)
+            outline.setDashPattern({ 4, 3 });
+        painter.strokePath(shape, outline);
+        // The due marker: a diamond whose leading edge sits 7 points before the bar's end.
+        QPainterPath diamond;
+        const double size = 12;
+        const QPointF centre(x + width - 7 + size / 2, barCentre);
+        diamond.moveTo(centre.x(), centre.y() - size / 2);
+        diamond.lineTo(centre.x() + size / 2, centre.y());
+        diamond.lineTo(centre.x(), centre.y() + size / 2);
+        diamond.lineTo(centre.x() - size / 2, centre.y());
+        diamond.closeSubpath();
+        painter.fillPath(diamond, colour);
+        drawStack(painter, x + width + 12, barCentre,
+                  { { captions.value(0), captionFont(true) }, { captions.value(1), caption2Font() } },
+                  row.late ? colourOf(NamedColour::red) : secondary);
+    }
+
+    const int index = int(&row - m_scene->epics.data());
+    const QRectF band = bandRect(index);
+    if (band.isEmpty())
+        return;
+    const EpicSchedule& schedule = *row.schedule;
+    // Teal while the 85 % day keeps the due day, red once it passes it.
+    const QColor bandColour = schedule.p85SlipDays && *schedule.p85SlipDays >= 1 ? colourOf(NamedColour::red)
+                                                                                 : QColor(0x14, 0xB8, 0xA6);
+    QColor faded = bandColour;
+    faded.setAlphaF(0.45);
+    QPainterPath bandShape;
+    bandShape.addRoundedRect(band, 3, 3);
+    painter.fillPath(bandShape, faded);
+    painter.fillRect(QRectF(band.left(), band.center().y() - 5.5, 2, 11), bandColour);
+    painter.fillRect(QRectF(band.right() - 1, band.center().y() - 5.5, 2, 11), bandColour);
+    drawStack(painter, band.right() + 8, band.center().y(), { { bandText(index), caption2Font() } }, bandColour);
+}
+
+void RoadmapCanvas::paintMilestoneRow(QPainter& painter, int index, double centreY) const
+{
+    const RoadmapMilestoneRow& row = m_scene->milestones[std::size_t(index)];
+    const QColor colour = row.colour();
+    const double x = m_scene->x(row.day);
+    drawSymbol(painter, QStringLiteral("flag.fill"), colour, x - 6, centreY, 14);
+    std::vector<std::pair<QString, QFont>> lines{ { row.name, captionFont(true) } };
+    if (!row.detail.isEmpty())
+        lines.emplace_back(row.detail, caption2Font());
+    drawStack(painter, x + 12, centreY, lines, colour);
+}
+
+void RoadmapCanvas::paintArrow(QPainter& painter, const RoadmapArrow& arrow) const
+{
+    const QColor colour = arrow.conflict ? colourOf(NamedColour::orange) : secondaryTextColour();
+    const double midY = (arrow.from.y() + arrow.to.y()) / 2;
+    QPainterPath connector(arrow.from);
+    connector.lineTo(arrow.from.x() + 8, arrow.from.y());
+    connector.lineTo(arrow.from.x() + 8, midY);
+    connector.lineTo(arrow.to.x() - 8, midY);
+    connector.lineTo(arrow.to.x() - 8, arrow.to.y());
+    connector.lineTo(arrow.to);
+    QPen pen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (arrow.conflict)
+        pen.setDashPattern({ 3, 2 });
+    painter.strokePath(connector, pen);
+    QPainterPath head(arrow.to);
+    head.lineTo(arrow.to.x() - 6, arrow.to.y() - 3.5);
+    head.lineTo(arrow.to.x() - 6, arrow.to.y() + 3.5);
+    head.closeSubpath();
+    painter.fillPath(head, colour);
+}
+
+void RoadmapCanvas::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedRow = (m_scene && event->button() == Qt::LeftButton) ? m_scene->rowAt(event->position().y()) : -1;
+}
+
+void RoadmapCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int pressed = m_pressedRow;
+    m_pressedRow = -1;
+    if (!m_scene || event->button() != Qt::LeftButton || pressed < 0
+        || m_scene->rowAt(event->position().y()) != pressed)
+        return;
+    const int epicCount = int(m_scene->epics.size());
+    if (pressed < epicCount)
+        emit epicClicked(m_scene->epics[std::size_t(pressed)].id);
+    else
+        emit milestoneClicked(m_scene->milestones[std::size_t(pressed - epicCount)].id);
+}
+
+bool RoadmapCanvas::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && m_scene) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = m_scene->rowAt(help->pos().y());
+        if (row >= 0 && row < int(m_scene->epics.size()))
+            QToolTip::showText(help->globalPos(), plainToolTip(m_scene->epics[std::size_t(row)].name), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QRectF>
+#include <QUuid>
+#include <QWidget>
+
+#include <vector>
+
+struct RoadmapArrow;
+struct RoadmapEpicRow;
+struct RoadmapScene;
+
+// The roadmap's timeline: month and week ticks in the header, one row per
+// dated epic (track, progress, outline, due marker, captions, forecast band),
+// one row per milestone (a flag and its captions), the "waits for" arrows
+// above the rows and the line of today. It paints only what the exposed
+// rectangle shows, found by row index and day arithmetic, so a scroll frame
+// costs the same on a range of fifty years as on one of a month.
+//
+// It reads the scene its view owns and keeps nothing of its own; a click on a
+// row asks for its epic or milestone, the arrows take no clicks.
+class RoadmapCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoadmapCanvas(QWidget* parent = nullptr);
+
+    // The scene outlives the canvas or is replaced before it goes.
+    void setScene(const RoadmapScene* scene);
+
+    // Where the parts of a row are drawn, in canvas coordinates: the epic's
+    // bar (empty without an end), its forecast band (empty without one) and
+    // a milestone's flag.
+    QRectF barRect(int row) const;
+    QRectF bandRect(int row) const;
+    QRectF flagRect(int milestone) const;
+    // The texts drawn beside an epic's bar or start mark, and under its band.
+    QStringList captionTexts(int row) const;
+    QString bandText(int row) const;
+    // The texts drawn beside a milestone's flag.
+    QStringList milestoneTexts(int milestone) const;
+
+    // How many rows the last paint drew: what a scroll frame cost.
+    int rowsPainted() const { return m_rowsPainted; }
+
+signals:
+    void epicClicked(const QUuid& epic);
+    void milestoneClicked(const QUuid& milestone);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void paintHeader(QPainter& painter, const QRectF& exposed) const;
+    void paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, double centreY) const;
+    void paintMilestoneRow(QPainter& painter, int index, double centreY) const;
+    void paintArrow(QPainter& painter, const RoadmapArrow& arrow) const;
+    double rowCentre(int row) const;
+
+    const RoadmapScene* m_scene = nullptr;
+    int m_pressedRow = -1;
+    mutable int m_rowsPainted = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+#include "Planning/RoadmapSummary.h"
+
+class QLabel;
+class QVBoxLayout;
+
+// The panel under the roadmap's toolbar: the forecast's verdict (or its
+// error, in orange), the chain that finishes last, the epics at risk, what
+// the forecast rests on, and the epics planned to start before an epic they
+// wait for is due. Hidden, with its divider, when there is nothing to say.
+class RoadmapSummaryPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoadmapSummaryPanel(QWidget* parent = nullptr);
+
+    void setSummary(const RoadmapSummary& summary);
+    const RoadmapSummary& summary() const { return m_summary; }
+
+    // Every line as shown, top to bottom; the verdict's texts joined by spaces.
+    QStringList shownLines() const;
+
+private:
+    RoadmapSummary m_summary;
+    QWidget* m_verdictRow = nullptr;
+    QLabel* m_doneBy = nullptr;
+    QLabel* m_otherLevels = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_nothingOpen = nullptr;
+    QLabel* m_chain = nullptr;
+    QLabel* m_atRisk = nullptr;
+    QLabel* m_basis = nullptr;
+    QVBoxLayout* m_conflictList = nullptr;
+    std::vector<QWidget*> m_conflictRows;
+};

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "Kit/DayText.h"
+#include "Planning/RoadmapCanvas.h"
+#include "Planning/RoadmapScene.h"
+#include "PlanningFixture.h"
+
+namespace {
+
+struct CanvasFixture : PlanningFixture {
+    Instant today = day(2026, 3, 5).addingSeconds(12 * 3600);
+
+    Epic* dated(const char* name, std::optional<Instant> start, std::optional<Instant> due)
+    {
+        Epic* made = epic(name);
+        made->setStartDate(start);
+        made->setDueDate(due);
+        context.save();
+        return made;
+    }
+    RoadmapScene scene(const std::optional<RoadmapForecast>& forecast = std::nullopt) const
+    {
+        return buildRoadmapScene(*project, forecast, RoadmapZoom::months, today, calendar, 54, 44);
+    }
+    int row(const RoadmapScene& scene, const QString& name) const
+    {
+        for (std::size_t i = 0; i < scene.epics.size(); ++i)
+            if (scene.epics[i].name == name)
+                return int(i);
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST(RoadmapCanvas, BarsAndCaptionsOfEachKindOfSpan)
+{
+    CanvasFixture f;
+    Epic* late = f.dated("Late", f.day(2026, 2, 1), f.day(2026, 3, 1));
+    f.ticket("Open", f.backlog, late);
+    f.ticket("Done", f.done, late);
+    f.dated("Backwards", f.day(2026, 4, 10), f.day(2026, 4, 1));
+    f.dated("Starts only", f.day(2026, 5, 1), std::nullopt);
+    f.dated("Empty", f.day(2026, 6, 1), f.day(2026, 6, 11));
+    const RoadmapScene scene = f.scene();
+    RoadmapCanvas canvas;
+    canvas.setScene(&scene);
+
+    const int lateRow = f.row(scene, "Late");
+    EXPECT_EQ(canvas.captionTexts(lateRow),
+              QStringList({ abbreviatedDayText(QDate(2026, 3, 1)), "28 days · 1/2 done · late" }));
+    EXPECT_EQ(scene.epics[std::size_t(lateRow)].colour(), colourOf(NamedColour::red));
+    EXPECT_EQ(canvas.barRect(lateRow).width(), 28 * 5.0);
+    // The bar's middle sits 6 points above the row's.
+    EXPECT_EQ(canvas.barRect(lateRow).center().y(), 44 + 54 * lateRow + 27 - 6);
+
+    const int backwards = f.row(scene, "Backwards");
+    EXPECT_EQ(canvas.barRect(backwards).width(), 8.0);
+    EXPECT_EQ(canvas.captionTexts(backwards)[1], "-9 days · 0/0 done");
+
+    const int startsOnly = f.row(scene, "Starts only");
+    EXPECT_TRUE(canvas.barRect(startsOnly).isEmpty());
+    EXPECT_EQ(canvas.captionTexts(startsOnly), QStringList({ "Starts " + abbreviatedDayText(QDate(2026, 5, 1)) }));
+
+    EXPECT_EQ(canvas.captionTexts(f.row(scene, "Empty"))[1], "10 days · 0/0 done");
+    // Without a forecast no band is drawn.
+    EXPECT_TRUE(canvas.bandRect(lateRow).isEmpty());
+}
+
+TEST(RoadmapCanvas, BandsSpanTheForecastDaysAtLeastFourPointsLong)
+{
+    CanvasFixture f;
+    Epic* a = f.dated("A", f.day(2026, 3, 1), f.day(2026, 4, 1));
+    Epic* b = f.dated("B", f.day(2026, 3, 2), f.day(2026, 4, 1));
+    RoadmapForecast forecast;
+    EpicSchedule wide{ a->id(), 3, CivilDate(2026, 4, 1), CivilDate(2026, 4, 11), CivilDate(2026, 4, 1), 62.4, 10, false };
+    EpicSchedule point{ b->id(), 3, CivilDate(2026, 3, 20), CivilDate(2026, 3, 20), CivilDate(2026, 4, 1), std::nullopt, -12,
+                        false };
+    forecast.epics = { { a->id(), wide }, { b->id(), point } };
+    const RoadmapScene scene = f.scene(forecast);
+    RoadmapCanvas canvas;
+    canvas.setScene(&scene);
+
+    EXPECT_EQ(canvas.bandRect(0).width(), 10 * 5.0);
+    EXPECT_EQ(canvas.bandRect(0).left(), scene.x(QDate(2026, 4, 1)));
+    EXPECT_EQ(canvas.bandRect(0).center().y(), 44 + 27 + 14);
+    EXPECT_EQ(canvas.bandText(0), "85%: 11 Apr · 62% by due date");
+    EXPECT_EQ(canvas.bandRect(1).width(), 4.0);
+    EXPECT_EQ(canvas.bandText(1), "85%: 20 Mar");
+}
+
+TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
+{
+    CanvasFixture f;
+    Epic* a = f.dated("A", f.day(2026, 3, 1), f.day(2026, 4, 1));
+    Milestone* m = f.service.createMilestone(*f.project, "Go live", f.day(2026, 4, 2), a, "");
+    RoadmapForecast forecast;
+    forecast.milestoneChances = { { m->id(), 84.5 } };
+    const RoadmapScene scene = f.scene(forecast);
+    RoadmapCanvas canvas;
+    canvas.setScene(&scene);
+    canvas.show();
+    EXPECT_EQ(canvas.milestoneTexts(0), QStringList({ "Go live", "85% chance A is done by then" }));
+    EXPECT_EQ(scene.milestones[0].colour(), colourOf(NamedColour::orange));
+
+    std::vector<QUuid> epics;
+    std::vector<QUuid> milestones;
+    QObject::connect(&canvas, &RoadmapCanvas::epicClicked, [&](const QUuid& id) { epics.push_back(id); });
+    QObject::connect(&canvas, &RoadmapCanvas::milestoneClicked, [&](const QUuid& id) { milestones.push_back(id); });
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 44 + 10));
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 44 + 54 + 40));
+    QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+    EXPECT_EQ(epics, std::vector<QUuid>{ a->id() });
+    EXPECT_EQ(milestones, std::vector<QUuid>{ m->id() });
+}

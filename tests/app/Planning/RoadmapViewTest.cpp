@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ForecastFixture.h"
+#include "Kit/BackgroundRun.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ElidedLabel.h"
+#include "Kit/ErrorAlert.h"
+#include "Planning/MilestoneSheet.h"
+#include "Planning/RoadmapCanvas.h"
+#include "Planning/RoadmapLabelColumn.h"
+#include "Planning/RoadmapSummaryPanel.h"
+#include "Planning/RoadmapView.h"
+#include "PlanningFixture.h"
+#include "PoolLatch.h"
+
+namespace {
+
+// The forecast fixture's steady history, with epics of open tickets on it.
+struct RoadmapFixture : ForecastFixture {
+    RoadmapFixture() : ForecastFixture(5, 0) {}
+
+    UserCalendar calendar = UserCalendar::current();
+    Instant day(int year, int month, int dayOfMonth) const
+    {
+        return calendar.startOfDay(QDate(year, month, dayOfMonth));
+    }
+    Epic* epic(const QString& name, std::optional<Instant> start, std::optional<Instant> due, int open = 3)
+    {
+        Epic* made = service.createEpic(*project, name, std::nullopt, due);
+        service.updateEpic(*made, name, QString(), start, due, std::nullopt);
+        for (int i = 0; i < open; ++i)
+            service.createTicket(*project, name + QStringLiteral(" %1").arg(i), QString(), TicketPriority::medium,
+                                 backlog, made, std::nullopt, {}, now);
+        return made;
+    }
+    std::unique_ptr<RoadmapView> view()
+    {
+        auto made = std::make_unique<RoadmapView>(context, *project, [this](Epic& epic) { opened.push_back(&epic); },
+                                                  54, 44, 250, clock());
+        made->resize(1200, 700);
+        made->show();
+        return made;
+    }
+    std::vector<Epic*> opened;
+};
+
+bool waitForIdle(RoadmapView& view)
+{
+    return QTest::qWaitFor([&] { return !view.isForecasting(); }, 20000);
+}
+
+QPoint rowPoint(int row, double x = 10)
+{
+    return QPoint(int(x), int(44 + 54 * row + 27));
+}
+
+void click(QWidget* widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(RoadmapView, EmptyStateUntilAnEpicHasADateOrAMilestoneExists)
+{
+    RoadmapFixture f;
+    f.epic("Undated", std::nullopt, std::nullopt);
+    auto view = f.view();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->emptyState()->titleLabel()->text(), "No dated epics");
+
+    f.service.createMilestone(*f.project, "Go live", f.day(2026, 6, 1), nullptr, "");
+    EXPECT_FALSE(view->showsEmptyState());
+    EXPECT_EQ(view->scene().epics.size(), 0u);
+    EXPECT_EQ(view->scene().milestones.size(), 1u);
+    ASSERT_NE(view->undatedNote(), nullptr);
+    EXPECT_EQ(view->undatedNote()->text(), "1 epics without dates are not shown here.");
+    ASSERT_TRUE(waitForIdle(*view));
+}
+
+TEST(RoadmapView, ForecastsOnOpeningAndAgainOnlyWhenItsInputsChange)
+{
+    RoadmapFixture f;
+    Epic* api = f.epic("API", f.day(2026, 3, 1), f.day(2026, 3, 20), 10);
+    Epic* app = f.epic("App", f.day(2026, 3, 10), f.day(2026, 6, 1), 5);
+    auto view = f.view();
+    ASSERT_TRUE(waitForIdle(*view));
+    ASSERT_TRUE(view->forecast());
+    EXPECT_EQ(view->runsStarted(), 1);
+    // Ten open at five a week: two weeks for every simulation.
+    EXPECT_EQ(view->forecast()->epics.at(api->id()).p85, CivilDate(2026, 3, 19));
+    const QStringList lines = view->summaryPanel()->shownLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().startsWith("All open work done by "));
+    EXPECT_FALSE(view->canvas()->bandRect(0).isEmpty());
+
+    // A rename, a colour and the zoom leave the forecast alone.
+    f.service.updateEpic(*api, "API v2", "", api->startDate(), api->dueDate(), "8B5CF6");
+    view->zoomButton(RoadmapZoom::weeks)->click();
+    EXPECT_EQ(view->zoom(), RoadmapZoom::weeks);
+    EXPECT_EQ(view->scene().range.pointsPerDay, 14.0);
+    EXPECT_FALSE(view->isForecasting());
+    EXPECT_EQ(view->runsStarted(), 1);
+    EXPECT_EQ(view->scene().epics[0].name, "API v2");
+
+    // A dependency does not.
+    f.service.addEpicDependency(*app, *api);
+    EXPECT_EQ(view->runsStarted(), 2);
+    ASSERT_TRUE(waitForIdle(*view));
+    EXPECT_EQ(view->scene().arrows.size(), 1u);
+    EXPECT_TRUE(view->scene().arrows[0].conflict);
+    EXPECT_EQ(view->summaryPanel()->shownLines().back(), "App is planned to start 10 days before API v2 is due.");
+}
+
+TEST(RoadmapView, QuickChangesDuringAHeldRunEndOnTheNewestState)
+{
+    RoadmapFixture f;
+    Epic* api = f.epic("API", f.day(2026, 3, 1), f.day(2026, 4, 1), 10);
+    std::unique_ptr<RoadmapView> view;
+    {
+        PoolLatch latch;
+        view = f.view();
+        ASSERT_TRUE(view->isForecasting());
+        // Two changes while the first run is held: one run queued, not two.
+        f.service.createTicket(*f.project, "More", QString(), TicketPriority::medium, f.backlog, api, std::nullopt, {},
+                               f.now);
+        f.service.createTicket(*f.project, "Even more", QString(), TicketPriority::medium, f.backlog, api,
+                               std::nullopt, {}, f.now);
+        EXPECT_EQ(view->runsStarted(), 1);
+        EXPECT_FALSE(view->forecast());
+    }
+    ASSERT_TRUE(waitForIdle(*view));
+    EXPECT_EQ(view->runsStarted(), 2);
+    EXPECT_EQ(view->runsDelivered(), 1);
+    ASSERT_TRUE(view->forecast());
+    // Twelve open: the stale run of ten never landed.
+    const RoadmapForecast expected
+        = ForecastService(f.context).roadmapInput(*f.project, f.clock().todayUTC(), UserCalendar::current()).run();
+    EXPECT_EQ(*view->forecast(), expected);
+    EXPECT_EQ(view->forecast()->epics.at(api->id()).open, 12);
+}
+
+TEST(RoadmapView, ARestoredLoopStillGivesAVerdict)
+{
+    RoadmapFixture f;
+    Epic* a = f.epic("A", f.day(2026, 3, 1), f.day(2026, 3, 20));
+    Epic* b = f.epic("B", f.day(2026, 3, 10), f.day(2026, 4, 20));
+    for (auto [successor, predecessor] : { std::pair{ a, b }, std::pair{ b, a } }) {
+        EpicDependency* record = f.context.insert(std::make_unique<EpicDependency>(Instant(0)));
+        record->setPredecessor(predecessor);
+        record->setSuccessor(successor);
+    }
+    f.context.save();
+    auto view = f.view();
+    ASSERT_TRUE(waitForIdle(*view));
+    ASSERT_TRUE(view->forecast());
+    EXPECT_EQ(view->summaryPanel()->summary().verdict, RoadmapSummary::Verdict::dates);
+    EXPECT_EQ(view->scene().arrows.size(), 2u);
+}
+
+TEST(RoadmapView, LeavingTheModeMidRunDropsTheResult)
+{
+    RoadmapFixture f;
+    f.epic("API", f.day(2026, 3, 1), f.day(2026, 4, 1));
+    PoolLatch latch;
+    auto view = f.view();
+    ASSERT_TRUE(view->isForecasting());
+    view.reset();
+    latch.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    SUCCEED();
+}
+
+TEST(RoadmapView, ClicksOnRowsAndCellsOpenTheEpicOrTheMilestoneSheet)
+{
+    RoadmapFixture f;
+    Epic* api = f.epic("API", f.day(2026, 3, 1), f.day(2026, 3, 20));
+    Milestone* live = f.service.createMilestone(*f.project, "Go live", f.day(2026, 4, 1), api, "");
+    auto view = f.view();
+    ASSERT_TRUE(waitForIdle(*view));
+    const int scrolled = view->canvasScrollArea()->horizontalScrollBar()->value();
+
+    click(view->canvas(), rowPoint(0, scrolled + 20));
+    click(view->labelColumn(), rowPoint(0));
+    EXPECT_EQ(f.opened, (std::vector<Epic*>{ api, api }));
+    // The header opens nothing.
+    click(view->canvas(), QPoint(scrolled + 20, 10));
+    EXPECT_EQ(f.opened.size(), 2u);
+
+    click(view->labelColumn(), rowPoint(1));
+    ASSERT_NE(view->milestoneSheet(), nullptr);
+    EXPECT_EQ(view->milestoneSheet()->milestoneId(), live->id());
+    view->milestoneSheet()->deleteButton()->click();
+    ASSERT_TRUE(pressMessageButton(view->milestoneSheet()->deleteConfirmation(), "Delete milestone"));
+    // The sheet closes; the milestone goes on the next turn, its epic stays.
+    EXPECT_EQ(view->milestoneSheet(), nullptr);
+    QTRY_COMPARE(f.project->milestones().size(), 0);
+    EXPECT_EQ(view->scene().milestones.size(), 0u);
+    EXPECT_EQ(api->milestones().size(), 0);
+    EXPECT_EQ(f.project->epics().size(), 1);
+
+    view->addMilestoneButton()->click();
+    ASSERT_NE(view->milestoneSheet(), nullptr);
+    EXPECT_TRUE(view->milestoneSheet()->milestoneId().isNull());
+    view->milestoneSheet()->close();
+}
+
+TEST(RoadmapView, TodayCentresTodaysLine)
+{
+    RoadmapFixture f;
+    f.epic("Long", f.day(2025, 1, 1), f.day(2027, 12, 1));
+    auto view = f.view();
+    QScrollBar* bar = view->canvasScrollArea()->horizontalScrollBar();
+    const int width = view->canvasScrollArea()->viewport()->width();
+    const int centred = int(view->scene().range.todayX - width / 2.0);
+    QTRY_COMPARE(bar->value(), centred);
+    bar->setValue(0);
+    view->todayButton()->click();
+    EXPECT_EQ(bar->value(), centred);
+    // The label column scrolls with the canvas up and down, never sideways.
+    EXPECT_EQ(view->labelColumn()->x(), 0);
+    ASSERT_TRUE(waitForIdle(*view));
+}
