@@ -187,12 +187,14 @@ void BM_SignatureChangeToPaintedBands(benchmark::State& state)
     settle(view);
     BoardService service(r->container->mainContext());
     BoardColumn* backlog = r->project->sortedColumns().front();
-    int i = 0;
+    std::size_t i = 0;
     for (auto _ : state) {
+        Epic* epic = r->epics[i % r->epics.size()];
+        const QString title = QStringLiteral("More %1").arg(i++);
         QElapsedTimer timer;
         timer.start();
-        service.createTicket(*r->project, QStringLiteral("More %1").arg(i), QString(), TicketPriority::medium, backlog,
-                             r->epics[std::size_t(i++) % r->epics.size()], std::nullopt, {}, Instant::now());
+        service.createTicket(*r->project, title, QString(), TicketPriority::medium, backlog, epic, std::nullopt, {},
+                             Instant::now());
         settle(view);
         view.canvasScrollArea()->viewport()->repaint();
         state.SetIterationTime(elapsedSeconds(timer));

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
@@ -27,6 +26,7 @@
 #include "ForecastFixture.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/Chance.h"
+#include "PoolLatch.h"
 
 namespace {
 
@@ -44,20 +44,6 @@ QStringList cardTexts(const std::vector<LevelCard*>& cards)
         texts << card->levelText() + " | " + card->valueText() + " | " + card->detailText();
     return texts;
 }
-
-// Keeps every thread of the pool busy until released, so that a run started
-// meanwhile waits before it even begins.
-struct PoolLatch {
-    QSemaphore gate;
-    int held = QThreadPool::globalInstance()->maxThreadCount();
-    PoolLatch()
-    {
-        for (int i = 0; i < held; ++i)
-            QThreadPool::globalInstance()->start([this] { gate.acquire(); });
-    }
-    void release() { gate.release(held); }
-    ~PoolLatch() { QThreadPool::globalInstance()->waitForDone(); }
-};
 
 bool shown(const QWidget* widget, const ForecastView& view) { return widget && widget->isVisibleTo(&view); }
 

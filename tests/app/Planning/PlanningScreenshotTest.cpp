@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
 #include <QTest>
 
 #include "Board/BoardService.h"
@@ -10,6 +11,7 @@
 #include "Kit/Appearance.h"
 #include "Model/Persistence.h"
 #include "Planning/EpicDetailSheet.h"
+#include "Planning/EpicForecastSection.h"
 #include "Planning/EpicsView.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
@@ -89,6 +91,13 @@ TEST(PlanningScreenshots, EpicsAndTheEpicSheet)
     ASSERT_NE(withDependencies, nullptr);
     view->edit(withDependencies);
     saveShot(view->sheet(), "epic-sheet");
+    // Its forecast, scrolled into view.
+    EpicForecastSection* forecast = view->sheet()->forecastSection();
+    forecast->runForecast();
+    ASSERT_TRUE(QTest::qWaitFor([forecast] { return !forecast->isRunning(); }, 20000));
+    if (auto* scroll = view->sheet()->findChild<QScrollArea*>())
+        scroll->ensureWidgetVisible(forecast);
+    saveShot(view->sheet(), "epic-sheet-forecast");
     view->edit(nullptr);
 }
 
