@@ -95,6 +95,10 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
             : i + 1 == roadmapZooms().size() ? ResultParts::SegmentSide::last
                                               : ResultParts::SegmentSide::middle;
         QPushButton* segment = ResultParts::segment(zoomLabel(zoom), side);
+        // The chosen segment's label is bold: room for it either way.
+        QFont bold = segment->font();
+        bold.setBold(true);
+        segment->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(zoomLabel(zoom)) + 2 * 14 + 6);
         segment->setChecked(zoom == m_zoom);
         zooms->addButton(segment, int(zoom));
         zoomControl->addWidget(segment);
