@@ -44,17 +44,39 @@ QString roadmapForecastSignature(const Project& project)
         epics.push_back({ idText(epic->id()), epic });
     std::sort(epics.begin(), epics.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
+    // The stored type text decides, matched exactly, as the epic's progress counts it.
+    std::vector<const BoardColumn*> doneColumns;
+    std::vector<const BoardColumn*> startedColumns;
+    for (const BoardColumn* column : project.columns()) {
+        if (column->typeRaw() == QLatin1String("done"))
+            doneColumns.push_back(column);
+        else if (column->typeRaw() == QLatin1String("in_progress"))
+            startedColumns.push_back(column);
+    }
     QStringList entries;
     entries.reserve(qsizetype(epics.size()) + project.milestones().size());
     for (const Entry& entry : epics) {
         const Epic& epic = *entry.epic;
-        const EpicProgress progress = epicProgress(epic);
+        // Only the two counts the forecast reads: no ordering of the tickets
+        // and no walk over their blockers, as a full progress would do.
+        qint64 open = 0;
+        qint64 startedOrDone = 0;
+        for (const Ticket* ticket : epic.tickets()) {
+            if (ticket->archivedAt())
+                continue;
+            const auto kind = std::find(doneColumns.begin(), doneColumns.end(), ticket->column()) != doneColumns.end()
+                ? 2
+                : std::find(startedColumns.begin(), startedColumns.end(), ticket->column()) != startedColumns.end() ? 1
+                                                                                                                   : 0;
+            open += kind == 2 ? 0 : 1;
+            startedOrDone += kind > 0 ? 1 : 0;
+        }
         QStringList waitsFor;
         for (const Epic* predecessor : predecessors(epic))
             waitsFor.append(idText(predecessor->id()));
         std::sort(waitsFor.begin(), waitsFor.end());
-        entries.append(entry.key + u'|' + integerText(progress.total - progress.done) + u'|'
-                       + integerText(progress.inProgress + progress.done) + u'|' + secondsText(epic.startDate())
+        entries.append(entry.key + u'|' + integerText(open) + u'|' + integerText(startedOrDone) + u'|'
+                       + secondsText(epic.startDate())
                        + u'|' + secondsText(epic.dueDate()) + u'|' + waitsFor.join(u','));
     }
     QStringList milestones;
