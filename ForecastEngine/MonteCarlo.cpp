@@ -14,12 +14,15 @@ namespace {
 // them as integers gives bit for bit the same totals, faster.
 constexpr double exactIntegerLimit = 4503599627370496.0; // 2^52, well inside the 2^53 of exact doubles
 
-// A part of a run smaller than this many draws costs less on one thread
-// than waking another for it.
-constexpr uint64_t minimumDrawsPerPart = uint64_t(1) << 17;
-// Parts per thread: more parts even out threads that the pool or the machine
-// holds back, each part costs a jump of the generator.
-constexpr int64_t partsPerThread = 2;
+// A run of fewer draws than this is quicker on one thread than spread
+// over threads that must first wake up.
+constexpr uint64_t minimumDrawsToSpread = uint64_t(1) << 17;
+// Parts of a spread run: at least this many draws each, and several per
+// thread, so that threads the machine holds back leave their share to the
+// others instead of being waited for. Each part costs a jump of the
+// generator, a microsecond.
+constexpr uint64_t minimumDrawsPerPart = uint64_t(1) << 15;
+constexpr int64_t partsPerThread = 8;
 
 // What every part of one run shares.
 template <typename Total>
@@ -266,7 +269,9 @@ bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, i
     const int threads = plan.threads > 0 ? std::min(plan.threads, pool.threadCount()) : pool.threadCount();
     const uint64_t drawsPerSimulation = Drawing ? static_cast<uint64_t>(simulation.maxPeriods) : 0;
     const uint64_t draws = static_cast<uint64_t>(iterations) * std::max<uint64_t>(drawsPerSimulation, 1);
-    const uint64_t partsBySize = std::min<uint64_t>(draws / minimumDrawsPerPart, threads * partsPerThread);
+    const uint64_t partsBySize = draws < minimumDrawsToSpread
+                                     ? 1
+                                     : std::min<uint64_t>(draws / minimumDrawsPerPart, threads * partsPerThread);
     const int64_t parts = std::clamp<int64_t>(plan.parts > 0 ? plan.parts : static_cast<int64_t>(partsBySize), 1,
                                               iterations);
     if ((parts == 1 || threads == 1) && plan.parts <= 0 && !plan.startShift)

@@ -54,16 +54,20 @@ void BM_RunForecastThreads(benchmark::State& state)
 BENCHMARK(BM_RunForecastThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// A small run (1,000 simulations of a year) that should stay on one thread.
+// Smaller runs of a year each, on every thread (0) and on one: the smallest
+// should stay on one thread, the others gain from spreading.
 void BM_RunForecastSmall(benchmark::State& state)
 {
-    const SimulationPlan plan{.threads = static_cast<int>(state.range(0))};
+    const SimulationPlan plan{.threads = static_cast<int>(state.range(1))};
     for (auto _ : state) {
-        ForecastResult result = runForecast(plan, benchmarkSamples, benchmarkBacklog, 1000, 52);
+        ForecastResult result = runForecast(plan, benchmarkSamples, benchmarkBacklog, state.range(0), 52);
         benchmark::DoNotOptimize(result.p50);
     }
 }
-BENCHMARK(BM_RunForecastSmall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_RunForecastSmall)
+    ->ArgsProduct({{1000, 2500, 5000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Three million samples: a bounded draw is rejected every two thousand or
