@@ -100,16 +100,19 @@ RoadmapForecast RoadmapForecastInput::run(int threads) const
     const std::vector<QUuid> order = topologicalOrder(epics);
 
     // Each open epic's own simulation. The seed mixes in the epic's position,
-    // so epics with equal open counts do not run in lockstep.
+    // so epics with equal open counts do not run in lockstep. A run spreads
+    // over the same pool, within the same number of threads, so that the
+    // epics and their runs together stay within `threads`.
     std::vector<size_t> openIndices;
     for (size_t i = 0; i < epics.size(); ++i)
         if (epics[i].open >= 1)
             openIndices.push_back(i);
     std::vector<ForecastResult> results(epics.size());
+    const SimulationPlan plan{.threads = std::max(threads, 1)};
     forEachIndexInParallel(openIndices.size(), threads, [&](size_t task) {
         const size_t i = openIndices[task];
         const uint64_t seed = deriveSeed(samples, epics[i].open) + (static_cast<uint64_t>(i) + 1) * seedStep;
-        results[i] = runForecast(samples, epics[i].open, simulations, maxWeeks, seed);
+        results[i] = runForecast(plan, samples, epics[i].open, simulations, maxWeeks, seed);
     });
 
     RoadmapForecast forecast;
