@@ -222,20 +222,23 @@ namespace {
 
 QString folded(const QString& text) { return Text::lowercased(text); }
 
-bool priorityOrder(const Ticket* a, const Ticket* b)
-{
-    if (a->priority() != b->priority())
-        return a->priority() > b->priority();
-    return a->number() < b->number();
-}
-
 std::vector<Ticket*> backlogTickets(const Project& project)
 {
-    std::vector<Ticket*> tickets;
+    // Each priority is read from its stored text once, not at every comparison
+    // of a sort over tens of thousands of tickets.
+    std::vector<std::pair<TicketPriority, Ticket*>> ranked;
     for (Ticket* ticket : project.tickets())
         if (!ticket->isArchived() && !ticket->iteration() && ticket->isOpen())
-            tickets.push_back(ticket);
-    std::stable_sort(tickets.begin(), tickets.end(), priorityOrder);
+            ranked.emplace_back(ticket->priority(), ticket);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second->number() < b.second->number();
+    });
+    std::vector<Ticket*> tickets;
+    tickets.reserve(ranked.size());
+    for (const auto& entry : ranked)
+        tickets.push_back(entry.second);
     return tickets;
 }
 
@@ -355,14 +358,19 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
 
 void IterationPanel::refreshBacklogCandidates(const Project& project)
 {
+    const std::vector<Ticket*> tickets = backlogTickets(project);
     QHash<QUuid, Candidate> cache;
+    cache.reserve(qsizetype(tickets.size()));
     m_candidates.clear();
-    for (const Ticket* ticket : backlogTickets(project)) {
-        Candidate candidate = m_foldCache.value(ticket->id());
+    m_candidates.reserve(tickets.size());
+    for (const Ticket* ticket : tickets) {
         const QString code = ticket->referenceCode();
         // The folded texts are kept per ticket until its title or code changes.
-        if (candidate.id.isNull() || candidate.title != ticket->title() || candidate.code != code)
-            candidate = { ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code) };
+        const auto kept = m_foldCache.constFind(ticket->id());
+        const bool current = kept != m_foldCache.constEnd() && kept->title == ticket->title() && kept->code == code;
+        const Candidate candidate = current
+            ? *kept
+            : Candidate{ ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code) };
         cache.insert(candidate.id, candidate);
         m_candidates.push_back(candidate);
     }
