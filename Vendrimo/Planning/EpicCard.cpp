@@ -95,15 +95,19 @@ EpicCard::EpicCard(QWidget* parent)
 
 void EpicCard::setEpic(const Epic& epic, Instant now)
 {
+    // Only a new name or new details can change the card's height.
+    const bool reflow = m_epicId != epic.id() || m_name != singleLine(epic.name()) || m_details != epic.details();
     m_epicId = epic.id();
     m_name = singleLine(epic.name());
     m_details = epic.details();
     m_dates = datesText(epic.startDate(), epic.dueDate());
     m_progress = epicProgress(epic);
-    m_late = ::isLate(epic, now);
+    // The lateness rule of the epic queries, on the counts just made.
+    m_late = epic.dueDate() && *epic.dueDate() < now && m_progress.open() > 0;
     m_colour = swatch(epic);
     setAccessibleName(m_name);
-    updateGeometry();
+    if (reflow)
+        updateGeometry();
     update();
 }
 
