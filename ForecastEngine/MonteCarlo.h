@@ -78,8 +78,9 @@ struct SimulationPlan {
     std::function<int64_t(int64_t part)> startShift;
 };
 
-// Runs `iterations` simulations of `maxPeriods` weeks each. Without a seed the
-// seed is derived from the samples and the backlog. Throws ForecastException
+// Runs `iterations` simulations of `maxPeriods` weeks each, a large run
+// spread over the shared pool's threads with the same result as on one.
+// Without a seed the seed is derived from the samples and the backlog. Throws ForecastException
 // for no iterations, a negative backlog, no samples or a horizon outside
 // 0 ... maxPeriods, checked in that order.
 ForecastResult runForecast(std::span<const double> throughputSamples, int64_t backlogSize,

@@ -52,11 +52,11 @@ struct PCG64 {
     void advance(UInt128 steps);
 
     // The 64-bit word a state gives: the XSL-RR output permutation.
-    static uint64_t output(UInt128 word)
+    static uint64_t output(UInt128 value)
     {
-        const auto high = static_cast<uint64_t>(word >> 64);
+        const auto high = static_cast<uint64_t>(value >> 64);
         const auto rotation = static_cast<unsigned>(high >> 58);
-        const uint64_t mixed = high ^ static_cast<uint64_t>(word);
+        const uint64_t mixed = high ^ static_cast<uint64_t>(value);
         return (mixed >> rotation) | (mixed << ((64 - rotation) & 63));
     }
 
