@@ -23,7 +23,7 @@ constexpr double barHeight = 6;
 constexpr double dotSize = 8;
 constexpr double dotSpacing = 6;
 constexpr double referenceWidth = 52;
-constexpr double detailLimit = 190;
+constexpr double detailLimit = 250;
 
 // The due column is wide enough for the longest day with " late" after it.
 const std::vector<ReportColumn> epicColumns = {

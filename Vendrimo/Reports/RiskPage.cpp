@@ -15,6 +15,9 @@ namespace {
 
 constexpr double sectionSpacing = 12;
 constexpr double stackSpacing = 4;
+// Rows of a list sit closer than the page's blocks, so that every list at its
+// limit still shares one page.
+constexpr double rowSpacing = 1;
 constexpr double cellSpacing = 8;
 constexpr double referenceWidth = 52;
 // A long assignee or detail may not push the title out of its row.
@@ -73,7 +76,7 @@ void ticketSection(ReportCursor& cursor, const QString& title, const std::vector
     const auto shown = std::min<size_t>(tickets.size(), size_t(std::max<int64_t>(0, maxRows)));
     for (size_t i = 0; i < shown; ++i) {
         if (i > 0)
-            cursor.advance(stackSpacing);
+            cursor.advance(rowSpacing);
         ticketRow(cursor, tickets[i]);
     }
     if (tickets.size() > shown) {
@@ -107,7 +110,9 @@ void epicRow(ReportCursor& cursor, const EpicStatusRow& row, bool late)
         ReportText::drawLine(*painter, QRectF(right - doneWidth, textTop, doneWidth, 0), body,
                              ReportColours::secondary(), done);
         right -= doneWidth + cellSpacing;
-        const double nameLeft = cursor.left() + pillSize.width() + cellSpacing;
+        // Names line up whichever pill stands before them.
+        const double pillColumn = StatusPill{QStringLiteral("At risk"), QColor()}.size().width();
+        const double nameLeft = cursor.left() + std::max(pillColumn, pillSize.width()) + cellSpacing;
         ReportText::drawLine(*painter, QRectF(nameLeft, textTop, std::max(0.0, right - nameLeft), 0), body,
                              ReportColours::ink(), row.name);
     }
@@ -263,7 +268,7 @@ double RiskPage::layOut(QPainter* painter, const QRectF& rect) const
             for (const EpicStatusRow& row : *list) {
                 if (shown >= m_maxRows)
                     break;
-                cursor.advance(stackSpacing);
+                cursor.advance(shown == 0 ? stackSpacing : rowSpacing);
                 epicRow(cursor, row, late);
                 ++shown;
             }

@@ -1,0 +1,38 @@
+#pragma once
+
+// What every framed report page must keep to: its content no taller than the
+// room between header and footer, and no word beyond that room or the side
+// margins, as pdftotext finds the words in the rendered document.
+
+#include <gtest/gtest.h>
+
+#include "PdfSupport.h"
+
+#include "Reports/ReportFrame.h"
+
+#include <QStringList>
+
+#include <vector>
+
+inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFrame>& frames)
+{
+    for (const ReportFrame& frame : frames)
+        EXPECT_LE(frame.content()->heightFor(frame.contentRect().width()), frame.contentRect().height())
+            << frame.title().toStdString() << ", page " << frame.number();
+    const auto words = pdf.words();
+    ASSERT_EQ(words.size(), frames.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const ReportFrame& frame = frames[i];
+        const QStringList footer = (frame.creditText() + u' ' + frame.pageNumberText().value_or(QString()) + u' '
+                                    + frame.meta().branding.preparedByLine().value_or(QString()) + u' '
+                                    + frame.meta().branding.contact)
+                                       .split(u' ', Qt::SkipEmptyParts);
+        for (const auto& word : words[i]) {
+            EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
+            EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
+            if (word.box.bottom() > frame.footerTop()) {
+                EXPECT_TRUE(footer.contains(word.text)) << "page " << i + 1 << ": " << word.text.toStdString();
+            }
+        }
+    }
+}
