@@ -1,12 +1,13 @@
 // Report pages at full size. Prints how many framed pages the render routine
-// draws a second, how long the completed-work report of a project of 50,000
-// tickets over two years takes from the query to the PDF (about 1,400 pages;
+// draws a second, how long the completed-work report of the large report
+// project (ReportStore.h) over two years takes from the query to the PDF (about 1,000 pages;
 // target 3 s) with the peak memory, and how soon the mail hand-over gives the
 // event loop back while the mail program hangs (target 50 ms).
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
+#include "ReportStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,57 +30,7 @@
 
 namespace {
 
-constexpr int ticketCount = 50'000;
-constexpr int epicCount = 200;
-constexpr double day = 86'400.0;
-
-const CivilDate today(2026, 3, 2);
-const Instant now = utcMidnight(today).addingSeconds(15 * 3600.0);
-const UserCalendar calendar{QTimeZone("Europe/Berlin"), Qt::Monday};
-
-struct Store {
-    std::unique_ptr<ModelContainer> container;
-    Project* project = nullptr;
-};
-
-// Tickets created over two years; three in four finished, most in an epic.
-Store& store()
-{
-    static Store* made = [] {
-        auto* s = new Store;
-        s->container = Persistence::makeContainer(true);
-        ModelContext& c = s->container->mainContext();
-        std::mt19937_64 random(7);
-        const auto uniform = [&](double low, double high) {
-            return std::uniform_real_distribution<double>(low, high)(random);
-        };
-        const Instant origin = now.addingSeconds(-730 * day);
-        s->project = c.insert(std::make_unique<Project>(QStringLiteral("Large"), QStringLiteral("BIG"), origin));
-        std::vector<Epic*> epics;
-        for (int i = 0; i < epicCount; ++i) {
-            Epic* epic = c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1 of the large project").arg(i),
-                                                         std::nullopt, std::nullopt));
-            epic->setProject(s->project);
-            epics.push_back(epic);
-        }
-        for (int i = 0; i < ticketCount; ++i) {
-            const Instant created = origin.addingSeconds(uniform(0, 700) * day);
-            Ticket* t = c.insert(std::make_unique<Ticket>(
-                i + 1, QStringLiteral("Ticket %1 with a title of an ordinary length for a changelog").arg(i + 1),
-                QString(), TicketPriority::medium, i, created));
-            t->setProject(s->project);
-            if (i % 4 != 0) {
-                t->setStartedAt(created.addingSeconds(uniform(0, 5) * day));
-                t->setCompletedAt(std::min(now, t->startedAt()->addingSeconds(uniform(0, 20) * day)));
-            }
-            if (i % 5 != 0)
-                t->setEpic(epics[static_cast<std::size_t>(i % epicCount)]);
-        }
-        c.save();
-        return s;
-    }();
-    return *made;
-}
+using namespace ReportStore;
 
 ReportMeta meta()
 {
