@@ -3,6 +3,7 @@
 #include "Board/ProjectRecipients.h"
 #include "Forecast/FlowMetricsSnapshot.h"
 #include "Forecast/ForecastService.h"
+#include "Kit/BackgroundRun.h"
 #include "Kit/ReportColours.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
@@ -30,14 +31,11 @@
 #include "Reports/WorkloadPage.h"
 
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QObject>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -131,25 +129,22 @@ void makePDF(ReportKind kind, const ReportOptions& options, Project& project, Mo
         }
     }
     if (!input) {
-        // Built at once, answered later, as when a forecast runs.
+        // Answered later, as when a forecast runs, so callers meet one order of events.
         QMetaObject::invokeMethod(
             receiver, [finish = std::move(finish)] { finish(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
-    // The watcher belongs to the receiver: once the receiver is gone the
-    // result has nobody to go to and is dropped.
-    auto* watcher = new QFutureWatcher<std::optional<WhenForecast>>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, finish = std::move(finish)] {
-        watcher->deleteLater();
-        finish(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([input = std::move(*input)]() -> std::optional<WhenForecast> {
-        try {
-            return input.runWhen();
-        } catch (...) {
-            return std::nullopt;
-        }
-    }));
+    // The run belongs to the receiver: once the receiver is gone the result
+    // has nobody to go to and is dropped.
+    auto* run = new BackgroundRun(receiver);
+    auto finishOnce = [run, finish = std::move(finish)](const std::optional<WhenForecast>& forecast) {
+        run->deleteLater();
+        finish(forecast);
+    };
+    run->start([input = std::move(*input)] { return input.runWhen(); },
+               [finishOnce](WhenForecast forecast) { finishOnce(forecast); },
+               // The forecast's error is not the report's: it goes without one.
+               [finishOnce](const QString&) { finishOnce(std::nullopt); });
 }
 
 bool needsForecast(ReportKind kind) { return kind == ReportKind::forecast || kind == ReportKind::fullProject; }

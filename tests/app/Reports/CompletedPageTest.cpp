@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PdfSupport.h"
+#include "ReportPageChecks.h"
 
 #include "Reports/CompletedPage.h"
 #include "Reports/ReportBuilder.h"
@@ -168,24 +169,7 @@ TEST(CompletedPage, FullPagesWithLongTitlesFitAboveTheFooter)
     EXPECT_TRUE(pdf.pageText(2).contains("(continued)"));
     EXPECT_FALSE(pdf.pageText(2).contains("tickets completed from"));
 
-    // Only the footer's words lie below the footer's divider, and every word
-    // stays inside the page's side margins.
-    const auto words = pdf.words();
-    ASSERT_EQ(words.size(), frames.size());
-    for (size_t i = 0; i < words.size(); ++i) {
-        const ReportFrame& frame = frames[i];
-        const QStringList footer = (frame.creditText() + u' ' + frame.pageNumberText().value_or(QString()) + u' '
-                                    + frame.meta().branding.preparedByLine().value_or(QString()) + u' '
-                                    + frame.meta().branding.contact)
-                                       .split(u' ', Qt::SkipEmptyParts);
-        for (const auto& word : words[i]) {
-            EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
-            EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
-            if (word.box.bottom() > frame.footerTop()) {
-                EXPECT_TRUE(footer.contains(word.text)) << "page " << i + 1 << ": " << word.text.toStdString();
-            }
-        }
-    }
+    expectPagesWithinRoom(pdf, frames);
 }
 
 TEST(CompletedPage, EmptyPeriodShowsHeadlineAndItsSentence)
