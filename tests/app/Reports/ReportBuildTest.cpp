@@ -2,6 +2,7 @@
 
 #include "PdfSupport.h"
 #include "ReportFixture.h"
+#include "StoreFixture.h"
 
 #include "Forecast/ForecastService.h"
 #include "Reports/ReportBuilder.h"
@@ -165,4 +166,60 @@ TEST(ReportBuildAsync, AProjectDeletedWhileItsForecastRunsGivesNoPDF)
     f.context.save();
     ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
     EXPECT_FALSE(answer.pdf);
+}
+
+TEST(ReportBuildAsync, AForecastThatCannotBeMadeStillGivesItsPageWithoutOne)
+{
+    // A project whose filler is missing must save it before a forecast; here that save fails.
+    StoreFixture f;
+    f.add(QStringLiteral("Open work"));
+    f.project->setFillerCounts({});
+    f.context.save();
+    QObject receiver;
+    for (ReportKind kind : {ReportKind::forecast, ReportKind::fullProject}) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        Answer answer;
+        whileStoreLocked(f.path, [&] {
+            ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context, ReportBranding(),
+                                   &receiver, [&answer](std::optional<QByteArray> pdf) {
+                                       answer.arrived = true;
+                                       answer.pdf = std::move(pdf);
+                                   });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
+        ASSERT_TRUE(answer.pdf);
+        const QString text = PdfFile(*answer.pdf).pageText(1);
+        EXPECT_TRUE(text.contains(kind == ReportKind::forecast ? "A forecast could not be produced."
+                                                               : "No forecast could be produced."))
+            << text.toStdString();
+    }
+}
+
+TEST(ReportBuild, AnEmptyProjectGivesEveryKindItsPages)
+{
+    StoreFixture f;
+    for (ReportKind kind : allReportKinds) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        const auto bytes = ReportBuilder::render(ReportBuilder::frames(
+            kind, ReportOptions::lastDays(14, f.now), *f.project, ReportBranding(), f.now, std::nullopt));
+        ASSERT_TRUE(bytes);
+        const PdfFile pdf(*bytes, QStringLiteral("report-empty-") + rawValue(kind));
+        EXPECT_EQ(pdf.pageCount(), kind == ReportKind::fullProject ? 3 : 1);
+        // Without a client, the client's reports have no prepared-for line.
+        EXPECT_FALSE(pdf.text().contains("Prepared for"));
+    }
+}
+
+TEST(ReportBuild, ACompletedPeriodGivenBackwardsCoversTheSameDays)
+{
+    ReportFixture f;
+    const ReportOptions forwards = ReportOptions::lastDays(14, f.now);
+    const ReportOptions backwards{forwards.to, forwards.from};
+    const PdfFile straight(build(f, ReportKind::completed, std::nullopt, forwards));
+    const PdfFile swapped(build(f, ReportKind::completed, std::nullopt, backwards));
+    const UserCalendar calendar = UserCalendar::current();
+    const QString period = displayText(civilDateLocal(forwards.from, calendar)) + QStringLiteral(" to ")
+        + displayText(civilDateLocal(forwards.to, calendar));
+    EXPECT_TRUE(swapped.pageText(1).contains(period)) << swapped.pageText(1).toStdString();
+    EXPECT_EQ(swapped.text(), straight.text());
 }
