@@ -36,7 +36,54 @@ FlowHealthPage::FlowHealthPage(FlowHealth health, std::vector<WeekThroughput> we
     , m_cycle(std::move(cycle))
     , m_since(since)
     , m_generated(generated)
+    , m_notesTo(m_health.notes.size())
 {
+}
+
+FlowHealthPage::FlowHealthPage(const FlowHealthPage& whole, bool head, qsizetype notesFrom, qsizetype notesTo,
+                               bool charts)
+    : FlowHealthPage(whole)
+{
+    m_head = head;
+    m_notesFrom = notesFrom;
+    m_notesTo = notesTo;
+    m_charts = charts;
+}
+
+std::vector<std::shared_ptr<FlowHealthPage>> FlowHealthPage::pages(const FlowHealthPage& whole, double width,
+                                                                   double room)
+{
+    std::vector<std::shared_ptr<FlowHealthPage>> pages;
+    const auto fits = [&](const FlowHealthPage& page) { return page.heightFor(width) <= room; };
+    if (fits(whole)) {
+        pages.push_back(std::make_shared<FlowHealthPage>(whole));
+        return pages;
+    }
+    const auto make = [&](bool head, qsizetype from, qsizetype to, bool charts) {
+        return std::shared_ptr<FlowHealthPage>(new FlowHealthPage(whole, head, from, to, charts));
+    };
+    // Notes are added one by one; a page closes when the next does not fit,
+    // unless it holds no note yet (a note always goes somewhere).
+    const qsizetype count = whole.m_health.notes.size();
+    bool head = true;
+    qsizetype from = 0;
+    qsizetype to = 0;
+    while (to < count) {
+        if (fits(FlowHealthPage(whole, head, from, to + 1, false)) || (to == from && !head)) {
+            ++to;
+            continue;
+        }
+        pages.push_back(make(head, from, to, false));
+        head = false;
+        from = to;
+    }
+    if (fits(FlowHealthPage(whole, head, from, to, true))) {
+        pages.push_back(make(head, from, to, true));
+    } else {
+        pages.push_back(make(head, from, to, false));
+        pages.push_back(make(false, to, to, true));
+    }
+    return pages;
 }
 
 double FlowHealthPage::averageThroughput(const std::vector<WeekThroughput>& weeks)
@@ -76,15 +123,20 @@ void FlowHealthPage::paint(QPainter& painter, const QRectF& rect) const { layOut
 double FlowHealthPage::layOut(QPainter* painter, const QRectF& rect) const
 {
     ReportCursor cursor(painter, rect);
-    cursor.tiles(tiles());
-    cursor.advance(sectionSpacing);
-    cursor.section(QStringLiteral("What the numbers say"));
-    for (qsizetype i = 0; i < m_health.notes.size(); ++i) {
-        cursor.advance(i == 0 ? sectionSpacing : stackSpacing);
-        const QString& note = m_health.notes[i];
-        cursor.bullet(ReportCursor::bodyFont(), ReportColours::ink(), note);
+    if (m_head) {
+        cursor.tiles(tiles());
+        cursor.advance(sectionSpacing);
+        cursor.section(QStringLiteral("What the numbers say"));
     }
-    cursor.advance(sectionSpacing);
+    for (qsizetype i = m_notesFrom; i < m_notesTo; ++i) {
+        if (i > m_notesFrom || m_head)
+            cursor.advance(i == m_notesFrom ? sectionSpacing : stackSpacing);
+        cursor.bullet(ReportCursor::bodyFont(), ReportColours::ink(), m_health.notes[i]);
+    }
+    if (!m_charts)
+        return cursor.used();
+    if (cursor.used() > 0)
+        cursor.advance(sectionSpacing);
     cursor.section(QStringLiteral("Throughput, last 12 weeks (dashed: average)"));
     cursor.advance(sectionSpacing);
     if (painter)

@@ -208,10 +208,11 @@ std::vector<ReportFrame> frames(ReportKind kind, const ReportOptions& options, c
     case ReportKind::flowHealth: {
         const std::vector<FlowTicket> tickets = flowTickets(project);
         const Instant since = utcMidnight(todayUTC.addingDays(-(throughputWeeks * 7 - 1)));
-        entries.push_back({name, asOf(displayText(todayUTC)),
-                           std::make_shared<FlowHealthPage>(flowHealth(project, now),
-                                                            FlowMetrics::weeklyThroughput(tickets, todayUTC, throughputWeeks),
-                                                            FlowMetrics::cycleTimes(tickets, since), since, now)});
+        const std::optional<QString> subtitle = asOf(displayText(todayUTC));
+        const QRectF room = plannedRoom(meta, name, subtitle);
+        const FlowHealthPage whole(flowHealth(project, now), FlowMetrics::weeklyThroughput(tickets, todayUTC, throughputWeeks),
+                                   FlowMetrics::cycleTimes(tickets, since), since, now);
+        addPages(entries, name, subtitle, FlowHealthPage::pages(whole, room.width(), room.height()));
         break;
     }
     case ReportKind::fullProject: {

@@ -526,3 +526,35 @@ TEST(FlowHealthPage, TilesReadTheTrendCycleAndAgeing)
     EXPECT_DOUBLE_EQ(FlowHealthPage::averageThroughput(weeks), 2);
     EXPECT_DOUBLE_EQ(FlowHealthPage::averageThroughput({}), 0);
 }
+
+TEST(FlowHealthPage, NotesOfManyColumnsOverTheirLimitContinueAndTheChartsFollow)
+{
+    FlowHealth health;
+    health.recentThroughput = 3;
+    for (int i = 0; i < 60; ++i)
+        health.notes << QStringLiteral("Column %1 holds 9 tickets against a limit of 5.").arg(i);
+    std::vector<WeekThroughput> weeks(12);
+    const CycleTimePoint finished{QUuid::createUuid(), "WEB-1", "Done", Instant(80 * 86'400.0), 4};
+    const FlowHealthPage whole(health, weeks, {finished}, Instant(0), Instant(84 * 86'400.0));
+    const QRectF space = room();
+    const auto pages = FlowHealthPage::pages(whole, space.width(), space.height());
+    ASSERT_GE(pages.size(), 2u);
+    qsizetype next = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i]->showsHead(), i == 0);
+        EXPECT_EQ(pages[i]->showsCharts(), i + 1 == pages.size());
+        EXPECT_EQ(pages[i]->notesFrom(), next);
+        next = pages[i]->notesTo();
+    }
+    EXPECT_EQ(next, 60);
+    const auto made = render(pages, "Flow health", "flow-health-many-notes");
+    const QString last = made.pdf->pageText(int(pages.size()));
+    EXPECT_TRUE(last.contains("Cycle time, days from start to finish")) << last.toStdString();
+    EXPECT_TRUE(made.pdf->text().contains("Column 59 holds"));
+    expectPagesWithinRoom(*made.pdf, made.frames);
+
+    // A usual page stays whole.
+    health.notes = {QStringLiteral("Throughput is steady.")};
+    const FlowHealthPage usual(health, weeks, {finished}, Instant(0), Instant(84 * 86'400.0));
+    EXPECT_EQ(FlowHealthPage::pages(usual, space.width(), space.height()).size(), 1u);
+}
