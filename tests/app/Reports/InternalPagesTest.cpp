@@ -163,7 +163,7 @@ TEST(ForecastHistoryPage, AgreedTextsAndTheRuleOfTheNewestPointOnly)
     const ForecastHistoryPage olderOnly({point(0, 0, CivilDate(2026, 10, 31), 50), point(1, 2)});
     EXPECT_TRUE(olderOnly.chart().rules.empty());
     EXPECT_EQ(olderOnly.tableTexts()[1][5], "31 Oct, 50%");
-    const ForecastHistoryPage newest({point(0, 0), point(1, 2, CivilDate(2026, 12, 24))});
+    const ForecastHistoryPage newest({point(0, 0), point(1, 2, CivilDate(2026, 12, 24))}, utc);
     ASSERT_EQ(newest.chart().rules.size(), 1u);
     EXPECT_EQ(newest.chart().rules[0].value, localNoon(CivilDate(2026, 12, 24), utc).secondsSince1970);
 
