@@ -35,6 +35,7 @@
 #include "Model/Models.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketDetailView.h"
+#include "Forecast/FlowView.h"
 #include "Forecast/ForecastView.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
@@ -315,6 +316,8 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     }
     case ProjectViewMode::forecast:
         return new ForecastView(m_context, *m_project);
+    case ProjectViewMode::flow:
+        return new FlowView(m_context, *m_project);
     case ProjectViewMode::archived: {
         auto* archive = new ArchivedView(m_context, *m_project, m_filter);
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);

@@ -17,10 +17,12 @@
 
 #include "Forecast/AccuracyCard.h"
 #include "Forecast/ByDateResultView.h"
+#include "Forecast/ColumnScrollArea.h"
 #include "Forecast/ColdStartCard.h"
 #include "Forecast/ForecastLogList.h"
 #include "Forecast/ForecastService.h"
 #include "Forecast/ResultParts.h"
+#include "Forecast/ScenarioSheet.h"
 #include "Forecast/WhenResultView.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
@@ -37,29 +39,6 @@ namespace {
 
 constexpr int columnWidth = 980;
 constexpr int padding = 20;
-
-QGroupBox* groupBox(const QString& title, QWidget* content)
-{
-    auto* box = new QGroupBox(title);
-    box->setFont(fontFor(TextStyle::headline));
-    // The title's font only: the content keeps the body font.
-    content->setFont(fontFor(TextStyle::body));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(content);
-    return box;
-}
-
-QLabel* secondary(const QString& text, TextStyle style = TextStyle::body)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
-    return label;
-}
 
 QDate qDate(CivilDate day) { return QDate(int(day.year), int(day.month), int(day.day)); }
 CivilDate civilDate(QDate day) { return CivilDate(day.year(), day.month(), day.day()); }
@@ -92,21 +71,11 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     , m_errorAlert(new ErrorAlert(this))
     , m_run(new BackgroundRun(this))
 {
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->viewport()->installEventFilter(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("forecastColumn"));
     auto* stack = new QVBoxLayout(m_column);
     stack->setSpacing(20);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->addWidget(groupBox(QStringLiteral("Forecast"), makeInputsCard()));
+    stack->addWidget(ResultParts::groupBox(QStringLiteral("Forecast"), makeInputsCard()));
 
     m_progress = new QWidget;
     auto* progress = new QHBoxLayout(m_progress);
@@ -117,7 +86,7 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     spinner->setFixedSize(80, 8);
     spinner->setTextVisible(false);
     progress->addWidget(spinner);
-    progress->addWidget(secondary(QStringLiteral("Running 10,000 simulations…")));
+    progress->addWidget(ResultParts::secondaryLabel(QStringLiteral("Running 10,000 simulations…")));
     progress->addStretch(1);
     stack->addWidget(m_progress);
 
@@ -127,21 +96,24 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     stack->addWidget(makeLogControls());
 
     m_coldStart = new ColdStartCard;
-    stack->addWidget(groupBox(QStringLiteral("Cold start"), m_coldStart));
+    stack->addWidget(ResultParts::groupBox(QStringLiteral("Cold start"), m_coldStart));
     m_accuracy = new AccuracyCard;
-    stack->addWidget(groupBox(QStringLiteral("Forecast accuracy"), m_accuracy));
+    stack->addWidget(ResultParts::groupBox(QStringLiteral("Forecast accuracy"), m_accuracy));
     auto* log = new QWidget;
     auto* logLayout = new QVBoxLayout(log);
     logLayout->setContentsMargins(6, 6, 6, 6);
     logLayout->setSpacing(0);
-    m_logHint = secondary(QStringLiteral("No forecasts logged yet. Run one and choose “Log this forecast”."));
+    m_logHint = ResultParts::secondaryLabel(QStringLiteral("No forecasts logged yet. Run one and choose “Log this forecast”."));
     m_logHint->setWordWrap(true);
     m_logList = new ForecastLogList;
     logLayout->addWidget(m_logHint);
     logLayout->addWidget(m_logList);
-    stack->addWidget(groupBox(QStringLiteral("Forecast log"), log));
+    stack->addWidget(ResultParts::groupBox(QStringLiteral("Forecast log"), log));
     stack->addStretch(1);
-    m_scroll->setWidget(m_column);
+    m_scroll = new ColumnScrollArea(m_column, columnWidth, padding);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
 
     connect(m_coldStart, &ColdStartCard::applyRequested, this, &ForecastView::applyEstimate);
     connect(m_coldStart, &ColdStartCard::resetRequested, this, &ForecastView::resetEstimate);
@@ -181,9 +153,9 @@ QWidget* ForecastView::makeInputsCard()
     big.setWeight(QFont::DemiBold);
     m_backlog->setFont(big);
     header->addWidget(m_backlog, 0, Qt::AlignBaseline);
-    header->addWidget(secondary(QStringLiteral("tickets remaining")), 0, Qt::AlignBaseline);
+    header->addWidget(ResultParts::secondaryLabel(QStringLiteral("tickets remaining")), 0, Qt::AlignBaseline);
     header->addStretch(1);
-    m_asOf = secondary(QString(), TextStyle::caption);
+    m_asOf = ResultParts::secondaryLabel(QString(), TextStyle::caption);
     m_asOf->setObjectName(QStringLiteral("asOf"));
     header->addWidget(m_asOf, 0, Qt::AlignBaseline);
     layout->addLayout(header);
@@ -266,8 +238,7 @@ QWidget* ForecastView::makeInputsCard()
 
     m_compare = new QPushButton(QStringLiteral("Compare scenarios…"));
     m_compare->setAutoDefault(false);
-    // The scenario sheet is not built yet.
-    m_compare->setEnabled(false);
+    connect(m_compare, &QPushButton::clicked, this, &ForecastView::openScenarios);
     actions->addWidget(m_compare);
     m_runButton = new QPushButton(QStringLiteral("Run forecast"));
     m_runButton->setObjectName(QStringLiteral("runForecast"));
@@ -299,14 +270,18 @@ QWidget* ForecastView::makeLogControls()
     return m_logControls;
 }
 
-bool ForecastView::eventFilter(QObject* watched, QEvent* event)
+void ForecastView::openScenarios()
 {
-    // The column is at most 980 wide, and centred in whatever is wider.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
-        const int side = std::max(0, (m_scroll->viewport()->width() - columnWidth) / 2);
-        m_column->layout()->setContentsMargins(side + padding, padding, side + padding, padding);
+    Project* project = storedProject();
+    if (!project) {
+        m_errorAlert->show(noStoreSentence);
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    auto* sheet = new ScenarioSheet(m_context, *project, m_clock, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_scenarios = sheet;
+    sheet->open();
 }
 
 Project* ForecastView::storedProject() const

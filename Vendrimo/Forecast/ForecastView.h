@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "Forecast/ForecastInput.h"
+#include "Forecast/ScenarioSheet.h"
 #include "Kit/Clock.h"
 
 class AccuracyCard;
@@ -81,6 +83,8 @@ public:
     QCheckBox* commitmentToggle() const { return m_commitmentToggle; }
     QDateEdit* commitmentPicker() const { return m_commitmentPicker; }
     QPushButton* compareButton() const { return m_compare; }
+    // The open scenario sheet; null when none is open.
+    ScenarioSheet* scenarioSheet() const { return m_scenarios; }
     QPushButton* runButton() const { return m_runButton; }
     QWidget* progressRow() const { return m_progress; }
     WhenResultView* whenResultView() const { return m_whenView; }
@@ -95,9 +99,6 @@ public:
     ErrorAlert* errorAlert() const { return m_errorAlert; }
     BackgroundRun* backgroundRun() const { return m_run; }
     QScrollArea* scrollArea() const { return m_scroll; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeInputsCard();
@@ -118,6 +119,8 @@ private:
     void applyEstimate(double weeklyThroughput);
     void resetEstimate();
     void deleteRecord(const QUuid& id);
+    // "Compare scenarios…": the sheet, window-modal over the tab.
+    void openScenarios();
 
     ModelContext& m_context;
     QUuid m_projectId;
@@ -155,4 +158,5 @@ private:
     QLabel* m_logHint = nullptr;
     ErrorAlert* m_errorAlert = nullptr;
     BackgroundRun* m_run = nullptr;
+    QPointer<ScenarioSheet> m_scenarios;
 };

@@ -1,7 +1,9 @@
 #include "Forecast/ResultParts.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
 #include "Kit/Chance.h"
@@ -16,15 +18,34 @@ QColor levelColour(std::size_t position)
     return colourOf(colours[position % colours.size()]);
 }
 
-QLabel* captionLabel(const QString& text, QWidget* parent)
+QLabel* secondaryLabel(const QString& text, TextStyle style)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(TextStyle::caption));
+    label->setFont(fontFor(style));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryTextColour());
     label->setPalette(palette);
+    return label;
+}
+
+QGroupBox* groupBox(const QString& title, QWidget* content)
+{
+    auto* box = new QGroupBox(title);
+    box->setFont(fontFor(TextStyle::headline));
+    // The title's font only: the content keeps the body font.
+    content->setFont(fontFor(TextStyle::body));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(content);
+    return box;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = secondaryLabel(text, TextStyle::caption);
+    label->setParent(parent);
+    label->setWordWrap(true);
     return label;
 }
 

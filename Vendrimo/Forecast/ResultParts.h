@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include "Kit/Appearance.h"
+
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -18,6 +21,10 @@ QColor levelColour(std::size_t position);
 
 // A caption in the secondary colour, plain text, wrapping.
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
+// Plain text in the secondary colour, in the style's font.
+QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
+// A card of a tab: `content`, padded, under its title in the headline font.
+QGroupBox* groupBox(const QString& title, QWidget* content);
 // The "subheadline, medium" heading of a block.
 QLabel* headingLabel(const QString& text, QWidget* parent = nullptr);
 

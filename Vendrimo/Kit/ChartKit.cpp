@@ -178,6 +178,18 @@ std::vector<PlacedText> stackAnnotation(const Annotation& annotation, const QPai
     return lines;
 }
 
+// Cuts lines wider than `width` with "…", so that text after a mark keeps to one line inside the chart.
+void elideStack(std::vector<PlacedText>& lines, double width, const QPaintDevice* device)
+{
+    for (PlacedText& line : lines) {
+        if (line.rect.width() <= width)
+            continue;
+        const QFontMetricsF metrics(line.font, const_cast<QPaintDevice*>(device));
+        line.text = width > 0 ? metrics.elidedText(line.text, Qt::ElideRight, width) : QString();
+        line.rect.setWidth(line.text.isEmpty() ? 0 : std::min(width, metrics.horizontalAdvance(line.text)));
+    }
+}
+
 QSizeF stackSize(const std::vector<PlacedText>& lines)
 {
     QSizeF size(0, 0);
@@ -433,6 +445,8 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
         }
         if (bar.annotation) {
             placed.annotation = stackAnnotation(*bar.annotation, device);
+            if (bar.annotation->place == AnnotationPlace::trailing)
+                elideStack(placed.annotation, bounds.right() - placed.rect.right() - bar.annotation->spacing, device);
             const QSizeF size = stackSize(placed.annotation);
             placeStack(placed.annotation, annotationBox(*bar.annotation, size, placed.rect, bounds));
         }
@@ -473,6 +487,11 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
 
 void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
 {
+    // A tall chart in a scroll area repaints a strip at a time: what lies
+    // outside the painter's clip is skipped, not drawn and thrown away.
+    const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+    const auto shows = [&visible](const QRectF& rect) { return !visible || rect.intersects(*visible); };
+    const auto showsY = [&visible](double y) { return !visible || (y >= visible->top() - 1 && y <= visible->bottom() + 1); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF& plot = layout.plot;
@@ -484,7 +503,8 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
             painter.drawLine(QLineF(tick.position, plot.top(), tick.position, plot.bottom()));
     if (chart.y.grid && chart.y.kind != ScaleKind::category)
         for (const Tick& tick : layout.yTicks)
-            painter.drawLine(QLineF(plot.left(), tick.position, plot.right(), tick.position));
+            if (showsY(tick.position))
+                painter.drawLine(QLineF(plot.left(), tick.position, plot.right(), tick.position));
     const QColor axisColour = chart.gridColour.darker(125);
     painter.setPen(QPen(axisColour, 1));
     if (chart.x.showAxis) {
@@ -500,7 +520,8 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
     painter.setClipRect(plot.adjusted(-1, -2, 1, 1));
     for (const BarMark& bar : chart.bars) {
         const std::size_t i = std::size_t(&bar - chart.bars.data());
-        painter.fillRect(layout.bars[i].rect, bar.colour);
+        if (shows(layout.bars[i].rect))
+            painter.fillRect(layout.bars[i].rect, bar.colour);
     }
     for (const Series& series : chart.series) {
         std::vector<QPointF> points;
@@ -554,7 +575,7 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
         if (!tick.labelRect.isEmpty())
             painter.drawText(tick.labelRect, Qt::AlignCenter | Qt::TextSingleLine, tick.label);
     for (const Tick& tick : layout.yTicks)
-        if (!tick.labelRect.isEmpty())
+        if (!tick.labelRect.isEmpty() && shows(tick.labelRect))
             painter.drawText(tick.labelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, tick.label);
     if (layout.xTitle)
         drawTexts(painter, { *layout.xTitle });
@@ -572,7 +593,8 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
         painter.restore();
     }
     for (const PlacedBar& bar : layout.bars)
-        drawTexts(painter, bar.annotation);
+        if (!bar.annotation.empty() && shows(bar.annotation.front().rect.united(bar.annotation.back().rect)))
+            drawTexts(painter, bar.annotation);
     for (const PlacedRule& rule : layout.rules)
         drawTexts(painter, rule.annotation);
     for (std::size_t i = 0; i < layout.legend.size(); ++i) {

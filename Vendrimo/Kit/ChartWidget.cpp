@@ -1,5 +1,6 @@
 #include "Kit/ChartWidget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 ChartWidget::ChartWidget(QWidget* parent)
@@ -11,16 +12,22 @@ ChartWidget::ChartWidget(QWidget* parent)
 void ChartWidget::setChart(ChartKit::Chart chart)
 {
     m_chart = std::move(chart);
+    m_layout.reset();
     update();
 }
 
-ChartKit::ChartLayout ChartWidget::chartLayout() const
+const ChartKit::ChartLayout& ChartWidget::chartLayout() const
 {
-    return ChartKit::layoutChart(m_chart, QRectF(rect()), this);
+    if (!m_layout || m_layoutSize != size()) {
+        m_layout = ChartKit::layoutChart(m_chart, QRectF(rect()), this);
+        m_layoutSize = size();
+    }
+    return *m_layout;
 }
 
-void ChartWidget::paintEvent(QPaintEvent*)
+void ChartWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.setClipRect(event->rect());
     ChartKit::drawChart(painter, m_chart, chartLayout());
 }

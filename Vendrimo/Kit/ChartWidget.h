@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "Kit/ChartKit.h"
 
 // A chart on screen: the whole widget is the chart's rectangle.
@@ -12,12 +14,15 @@ public:
 
     void setChart(ChartKit::Chart chart);
     const ChartKit::Chart& chart() const { return m_chart; }
-    // Where everything is drawn at the widget's present size.
-    ChartKit::ChartLayout chartLayout() const;
+    // Where everything is drawn at the widget's present size; worked out
+    // once per chart and size, so that scrolling and hovering only paint.
+    const ChartKit::ChartLayout& chartLayout() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ChartKit::Chart m_chart;
+    mutable std::optional<ChartKit::ChartLayout> m_layout;
+    mutable QSize m_layoutSize;
 };

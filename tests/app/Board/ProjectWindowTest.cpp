@@ -18,6 +18,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
 #include "Board/ProjectWindow.h"
+#include "Forecast/FlowView.h"
 #include "Forecast/ForecastView.h"
 #include "Formats/TicketXLSX.h"
 #include "Board/ProjectWindowBoard.h"
@@ -105,6 +106,9 @@ TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
         }
         if (c.mode == ProjectViewMode::forecast) {
             EXPECT_NE(qobject_cast<ForecastView*>(window.content()), nullptr);
+        }
+        if (c.mode == ProjectViewMode::flow) {
+            EXPECT_NE(qobject_cast<FlowView*>(window.content()), nullptr);
         }
         if (c.mode == ProjectViewMode::epics) {
             EXPECT_EQ(window.content()->objectName(), "epicsView");

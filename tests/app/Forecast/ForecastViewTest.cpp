@@ -68,7 +68,7 @@ TEST(ForecastView, StartsWithTheProjectsBacklogTodayAndNoResult)
     EXPECT_EQ(view.whatIfField()->text(), "0");
     EXPECT_FALSE(shown(view.whatIfHint(), view));
     EXPECT_TRUE(view.runButton()->isEnabled());
-    EXPECT_FALSE(view.compareButton()->isEnabled());
+    EXPECT_TRUE(view.compareButton()->isEnabled());
     EXPECT_FALSE(view.commitmentToggle()->isChecked());
     EXPECT_FALSE(shown(view.commitmentPicker(), view));
     EXPECT_FALSE(shown(view.progressRow(), view));
