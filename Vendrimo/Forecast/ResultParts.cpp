@@ -1,5 +1,6 @@
 #include "Forecast/ResultParts.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,10 @@ QPushButton* segment(const QString& text, SegmentSide side)
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 14px; min-height: 16px; border-radius: 0; %1 }"
                                          "QPushButton:checked { background: #E5E7EB; font-weight: bold; }")
                               .arg(corners));
+    // Wide enough for the text in bold, which it turns to when checked.
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 14 + 4);
     return button;
 }
 

@@ -89,11 +89,12 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    m_inputs = new QGridLayout;
+    auto* inputs = new QWidget;
+    m_inputs = new QGridLayout(inputs);
+    m_inputs->setContentsMargins(0, 0, 0, 0);
     m_inputs->setHorizontalSpacing(12);
     m_inputs->setVerticalSpacing(8);
-    m_inputs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addLayout(m_inputs);
+    layout->addWidget(inputs, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(QStringLiteral("Add scenario"));
@@ -257,6 +258,7 @@ void ScenarioSheet::showScenarios()
                   field(scenario.ticketsText, QStringLiteral("0"), 110, Qt::AlignRight), new QPushButton };
         row.remove->setIcon(symbolIcon(QStringLiteral("minus.circle"), secondaryTextColour(), 16));
         row.remove->setFlat(true);
+        row.remove->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; }"));
         row.remove->setAutoDefault(false);
         row.remove->setToolTip(QStringLiteral("Remove this scenario"));
         row.remove->setAccessibleName(QStringLiteral("Remove this scenario"));
