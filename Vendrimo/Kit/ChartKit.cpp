@@ -242,13 +242,21 @@ QRectF annotationBox(const Annotation& annotation, QSizeF size, const QRectF& ma
     return box;
 }
 
+// Points on average less than three pixels apart along x.
+bool isDense(const std::vector<QPointF>& points)
+{
+    return points.size() > 2 && std::abs(points.back().x() - points.front().x()) / double(points.size() - 1) < 3;
+}
+
 QPainterPath curveThrough(const std::vector<QPointF>& points, Interpolation interpolation)
 {
     QPainterPath path;
     if (points.empty())
         return path;
     path.moveTo(points[0]);
-    if (interpolation == Interpolation::straight || points.size() < 3) {
+    // Points a few pixels apart show no curve between them: straight
+    // segments look the same and stroke many times faster.
+    if (interpolation == Interpolation::straight || points.size() < 3 || isDense(points)) {
         for (std::size_t i = 1; i < points.size(); ++i)
             path.lineTo(points[i]);
         return path;
@@ -517,7 +525,8 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
 
     // Marks, kept inside the plot (a smooth curve may swing past its points).
     painter.save();
-    painter.setClipRect(plot.adjusted(-1, -2, 1, 1));
+    // A whole-pixel clip: a fractional one makes the raster engine clip every fill by a path.
+    painter.setClipRect(plot.adjusted(-1, -2, 1, 1).toAlignedRect(), Qt::IntersectClip);
     for (const BarMark& bar : chart.bars) {
         const std::size_t i = std::size_t(&bar - chart.bars.data());
         if (shows(layout.bars[i].rect))

@@ -6,6 +6,12 @@
 // it was); the outcome chart of 523 weeks laid out and drawn (at most 8); and
 // the longest stall of the main thread while a worst-case run (almost no
 // throughput, 5,000 tickets left) is under way (at most 16).
+//
+// The Flow tab and the scenario sheet: one data pass over 50,000 tickets at 26
+// weeks (at most 50); the tab's first paint on them (at most 200); the passes
+// made per saved change (1) and per paint or scroll (0); a scroll frame with
+// 2,000 tickets in progress (at most 16); today and three scenarios from the
+// click to the painted table (at most 80).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +21,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,9 +33,14 @@
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/DemoProject.h"
+#include "Forecast/FlowMetricsSnapshot.h"
+#include "Forecast/FlowSeries.h"
+#include "Forecast/FlowView.h"
 #include "Forecast/ForecastService.h"
 #include "Forecast/ForecastView.h"
+#include "Forecast/ScenarioSheet.h"
 #include "Forecast/WhenResultView.h"
+#include "Kit/ChartWidget.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/ChartKit.h"
@@ -235,6 +248,134 @@ void BM_WorstCaseRunLongestStall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WorstCaseRunLongestStall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_FlowDataPass50kTickets26Weeks(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const FlowSeries series = FlowSeries::compute(flowTickets(*s.big), 26, s.now);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(series.flow.size());
+    }
+}
+BENCHMARK(BM_FlowDataPass50kTickets26Weeks)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_FlowFirstPaint50kTickets(benchmark::State& state)
+{
+    Store& s = store();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        FlowView view(s.container->mainContext(), *s.big, Clock::fixed(s.now));
+        view.resize(1440, 900);
+        view.show();
+        const QPixmap picture = view.grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+}
+BENCHMARK(BM_FlowFirstPaint50kTickets)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Passes over the tickets: per saved change of the project (1), per paint and
+// per scroll (0), printed as counters.
+void BM_FlowPassesPerChangePaintAndScroll(benchmark::State& state)
+{
+    Store& s = store();
+    ModelContext& context = s.container->mainContext();
+    FlowView view(context, *s.demo, Clock::fixed(s.now));
+    view.resize(1440, 900);
+    view.show();
+    view.grab();
+    Ticket* ticket = s.demo->tickets()[0];
+    int changes = 0, paints = 0;
+    int perChange = 0, perPaint = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        int before = view.passes();
+        ticket->setTitle(ticket->title() + QLatin1Char('.'));
+        context.save();
+        perChange += view.passes() - before;
+        ++changes;
+        before = view.passes();
+        view.scrollArea()->verticalScrollBar()->setValue((paints % 4) * 200);
+        view.repaint();
+        perPaint += view.passes() - before;
+        ++paints;
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["passes_per_change"] = double(perChange) / changes;
+    state.counters["passes_per_paint_or_scroll"] = double(perPaint) / paints;
+}
+BENCHMARK(BM_FlowPassesPerChangePaintAndScroll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// 2,000 tickets in progress make the age chart about 68,000 points tall; one
+// scroll step of the tab, painted.
+void BM_FlowScrollFrame2000InProgress(benchmark::State& state)
+{
+    Store& s = store();
+    ModelContext& context = s.container->mainContext();
+    static Project* crowded = [&] {
+        BoardService service(context);
+        Project* project = service.createProject("Crowded", std::nullopt, s.now.addingSeconds(-300 * 86400.0),
+                                                 ColumnTemplate::standard());
+        BoardColumn* doing = nullptr;
+        for (BoardColumn* column : project->sortedColumns())
+            if (column->type() == ColumnType::inProgress && !doing)
+                doing = column;
+        for (int i = 0; i < 2000; ++i) {
+            auto* ticket = context.insert(std::make_unique<Ticket>(project->nextTicketNumber(),
+                                                                   QStringLiteral("Work in progress %1").arg(i),
+                                                                   QString(), TicketPriority::medium, i, s.now));
+            project->setNextTicketNumber(project->nextTicketNumber() + 1);
+            ticket->setProject(project);
+            ticket->setColumn(doing);
+            ticket->setStartedAt(s.now.addingSeconds(-double(i % 90) * 86400.0));
+        }
+        context.save();
+        return project;
+    }();
+    FlowView view(context, *crowded, Clock::fixed(s.now));
+    view.resize(1440, 900);
+    view.show();
+    view.grab();
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue((step * 120) % std::max(1, bar->maximum()));
+        const QPixmap frame = view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        ++step;
+    }
+    state.counters["age_chart_height"] = view.ageChart()->height();
+}
+BENCHMARK(BM_FlowScrollFrame2000InProgress)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+// "Run comparison" with today and three scenarios, to the painted table.
+void BM_ScenarioComparisonClickToTable(benchmark::State& state)
+{
+    Store& s = store();
+    ScenarioSheet sheet(s.container->mainContext(), *s.demo, Clock::fixed(s.now));
+    sheet.addButton()->click();
+    sheet.show();
+    sheet.grab();
+    for (auto _ : state) {
+        QSignalSpy ended(sheet.backgroundRun(), &BackgroundRun::ended);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(sheet.runButton(), Qt::LeftButton);
+        ended.wait(10000);
+        const QPixmap picture = sheet.grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+}
+BENCHMARK(BM_ScenarioComparisonClickToTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 

@@ -214,3 +214,62 @@ TEST(ChartKit, TheWidgetPaintsItsChart)
     const QPoint inside(int(layout.xPosition(4)), int(layout.yPosition(40)));
     EXPECT_NE(image.pixelColor(inside), QColor(Qt::white));
 }
+
+TEST(ChartKit, TextAfterABarKeepsToOneLineInsideTheChart)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.barDirection = BarDirection::horizontal;
+    chart.y.kind = ScaleKind::category;
+    chart.y.categories = { "ABC-1", "ABC-2", "ABC-3" };
+    chart.x.domain = std::pair(0.0, 10.0);
+    const QString longTitle = QString("A title far too long to stand after its bar ").repeated(4);
+    const auto after = [&chart](const QString& text) {
+        return Annotation{ { { text, chart.font, Qt::black } }, AnnotationPlace::trailing, 4 };
+    };
+    chart.bars = { { 0, 2, 0, Qt::red, after("Short") }, { 1, 5, 0, Qt::red, after(longTitle) },
+                   { 2, 10, 0, Qt::red, after("No room at all") } };
+    const QRectF bounds(0, 0, 400, 160);
+    const ChartLayout layout = layoutChart(chart, bounds);
+    EXPECT_EQ(layout.bars[0].annotation[0].text, "Short");
+    const PlacedText& cut = layout.bars[1].annotation[0];
+    EXPECT_TRUE(cut.text.endsWith(QChar(0x2026))) << cut.text.toStdString();
+    EXPECT_NEAR(cut.rect.left(), layout.bars[1].rect.right() + 4, 0.01);
+    EXPECT_LE(cut.rect.right(), bounds.right() + 0.01);
+    // A bar that fills the plot leaves its text a few points or none.
+    EXPECT_LE(layout.bars[2].annotation[0].rect.right(), bounds.right() + 0.01);
+    EXPECT_GE(layout.bars[2].annotation[0].rect.left(), layout.bars[2].rect.right());
+}
+
+TEST(ChartKit, APainterClippedToAStripDrawsTheSameThere)
+{
+    // A tall bar chart drawn whole and drawn through a clip of one strip agree inside the strip.
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.barDirection = BarDirection::horizontal;
+    chart.y.kind = ScaleKind::category;
+    for (int i = 0; i < 200; ++i) {
+        chart.y.categories << QStringLiteral("T-%1").arg(i);
+        chart.bars.push_back({ double(i), double(i % 17), 0, i % 2 ? Qt::red : Qt::blue,
+                               Annotation{ { { QStringLiteral("Title %1").arg(i), chart.font, Qt::black } },
+                                           AnnotationPlace::trailing, 4 } });
+    }
+    const QRect bounds(0, 0, 300, 200 * 20);
+    const ChartLayout layout = layoutChart(chart, QRectF(bounds));
+    QImage whole(bounds.size(), QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        drawChart(painter, chart, layout);
+    }
+    const QRect strip(0, 1500, 300, 120);
+    QImage clipped(bounds.size(), QImage::Format_ARGB32);
+    clipped.fill(Qt::white);
+    {
+        QPainter painter(&clipped);
+        painter.setClipRect(strip);
+        drawChart(painter, chart, layout);
+    }
+    EXPECT_EQ(whole.copy(strip), clipped.copy(strip));
+    EXPECT_EQ(clipped.pixelColor(150, 100), QColor(Qt::white)) << "nothing is drawn outside the clip";
+}
