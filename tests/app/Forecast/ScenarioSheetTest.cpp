@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -218,4 +219,28 @@ TEST(ScenarioSheet, ClosingMidRunHearsNothing)
         latch.release();
     }
     QCoreApplication::processEvents();
+}
+
+TEST(ScenarioSheet, OpensWindowModalFromTheForecastTabAndClosesOnEscape)
+{
+    ForecastFixture f;
+    ForecastView view(f.context, *f.project, f.clock());
+    view.show();
+    QTest::mouseClick(view.compareButton(), Qt::LeftButton);
+    QPointer<ScenarioSheet> sheet = view.scenarioSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(sheet->isVisible());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+
+    // Close does the same, and the tab opens a fresh sheet next time.
+    QTest::mouseClick(view.compareButton(), Qt::LeftButton);
+    sheet = view.scenarioSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->scenarios().size(), 2u);
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
 }
