@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -124,8 +125,11 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     m_results->setFrameShape(QFrame::NoFrame);
     m_results->setWidgetResizable(true);
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_results->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The sheet has a fixed size: a table taller than the room left scrolls
+    // rather than running under the Close button.
+    m_results->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_results->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_results->setMinimumHeight(60);
     layout->addWidget(m_results);
     layout->addStretch(1);
 
@@ -393,5 +397,5 @@ void ScenarioSheet::showColumns()
     }
     grid->setColumnStretch(width, 1);
     m_results->setWidget(table);
-    m_results->setFixedHeight(table->sizeHint().height() + 16);
+    m_results->setMaximumHeight(table->sizeHint().height() + m_results->horizontalScrollBar()->sizeHint().height() + 2);
 }
