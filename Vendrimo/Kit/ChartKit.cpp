@@ -554,7 +554,12 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
             area.closeSubpath();
             QColor fill = series.colour;
             fill.setAlphaF(float(series.areaOpacity));
+            // The line drawn over the area's top edge hides its steps, and
+            // filling a long jagged outline without smoothing is much faster.
+            const bool covered = series.lineWidth >= 1.5 && series.lower.empty();
+            painter.setRenderHint(QPainter::Antialiasing, !covered);
             painter.fillPath(area, fill);
+            painter.setRenderHint(QPainter::Antialiasing, true);
         }
         if (series.lineWidth > 0) {
             QPen pen(series.colour, series.lineWidth);
