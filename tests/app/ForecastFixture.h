@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -16,20 +14,7 @@
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-
-// Keeps every thread of the pool busy until released, so that a run started
-// meanwhile waits before it even begins.
-struct PoolLatch {
-    QSemaphore gate;
-    int held = QThreadPool::globalInstance()->maxThreadCount();
-    PoolLatch()
-    {
-        for (int i = 0; i < held; ++i)
-            QThreadPool::globalInstance()->start([this] { gate.acquire(); });
-    }
-    void release() { gate.release(held); }
-    ~PoolLatch() { QThreadPool::globalInstance()->waitForDone(); }
-};
+#include "PoolLatch.h"
 
 // A project whose twelve weeks of history each finished exactly `perWeek`
 // tickets, so that every simulation agrees and the forecast's days are exact;
