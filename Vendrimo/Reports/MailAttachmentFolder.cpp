@@ -83,6 +83,15 @@ QString MailAttachmentFolder::filePath(const QString& name) const
 
 std::optional<QString> MailAttachmentFolder::write(const QString& name, const QByteArray& bytes) const
 {
+    return write(name, [&bytes](QIODevice& out) -> std::optional<QString> {
+        if (out.write(bytes) != bytes.size())
+            return out.errorString();
+        return std::nullopt;
+    });
+}
+
+std::optional<QString> MailAttachmentFolder::write(const QString& name, const Writer& content) const
+{
     QSaveFile file(filePath(name));
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -91,7 +100,11 @@ std::optional<QString> MailAttachmentFolder::write(const QString& name, const QB
         file.cancelWriting();
         return why;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (const auto why = content(file)) {
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
         return file.errorString();
     return std::nullopt;
 }

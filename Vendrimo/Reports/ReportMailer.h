@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include "Reports/MailAttachmentFolder.h"
+
 #include <functional>
+#include <vector>
 #include <optional>
 
 // Hands a report to the user's mail program as a new message, addressed and
@@ -27,6 +30,25 @@ using Answer = std::function<void(std::optional<QString> failure)>;
 // the file yourself." when no mail program takes the message (the file stays).
 void compose(const QString& to, const QString& subject, const QString& body, const QByteArray& pdf,
              const QString& filename, QObject* receiver, Answer answer);
+
+// One file of a message: the name it is attached under (made safe for the
+// file system by the caller) and what writes its content.
+struct MailAttachment {
+    QString name;
+    MailAttachmentFolder::Writer content;
+
+    static MailAttachment bytes(const QString& name, const QByteArray& data);
+};
+
+// Writes the attachments, in order, into a new private folder under
+// "VendrimoPacks" in the temporary folder, then opens the message with them
+// (none: the body alone). Answers as the one-PDF variant does:
+// "The pack could not be prepared for email: " and why, when a file cannot
+// be written (the files written before stay, no mail program is asked);
+// "No mail app could be opened. Use Save all to a folder and attach the files
+// yourself." when no mail program takes the message (the files stay).
+void compose(const QString& to, const QString& subject, const QString& body,
+             const std::vector<MailAttachment>& attachments, QObject* receiver, Answer answer);
 
 // The name a file is attached under: "'" and "," would cut the list of
 // attachments some mail programs are handed, so they become "-".
