@@ -22,6 +22,7 @@
 #include "Board/CalendarView.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/PeopleSheet.h"
+#include "DevPacks/DevPackSheet.h"
 #include "Board/TicketListView.h"
 #include "Reports/ProjectSetupSheet.h"
 #include "Reports/ReportsSheet.h"
@@ -265,7 +266,9 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("person.crop.rectangle"));
     m_projectSetupEntry->setEnabled(m_project != nullptr);
     connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
-    entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"))->setEnabled(false);
+    QAction* devPacks = entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"));
+    devPacks->setEnabled(m_project != nullptr);
+    connect(devPacks, &QAction::triggered, this, &ProjectWindow::showDevPacks);
     QAction* reports = entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"));
     reports->setEnabled(m_project != nullptr);
     connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
@@ -458,6 +461,18 @@ void ProjectWindow::showPeople()
     connect(sheet, &QDialog::finished, this, [this] { m_peopleSheet = nullptr; });
     sheet->open();
 }
+
+void ProjectWindow::showDevPacks()
+{
+    if (m_devPackSheet || !m_project)
+        return;
+    auto* sheet = new DevPackSheet(m_context, *m_project, this);
+    m_devPackSheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this] { m_devPackSheet = nullptr; });
+    sheet->open();
+}
+
+DevPackSheet* ProjectWindow::devPackSheet() const { return m_devPackSheet; }
 
 void ProjectWindow::openEpic(Epic* epic)
 {

@@ -26,6 +26,7 @@ class ModelContext;
 class PeopleSheet;
 class ProjectSetupSheet;
 class ReportsSheet;
+class DevPackSheet;
 class Project;
 class QAbstractButton;
 class QAction;
@@ -92,6 +93,8 @@ public:
     void showAddColumn();
     bool showingAddColumn() const;
     void showPeople();
+    // The development packs of the project, from the "Dev packs" entry.
+    void showDevPacks();
     bool showingPeople() const;
     // The sheets open now, or null.
     ColumnSettingsSheet* columnSheet() const;
@@ -100,6 +103,7 @@ public:
     // The sheet of the project's report recipients; one at a time.
     void showProjectSetup();
     ProjectSetupSheet* projectSetupSheet() const;
+    DevPackSheet* devPackSheet() const;
 
     // Closes the ticket editor, then deletes the ticket on the next turn of the
     // event loop; a failure is shown in the alert.
@@ -199,6 +203,7 @@ private:
     QPointer<ColumnSettingsSheet> m_columnSheet;
     QPointer<AddColumnSheet> m_addColumnSheet;
     QPointer<PeopleSheet> m_peopleSheet;
+    QPointer<DevPackSheet> m_devPackSheet;
     QPointer<TicketDetailView> m_ticketEditor;
     QPointer<ImportView> m_importView;
     QPointer<ProjectSetupSheet> m_projectSetupSheet;

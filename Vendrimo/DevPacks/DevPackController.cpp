@@ -1,0 +1,257 @@
+#include "DevPacks/DevPackController.h"
+
+#include "Board/BoardService.h"
+#include "DevPack/SafeFileName.h"
+#include "DevPacks/DevPackPDF.h"
+#include "Kit/FileDocuments.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+QString counted(qint64 count, const QString& noun)
+{
+    return integerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
+QString withinBytes(const QString& text, qsizetype bytes)
+{
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    QString kept;
+    qsizetype used = 0;
+    for (const QString& character : Text::graphemes(text)) {
+        const qsizetype size = character.toUtf8().size();
+        if (used + size > bytes)
+            break;
+        kept += character;
+        used += size;
+    }
+    return kept;
+}
+
+std::optional<QString> writeFile(const QString& path, const std::function<std::optional<QString>(QSaveFile&)>& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return saveFailure(path);
+    if (const auto why = content(file)) {
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return saveFailure(path);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<ReportMailer::MailAttachment> DevPackController::Built::attachments() const
+{
+    std::vector<ReportMailer::MailAttachment> list{
+        ReportMailer::MailAttachment::bytes(baseName + QStringLiteral(".pdf"), pdf)};
+    if (hasZip()) {
+        const DevPackFiles zipped = files;
+        list.push_back({baseName + QStringLiteral(" - files.zip"),
+                        [zipped](QIODevice& out) { return zipped.writeZip(out); }});
+    }
+    return list;
+}
+
+DevPackController::DevPackController(ModelContext& context, const Project& project, ReportBranding branding)
+    : m_context(context)
+    , m_projectId(project.id())
+    , m_branding(std::move(branding))
+{
+}
+
+const Project* DevPackController::project() const { return m_context.object<Project>(m_projectId); }
+
+void DevPackController::setIncludeComments(bool include)
+{
+    m_includeComments = include;
+    rebuildPlan();
+}
+
+void DevPackController::rebuildPlan()
+{
+    const Project* shown = project();
+    m_plan = shown ? devPackPlan(*shown, m_includeComments) : DevPackPlan{};
+}
+
+QString DevPackController::weekText(Instant now, const QTimeZone& zone)
+{
+    const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(now.secondsSince1970 * 1000)), zone).date();
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    return QStringLiteral("Week of ") + displayText(CivilDate{monday.year(), monday.month(), monday.day()});
+}
+
+QString DevPackController::baseName(const QString& projectName, const QString& personName, const QString& weekText)
+{
+    return withinBytes(safeFileName(projectName + QStringLiteral(" - tickets for ") + personName
+                                    + QStringLiteral(" - ") + weekText),
+                       longestBaseName);
+}
+
+QString DevPackController::mailSubject(const QString& projectName, const QString& weekText)
+{
+    return projectName + QStringLiteral(": your tickets for the ") + Text::lowercased(weekText);
+}
+
+QString DevPackController::mailBody(const QString& personName, const QString& weekText, bool withZip,
+                                    const QString& preparedBy)
+{
+    QString body = QStringLiteral("Hello ") + DevPackPDF::greetingName(personName)
+        + QStringLiteral(",\n\nAttached are your tickets for the ") + Text::lowercased(weekText)
+        + QStringLiteral(": a PDF with each ticket in full")
+        + (withZip ? QStringLiteral(", and a zip with the files attached to them.") : QStringLiteral("."))
+        + QStringLiteral("\n\nWhen a ticket is ready for review, reply to this email with the ticket number and a "
+                         "short note.")
+        + QStringLiteral("\n\nKind regards");
+    if (!preparedBy.isEmpty())
+        body += QStringLiteral(",\n") + preparedBy;
+    return body;
+}
+
+qint64 DevPackController::megabytes(qint64 bytes) { return (bytes + 999'999) / 1'000'000; }
+
+QString DevPackController::largeMailMessage(const QString& personName, qint64 megabytes)
+{
+    return QStringLiteral("The email to ") + personName + QStringLiteral(" would carry about ") + integerText(megabytes)
+        + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
+                         "folder, then share the files another way.");
+}
+
+QString DevPackController::notAttachedNotice(const QStringList& entries)
+{
+    return QStringLiteral("Some files were not attached: ") + entries.join(QStringLiteral(", ")) + u'.';
+}
+
+QString DevPackController::ticketsText(qsizetype count) { return counted(count, QStringLiteral("ticket")); }
+
+QString DevPackController::unassignedTitle(qsizetype count)
+{
+    return integerText(count) + QStringLiteral(" flagged ticket")
+        + (count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" nobody assigned");
+}
+
+std::optional<DevPackController::Built> DevPackController::build(const DevPack& pack, Instant now,
+                                                                 const QTimeZone& zone) const
+{
+    const Project* shown = project();
+    if (!shown)
+        return std::nullopt;
+    std::vector<QUuid> ids;
+    for (const DevTicketBrief& brief : pack.tickets)
+        ids.push_back(brief.id);
+    DevPackFiles files = devPackFiles(*shown, ids);
+    const QString week = weekText(now, zone);
+    const auto pdf = DevPackPDF::makePDF(pack, shown->name(), week, m_branding, &files, now,
+                                         UserCalendar{zone, Qt::Monday});
+    if (!pdf)
+        return std::nullopt;
+    return Built{baseName(shown->name(), pack.name, week), *pdf, std::move(files)};
+}
+
+DevPackController::Outcome DevPackController::saveAll(const QString& folder, Instant now, const QTimeZone& zone) const
+{
+    QSet<QString> usedNames;
+    QStringList notAttached;
+    const QDir into(folder);
+    for (const DevPack& pack : m_plan.packs) {
+        auto built = build(pack, now, zone);
+        if (!built)
+            return {QStringLiteral("The pack for ") + pack.name + QStringLiteral(" could not be built."), {}};
+        // Two people whose names come out alike would otherwise overwrite
+        // the pack just reported as saved.
+        QString name = built->baseName;
+        for (int counter = 2; usedNames.contains(Text::lowercased(name)); ++counter) {
+            const QString suffix = u' ' + integerText(counter);
+            name = withinBytes(built->baseName, longestBaseName - suffix.toUtf8().size()) + suffix;
+        }
+        usedNames.insert(Text::lowercased(name));
+
+        const auto pdfFailure = writeFile(into.filePath(name + QStringLiteral(".pdf")), [&](QSaveFile& out) {
+            return out.write(built->pdf) == built->pdf.size() ? std::nullopt : std::optional(saveFailure(out.fileName()));
+        });
+        if (pdfFailure)
+            return {pdfFailure, {}};
+        if (built->hasZip()) {
+            const auto zipFailure = writeFile(into.filePath(name + QStringLiteral(" - files.zip")),
+                                              [&](QSaveFile& out) { return built->files.writeZip(out); });
+            if (zipFailure)
+                return {zipFailure, {}};
+        }
+        notAttached += built->notAttached();
+    }
+    QString notice = QStringLiteral("Saved ") + counted(qint64(m_plan.packs.size()), QStringLiteral("pack"))
+        + QStringLiteral(" in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.';
+    if (!notAttached.isEmpty())
+        notice += QStringLiteral(" Not attached: ") + notAttached.join(QStringLiteral(", ")) + u'.';
+    return {std::nullopt, notice};
+}
+
+std::vector<Ticket*> DevPackController::tickets(const DevPack& pack) const
+{
+    std::vector<Ticket*> list;
+    const Project* shown = project();
+    if (!shown)
+        return list;
+    QSet<QUuid> ids;
+    for (const DevTicketBrief& brief : pack.tickets)
+        ids.insert(brief.id);
+    for (Ticket* ticket : shown->tickets())
+        if (ids.contains(ticket->id()))
+            list.push_back(ticket);
+    return list;
+}
+
+DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pack, Instant now)
+{
+    const Project* shown = project();
+    BoardColumn* target = nullptr;
+    if (shown)
+        for (BoardColumn* column : shown->sortedColumns())
+            if (column->type() == ColumnType::inProgress) {
+                target = column;
+                break;
+            }
+    if (!target)
+        return {QStringLiteral("This project has no In Progress column."), {}};
+    qint64 moved = 0;
+    try {
+        for (Ticket* ticket : tickets(pack)) {
+            if (!ticket->column() || ticket->column()->type() != ColumnType::backlog)
+                continue;
+            BoardService(m_context).moveTicket(*ticket, *target, std::nullopt, now);
+            ++moved;
+        }
+    } catch (const UserFacingError& error) {
+        return {error.sentence(), {}};
+    }
+    const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
+        + target->name() + u'.';
+    rebuildPlan();
+    return {std::nullopt, notice};
+}
+
+DevPackController::Outcome DevPackController::clearFlags(const DevPack& pack)
+{
+    try {
+        BoardService(m_context).clearThisWeek(tickets(pack));
+    } catch (const UserFacingError& error) {
+        return {error.sentence(), {}};
+    }
+    rebuildPlan();
+    return {};
+}

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "DevPackFixture.h"
+#include "DevPacks/DevPackController.h"
+#include "PdfSupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+
+struct DevPackControllerTest : ::testing::Test, DevPackFixture {
+    DevPackController controller() { return DevPackController(context, *project, ReportBranding{}); }
+};
+
+} // namespace
+
+TEST(DevPackTexts, WeekIsTheMondayOfTheIsoWeekInTheUsersZone)
+{
+    const struct {
+        const char* instant;
+        const char* zone;
+        const char* week;
+    } cases[] = {
+        {"2026-03-09T00:00:00Z", "UTC", "Week of 9 Mar 2026"},
+        {"2026-03-15T23:59:59Z", "UTC", "Week of 9 Mar 2026"}, // Sunday
+        {"2026-03-16T00:00:00Z", "UTC", "Week of 16 Mar 2026"},
+        {"2026-03-15T23:30:00Z", "Europe/Berlin", "Week of 16 Mar 2026"}, // already Monday there
+        {"2026-03-16T03:00:00Z", "America/Los_Angeles", "Week of 9 Mar 2026"},
+        {"2027-01-01T12:00:00Z", "UTC", "Week of 28 Dec 2026"},
+    };
+    for (const auto& c : cases) {
+        const QDateTime at = QDateTime::fromString(QString::fromUtf8(c.instant), Qt::ISODate);
+        EXPECT_EQ(DevPackController::weekText(Instant(double(at.toSecsSinceEpoch())), QTimeZone(c.zone)),
+                  QString::fromUtf8(c.week))
+            << c.instant << " " << c.zone;
+    }
+}
+
+TEST(DevPackTexts, NamesSubjectAndBody)
+{
+    const QString week = QStringLiteral("Week of 9 Mar 2026");
+    EXPECT_EQ(DevPackController::baseName("Acme/Web", "Ann Lee", week),
+              QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026"));
+    EXPECT_EQ(DevPackController::mailSubject("Acme/Web", week),
+              QStringLiteral("Acme/Web: your tickets for the week of 9 mar 2026"));
+    EXPECT_EQ(DevPackController::mailBody("Ann Lee", week, true, "Sam Park"),
+              QStringLiteral("Hello Ann,\n\nAttached are your tickets for the week of 9 mar 2026: a PDF with each ticket "
+                             "in full, and a zip with the files attached to them.\n\nWhen a ticket is ready for "
+                             "review, reply to this email with the ticket number and a short note.\n\nKind regards,\n"
+                             "Sam Park"));
+    const QString alone = DevPackController::mailBody("Cher", week, false, QString());
+    EXPECT_TRUE(alone.startsWith(QStringLiteral("Hello Cher,")));
+    EXPECT_TRUE(alone.contains(QStringLiteral(": a PDF with each ticket in full.\n\n")));
+    EXPECT_TRUE(alone.endsWith(QStringLiteral("\n\nKind regards")));
+
+    // A name that would make file names longer than a file system allows is cut between characters.
+    const QString longName = QString(200, u'\u00E9');
+    const QString cut = DevPackController::baseName("Acme", longName, week);
+    EXPECT_LE(cut.toUtf8().size(), DevPackController::longestBaseName);
+    EXPECT_GE(cut.toUtf8().size(), DevPackController::longestBaseName - 1);
+    EXPECT_TRUE(longName.startsWith(cut.mid(QStringLiteral("Acme - tickets for ").size())));
+
+    EXPECT_EQ(DevPackController::megabytes(20'000'000), 20);
+    EXPECT_EQ(DevPackController::megabytes(20'000'001), 21);
+    EXPECT_EQ(DevPackController::megabytes(0), 0);
+    EXPECT_EQ(DevPackController::ticketsText(1), QStringLiteral("1 ticket"));
+    EXPECT_EQ(DevPackController::ticketsText(2), QStringLiteral("2 tickets"));
+    EXPECT_EQ(DevPackController::unassignedTitle(1), QStringLiteral("1 flagged ticket has nobody assigned"));
+    EXPECT_EQ(DevPackController::unassignedTitle(3), QStringLiteral("3 flagged tickets have nobody assigned"));
+}
+
+TEST_F(DevPackControllerTest, BuildsThePdfAndTheZipOfAPack)
+{
+    Person* ann = person("Ann Lee", "ann@example.com");
+    Ticket* ticket = flagged("Checkout", ann);
+    linkFile(*ticket, "spec.pdf", 1000);
+    const QString gone = linkFile(*ticket, "gone.txt", 10);
+    QFile::remove(gone);
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+    ASSERT_EQ(packs.plan().packs.size(), 1u);
+
+    const auto built = packs.build(packs.plan().packs[0], monday9March, QTimeZone::utc());
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->baseName, QStringLiteral("Atlas - tickets for Ann Lee - Week of 9 Mar 2026"));
+    EXPECT_TRUE(built->hasZip());
+    EXPECT_EQ(built->notAttached(), QStringList({"ATL-1/gone.txt"}));
+    EXPECT_EQ(built->bytes(), built->pdf.size() + built->files.zipSize());
+    const auto attachments = built->attachments();
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments[0].name, built->baseName + ".pdf");
+    EXPECT_EQ(attachments[1].name, built->baseName + " - files.zip");
+    EXPECT_TRUE(PdfFile(built->pdf).text().contains(QStringLiteral("These could not be included. Ask for them if you "
+                                                                   "need them: ATL-1/gone.txt")));
+}
+
+TEST_F(DevPackControllerTest, SavesEveryPackIntoTheFolderWithoutOverwritingOneOfTheSameRun)
+{
+    Ticket* first = flagged("One", person("Ann/Lee", "ann@example.com"));
+    Ticket* second = flagged("Two", person("Ann:Lee"));
+    flagged("Three", person("Bo"));
+    linkFile(*first, "notes.txt", 5);
+    linkFile(*second, "other.txt", 5);
+    const QString gone = linkFile(*first, "gone.txt", 5);
+    QFile::remove(gone);
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+
+    QTemporaryDir folder;
+    const QString into = folder.filePath(QStringLiteral("Week 11"));
+    ASSERT_TRUE(QDir().mkpath(into));
+    for (int run = 0; run < 2; ++run) { // a second run replaces the first one's files
+        const auto outcome = packs.saveAll(into, monday9March, QTimeZone::utc());
+        EXPECT_EQ(outcome.error, std::nullopt);
+        EXPECT_EQ(outcome.notice, QStringLiteral("Saved 3 packs in Week 11. Not attached: ATL-1/gone.txt."));
+    }
+    const QString base = QStringLiteral("Atlas - tickets for Ann-Lee - Week of 9 Mar 2026");
+    QStringList names = QDir(into).entryList(QDir::Files, QDir::Name);
+    SCOPED_TRACE(names.join(u'|').toStdString());
+    EXPECT_EQ(names, QStringList({base + " - files.zip", base + " 2 - files.zip", base + " 2.pdf", base + ".pdf",
+                                  "Atlas - tickets for Bo - Week of 9 Mar 2026.pdf"}));
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), QDir(into).filePath(base + " - files.zip")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.exitCode(), 0);
+}
+
+TEST_F(DevPackControllerTest, SavingIntoAFolderThatCannotTakeFilesSaysWhichFile)
+{
+    flagged("One", person("Ann"));
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+    const auto outcome = packs.saveAll(QStringLiteral("/nonexistent/packs"), monday9March, QTimeZone::utc());
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->contains(QStringLiteral("Atlas - tickets for Ann - Week of 9 Mar 2026.pdf")));
+    EXPECT_EQ(outcome.notice, std::nullopt);
+}
+
+TEST_F(DevPackControllerTest, MovesOnlyBacklogTicketsToTheFirstInProgressColumn)
+{
+    Person* ann = person("Ann", "ann@example.com");
+    Ticket* backlog = flagged("Backlog one", ann, "Backlog");
+    Ticket* todo = flagged("To do one", ann, "To Do");
+    Ticket* review = flagged("In review", ann, "Review");
+    Ticket* loose = flagged("No column", ann);
+    loose->setColumn(nullptr);
+    context.save();
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+
+    const auto outcome = packs.moveToInProgress(packs.plan().packs[0], now);
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(outcome.notice, QStringLiteral("Moved 2 tickets to In Progress."));
+    EXPECT_EQ(backlog->column()->name(), QStringLiteral("In Progress"));
+    EXPECT_EQ(todo->column()->name(), QStringLiteral("In Progress"));
+    EXPECT_TRUE(backlog->startedAt());
+    EXPECT_EQ(review->column()->name(), QStringLiteral("Review"));
+    EXPECT_EQ(loose->column(), nullptr);
+    EXPECT_EQ(packs.plan().packs[0].tickets[0].columnName, QStringLiteral("In Progress")) << "plan rebuilt";
+
+    EXPECT_EQ(packs.moveToInProgress(packs.plan().packs[0], now).notice,
+              QStringLiteral("Moved 0 tickets to In Progress."));
+}
+
+TEST_F(DevPackControllerTest, MovingWithoutAnInProgressColumnMovesNothing)
+{
+    Person* ann = person("Ann");
+    Ticket* ticket = flagged("One", ann);
+    for (const char* name : {"In Progress", "Review"})
+        service.deleteColumn(*columnNamed(QString::fromUtf8(name)));
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+    const auto outcome = packs.moveToInProgress(packs.plan().packs[0], now);
+    EXPECT_EQ(outcome.error, QStringLiteral("This project has no In Progress column."));
+    EXPECT_EQ(ticket->column()->name(), QStringLiteral("Backlog"));
+}
+
+TEST_F(DevPackControllerTest, ClearingFlagsEmptiesThePackAndAFailedSaveKeepsThem)
+{
+    Person* ann = person("Ann");
+    Ticket* ticket = flagged("One", ann);
+    flagged("Other's", person("Bo"));
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+    const DevPack annsPack = packs.plan().packs[0];
+
+    whileStoreLocked(path, [&] {
+        const auto failed = packs.clearFlags(annsPack);
+        EXPECT_TRUE(failed.error);
+    });
+    EXPECT_TRUE(ticket->thisWeek());
+    EXPECT_EQ(packs.plan().packs.size(), 2u);
+
+    EXPECT_EQ(packs.clearFlags(annsPack).error, std::nullopt);
+    EXPECT_FALSE(ticket->thisWeek());
+    ASSERT_EQ(packs.plan().packs.size(), 1u);
+    EXPECT_EQ(packs.plan().packs[0].name, QStringLiteral("Bo"));
+}
