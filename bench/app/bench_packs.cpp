@@ -119,12 +119,17 @@ void packWithFiles(benchmark::State& state, qint64 filesEach, qint64 fileBytes)
     controller.rebuildPlan();
 
     const double before = peakMegabytes();
+    qint64 written = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
         const auto outcome = controller.saveAll(folder.path(), now, QTimeZone::utc());
         if (outcome.error)
             state.SkipWithError(outcome.error->toStdString().c_str());
+        written = 0;
+        for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files))
+            written += file.size();
     }
+    state.counters["written MB"] = double(written) / 1e6;
     state.counters["linked MB"] = double(40 * filesEach * fileBytes) / 1e6;
     state.counters["peak growth MB"] = peakMegabytes() - before;
 }
@@ -193,6 +198,11 @@ BENCHMARK(BM_WindowOver500FlaggedIn40Packs)->Iterations(3)->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The key that signs linked files lives in the data folder: a scratch one,
+    // never the user's.
+    QTemporaryDir scratch;
+    QDir().mkpath(scratch.filePath(QStringLiteral("data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
     applyAppearance(app);
     benchmark::Initialize(&argc, argv);
