@@ -232,15 +232,30 @@ std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectNam
     std::vector<Page> pages;
 
     const auto summary = DevPackCoverPage::FilesSummary::of(files);
-    auto chunks = ReportBuilder::chunked(pack.tickets, ticketsPerCover);
-    if (chunks.empty())
-        chunks.emplace_back();
+    const double width = ReportFrame::pageSize.width() - 2 * ReportFrame::padding;
+    // The first cover also carries the greeting, the files and how to reply:
+    // when those and 24 rows would run into the footer, it takes fewer rows
+    // and the next covers the rest.
+    const double coverRoom = ReportFrame(meta, QStringLiteral("Development pack"), weekText, 1, 2, nullptr)
+                                 .contentRect()
+                                 .height();
+    size_t firstRows = std::min<size_t>(ticketsPerCover, pack.tickets.size());
+    const auto firstCover = [&](size_t rows) {
+        return DevPackCoverPage(pack, {pack.tickets.begin(), pack.tickets.begin() + qsizetype(rows)}, true, branding,
+                                summary, calendar);
+    };
+    while (firstRows > 1 && firstCover(firstRows).heightFor(width) > coverRoom)
+        --firstRows;
+    std::vector<std::vector<DevTicketBrief>> chunks{{pack.tickets.begin(), pack.tickets.begin() + qsizetype(firstRows)}};
+    for (auto& rest : ReportBuilder::chunked(std::vector<DevTicketBrief>(pack.tickets.begin() + qsizetype(firstRows),
+                                                                         pack.tickets.end()),
+                                             ticketsPerCover))
+        chunks.push_back(std::move(rest));
     for (size_t i = 0; i < chunks.size(); ++i)
         pages.push_back({QStringLiteral("Development pack"), weekText,
                          std::make_shared<DevPackCoverPage>(pack, std::move(chunks[i]), i == 0, branding, summary,
                                                             calendar)});
 
-    const double width = ReportFrame::pageSize.width() - 2 * ReportFrame::padding;
     for (const DevTicketBrief& brief : pack.tickets) {
         for (auto& page : flow(blocks(brief, calendar, width), brief.reference))
             pages.push_back({brief.reference, subtitle(brief.title), std::make_shared<DevPackTicketPage>(std::move(page))});

@@ -42,8 +42,9 @@ struct Block {
     bool operator==(const Block&) const = default;
 };
 
-// The whole pack as PDF bytes; none when the PDF cannot be drawn. A pack
-// without tickets still gives its one cover page.
+// The whole pack as PDF bytes; none when the PDF cannot be drawn. Covers list
+// 24 tickets each (the first fewer when its other parts need the room); a
+// pack without tickets still gives its one cover page.
 std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectName, const QString& weekText,
                                   const ReportBranding& branding, const DevPackFiles* files, Instant now,
                                   const UserCalendar& calendar = UserCalendar::current());

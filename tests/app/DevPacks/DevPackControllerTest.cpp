@@ -200,3 +200,33 @@ TEST_F(DevPackControllerTest, ClearingFlagsEmptiesThePackAndAFailedSaveKeepsThem
     ASSERT_EQ(packs.plan().packs.size(), 1u);
     EXPECT_EQ(packs.plan().packs[0].name, QStringLiteral("Bo"));
 }
+
+TEST_F(DevPackControllerTest, AFirstCoverWithFilesToReportGivesRowsToTheNextCover)
+{
+    Person* ann = person("Ann", "ann@example.com");
+    for (int i = 1; i <= 24; ++i) {
+        Ticket* ticket = flagged(QStringLiteral("Ticket %1").arg(i), ann);
+        if (i <= 3)
+            QFile::remove(linkFile(*ticket, QStringLiteral("gone %1.txt").arg(i), 3));
+        else if (i == 4)
+            linkFile(*ticket, "spec.pdf", 10);
+    }
+    DevPackController packs(context, *project, ReportBranding{"Sam Park", "", "sam@example.com", {}});
+    packs.rebuildPlan();
+    const auto built = packs.build(packs.plan().packs[0], monday9March, QTimeZone::utc());
+    ASSERT_TRUE(built);
+    const PdfFile pdf(built->pdf, QStringLiteral("devpack-files"));
+    const QString first = pdf.pageText(1), second = pdf.pageText(2);
+    EXPECT_TRUE(first.contains(QStringLiteral("Not attached")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Questions: Sam Park")));
+    EXPECT_FALSE(first.contains(QStringLiteral("ATL-24 ")));
+    EXPECT_TRUE(second.contains(QStringLiteral("ATL-24 "))) << "the second cover takes the rows the first had no room for";
+    EXPECT_FALSE(second.contains(QStringLiteral("Hello")));
+    // The cover's last line stands above the footer.
+    const auto words = pdf.words();
+    ASSERT_FALSE(words.empty());
+    const auto questions = std::find_if(words[0].begin(), words[0].end(),
+                                        [](const auto& word) { return word.text == QStringLiteral("Questions:"); });
+    ASSERT_NE(questions, words[0].end());
+    EXPECT_LT(questions->box.bottom(), 842 - 36 - 40);
+}

@@ -278,3 +278,21 @@ TEST(DevPackPDF, AnEmptyPackIsOneCoverPage)
     EXPECT_TRUE(pdf.text().contains(QStringLiteral("These are the 0 tickets")));
     EXPECT_FALSE(pdf.text().contains(QStringLiteral("Page 1 of")));
 }
+
+TEST(DevPackPDF, TwentyFourRowsFitOneCoverUnlessItsOtherPartsNeedTheRoom)
+{
+    DevPack pack = packOf(24, QStringLiteral("Annabelle Featherstonehaugh"));
+    const ReportBranding branding{"Sam Park", "", "sam@example.com", {}};
+    const DevPackCoverPage full(pack, pack.tickets, true, branding,
+                                DevPackCoverPage::FilesSummary{12, {"WEB-1/gone.txt", "WEB-2/spec.pdf", "WEB-3/designs"}},
+                                utc);
+    const ReportFrame frame(ReportMeta{"Acme", "Development pack for Annabelle", monday9March, branding, {}, utc},
+                            QStringLiteral("Development pack"), QStringLiteral("Week of 9 Mar 2026"), 1, 30, nullptr);
+    ASSERT_GT(full.heightFor(width), frame.contentRect().height()) << "the case this guards";
+
+    // Without files the 24 rows fit on one cover, as they should.
+    const auto plain = DevPackPDF::makePDF(pack, "Acme", "Week of 9 Mar 2026", branding, nullptr, monday9March, utc);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(PdfFile(*plain).pageText(2).contains(QStringLiteral("Priority  ")));
+    EXPECT_EQ(PdfFile(*plain).pageCount(), 1 + 24);
+}
