@@ -93,8 +93,6 @@ public:
     void showAddColumn();
     bool showingAddColumn() const;
     void showPeople();
-    // The development packs of the project, from the "Dev packs" entry.
-    void showDevPacks();
     bool showingPeople() const;
     // The sheets open now, or null.
     ColumnSettingsSheet* columnSheet() const;
@@ -103,6 +101,8 @@ public:
     // The sheet of the project's report recipients; one at a time.
     void showProjectSetup();
     ProjectSetupSheet* projectSetupSheet() const;
+    // The development packs of the project, from the "Dev packs" entry.
+    void showDevPacks();
     DevPackSheet* devPackSheet() const;
 
     // Closes the ticket editor, then deletes the ticket on the next turn of the
