@@ -7,21 +7,28 @@
 namespace ZipArchive {
 namespace {
 
-const std::array<quint32, 256>& crcTable()
+// Eight tables, so that the CRC takes eight bytes a step ("slicing by 8"):
+// linked files of a pack run to gigabytes. Table 0 is the classic one.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+const CrcTables& crcTables()
 {
     // A function-local static is initialised exactly once, even when two
     // threads ask for it first at the same time.
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> entries {};
+    static const CrcTables tables = [] {
+        CrcTables made {};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 value = n;
             for (int step = 0; step < 8; ++step)
                 value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-            entries[n] = value;
+            made[0][n] = value;
         }
-        return entries;
+        for (quint32 n = 0; n < 256; ++n)
+            for (size_t k = 1; k < made.size(); ++k)
+                made[k][n] = (made[k - 1][n] >> 8) ^ made[0][made[k - 1][n] & 0xFF];
+        return made;
     }();
-    return table;
+    return tables;
 }
 
 struct EncodedEntry {
@@ -38,10 +45,18 @@ TooLarge::TooLarge()
 
 quint32 crc32(QByteArrayView data, quint32 before)
 {
-    const auto& table = crcTable();
+    const auto& t = crcTables();
     quint32 crc = ~before;
-    for (const char byte : data)
-        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
+    const auto* bytes = reinterpret_cast<const quint8*>(data.data());
+    qsizetype left = data.size();
+    for (; left >= 8; left -= 8, bytes += 8) {
+        const quint32 low = crc ^ (quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16
+                                   | quint32(bytes[3]) << 24);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
+            ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+    }
+    for (; left > 0; --left, ++bytes)
+        crc = t[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -143,6 +143,28 @@ TEST(ZipStream, WritesTheSameBytesAsTheInMemoryArchive)
     EXPECT_FALSE(zip.endEntry()) << "fewer bytes than declared";
 }
 
+TEST(ZipStream, CrcOfPiecesEqualsTheBitByBitCrcOfTheWhole)
+{
+    const auto bitwise = [](const QByteArray& data) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : data) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    QByteArray data;
+    for (int i = 0; i < 41; ++i)
+        data.append(char((i * 73 + 11) & 0xFF));
+    for (qsizetype length = 0; length <= data.size(); ++length) {
+        const QByteArray whole = data.left(length);
+        for (qsizetype cut = 0; cut <= length; ++cut)
+            ASSERT_EQ(ZipArchive::crc32(whole.mid(cut), ZipArchive::crc32(whole.left(cut))), bitwise(whole))
+                << "length " << length << " cut at " << cut;
+    }
+}
+
 TEST(ZipStream, LayoutRefusesWhatTheClassicFormatCannotHold)
 {
     ZipStream::Layout layout;
