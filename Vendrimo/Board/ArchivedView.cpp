@@ -140,14 +140,17 @@ void ArchivedView::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (ticketTableUpdate(change, m_projectId)) {
+    case TicketTableUpdate::projectDeleted:
         m_project = nullptr;
         m_table->showTickets({});
-        return;
-    }
-    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(m_projectId)
-        || change.involves<Person>())
+        break;
+    case TicketTableUpdate::refresh:
         refresh();
+        break;
+    case TicketTableUpdate::none:
+        break;
+    }
 }
 
 void ArchivedView::refresh()

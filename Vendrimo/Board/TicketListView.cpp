@@ -78,15 +78,17 @@ void TicketListView::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (ticketTableUpdate(change, m_projectId)) {
+    case TicketTableUpdate::projectDeleted:
         m_project = nullptr;
         m_table->showTickets({});
-        return;
-    }
-    // People belong to no project: a rename reaches the list only this way.
-    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(m_projectId)
-        || change.involves<Person>())
+        break;
+    case TicketTableUpdate::refresh:
         refresh();
+        break;
+    case TicketTableUpdate::none:
+        break;
+    }
 }
 
 void TicketListView::refresh()
