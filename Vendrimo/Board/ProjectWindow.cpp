@@ -147,7 +147,11 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     buildToolbar(m_layout);
 
     m_filterBar = new FilterBar(context, project);
-    connect(m_filterBar, &FilterBar::filterEdited, this, &ProjectWindow::setFilter);
+    connect(m_filterBar, &FilterBar::filterEdited, this, &ProjectWindow::filterEdited);
+    m_typedSearch = new QTimer(this);
+    m_typedSearch->setSingleShot(true);
+    m_typedSearch->setInterval(0);
+    connect(m_typedSearch, &QTimer::timeout, this, &ProjectWindow::showFilterInContent);
     m_layout->addWidget(m_filterBar);
     m_filterDivider = horizontalDivider();
     m_layout->addWidget(m_filterDivider);
@@ -353,19 +357,39 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
 
 void ProjectWindow::setFilter(const TicketFilter& filter)
 {
+    m_typedSearch->stop();
+    if (filter == m_filter)
+        return showFilterInContent();
+    m_filter = filter;
+    m_filterBar->setFilter(filter);
+    showFilterInContent();
+    emit filterChanged(filter);
+}
+
+void ProjectWindow::filterEdited(const TicketFilter& filter)
+{
+    TicketFilter sameText = m_filter;
+    sameText.text = filter.text;
+    if (sameText != filter)
+        return setFilter(filter);
     if (filter == m_filter)
         return;
     m_filter = filter;
     m_filterBar->setFilter(filter);
-    if (BoardContent* board = this->board())
-        board->setFilter(filter);
-    else if (auto* list = qobject_cast<TicketListView*>(m_content))
-        list->setFilter(filter);
-    else if (auto* calendar = qobject_cast<CalendarView*>(m_content))
-        calendar->setFilter(filter);
-    else if (auto* archive = qobject_cast<ArchivedView*>(m_content))
-        archive->setFilter(filter);
+    m_typedSearch->start();
     emit filterChanged(filter);
+}
+
+void ProjectWindow::showFilterInContent()
+{
+    if (BoardContent* board = this->board())
+        board->setFilter(m_filter);
+    else if (auto* list = qobject_cast<TicketListView*>(m_content))
+        list->setFilter(m_filter);
+    else if (auto* calendar = qobject_cast<CalendarView*>(m_content))
+        calendar->setFilter(m_filter);
+    else if (auto* archive = qobject_cast<ArchivedView*>(m_content))
+        archive->setFilter(m_filter);
 }
 
 void ProjectWindow::openTicket(Ticket* ticket)

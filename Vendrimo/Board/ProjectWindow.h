@@ -33,6 +33,7 @@ class QAction;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QTimer;
 class QToolBar;
 class QVBoxLayout;
 class Ticket;
@@ -77,6 +78,7 @@ public:
     void setViewMode(ProjectViewMode mode);
 
     const TicketFilter& filter() const { return m_filter; }
+    // Shows the filter in the bar and the current view at once.
     void setFilter(const TicketFilter& filter);
 
     // The items that open the ticket editor, the column settings and the epic
@@ -168,6 +170,12 @@ private:
     void openExportPanel(const QStringList& nameFilters, const QString& suffix,
                          std::function<std::optional<FileDocumentError>(const QString&)> write);
     void modelChanged(const ModelChange& change);
+    // A change in the filter bar. A change of the search text alone reaches
+    // the view on the next turn of the event loop, after the field has drawn
+    // the letter: filtering tens of thousands of cards takes longer than a
+    // frame, and letters typed meanwhile are gathered into one search.
+    void filterEdited(const TicketFilter& filter);
+    void showFilterInContent();
     QWidget* makeContent(ProjectViewMode mode);
     void buildToolbar(QVBoxLayout* layout);
     void showName();
@@ -179,6 +187,7 @@ private:
     QUuid m_projectId;
     ProjectViewMode m_mode = ProjectViewMode::board;
     TicketFilter m_filter;
+    QTimer* m_typedSearch = nullptr;
     Ticket* m_selectedTicket = nullptr;
     BoardColumn* m_editingColumn = nullptr;
     Epic* m_editingEpic = nullptr;

@@ -146,6 +146,9 @@ TEST(ProjectWindow, OneFilterSurvivesModeSwitchesAndNarrowsTheBoard)
     ProjectWindow& window = shown.window;
     QTest::keyClicks(window.filterBar()->searchField(), "pay");
     EXPECT_EQ(window.filter().text, "pay");
+    // The board follows on the next turn of the event loop, after the field drew the letters.
+    EXPECT_TRUE(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()).contains("Login"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
 
     window.setViewMode(ProjectViewMode::forecast);

@@ -50,7 +50,7 @@ TEST(ProjectWindowViews, TheFilterReachesTheListCalendarAndArchiveAndTheyOpenTic
     auto* list = qobject_cast<TicketListView*>(window.content());
     ASSERT_NE(list, nullptr);
     QTest::keyClicks(window.filterBar()->searchField(), "report");
-    EXPECT_EQ(list->rows(), std::vector<Ticket*> { report });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rows() == std::vector<Ticket*> { report }; }));
     QTest::mouseDClick(list->table()->viewport(), Qt::LeftButton, {}, cellCentre(list->table(), 0, TicketField::reference));
     EXPECT_EQ(window.selectedTicket(), report);
 
