@@ -1,4 +1,5 @@
 #include "Model/ModelContext.h"
+#include "Model/WalCheckpointer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -349,6 +350,8 @@ void ModelContext::openStore()
         closeRefused();
         throw;
     }
+    if (!isInMemory())
+        m_checkpointer = std::make_unique<WalCheckpointer>(m_db.handle(), m_path);
 }
 
 void ModelContext::checkBlank()

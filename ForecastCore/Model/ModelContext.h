@@ -46,6 +46,7 @@
 #include <vector>
 
 class QThread;
+class WalCheckpointer;
 
 // Why the store could not be opened or saved; the sentence is the user's.
 class StoreError : public UserFacingError {
@@ -204,6 +205,8 @@ private:
     std::vector<std::unique_ptr<Table>> m_tables;
     QString m_path;
     Sqlite::Database m_db;
+    // Gone before m_db closes.
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     QThread* m_thread = nullptr;
     std::vector<ModelObject*> m_touched; // objects with unsaved changes, in order of first change
     // The saved state of the stored ones among them, kept until the next save or

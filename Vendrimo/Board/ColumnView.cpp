@@ -412,11 +412,14 @@ ColumnView::~ColumnView() = default;
 namespace {
 
 // Calls `visit` with each ticket whose card may look different after a change of
-// `object`, until it returns true.
+// `object`, until it returns true. The class is read from the entity type, not
+// by casting: a drop into a long column asks this of tens of thousands.
 template <class Visit>
 bool anyConcernedTicket(ModelObject* object, const Visit& visit)
 {
-    if (auto* ticket = dynamic_cast<Ticket*>(object)) {
+    const EntityType* type = &object->entityType();
+    if (type == &Ticket::staticEntityType()) {
+        auto* ticket = static_cast<Ticket*>(object);
         if (visit(ticket))
             return true;
         // A blocker that finished or reopened changes the mark of those waiting on it.
@@ -425,12 +428,14 @@ bool anyConcernedTicket(ModelObject* object, const Visit& visit)
                 return true;
         return false;
     }
-    if (auto* item = dynamic_cast<ChecklistItem*>(object))
-        return visit(item->ticket());
-    if (auto* link = dynamic_cast<TicketLink*>(object))
+    if (type == &ChecklistItem::staticEntityType())
+        return visit(static_cast<ChecklistItem*>(object)->ticket());
+    if (type == &TicketLink::staticEntityType()) {
+        auto* link = static_cast<TicketLink*>(object);
         return visit(link->source()) || visit(link->target());
-    if (auto* comment = dynamic_cast<TicketComment*>(object))
-        return visit(comment->ticket());
+    }
+    if (type == &TicketComment::staticEntityType())
+        return visit(static_cast<TicketComment*>(object)->ticket());
     return false;
 }
 
