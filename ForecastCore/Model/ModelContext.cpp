@@ -593,13 +593,18 @@ void ModelContext::emitPending(ModelChange::Cause cause)
     ModelChange change = std::move(m_pending);
     m_pending = ModelChange();
     change.cause = cause;
+    // Objects batched together mostly share their project: the set is asked
+    // only when the project differs from the one before.
+    QUuid previousProject;
     for (ModelObject* object : std::as_const(m_batched)) {
         object->m_flags &= static_cast<std::uint8_t>(
             ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
         if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
             const QUuid project = object->owningProjectId();
-            if (!project.isNull())
+            if (!project.isNull() && project != previousProject) {
                 change.projectIds.insert(project);
+                previousProject = project;
+            }
         }
     }
     m_batched.clear();

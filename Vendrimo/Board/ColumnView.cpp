@@ -449,7 +449,26 @@ bool ColumnView::concerns(const ModelChange& change) const
     // cards or decide the filter; they change seldom.
     if (change.involves<Epic>() || change.involves<Person>() || change.involves<Iteration>())
         return true;
-    // A drop into a long column updates every card below it: stop at the first one here.
+    // A drop into a long column updates every card below it. A shorter column
+    // looks at its own cards instead: is one of them, or a blocker it waits
+    // on, among the changed? Comments, checklists and links are only found
+    // from the change's side.
+    const qsizetype changed = change.inserted.size() + change.updated.size();
+    if (m_column->tickets().size() < changed && !change.involves<ChecklistItem>() && !change.involves<TicketLink>()
+        && !change.involves<TicketComment>()) {
+        const auto inChange = [&](Ticket* ticket) {
+            return change.inserted.contains(ticket) || change.updated.contains(ticket);
+        };
+        for (Ticket* ticket : m_column->tickets()) {
+            if (inChange(ticket))
+                return true;
+            for (const TicketLink* link : ticket->outgoingLinks())
+                if (link->target() && inChange(link->target()))
+                    return true;
+        }
+        return false;
+    }
+    // Else stop at the first changed object that shows here.
     const auto here = [&](const Ticket* ticket) {
         return ticket && ticket->column() == m_column && !change.deletes(ticket);
     };

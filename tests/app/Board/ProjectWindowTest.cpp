@@ -473,3 +473,25 @@ TEST(ProjectWindow, ADropRedrawsTheColumnsItConcernsAndLeavesTheOthersAlone)
     QApplication::processEvents();
     EXPECT_EQ(donePaints.paints, 0);
 }
+
+// A move that renumbers two columns changes more tickets than the backlog holds;
+// the backlog's card waiting on the moved blocker is still redrawn.
+TEST(ProjectWindow, ACardWaitingOnABlockerThatMovedElsewhereIsRedrawn)
+{
+    BoardFixture f;
+    Ticket* waiting = f.add("Waiting", f.backlog);
+    Ticket* blocker = f.add("Blocker", f.inProgress);
+    for (int i = 0; i < 3; ++i) {
+        f.add(QStringLiteral("Working %1").arg(i), f.inProgress);
+        f.add(QStringLiteral("Finished %1").arg(i), f.done);
+    }
+    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy);
+    ShownWindow shown(f);
+    QTest::qWait(20);
+    PaintCounter paints;
+    for (TicketCard* card : shown.window.board()->columnView(f.backlog)->visibleCards())
+        card->installEventFilter(&paints);
+
+    f.service.moveTicket(*blocker, *f.done, 0, f.now);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+}
