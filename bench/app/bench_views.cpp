@@ -9,7 +9,8 @@
 // comments and checklists), in a store generated on the first run: launch to
 // the board on screen with the store's opening (at most 1 s), switching to that
 // project (300 ms) and back to a small one (100 ms), a typed letter on screen
-// (16 ms) and the board filtered after the last one (100 ms), a drop into and
+// (16 ms), also at a quick typist's pace, and the board filtered after the
+// last one (100 ms), a drop into and
 // out of the top of Done (100 ms); and switching between 30 projects of 2,000
 // tickets (100 ms).
 
@@ -377,6 +378,51 @@ void BM_Large_SearchTyping(benchmark::State& state)
     state.counters["shown"] = double(expected);
 }
 BENCHMARK(BM_Large_SearchTyping)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// "login" typed at ten letters a second, the pace of a quick typist, with the
+// event loop running between letters: the slowest letter from its key press
+// to the field repainted, waiting behind whatever the previous letter set off.
+void BM_Large_SearchTypingTenLettersASecond(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    ProjectWindow window(s.context, *s.large);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QLineEdit* field = window.filterBar()->searchField();
+    double slowestLetter = 0;
+    for (auto _ : state) {
+        window.setFilter(TicketFilter());
+        field->setText(QString());
+        window.repaint();
+        settle();
+        field->setFocus();
+        QElapsedTimer clock;
+        clock.start();
+        const QString word = QStringLiteral("login");
+        double slowest = 0;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            const qint64 due = 100 * i;
+            // Work the previous letter started runs here; a key press due
+            // meanwhile waits for it, as it would in the window's event queue.
+            while (clock.elapsed() < due)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                                static_cast<int>(due - clock.elapsed()));
+            typeLetter(field, word[i]);
+            field->repaint();
+            slowest = std::max(slowest, (clock.nsecsElapsed() - due * 1'000'000) / 1e6);
+        }
+        settle();
+        slowestLetter = std::max(slowestLetter, slowest);
+        state.SetIterationTime(slowest / 1e3);
+    }
+    state.counters["slowest_letter_ms"] = slowestLetter;
+}
+BENCHMARK(BM_Large_SearchTypingTenLettersASecond)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A card of In Progress dropped on the first card of Done, and the first card
 // of Done dropped back on In Progress: each from the drop to the saved,
