@@ -273,11 +273,20 @@ QPainterPath curveThrough(const std::vector<QPointF>& points, Interpolation inte
     return path;
 }
 
-void drawTexts(QPainter& painter, const std::vector<PlacedText>& texts)
+void drawTexts(QPainter& painter, const std::vector<PlacedText>& texts, const QColor& halo = QColor())
 {
     for (const PlacedText& text : texts) {
         if (text.text.isEmpty())
             continue;
+        if (halo.isValid()) {
+            // Where drawText's centring puts the baseline.
+            const QFontMetricsF metrics(text.font, painter.device());
+            const QPointF baseline(text.rect.center().x() - metrics.horizontalAdvance(text.text) / 2,
+                                   text.rect.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+            QPainterPath outline;
+            outline.addText(baseline, text.font, text.text);
+            painter.strokePath(outline, QPen(halo, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
         painter.setFont(text.font);
         painter.setPen(text.colour);
         painter.drawText(text.rect, Qt::AlignCenter | Qt::TextSingleLine, text.text);
@@ -610,7 +619,7 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
         if (!bar.annotation.empty() && shows(bar.annotation.front().rect.united(bar.annotation.back().rect)))
             drawTexts(painter, bar.annotation);
     for (const PlacedRule& rule : layout.rules)
-        drawTexts(painter, rule.annotation);
+        drawTexts(painter, rule.annotation, chart.textHalo);
     for (std::size_t i = 0; i < layout.legend.size(); ++i) {
         const PlacedLegendEntry& entry = layout.legend[i];
         painter.setPen(Qt::NoPen);

@@ -129,6 +129,9 @@ struct Chart {
     QColor textColour = QColor(0x6B, 0x72, 0x80);
     QColor gridColour = QColor(0xE3, 0xE6, 0xEA);
     double topPadding = 0; // room above the plot, for annotations
+    // Drawn around the texts of rules, so that a bar or point under one does
+    // not run through its letters; none when invalid.
+    QColor textHalo;
 };
 
 struct Tick {

@@ -12,6 +12,8 @@ ChartWidget::ChartWidget(QWidget* parent)
 void ChartWidget::setChart(ChartKit::Chart chart)
 {
     m_chart = std::move(chart);
+    if (!m_chart.textHalo.isValid())
+        m_chart.textHalo = palette().color(QPalette::Window);
     m_layout.reset();
     update();
 }

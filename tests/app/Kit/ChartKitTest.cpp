@@ -273,3 +273,36 @@ TEST(ChartKit, APainterClippedToAStripDrawsTheSameThere)
     EXPECT_EQ(whole.copy(strip), clipped.copy(strip));
     EXPECT_EQ(clipped.pixelColor(150, 100), QColor(Qt::white)) << "nothing is drawn outside the clip";
 }
+
+// A rule's text over a bar keeps a halo of the background around its letters;
+// without a halo colour nothing but the text is drawn there.
+TEST(ChartKit, ARuleTextOverABarKeepsAHalo)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.x.kind = ScaleKind::category;
+    chart.x.categories = { "1", "2" };
+    chart.bars = { { 0, 8, 0, Qt::blue, {} }, { 1, 8, 0, Qt::blue, {} } };
+    chart.rules.push_back({ RuleDirection::horizontal, 4, QColor("orange"), 1, {},
+                            Annotation{ { { "average 4.0", chart.font, Qt::black } }, AnnotationPlace::topTrailing } });
+    const QRectF bounds(0, 0, 300, 150);
+    const auto haloPixels = [&](const QColor& halo) {
+        chart.textHalo = halo;
+        const ChartLayout layout = layoutChart(chart, bounds);
+        QImage image(bounds.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            drawChart(painter, chart, layout);
+        }
+        const QRect text = layout.rules[0].annotation[0].rect.toAlignedRect();
+        EXPECT_TRUE(layout.bars[1].rect.contains(layout.rules[0].annotation[0].rect.center()));
+        int count = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                count += image.pixelColor(x, y) == QColor(Qt::magenta);
+        return count;
+    };
+    EXPECT_GT(haloPixels(Qt::magenta), 20);
+    EXPECT_EQ(haloPixels(QColor()), 0);
+}
