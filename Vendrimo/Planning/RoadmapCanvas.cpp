@@ -205,9 +205,18 @@ void RoadmapCanvas::paintEvent(QPaintEvent* event)
         painter.fillRect(QRectF(todayX, exposed.top(), 2, exposed.height()), red);
         painter.setPen(red);
         const QFont font = smallFont(true);
+        const QFontMetricsF metrics(font);
+        // It shares the band of the month labels: one beginning just before
+        // today would run into it, so the label stands on a plate of the canvas.
+        // Quarters are too narrow for that; their row of days is empty.
+        const double top = m_scene->headerHeight - (m_scene->zoom == RoadmapZoom::quarters ? 22 : 36);
+        const QPointF baseline(todayX + 4, top + metrics.ascent());
+        const QString label = QStringLiteral("Today");
+        painter.fillRect(QRectF(baseline.x() - 2, baseline.y() - metrics.ascent(),
+                                metrics.horizontalAdvance(label) + 4, metrics.height()),
+                         palette().base());
         painter.setFont(font);
-        painter.drawText(QPointF(todayX + 4, m_scene->headerHeight - 36 + QFontMetricsF(font).ascent()),
-                         QStringLiteral("Today"));
+        painter.drawText(baseline, label);
     }
 }
 
