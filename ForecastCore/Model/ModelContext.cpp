@@ -550,16 +550,21 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
         object->m_flags &= static_cast<std::uint8_t>(~(asInserted | asDeleted));
     } else {
         object->m_flags |= ModelObject::Batched;
-        m_batched.insert(object);
+        m_batched.push_back(object);
         // The project before the change; the one after it is added when the batch is sent.
         const QUuid project = object->owningProjectId();
-        if (!project.isNull())
+        if (!project.isNull() && project != m_lastPendingProject) {
             m_pending.projectIds.insert(project);
+            m_lastPendingProject = project;
+        }
         scheduleNotification();
     }
     object->m_flags |= wanted;
     (m_pending.*set).insert(object);
-    m_pending.entityTypes.insert(&object->entityType());
+    if (const EntityType* type = &object->entityType(); type != m_lastPendingType) {
+        m_pending.entityTypes.insert(type);
+        m_lastPendingType = type;
+    }
     if (wanted == asDeleted)
         m_pending.deletedIds.insert(object->m_id);
 }
@@ -592,6 +597,8 @@ void ModelContext::emitPending(ModelChange::Cause cause)
 {
     ModelChange change = std::move(m_pending);
     m_pending = ModelChange();
+    m_lastPendingProject = QUuid();
+    m_lastPendingType = nullptr;
     change.cause = cause;
     // Objects batched together mostly share their project: the set is asked
     // only when the project differs from the one before.

@@ -221,7 +221,12 @@ private:
     std::vector<ModelObject*> m_savedReferences;
     std::vector<SavedValue> m_savedValues;
     ModelChange m_pending;
-    QSet<ModelObject*> m_batched;
+    // Each object once (its Batched flag says it is here), in order of batching.
+    std::vector<ModelObject*> m_batched;
+    // The last project and class added to m_pending: a save of tens of
+    // thousands of tickets of one project hashes them once.
+    QUuid m_lastPendingProject;
+    const EntityType* m_lastPendingType = nullptr;
     bool m_notificationScheduled = false;
     std::vector<ModelObject*> m_retired; // freed after the next save or rollback
     QTimer m_autosave;
