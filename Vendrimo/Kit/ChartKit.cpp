@@ -574,7 +574,21 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
             QPen pen(series.colour, series.lineWidth);
             pen.setJoinStyle(Qt::RoundJoin);
             pen.setCapStyle(Qt::RoundCap);
-            painter.strokePath(curve, pen);
+            // A long jagged line stroked as one outline crosses itself at
+            // every turn, which is slow to fill; an opaque line drawn a
+            // segment at a time with round ends looks the same.
+            if (series.colour.alpha() == 255 && isDense(points)) {
+                std::vector<QLineF> segments;
+                segments.reserve(points.size());
+                for (std::size_t i = 1; i < points.size(); ++i)
+                    segments.emplace_back(points[i - 1], points[i]);
+                const QPen before = painter.pen();
+                painter.setPen(pen);
+                painter.drawLines(segments.data(), int(segments.size()));
+                painter.setPen(before);
+            } else {
+                painter.strokePath(curve, pen);
+            }
         }
     }
     painter.setPen(Qt::NoPen);
