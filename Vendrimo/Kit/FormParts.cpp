@@ -2,7 +2,10 @@
 
 #include <QFormLayout>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "Kit/ViewHelpers.h"
 
@@ -46,6 +49,27 @@ QFormLayout* formLayoutIn(QFrame* card)
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return form;
+}
+
+SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QString& action)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(8);
+    SheetHeader header { new QLabel(title), new QPushButton(QStringLiteral("Cancel")), new QPushButton(action) };
+    header.title->setTextFormat(Qt::PlainText);
+    header.title->setFont(fontFor(TextStyle::headline));
+    // A long title gives way to the buttons rather than widening the sheet.
+    header.title->setMinimumWidth(0);
+    header.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(header.title, 1);
+    header.cancel->setAutoDefault(false);
+    header.action->setDefault(true);
+    row->addWidget(header.cancel);
+    row->addWidget(header.action);
+    outer->addLayout(row);
+    outer->addWidget(horizontalDivider());
+    return header;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 class QFormLayout;
 class QFrame;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 // The pieces the forms and sheets are built of, so that every sheet groups
 // its fields the same way. Texts are shown as plain text.
@@ -20,6 +22,15 @@ QLabel* sectionHeader(const QString& text);
 QFrame* formCard();
 // The label-and-field layout inside a card, with the card's insets.
 QFormLayout* formLayoutIn(QFrame* card);
+// The row on top of a sheet, added to `outer` with a hairline below it: the
+// title in the headline font on the left, taking the room the buttons leave,
+// then Cancel and the sheet's default action.
+struct SheetHeader {
+    QLabel* title;
+    QPushButton* cancel;
+    QPushButton* action;
+};
+SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QString& action);
 // A one-pixel hairline standing upright, between a sidebar and its detail
 // (horizontalDivider in ViewHelpers.h lies across).
 QFrame* verticalDivider();

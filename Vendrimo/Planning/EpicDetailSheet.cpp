@@ -100,21 +100,12 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(8);
-    QLabel* title = secondaryLabel(QStringLiteral("Epic"), TextStyle::headline);
-    title->setWordWrap(false);
-    header->addWidget(title);
-    header->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
-    header->addWidget(m_cancel);
-    header->addWidget(m_save);
-    outer->addLayout(header);
-    outer->addWidget(horizontalDivider());
+    const SheetHeader header = addSheetHeader(outer, QStringLiteral("Epic"), QStringLiteral("Save"));
+    QPalette quiet = header.title->palette();
+    quiet.setColor(QPalette::WindowText, secondaryTextColour());
+    header.title->setPalette(quiet);
+    m_cancel = header.cancel;
+    m_save = header.action;
 
     // The body scrolls where the screen is lower than the sheet, so that
     // Save and every section stay reachable.

@@ -47,23 +47,10 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(8);
-    m_title = new QLabel;
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(fontFor(TextStyle::headline));
-    m_title->setMinimumWidth(0);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    header->addWidget(m_title, 1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_close = new QPushButton(QStringLiteral("Close iteration"));
-    m_close->setDefault(true);
-    header->addWidget(m_cancel);
-    header->addWidget(m_close);
-    outer->addLayout(header);
-    outer->addWidget(horizontalDivider());
+    const SheetHeader header = addSheetHeader(outer, QString(), QStringLiteral("Close iteration"));
+    m_title = header.title;
+    m_cancel = header.cancel;
+    m_close = header.action;
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 16, 20, 16);

@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,22 +75,10 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 12);
-    header->setSpacing(8);
-    m_title = new QLabel(windowTitle());
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(fontFor(TextStyle::headline));
-    header->addWidget(m_title);
-    header->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
-    header->addWidget(m_cancel);
-    header->addWidget(m_save);
-    outer->addLayout(header);
-    outer->addWidget(horizontalDivider());
+    const SheetHeader header = addSheetHeader(outer, windowTitle(), QStringLiteral("Save"));
+    m_title = header.title;
+    m_cancel = header.cancel;
+    m_save = header.action;
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(20, 16, 20, 16);
