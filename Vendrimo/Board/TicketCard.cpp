@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -103,38 +102,7 @@ QStringList titleLinesFor(const QString& title, int width)
     if (!hasBreaks && fm.horizontalAdvance(title) <= width)
         return { title };
 
-    QString text = title;
-    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    text.replace(u'\n', QChar::LineSeparator);
-    text.replace(u'\r', QChar::LineSeparator);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    while (lines.size() < maxTitleLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const int start = line.textStart();
-        const int end = start + line.textLength();
-        if (lines.size() == maxTitleLines - 1 && end < text.size()) {
-            // The last line shown ends in an ellipsis: the rest of its
-            // paragraph is cut at the width, a following paragraph is hinted.
-            const QString rest = text.mid(start);
-            const qsizetype paragraphEnd = rest.indexOf(QChar::LineSeparator);
-            const QString last = paragraphEnd < 0 ? rest : rest.left(paragraphEnd) + QChar(0x2026);
-            lines << fm.elidedText(last, Qt::ElideRight, width);
-            break;
-        }
-        QString piece = text.mid(start, end - start);
-        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
-            piece.chop(1);
-        lines << piece;
-    }
-    layout.endLayout();
+    QStringList lines = wrappedLines(title, font, width, maxTitleLines, WrapOverflow::restOfParagraph);
     if (lines.isEmpty())
         lines << QString();
     return lines;

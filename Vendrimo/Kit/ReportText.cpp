@@ -1,5 +1,6 @@
 #include "Kit/ReportText.h"
 
+#include "Kit/ViewHelpers.h"
 #include "NumberText.h"
 
 #include <QFontMetricsF>
@@ -21,15 +22,6 @@ const QPaintDevice* pointDevice()
         return image;
     }();
     return &device;
-}
-
-QString oneLine(QString text)
-{
-    for (QChar& c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
-    return text;
 }
 
 // Lays the text out in lines of `width`, with the same device as measuring.
@@ -76,12 +68,12 @@ double ascent(const QFont& font) { return QFontMetricsF(font, pointDevice()).asc
 
 double width(const QFont& font, const QString& text)
 {
-    return QFontMetricsF(font, pointDevice()).horizontalAdvance(oneLine(text));
+    return QFontMetricsF(font, pointDevice()).horizontalAdvance(singleLine(text));
 }
 
 QString elided(const QFont& font, const QString& text, double width)
 {
-    return QFontMetricsF(font, pointDevice()).elidedText(oneLine(text), Qt::ElideRight, std::max(0.0, width));
+    return QFontMetricsF(font, pointDevice()).elidedText(singleLine(text), Qt::ElideRight, std::max(0.0, width));
 }
 
 QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,

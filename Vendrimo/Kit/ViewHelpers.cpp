@@ -1,6 +1,7 @@
 #include "Kit/ViewHelpers.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <QShortcut>
 #include <QSvgRenderer>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTime>
 #include <QWidget>
 
@@ -114,6 +116,48 @@ QString singleLine(QString text)
     for (QChar breaking : { QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
         text.replace(breaking, u' ');
     return text;
+}
+
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, WrapOverflow overflow)
+{
+    QString flowing = text;
+    flowing.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    flowing.replace(u'\n', QChar::LineSeparator);
+    flowing.replace(u'\r', QChar::LineSeparator);
+    const QFontMetrics metrics(font);
+    QTextLayout layout(flowing, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        if (lines.size() == maxLines - 1 && end < flowing.size()) {
+            const QString rest = flowing.mid(start);
+            QString last;
+            if (overflow == WrapOverflow::restOfText) {
+                last = singleLine(rest) + QChar(0x2026);
+            } else {
+                // A following paragraph is only hinted at.
+                const qsizetype paragraphEnd = rest.indexOf(QChar::LineSeparator);
+                last = paragraphEnd < 0 ? rest : rest.left(paragraphEnd) + QChar(0x2026);
+            }
+            lines << metrics.elidedText(last, Qt::ElideRight, width);
+            break;
+        }
+        QString piece = flowing.mid(start, end - start);
+        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QColor swatch(const Epic& epic) { return epicSwatch(epic.colorHex(), epic.name()); }

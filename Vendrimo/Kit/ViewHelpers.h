@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -71,6 +73,14 @@ QString literalButtonText(QString text);
 
 // The text with every line break turned into a space, for a label of one line.
 QString singleLine(QString text);
+
+// What the last line shown holds when a text goes on past it: the rest of its
+// own paragraph, or the rest of the whole text on one line.
+enum class WrapOverflow { restOfParagraph, restOfText };
+// The text broken into at most `maxLines` lines of `width` in `font`, breaking
+// long words where they must, its own line breaks kept and trailing spaces
+// dropped; when it goes on, the last line ends in an ellipsis, cut to the width.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, WrapOverflow overflow);
 
 // The application's own icon, for its windows and the desktop.
 QIcon applicationIcon();

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
@@ -34,40 +33,11 @@ QFont lateFont()
 
 // The details broken into lines at `width`, at most two; the second ends in
 // an ellipsis when the text goes on.
-QStringList wrappedLines(const QString& text, const QFont& font, int width)
+QStringList detailLinesFor(const QString& text, const QFont& font, int width)
 {
     if (text.isEmpty() || width <= 0)
         return {};
-    QString flowing = text;
-    flowing.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    flowing.replace(u'\n', QChar::LineSeparator);
-    flowing.replace(u'\r', QChar::LineSeparator);
-    const QFontMetrics metrics(font);
-    QTextLayout layout(flowing, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    while (lines.size() < maxDetailLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const int start = line.textStart();
-        const int end = start + line.textLength();
-        if (lines.size() == maxDetailLines - 1 && end < flowing.size()) {
-            const QString rest = singleLine(flowing.mid(start).replace(QChar::LineSeparator, u' '));
-            lines << metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
-            break;
-        }
-        QString piece = flowing.mid(start, end - start);
-        while (!piece.isEmpty() && (piece.back().isSpace() || piece.back() == QChar::LineSeparator))
-            piece.chop(1);
-        lines << piece;
-    }
-    layout.endLayout();
-    return lines;
+    return wrappedLines(text, font, width, maxDetailLines, WrapOverflow::restOfText);
 }
 
 } // namespace
@@ -164,7 +134,7 @@ EpicCard::Layout EpicCard::layout(int width) const
                        late.height() + 4);
     y += headerHeight + rowSpacing;
 
-    l.detailLines = wrappedLines(m_details, fontFor(TextStyle::body), right - left);
+    l.detailLines = detailLinesFor(m_details, fontFor(TextStyle::body), right - left);
     if (!l.detailLines.isEmpty()) {
         const QFontMetrics body(fontFor(TextStyle::body));
         l.details = QRect(left, y, right - left, body.lineSpacing() * int(l.detailLines.size()));
