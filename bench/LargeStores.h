@@ -4,8 +4,15 @@
 // view benchmarks (never committed): one project of 50,000 tickets with its
 // history, comments and checklists beside a small one, and 30 projects of 2,000.
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -131,5 +138,31 @@ inline void writeTeams(const QString& path)
     context.setWaitForDisk(true);
     context.save();
 }
+
+// The store `name` in the cache folder, written by `write` on the first run and
+// kept between runs: writing it takes longer than every benchmark on it. Each
+// process writes under a name of its own first, so two benchmarks started at
+// once never write into one file.
+inline QString cachedStore(const QString& name, void (*write)(const QString&))
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/vendrimo-bench");
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + name;
+    if (!QFileInfo::exists(path)) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+        write(part);
+        // The store last: a reader that finds it finds its log beside it.
+        for (const char* suffix : { "-wal", "-shm", "" })
+            QFile::rename(part + QLatin1String(suffix), path + QLatin1String(suffix));
+        std::printf("generated %s in %.1f s\n", qPrintable(path), double(timer.nsecsElapsed()) / 1e9);
+    }
+    return path;
+}
+
+inline QString largeStorePath() { return cachedStore(QStringLiteral("large-50000.store"), writeLarge); }
+inline QString teamsStorePath() { return cachedStore(QStringLiteral("teams-30x2000.store"), writeTeams); }
 
 } // namespace LargeStores

@@ -13,6 +13,7 @@
 #include "Kit/Appearance.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
+#include "App/TimingProbe.h"
 #include "Model/Persistence.h"
 #include "Kit/ViewHelpers.h"
 
@@ -93,6 +94,7 @@ int ForecastApp::run(QApplication& app)
     ForecastApp application(std::move(container));
     QObject::connect(&instance, &SingleInstance::raiseRequested, application.m_window.get(),
                      [&application] { application.bringForward(); });
+    TimingProbe::installIfAsked(*application.m_window);
     application.show();
     return app.exec();
 }

@@ -208,27 +208,8 @@ BENCHMARK(BM_ScrollAPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 // ---------------------------------------------------------------------------
 // 50,000 tickets, and 30 projects of 2,000
 
-// The generated stores are kept between runs in the cache folder: writing
-// them takes longer than every benchmark on them.
-QString generatedStore(const QString& name, void (*write)(const QString&))
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/vendrimo-bench");
-    QDir().mkpath(folder);
-    const QString path = folder + u'/' + name;
-    if (!QFileInfo::exists(path)) {
-        QElapsedTimer timer;
-        timer.start();
-        write(path + QStringLiteral(".part"));
-        for (const char* suffix : { "", "-wal", "-shm" })
-            QFile::rename(path + QStringLiteral(".part") + QLatin1String(suffix), path + QLatin1String(suffix));
-        std::printf("generated %s in %.1f s\n", qPrintable(path), timer.nsecsElapsed() / 1e9);
-    }
-    return path;
-}
-
-QString largeStorePath() { return generatedStore(QStringLiteral("large-50000.store"), LargeStores::writeLarge); }
-QString teamsStorePath() { return generatedStore(QStringLiteral("teams-30x2000.store"), LargeStores::writeTeams); }
+using LargeStores::largeStorePath;
+using LargeStores::teamsStorePath;
 
 Project* projectNamed(ModelContext& context, const QString& name)
 {
