@@ -186,6 +186,15 @@ QStringList textListFromJson(const QString& json)
 // ---------------------------------------------------------------------------
 // ModelContext
 
+namespace {
+
+// The texts the loading lets equal rows share: short ones, and a few hundred
+// of them a column, enough for names that repeat and little for ones that do not.
+constexpr qsizetype sharedTextLength = 64;
+constexpr qsizetype mostSharedTexts = 512;
+
+} // namespace
+
 struct ModelContext::Table {
     const EntityType* type = nullptr;
     std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
@@ -322,7 +331,9 @@ void ModelContext::openStore()
             // succeed, everything since the last checkpoint; the wait is a
             // few milliseconds, within what a drop on the board may take.
             m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-            m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+            // The loading reads each page once: a page cache as large as the
+            // saves' would only hold the whole file in memory meanwhile.
+            m_db.exec(QStringLiteral("PRAGMA cache_size=-2048"));
         }
         if (objectCount == 0)
             createTables();
@@ -343,6 +354,8 @@ void ModelContext::openStore()
                 QStringLiteral("DELETE FROM %1 WHERE \"seq\" IN (SELECT value FROM json_each(?))").arg(name));
         }
         loadAll();
+        if (!isInMemory())
+            m_db.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     } catch (const Sqlite::Failure& failure) {
         closeRefused();
         throw openFailure(failure);
@@ -425,6 +438,9 @@ void ModelContext::loadAll()
     std::vector<PendingLink> links;
     for (const auto& table : m_tables) {
         const EntityType& type = *table->type;
+        // Short texts repeat from row to row (the column names of hundreds of
+        // thousands of events): equal ones share one copy.
+        std::vector<QSet<QString>> repeated(type.columns.size());
         QStringList columns;
         for (const EntityType::Column& column : type.columns)
             columns << Sqlite::quoted(type.info.properties[static_cast<std::size_t>(column.property)].name);
@@ -442,7 +458,15 @@ void ModelContext::loadAll()
                     if (!select.columnIsNull(index))
                         links.push_back({object, &column, StoredValue<QUuid>::fromSql(select.column(index))});
                 } else {
-                    column.write(*object, select.column(index));
+                    SqlValue value = select.column(index);
+                    if (auto* text = std::get_if<QString>(&value); text && text->size() <= sharedTextLength) {
+                        QSet<QString>& seen = repeated[i];
+                        if (const auto it = seen.constFind(*text); it != seen.constEnd())
+                            *text = *it;
+                        else if (seen.size() < mostSharedTexts)
+                            seen.insert(*text);
+                    }
+                    column.write(*object, value);
                 }
             }
             table->byId.insert(object->m_id, object);
