@@ -193,10 +193,18 @@ void TicketCard::setTicket(Ticket* ticket)
     update();
 }
 
+namespace {
+
+bool hasBottomRow(const Ticket& ticket)
+{
+    return ticket.epic() != nullptr || ticket.checklistTotal() > 0 || ticket.dueDate().has_value();
+}
+
+} // namespace
+
 TicketCard::HeightKey TicketCard::heightKey(const Ticket& ticket)
 {
-    return { ticket.title(), ticket.assignee() != nullptr,
-             ticket.epic() != nullptr || ticket.checklistTotal() > 0 || ticket.dueDate().has_value() };
+    return { ticket.title(), ticket.assignee() != nullptr, hasBottomRow(ticket) };
 }
 
 int TicketCard::heightFor(const HeightKey& key, int width)
@@ -245,12 +253,15 @@ void TicketCard::knownHeights(std::span<Ticket* const> tickets, int width, std::
     measured.assign(tickets.size(), false);
     LineCountKey key { QString(), textWidth };
     for (std::size_t i = 0; i < tickets.size(); ++i) {
-        const HeightKey card = heightKey(*tickets[i]);
-        key.title = card.title;
+        // The title looked at where it lies: a copy's shared count is written
+        // with a locked instruction, and one for each of tens of thousands of
+        // titles, each in memory not read for a while, outweighs the rest.
+        const Ticket& ticket = *tickets[i];
+        key.title = QString::fromRawData(ticket.title().constData(), ticket.title().size());
         const auto it = counts.constFind(key);
         measured[i] = it != counts.constEnd();
-        const int lines = measured[i] ? *it : estimatedLineCount(card.title, perLine);
-        heights[i] = fixed[card.hasAssignee][card.hasBottomRow] + lines * lineSpacing;
+        const int lines = measured[i] ? *it : estimatedLineCount(key.title, perLine);
+        heights[i] = fixed[ticket.assignee() != nullptr][hasBottomRow(ticket)] + lines * lineSpacing;
     }
 }
 
