@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -28,11 +29,16 @@ struct Shape {
     std::vector<int> perColumn;
     int comments = 0;       // spread over the tickets
     int checklistItems = 0; // spread over the tickets
+    // Weekly iterations ending with the current week's, which is active, and
+    // next week's, planned; every earlier one is closed with the tickets done
+    // in its week.
+    int iterations = 0;
+    int milestones = 0;
 };
 
 // 48,000 in Done and 2,000 open, about 244,000 events, 20,000 comments and
-// 20,000 checklist items.
-inline Shape large() { return { { 900, 500, 350, 250, 48'000 }, 20'000, 20'000 }; }
+// 20,000 checklist items; two years of weekly iterations and a milestone a quarter.
+inline Shape large() { return { { 900, 500, 350, 250, 48'000 }, 20'000, 20'000, 104, 12 }; }
 inline Shape small() { return { { 10, 8, 5, 3, 24 }, 10, 10 }; }
 inline Shape teamSized() { return { { 400, 200, 100, 60, 1'240 }, 800, 800 }; }
 
@@ -49,6 +55,25 @@ inline Project* addProject(ModelContext& context, const QString& name, const QSt
     std::vector<Epic*> epics;
     for (int i = 0; i < 12; ++i)
         epics.push_back(service.createEpic(*project, QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt));
+    constexpr double week = 7.0 * 86400;
+    // Iteration k starts k - (iterations - 2) weeks from now: the one before last is this week's.
+    std::vector<Iteration*> iterations;
+    for (int k = 0; k < shape.iterations; ++k) {
+        const Instant first = now.addingSeconds((k - (shape.iterations - 2)) * week);
+        iterations.push_back(service.createIteration(*project, QStringLiteral("Week %1").arg(k + 1), QString(), first,
+                                                     first.addingSeconds(week - 86400)));
+    }
+    for (int m = 0; m < shape.milestones; ++m)
+        service.createMilestone(*project, QStringLiteral("Release %1").arg(m + 1),
+                                start.addingSeconds((m + 1) * 13 * week), m % 2 ? epics[std::size_t(m)] : nullptr,
+                                QString());
+    const auto iterationOf = [&](Instant created) -> Iteration* {
+        if (iterations.size() < 2)
+            return nullptr;
+        const double since = created.secondsSince1970 - iterations.front()->startDate().secondsSince1970;
+        const double weeks = std::floor(since / week);
+        return weeks >= 0 && weeks < double(iterations.size() - 2) ? iterations[std::size_t(weeks)] : nullptr;
+    };
     int total = 0;
     for (int share : shape.perColumn)
         total += share;
@@ -78,6 +103,11 @@ inline Project* addProject(ModelContext& context, const QString& name, const QSt
                 ticket->setDueDate(created.addingSeconds(30 * 86400.0));
             if (number % 6 == 0)
                 ticket->setTags({ QStringLiteral("tag%1").arg(number % 9), QStringLiteral("área") });
+            const bool done = c + 1 == columns.size();
+            if (Iteration* closing = done ? iterationOf(created) : nullptr)
+                ticket->setIteration(closing);
+            else if (!done && number % 10 == 0 && iterations.size() >= 2)
+                ticket->setIteration(iterations[iterations.size() - 2]);
             // Every column it passed through on its way, a day apart.
             const BoardColumn* from = nullptr;
             for (std::size_t step = 0; step <= c; ++step) {
@@ -97,6 +127,19 @@ inline Project* addProject(ModelContext& context, const QString& name, const QSt
                 item->setTicket(ticket);
             }
         }
+    }
+    // Closed as closing them would have left them: everything in them finished.
+    for (std::size_t k = 0; k + 2 < iterations.size(); ++k) {
+        Iteration* iteration = iterations[k];
+        iteration->setStartedAt(iteration->startDate());
+        iteration->setClosedAt(iteration->endDate());
+        iteration->setCommittedCount(qint64(iteration->tickets().size()));
+        iteration->setFinishedCount(qint64(iteration->tickets().size()));
+    }
+    if (iterations.size() >= 2) {
+        Iteration* current = iterations[iterations.size() - 2];
+        current->setStartedAt(current->startDate());
+        current->setCommittedCount(qint64(current->tickets().size()));
     }
     return project;
 }
@@ -162,7 +205,7 @@ inline QString cachedStore(const QString& name, void (*write)(const QString&))
     return path;
 }
 
-inline QString largeStorePath() { return cachedStore(QStringLiteral("large-50000.store"), writeLarge); }
+inline QString largeStorePath() { return cachedStore(QStringLiteral("large-50000-weeks.store"), writeLarge); }
 inline QString teamsStorePath() { return cachedStore(QStringLiteral("teams-30x2000.store"), writeTeams); }
 
 } // namespace LargeStores

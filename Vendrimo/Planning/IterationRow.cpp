@@ -55,7 +55,8 @@ IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
     QFont badgeFont = fontFor(TextStyle::caption);
     badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.92);
     badgeFont.setBold(true);
-    m_state = new CapsuleBadge(badgeFont, 6, 2);
+    // Made with its parent: a badge shown without one would open a window of its own.
+    m_state = new CapsuleBadge(badgeFont, 6, 2, this);
     m_state->show(label(iteration.state()), iterationStateColour(iteration.state()));
     top->addWidget(m_state);
     column->addLayout(top);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Board/IterationQueries.h"
+#include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/FormParts.h"
@@ -17,6 +18,7 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/UserFacingError.h"
 #include "NumberText.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"
@@ -101,6 +103,16 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
         if (item)
             select(item->data(Qt::UserRole).toUuid());
     });
+    // The first forecast of a project draws its cold-start filler and saves
+    // it. Drawn here, before the view listens, that save cannot rebuild the
+    // view from inside the panel it is building; a failure to save shows on
+    // the outlook card, which tries again.
+    if (!openIterations(project).empty()) {
+        try {
+            ForecastService(m_context).ensureFiller(project);
+        } catch (const UserFacingError&) {
+        }
+    }
     connect(&m_context, &ModelContext::changed, this, &IterationsView::modelChanged);
     refresh();
 }

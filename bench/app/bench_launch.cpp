@@ -90,7 +90,7 @@ void writeSmallFirst(const QString& path)
 
 QString smallFirstStorePath()
 {
-    return LargeStores::cachedStore(QStringLiteral("large-50000-small-first.store"), writeSmallFirst);
+    return LargeStores::cachedStore(QStringLiteral("large-50000-weeks-small-first.store"), writeSmallFirst);
 }
 
 // ---------------------------------------------------------------------------

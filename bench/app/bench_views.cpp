@@ -12,7 +12,9 @@
 // (16 ms), also at a quick typist's pace, and the board filtered after the
 // last one (100 ms), a drop into and
 // out of the top of Done (100 ms); and switching between 30 projects of 2,000
-// tickets (100 ms).
+// tickets (100 ms). Last, every mode of the large project from its shortcut
+// to the painted window (300 ms), first visit and later ones, and back to
+// the board (150 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -436,6 +439,79 @@ void BM_Large_DropTopOfDone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Large_DropTopOfDone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The window's new view appears on the event loop's next turn, as after a
+// key press: that turn, then the window painted.
+void showContent(ProjectWindow& window)
+{
+    while (!window.content()->isVisible())
+        QCoreApplication::processEvents();
+    window.repaint();
+}
+
+// A mode of the large project's window from its shortcut to the repainted
+// window, and from the board's shortcut back to the repainted board; the
+// first visit in a fresh window is printed apart from the median of all.
+// Between visits a second passes, so the work a mode starts in the
+// background (a forecast, a search index) ends before the next is timed.
+void viewMode(benchmark::State& state, ProjectViewMode mode)
+{
+    OpenLarge& s = openLarge();
+    ProjectWindow window(s.context, *s.large);
+    window.resize(1440, 900);
+    window.show();
+    window.grab();
+    const auto idle = [] {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    idle();
+    std::vector<double> visits;
+    std::vector<double> backToBoard;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.modeShortcut(mode)->trigger();
+        showContent(window);
+        visits.push_back(timer.nsecsElapsed() / 1e6);
+        state.SetIterationTime(visits.back() / 1e3);
+        if (window.viewMode() != mode)
+            state.SkipWithError("the shortcut did not switch the mode");
+        idle();
+        timer.start();
+        window.modeShortcut(ProjectViewMode::board)->trigger();
+        showContent(window);
+        backToBoard.push_back(timer.nsecsElapsed() / 1e6);
+        idle();
+    }
+    state.counters["first_ms"] = visits.front();
+    state.counters["median_ms"] = median(visits);
+    state.counters["board_median_ms"] = median(backToBoard);
+}
+BENCHMARK_CAPTURE(viewMode, Large_List, ProjectViewMode::list)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Calendar, ProjectViewMode::calendar)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Roadmap, ProjectViewMode::roadmap)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Epics, ProjectViewMode::epics)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Iterations, ProjectViewMode::iterations)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Forecast, ProjectViewMode::forecast)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Flow, ProjectViewMode::flow)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(viewMode, Large_Archived, ProjectViewMode::archived)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_Teams_Switch(benchmark::State& state)
 {

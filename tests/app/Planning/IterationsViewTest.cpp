@@ -9,7 +9,9 @@
 
 #include "Kit/CapsuleBadge.h"
 #include "Kit/ContentUnavailableView.h"
+#include "Model/ModelContext.h"
 #include "Planning/IterationFormSheet.h"
+#include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationRow.h"
 #include "Planning/IterationsView.h"
@@ -188,4 +190,23 @@ TEST(IterationsView, ALineOpensItsTicketThroughTheCallback)
     ASSERT_EQ(shown.view.panel()->iterationLines().size(), 1);
     QTest::mouseClick(shown.view.panel()->iterationLines().front(), Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_EQ(shown.opened, QList<QUuid>({ ticket->id() }));
+}
+
+// The first forecast of a project stores its filler; that save must not
+// rebuild the view it came from, leaving a second panel and run behind.
+TEST(IterationsView, TheFirstForecastsSaveBuildsTheViewOnce)
+{
+    PlanningFixture f;
+    f.iteration("Sprint 1");
+    f.iteration("Sprint 2", f.day(2026, 6, 1), f.day(2026, 6, 14));
+    ASSERT_TRUE(f.project->fillerCounts().isEmpty());
+    int changes = 0;
+    QObject::connect(&f.context, &ModelContext::changed, [&changes] { ++changes; });
+
+    IterationsView view(f.context, *f.project, {});
+    EXPECT_EQ(f.project->fillerCounts().size(), 12);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(view.findChildren<IterationPanel*>().size(), 1);
+    ASSERT_NE(view.panel(), nullptr);
+    EXPECT_EQ(view.panel()->outlookCard()->runsStarted(), 1);
 }
