@@ -123,7 +123,7 @@ const QString& TicketSearchIndex::foldedText(const Ticket& ticket)
     if (it != m_entries.end())
         *it = std::move(entry);
     else
-        it = m_entries.insert(&ticket, std::move(entry));
+        it = m_entries.emplace(&ticket, std::move(entry));
     return it->folded;
 }
 
