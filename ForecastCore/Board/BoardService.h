@@ -7,7 +7,6 @@
 // (BoardError, PMError) on refusal or StoreError when the save fails (the context
 // has then returned to its last saved state).
 
-#include "Backup/Backup.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationClose.h"
 #include "Model/ModelContext.h"
@@ -19,9 +18,6 @@
 #include <QStringList>
 
 #include <optional>
-
-struct ImportReport;
-struct ParsedImport;
 
 class BoardService {
 public:
@@ -41,6 +37,9 @@ public:
     // projects need not be unique.
     Project* createProject(const QString& name, const std::optional<QString>& key, Instant now,
                            const QList<ColumnTemplate>& columns);
+    // Everything the project holds goes with it: columns, tickets and their
+    // history, epics, iterations, milestones and forecasts.
+    void deleteProject(Project& project);
 
     // Inserted at `index` clamped into 0..n (the end without one).
     BoardColumn* addColumn(Project& project, const QString& name, ColumnType type, std::optional<qint64> wipLimit,
@@ -148,7 +147,9 @@ public:
     // epicDependencyOnSelf, epicsInDifferentProjects, duplicateEpicDependency,
     // epicDependencyCycle.
     EpicDependency* addEpicDependency(Epic& successor, Epic& waitsFor);
-    void removeEpicDependency(EpicDependency& dependency);
+    // Every record of the pair goes, a duplicate restored from an old backup
+    // included; nothing is saved when there is none.
+    void removeEpicDependency(Epic& successor, const Epic& waitsFor);
 
     // Milestones. Refuse with PMError: emptyText, epicsInDifferentProjects.
     Milestone* createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
@@ -190,21 +191,6 @@ public:
     // A complete project with fourteen weeks of history up to `now`, built through
     // the operations above.
     Project* loadDemoProject(Instant now);
-
-    // ---- Backup and restore of the whole store (Backup.h) --------------------
-
-    QByteArray makeBackup(Instant now) const { return Backup::makeBackup(m_context, now); }
-    Backup::Report restoreBackup(const QByteArray& bytes) const { return Backup::restoreBackup(m_context, bytes); }
-
-    // ---- Ticket import (TicketImport.h) -------------------------------------
-
-    // Adds the parsed rows to the project as new tickets with their history;
-    // `now` dates rows that give no creation instant. With
-    // `extendProjectHistory` the project's creation may move back to the
-    // earliest imported ticket. Throws BoardError::noColumns for a project
-    // without columns, before anything changes, and StoreError when the save
-    // fails (nothing of the import then remains).
-    ImportReport importTickets(const ParsedImport& parsed, Project& project, Instant now, bool extendProjectHistory);
 
 private:
     ModelContext& m_context;

@@ -4,6 +4,7 @@
 #include "Board/PMError.h"
 
 #include <memory>
+#include <vector>
 
 EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
 {
@@ -27,8 +28,15 @@ EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
     return record;
 }
 
-void BoardService::removeEpicDependency(EpicDependency& dependency)
+void BoardService::removeEpicDependency(Epic& successor, const Epic& waitsFor)
 {
-    m_context.remove(&dependency);
+    std::vector<EpicDependency*> records;
+    for (EpicDependency* record : successor.waitsOn())
+        if (record->predecessor() && record->predecessor()->id() == waitsFor.id())
+            records.push_back(record);
+    if (records.empty())
+        return;
+    for (EpicDependency* record : records)
+        m_context.remove(record);
     m_context.save();
 }

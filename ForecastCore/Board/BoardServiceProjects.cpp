@@ -48,3 +48,9 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
     return project;
 }
 
+void BoardService::deleteProject(Project& project)
+{
+    m_context.remove(&project);
+    m_context.save();
+}
+

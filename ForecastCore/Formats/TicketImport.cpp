@@ -1,7 +1,7 @@
 #include "Formats/TicketImport.h"
 
 #include "Board/BoardError.h"
-#include "Board/BoardService.h"
+#include "Model/ModelContext.h"
 #include "Model/FlowRules.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -164,10 +164,10 @@ void replay(Ticket& ticket, const std::vector<ArrivalStep>& steps, ModelContext&
 
 } // namespace
 
-ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& project, Instant now,
-                                         bool extendProjectHistory)
+ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
+                           bool extendProjectHistory)
 {
-    m_context.requireOwningThread();
+    context.requireOwningThread();
     ImportReport report;
     report.issues = parsed.issues;
 
@@ -193,7 +193,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
     for (Epic* epic : project.epics())
         epics.insert(Text::caselessKey(epic->name()), epic);
     QHash<QString, Person*> people;
-    for (Person* person : m_context.fetch<Person>())
+    for (Person* person : context.fetch<Person>())
         people.insert(Text::caselessKey(person->name()), person);
 
     QHash<const BoardColumn*, qint64> nextPosition;
@@ -219,7 +219,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
             const QString key = Text::caselessKey(row.epicName);
             epic = epics.value(key);
             if (!epic) {
-                epic = m_context.insert(std::make_unique<Epic>(row.epicName, std::nullopt, std::nullopt));
+                epic = context.insert(std::make_unique<Epic>(row.epicName, std::nullopt, std::nullopt));
                 epic->setProject(&project);
                 epics.insert(key, epic);
                 ++report.createdEpics;
@@ -234,7 +234,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
             position = (*next)++;
         }
 
-        Ticket* ticket = m_context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
                                                                    row.priority.value_or(TicketPriority::medium),
                                                                    position, dated->createdAt));
         ticket->setDueDate(row.dueDate);
@@ -242,7 +242,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
         ticket->setProject(&project);
         project.setNextTicketNumber(project.nextTicketNumber() + 1);
 
-        replay(*ticket, dated->steps, m_context);
+        replay(*ticket, dated->steps, context);
 
         ticket->setColumn(column);
         ticket->setEpic(epic);
@@ -252,7 +252,7 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
             const QString key = Text::caselessKey(row.assigneeName);
             Person* person = people.value(key);
             if (!person) {
-                person = m_context.insert(std::make_unique<Person>(row.assigneeName, std::nullopt));
+                person = context.insert(std::make_unique<Person>(row.assigneeName, std::nullopt));
                 people.insert(key, person);
                 ++report.createdPeople;
             }
@@ -271,6 +271,6 @@ ImportReport BoardService::importTickets(const ParsedImport& parsed, Project& pr
         report.projectHistoryExtendedTo = earliestCreated;
     }
 
-    m_context.save();
+    context.save();
     return report;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Bringing the rows of a ticket file into a project: BoardService::importTickets
-// (declared with the board service, defined in TicketImport.cpp) and its report.
+// Bringing the rows of a ticket file into a project: importTickets and its report.
 //
 // For each row the import finds the column by name, creates the epic and the
 // person the row names when they do not exist yet, numbers the ticket from the
@@ -23,6 +22,9 @@
 
 #include <QList>
 
+class ModelContext;
+class Project;
+
 #include <optional>
 
 struct ImportReport {
@@ -40,3 +42,12 @@ struct ImportReport {
 
     friend bool operator==(const ImportReport&, const ImportReport&) = default;
 };
+
+// Adds the parsed rows to the project as new tickets with their history;
+// `now` dates rows that give no creation instant. With
+// `extendProjectHistory` the project's creation may move back to the
+// earliest imported ticket. Throws BoardError::noColumns for a project
+// without columns, before anything changes, and StoreError when the save
+// fails (nothing of the import then remains).
+ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
+                           bool extendProjectHistory);

@@ -7,11 +7,11 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 #include "Kit/ErrorAlert.h"
 #include "App/HelpView.h"
 #include "App/MaximiseOnLaunch.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/TicketDetailView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"

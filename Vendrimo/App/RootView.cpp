@@ -20,13 +20,14 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Forecast/ForecastService.h"
 #include "Model/Models.h"
 #include "App/NewProjectSheet.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Model/Text.h"
 #include "Kit/ViewHelpers.h"
 
@@ -435,9 +436,8 @@ void RootView::deleteProject(const QUuid& id)
     select(nullptr);
     if (!project)
         return;
-    m_context.remove(project);
     try {
-        m_context.save();
+        BoardService(m_context).deleteProject(*project);
     } catch (const UserFacingError& error) {
         m_errorAlert->show(error.sentence());
     }
@@ -467,7 +467,7 @@ QString RootView::restoreSummary(qint64 projects, qint64 tickets, qint64 forecas
 void RootView::startBackup()
 {
     try {
-        m_backupDocument = BackupDocument { BoardService(m_context).makeBackup(Instant::now()) };
+        m_backupDocument = BackupDocument { Backup::makeBackup(m_context, Instant::now()) };
     } catch (const UserFacingError& error) {
         m_errorAlert->show(error.sentence());
         return;
@@ -528,7 +528,7 @@ void RootView::restoreFrom(const QString& path)
         return;
     }
     try {
-        const Backup::Report report = BoardService(m_context).restoreBackup(std::get<BackupDocument>(document).data);
+        const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
         showRestoreSummary(restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size()));
     } catch (const UserFacingError& error) {
         m_errorAlert->show(error.sentence());

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 #include "NumberText.h"

@@ -8,7 +8,7 @@
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
 #include "Forecast/LevelCard.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "NumberText.h"
 
 ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent)

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ViewHelpers.h"
 #include "NumberText.h"

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Forecast/ColumnScrollArea.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Forecast/FlowCharts.h"
 #include "Forecast/FlowMetricsSnapshot.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Forecast/Tile.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"

@@ -17,11 +17,11 @@
 
 #include "Forecast/AccuracyCard.h"
 #include "Forecast/ByDateResultView.h"
-#include "Forecast/ColumnScrollArea.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Forecast/ColdStartCard.h"
 #include "Forecast/ForecastLogList.h"
 #include "Forecast/ForecastService.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Forecast/WhenResultView.h"
 #include "Kit/Appearance.h"

@@ -14,7 +14,7 @@
 
 #include "Forecast/ForecastService.h"
 #include "Forecast/ForecastTexts.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/Chance.h"

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ViewHelpers.h"

@@ -12,7 +12,7 @@
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
 #include "Forecast/LevelCard.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
 #include "Kit/ViewHelpers.h"

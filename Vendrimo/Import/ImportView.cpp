@@ -20,7 +20,6 @@
 
 #include <algorithm>
 
-#include "Board/BoardService.h"
 #include "Formats/ImportTemplate.h"
 #include "Formats/TicketFileText.h"
 #include "Import/ImportIssueList.h"
@@ -262,7 +261,7 @@ void ImportView::runImport()
     if (!project)
         return;
     try {
-        m_report = BoardService(m_context).importTickets(*m_parsed, *project, Instant::now(), m_extendHistory);
+        m_report = importTickets(m_context, *m_parsed, *project, Instant::now(), m_extendHistory);
     } catch (const UserFacingError& error) {
         m_errorAlert->show(error.sentence());
         return;

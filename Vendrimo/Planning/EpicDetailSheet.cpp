@@ -367,21 +367,10 @@ void EpicDetailSheet::setWaitsFor(const QUuid& otherEpic, bool on)
     if (!epic || !other)
         return;
     try {
-        if (on) {
+        if (on)
             BoardService(m_context).addEpicDependency(*epic, *other);
-        } else {
-            // Every record of the pair goes: a duplicate restored from an old
-            // backup must not keep the switch on.
-            std::vector<EpicDependency*> records;
-            for (EpicDependency* record : epic->waitsOn())
-                if (record->predecessor() && record->predecessor()->id() == otherEpic)
-                    records.push_back(record);
-            if (!records.empty()) {
-                for (EpicDependency* record : records)
-                    m_context.remove(record);
-                m_context.save();
-            }
-        }
+        else
+            BoardService(m_context).removeEpicDependency(*epic, *other);
     } catch (const UserFacingError& error) {
         m_errorAlert->show(error.sentence());
     }

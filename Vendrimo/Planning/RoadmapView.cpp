@@ -14,7 +14,7 @@
 
 #include "Board/BoardService.h"
 #include "Forecast/ForecastService.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/ContentUnavailableView.h"

@@ -1,6 +1,6 @@
 #include "Reports/ReportFrame.h"
 
-#include "App/LogoImport.h"
+#include "Reports/LogoImport.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 #include "Board/ProjectRecipients.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleTag.h"

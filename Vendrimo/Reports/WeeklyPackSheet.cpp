@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "Board/ProjectRecipients.h"
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"

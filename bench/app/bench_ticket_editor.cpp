@@ -19,7 +19,7 @@
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/ColumnView.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"

@@ -18,7 +18,7 @@
 #include "Board/BoardService.h"
 #include "Board/CalendarView.h"
 #include "Board/ColumnTemplate.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/TicketListView.h"
 #include "Board/TicketTable.h"
 #include "Kit/Appearance.h"

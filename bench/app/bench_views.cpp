@@ -41,7 +41,7 @@
 #include "Board/ColumnView.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketCard.h"
 

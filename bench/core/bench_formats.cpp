@@ -176,8 +176,7 @@ ExportSource& exportSource()
         made.container = Persistence::openContainer(made.folder.filePath(QStringLiteral("export.store")));
         ModelContext& context = made.container->mainContext();
         made.project = boardProject(context, QStringLiteral("Export"));
-        BoardService(context).importTickets(TicketCSV::parse(ticketFile()), *made.project, Instant(1'800'000'000.0),
-                                            true);
+        importTickets(context, TicketCSV::parse(ticketFile()), *made.project, Instant(1'800'000'000.0), true);
         made.events = context.count<TicketEvent>();
         std::printf("export source: %lld tickets, %lld column events; peak memory %.0f MB\n",
                     static_cast<long long>(made.project->tickets().size()), static_cast<long long>(made.events),
@@ -202,7 +201,7 @@ void BM_TicketImport50k(benchmark::State& state)
         Project* project = boardProject(context, QStringLiteral("Import"));
         state.ResumeTiming();
         const ImportReport report =
-            BoardService(context).importTickets(TicketCSV::parse(text), *project, Instant(1'800'000'000.0), true);
+            importTickets(context, TicketCSV::parse(text), *project, Instant(1'800'000'000.0), true);
         imported = report.imported;
         state.PauseTiming();
         container.reset();

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "BoardFixture.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/ErrorAlert.h"

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 #include "App/RootView.h"
 #include "Board/BoardService.h"
 #include "Model/Models.h"

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
@@ -480,7 +481,7 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
 {
     QTemporaryDir dir;
     show();
-    QByteArray newer = service.makeBackup(Instant::now());
+    QByteArray newer = Backup::makeBackup(context, Instant::now());
     ASSERT_TRUE(newer.contains("\"version\" : 4"));
     newer.replace("\"version\" : 4", "\"version\" : 99");
     struct Case {

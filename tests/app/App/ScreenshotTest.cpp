@@ -24,7 +24,7 @@
 #include "Model/Persistence.h"
 #include "App/RootView.h"
 #include "ScreenshotSupport.h"
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 #include "Reports/BrandingStore.h"
 #include "Kit/ErrorAlert.h"
 #include "App/HelpContent.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "BoardFixture.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 
 // A card dragged with the mouse from one column onto a card of another, through

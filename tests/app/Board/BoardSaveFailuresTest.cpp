@@ -11,7 +11,7 @@
 
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "BoardFixture.h"
 #include "Kit/ErrorAlert.h"

@@ -13,7 +13,7 @@
 #include "Board/DemoProject.h"
 #include "Board/FilterBar.h"
 #include "Model/Persistence.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "ScreenshotSupport.h"
 #include "Board/TicketCard.h"

@@ -10,7 +10,7 @@
 
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/TicketActionsSection.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"

@@ -9,7 +9,7 @@
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/DemoProject.h"
 #include "Board/PeopleSheet.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Kit/Appearance.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"

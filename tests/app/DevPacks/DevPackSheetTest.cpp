@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "DevPackFixture.h"
 #include "DevPacks/DevPackSheet.h"
 #include "DevPacks/DevPackTicketRows.h"

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "BoardFixture.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Formats/ImportTemplate.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketSheet.h"

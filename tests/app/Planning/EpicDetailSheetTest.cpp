@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Planning/EpicDetailSheet.h"
 #include "PlanningFixture.h"
 

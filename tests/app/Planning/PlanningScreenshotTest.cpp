@@ -7,7 +7,7 @@
 
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Kit/Appearance.h"
 #include "Model/Persistence.h"
 #include "Planning/EpicDetailSheet.h"

@@ -13,7 +13,7 @@
 #include "BoardFixture.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/PMError.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 #include "Reports/ProjectSetupSheet.h"

@@ -267,10 +267,10 @@ protected:
 TEST_F(BackupRestoreTest, RestoringIntoAnEmptyStoreGivesBackTheSameDocument)
 {
     buildWebShop(source->mainContext());
-    const QByteArray first = BoardService(source->mainContext()).makeBackup(day0);
+    const QByteArray first = makeBackup(source->mainContext(), day0);
 
     ChangeCounter changes(target->mainContext());
-    const Report report = BoardService(target->mainContext()).restoreBackup(first);
+    const Report report = restoreBackup(target->mainContext(), first);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.causes, std::vector<ModelChange::Cause>{ModelChange::Cause::save});
     EXPECT_FALSE(target->mainContext().hasChanges());

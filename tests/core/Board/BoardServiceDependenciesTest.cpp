@@ -42,10 +42,28 @@ TEST_F(DependenciesTest, AddRecordsTheSuccessorWaitingForThePredecessor)
     EXPECT_FALSE(waitsOnEpic(*b, *a));
     EXPECT_FALSE(context().hasChanges());
 
-    service().removeEpicDependency(*dependency);
+    service().removeEpicDependency(*a, *b);
     EXPECT_TRUE(predecessors(*a).empty());
     EXPECT_TRUE(successors(*b).empty());
     EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(DependenciesTest, RemovingAPairTakesEveryRecordOfItAndOnlyThose)
+{
+    record(a, b);
+    record(a, b);
+    record(a, c);
+    record(b, a);
+    context().save();
+
+    service().removeEpicDependency(*a, *b);
+    EXPECT_EQ(predecessors(*a), std::vector<Epic*>{c});
+    EXPECT_EQ(predecessors(*b), std::vector<Epic*>{a});
+    EXPECT_FALSE(context().hasChanges());
+
+    // A pair without records changes nothing, so nothing is saved.
+    service().removeEpicDependency(*c, *a);
+    EXPECT_EQ(context().count<EpicDependency>(), 2);
 }
 
 TEST_F(DependenciesTest, RefusalsComeInOrder)

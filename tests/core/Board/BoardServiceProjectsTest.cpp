@@ -101,4 +101,20 @@ TEST_F(ProjectCreation, RefusalsInOrderInsertNothing)
     EXPECT_EQ(context().count<BoardColumn>(), 0);
 }
 
+TEST_F(ProjectCreation, DeletingAProjectTakesWhatItHoldsAndLeavesOthers)
+{
+    Project* gone = standardProject(QStringLiteral("Gone"));
+    Project* kept = standardProject(QStringLiteral("Kept"));
+    card(*gone, QStringLiteral("Old"));
+    card(*kept, QStringLiteral("New"));
+    service().createEpic(*gone, QStringLiteral("Epic"), std::nullopt, std::nullopt);
+
+    service().deleteProject(*gone);
+    EXPECT_EQ(context().count<Project>(), 1);
+    EXPECT_EQ(context().count<Ticket>(), 1);
+    EXPECT_EQ(context().count<Epic>(), 0);
+    EXPECT_EQ(context().count<BoardColumn>(), 5); // the kept project's
+    EXPECT_FALSE(context().hasChanges());
+}
+
 } // namespace

@@ -62,7 +62,7 @@ protected:
 
     ImportReport import(const QString& text, bool extendHistory = false, Project* into = nullptr)
     {
-        return BoardService(context).importTickets(TicketCSV::parse(text), into ? *into : *project, now, extendHistory);
+        return importTickets(context, TicketCSV::parse(text), into ? *into : *project, now, extendHistory);
     }
 
     std::vector<Ticket*> ticketsByNumber(const Project* of = nullptr) const
@@ -474,7 +474,7 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
                        "a,Done,New epic,New person,2025-01-01,2025-01-03\n"
                        "\"b'); DROP TABLE Ticket; --\",,\"x\"\" OR 1=1\",,,\n"));
     whileStoreLocked(path, [&] {
-        EXPECT_THROW(BoardService(fileContext).importTickets(parsed, *p, now, true), StoreError);
+        EXPECT_THROW(importTickets(fileContext, parsed, *p, now, true), StoreError);
     });
 
     EXPECT_EQ(fileContext.count<Ticket>() + fileContext.count<TicketEvent>() + fileContext.count<Epic>()
@@ -484,7 +484,7 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
     EXPECT_EQ(p->createdAt(), utc("2026-01-01"));
     EXPECT_FALSE(fileContext.hasChanges());
 
-    const ImportReport report = BoardService(fileContext).importTickets(parsed, *p, now, true);
+    const ImportReport report = importTickets(fileContext, parsed, *p, now, true);
     EXPECT_EQ(report.imported, 2);
     EXPECT_EQ(fileContext.count<Ticket>(), 2);
     EXPECT_EQ(p->nextTicketNumber(), 9);

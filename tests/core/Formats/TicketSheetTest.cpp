@@ -248,7 +248,7 @@ TEST(TicketSheetRoundTrip, DemoProjectImportsBackAsTheSameTickets)
             std::make_unique<BoardColumn>(column->name(), column->position(), column->type(), column->wipLimit()));
         c->setProject(copy);
     }
-    const ImportReport report = service.importTickets(parsed, *copy, now, false);
+    const ImportReport report = importTickets(context, parsed, *copy, now, false);
     EXPECT_EQ(report.imported, demo->tickets().size());
     EXPECT_EQ(report.errorCount(), 0);
 

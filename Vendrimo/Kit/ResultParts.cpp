@@ -1,4 +1,4 @@
-#include "Forecast/ResultParts.h"
+#include "Kit/ResultParts.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>

@@ -13,10 +13,10 @@
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketListView.h"
-#include "TicketTableSupport.h"
+#include "Board/TicketTableSupport.h"
 
 // The project window's List, Calendar and Archived modes and the sheets it
 // opens for columns and people.

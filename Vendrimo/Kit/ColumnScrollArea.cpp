@@ -1,4 +1,4 @@
-#include "Forecast/ColumnScrollArea.h"
+#include "Kit/ColumnScrollArea.h"
 
 #include <QEvent>
 #include <QLayout>

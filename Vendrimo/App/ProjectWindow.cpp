@@ -1,4 +1,4 @@
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -546,9 +546,8 @@ void ProjectWindow::deleteEpic(Epic& epic)
         Epic* epic = m_context.object<Epic>(id);
         if (!epic)
             return;
-        m_context.remove(epic);
         try {
-            m_context.save();
+            BoardService(m_context).deleteEpic(*epic);
         } catch (const UserFacingError& error) {
             showError(error.sentence());
         }

@@ -1,4 +1,4 @@
-#include "App/LogoImport.h"
+#include "Reports/LogoImport.h"
 
 #include <QBuffer>
 #include <QFile>

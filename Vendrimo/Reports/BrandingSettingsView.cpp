@@ -1,4 +1,4 @@
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -16,7 +16,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Reports/BrandingStore.h"
-#include "App/LogoImport.h"
+#include "Reports/LogoImport.h"
 #include "Kit/ViewHelpers.h"
 
 const QString BrandingSettingsView::unreadableImage = QStringLiteral("That file could not be read as an image.");

@@ -17,7 +17,7 @@
 #include "BoardFixture.h"
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
-#include "Board/ProjectWindow.h"
+#include "App/ProjectWindow.h"
 #include "Forecast/FlowView.h"
 #include "Forecast/ForecastView.h"
 #include "Formats/TicketXLSX.h"

@@ -15,9 +15,9 @@
 
 #include <zlib.h>
 
-#include "App/BrandingSettingsView.h"
+#include "Reports/BrandingSettingsView.h"
 #include "Reports/BrandingStore.h"
-#include "App/LogoImport.h"
+#include "Reports/LogoImport.h"
 
 namespace {
 
