@@ -300,9 +300,11 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     m_filterBar->setShowsArchivedToggle(mode == ProjectViewMode::list);
     if (!m_project)
         return placeholder(mode);
+    // Each view is made inside the window: one built apart would be styled
+    // again, widget by widget, when the window's layout takes it in.
     switch (mode) {
     case ProjectViewMode::board: {
-        auto* board = new BoardContent(m_context, *m_project, m_filter);
+        auto* board = new BoardContent(m_context, *m_project, m_filter, this);
         board->setColumnSheetsAvailable(true);
         connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
         connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
@@ -311,29 +313,29 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         return board;
     }
     case ProjectViewMode::list: {
-        auto* list = new TicketListView(m_context, *m_project, m_filter);
+        auto* list = new TicketListView(m_context, *m_project, m_filter, this);
         connect(list, &TicketListView::openRequested, this, &ProjectWindow::openTicket);
         return list;
     }
     case ProjectViewMode::calendar: {
-        auto* calendar = new CalendarView(m_context, *m_project, m_filter);
+        auto* calendar = new CalendarView(m_context, *m_project, m_filter, this);
         connect(calendar, &CalendarView::openTicketRequested, this, &ProjectWindow::openTicket);
         connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
         return calendar;
     }
     case ProjectViewMode::forecast:
-        return new ForecastView(m_context, *m_project);
+        return new ForecastView(m_context, *m_project, Clock(), this);
     case ProjectViewMode::flow:
-        return new FlowView(m_context, *m_project);
+        return new FlowView(m_context, *m_project, Clock(), this);
     case ProjectViewMode::archived: {
-        auto* archive = new ArchivedView(m_context, *m_project, m_filter);
+        auto* archive = new ArchivedView(m_context, *m_project, m_filter, this);
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);
         return archive;
     }
     case ProjectViewMode::epics:
-        return new EpicsView(m_context, *m_project);
+        return new EpicsView(m_context, *m_project, this);
     case ProjectViewMode::iterations:
-        return new IterationsView(m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); });
+        return new IterationsView(m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
     case ProjectViewMode::roadmap:
         return new RoadmapView(m_context, *m_project, [this](Epic& epic) { openEpic(&epic); });
     default:

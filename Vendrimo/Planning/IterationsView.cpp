@@ -226,9 +226,11 @@ void IterationsView::refresh()
             auto* item = new QListWidgetItem;
             item->setData(Qt::UserRole, iteration->id());
             auto* row = new IterationRow(*iteration);
-            item->setSizeHint(row->sizeHint());
             m_list->addItem(item);
+            // Given to the list first and measured after: a row measured
+            // before is styled twice, once more under its new parent.
             m_list->setItemWidget(item, row);
+            item->setSizeHint(row->sizeHint());
             // Only a row the user chose is highlighted; the fallback is not.
             if (m_selectedId && *m_selectedId == iteration->id())
                 m_list->setCurrentItem(item);
@@ -259,7 +261,9 @@ void IterationsView::showDetail()
         m_panel = nullptr;
     }
     if (shown && project && !m_panel) {
-        m_panel = new IterationPanel(m_context, *project, *shown, m_onOpen);
+        // Made inside the stack: a panel built apart is styled again, line by
+        // line, when it moves in.
+        m_panel = new IterationPanel(m_context, *project, *shown, m_onOpen, m_detail->parentWidget());
         m_detail->addWidget(m_panel);
     }
     m_detail->setCurrentWidget(m_panel ? static_cast<QWidget*>(m_panel) : m_empty);

@@ -71,7 +71,7 @@ void TicketLine::setTicket(const Ticket& ticket)
         delete m_badge;
         m_badge = nullptr;
     }
-    placeChildren();
+    placeWhenShown();
     update();
 }
 
@@ -85,7 +85,7 @@ void TicketLine::setTrailing(QWidget* trailing)
         m_trailing->setParent(this);
         m_trailing->show();
     }
-    placeChildren();
+    placeWhenShown();
     updateGeometry();
 }
 
@@ -161,13 +161,31 @@ QRect TicketLine::partRect(Part part) const
 
 QString TicketLine::titleAsDrawn() const { return layout().titleText; }
 
+void TicketLine::placeWhenShown()
+{
+    // A line off screen is laid out as it is shown, at the width it has then:
+    // a list fills hundreds of lines before any of them has its width.
+    if (isVisible())
+        placeChildren();
+    else
+        m_placed = false;
+}
+
 void TicketLine::placeChildren()
 {
+    m_placed = true;
     const Layout l = layout();
     if (m_badge)
         m_badge->setGeometry(l.badge);
     if (m_trailing && !m_trailing->isHidden())
         m_trailing->setGeometry(l.trailing);
+}
+
+void TicketLine::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed)
+        placeChildren();
 }
 
 void TicketLine::resizeEvent(QResizeEvent* event)

@@ -55,6 +55,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,6 +65,7 @@ protected:
 private:
     struct Layout;
     Layout layout() const;
+    void placeWhenShown();
     void placeChildren();
 
     QUuid m_ticketId;
@@ -75,4 +77,7 @@ private:
     AssigneeBadge* m_badge = nullptr;
     QWidget* m_trailing = nullptr;
     bool m_pressed = false;
+    // Whether the badge and the control at the end sit where the present
+    // ticket and width put them.
+    bool m_placed = false;
 };
