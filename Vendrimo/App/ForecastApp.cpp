@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "Kit/Appearance.h"
+#include "Kit/ScreenFit.h"
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "App/TimingProbe.h"
@@ -67,6 +68,7 @@ int ForecastApp::run(QApplication& app)
     QApplication::setDesktopFileName(QStringLiteral("vendrimo"));
     QApplication::setWindowIcon(applicationIcon());
     applyAppearance(app);
+    new ScreenFit(&app);
 
     const QString storePath = Persistence::defaultStorePath();
     const QString folder = QFileInfo(storePath).absolutePath();

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -28,6 +27,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -110,11 +110,9 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     auto* close = new QShortcut(QKeySequence::Close, this);
     connect(close, &QShortcut::activated, this, &QDialog::reject);
 
-    QSize size = preferredSize;
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    setMinimumSize(QSize(880, 520).boundedTo(size));
-    resize(size);
+    setMinimumSize(880, 520);
+    resize(preferredSize);
+    fitToScreen(*this);
 
     connect(&m_context, &ModelContext::changed, this, &TicketDetailView::modelChanged);
     // Edits saved by the timer have no caller; while the editor is open their
