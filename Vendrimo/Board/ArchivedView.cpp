@@ -43,7 +43,7 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     const int widths[] = { 84, 360, 140, 160, 160, 120, 70 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setFillColumn(1);
     header->setSectionResizeMode(6, QHeaderView::Fixed);
 
     m_empty = new ContentUnavailableView(QStringLiteral("archivebox"), QString(), QString());

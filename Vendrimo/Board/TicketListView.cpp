@@ -31,7 +31,7 @@ TicketListView::TicketListView(ModelContext& context, Project& project, const Ti
     const int widths[] = { 84, 320, 120, 100, 160, 140, 120, 104, 104, 100 };
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setFillColumn(1);
 
     connect(m_table, &TicketTable::openRequested, this, &TicketListView::open);
     connect(&m_context, &ModelContext::changed, this, &TicketListView::modelChanged);

@@ -4,6 +4,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include "Board/TicketTableDelegate.h"
 #include "Model/ModelContext.h"
@@ -42,6 +45,45 @@ TicketTable::TicketTable(std::vector<TicketField> fields, TicketSortCriterion fi
     // sort; the arrow always shows the first key.
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortIndicator(); });
     showSortIndicator();
+}
+
+void TicketTable::setFillColumn(int column)
+{
+    // Widening another column by hand takes the room from the title first.
+    if (m_fillColumn < 0)
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+            if (section != m_fillColumn)
+                fitFillColumn();
+        });
+    m_fillColumn = column;
+    horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
+    fitFillColumn();
+}
+
+int TicketTable::fillColumnMinimum() const
+{
+    // About 24 average characters: a title of a few words reads whole.
+    return std::max(200, 24 * fontMetrics().averageCharWidth());
+}
+
+void TicketTable::fitFillColumn()
+{
+    if (m_fillColumn < 0)
+        return;
+    QHeaderView* header = horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (c != m_fillColumn && !header->isSectionHidden(c))
+            others += header->sectionSize(c);
+    const int width = std::max(fillColumnMinimum(), viewport()->width() - others);
+    if (header->sectionSize(m_fillColumn) != width)
+        header->resizeSection(m_fillColumn, width);
+}
+
+void TicketTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitFillColumn();
 }
 
 void TicketTable::showSortIndicator()

@@ -30,6 +30,11 @@ public:
 
     // Shows these tickets in the sort order, keeping the selected ones selected.
     void showTickets(std::vector<Ticket*> tickets);
+    // The column (the title) that takes the width the others leave, but never
+    // less than fillColumnMinimum(): below that the table scrolls sideways.
+    void setFillColumn(int column);
+    int fillColumnMinimum() const;
+
     // As a header click does; nothing for a column that does not sort.
     void clickHeader(int column);
     // The identifiers of the selected rows, top to bottom.
@@ -41,14 +46,17 @@ signals:
     void openRequested(const QList<QUuid>& ids);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void showSortIndicator();
     void resort();
+    void fitFillColumn();
 
     TicketTableModel* m_model;
     TicketTableDelegate* m_delegate;
     TicketSortOrder m_sortOrder;
+    int m_fillColumn = -1;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdio>
@@ -241,4 +243,39 @@ TEST(TicketList, FollowsEditsAndKeepsTheSelection)
     f.service.setAssignee(*two, ann);
     f.service.updatePerson(*ann, "Anne", "", "");
     EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList { "Anne" });
+}
+
+TEST(TicketList, TheTitleTakesTheRestButScrollsSidewaysBeforeItIsSqueezed)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Audit the payment provider's webhook retries");
+    ticket->setBlocked(true);
+    f.context.save();
+    ShownList shown(f);
+    TicketTable* table = shown.table();
+    const int title = table->ticketModel()->column(TicketField::markedTitle);
+    QHeaderView* header = table->horizontalHeader();
+    for (int width : { 1600, 1060, 700 }) {
+        SCOPED_TRACE(width);
+        shown.view.resize(width, 600);
+        QApplication::processEvents();
+        const int sections = header->length();
+        EXPECT_GE(header->sectionSize(title), table->fillColumnMinimum());
+        EXPECT_GE(table->fillColumnMinimum(), 200);
+        if (header->sectionSize(title) > table->fillColumnMinimum()) {
+            // Room to spare: the title fills the row, nothing scrolls.
+            EXPECT_EQ(sections, table->viewport()->width());
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_EQ(table->horizontalScrollBar()->maximum(), sections - table->viewport()->width());
+            EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+    // Widening another column by hand takes its room from the title.
+    shown.view.resize(1600, 600);
+    QApplication::processEvents();
+    const int before = header->sectionSize(title);
+    const int column = table->ticketModel()->column(TicketField::column);
+    header->resizeSection(column, header->sectionSize(column) + 50);
+    EXPECT_EQ(header->sectionSize(title), before - 50);
 }
