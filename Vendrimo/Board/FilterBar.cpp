@@ -291,6 +291,11 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_clear->setAutoDefault(false);
     // Clearing leaves the keyboard focus where it was, in the search field too.
     m_clear->setFocusPolicy(Qt::TabFocus);
+    // Hidden, it still holds its room: the first letter typed into the search
+    // must not wrap the bar onto a second row.
+    QSizePolicy clearKeepsItsRoom = m_clear->sizePolicy();
+    clearKeepsItsRoom.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(clearKeepsItsRoom);
     row->addWidget(m_clear);
     row->setTrailing(m_clear);
 

@@ -201,3 +201,26 @@ TEST(FilterBar, SearchTextOfSpacesCountsAndClearFiltersResetsEverything)
     EXPECT_FALSE(shown.bar.blockedToggle()->isChecked());
     EXPECT_FALSE(shown.bar.clearButton()->isVisibleTo(&shown.bar));
 }
+
+TEST(FilterBar, TheFirstLetterTypedNeverWrapsTheRow)
+{
+    BoardFixture f;
+    f.service.createIteration(*f.project, "Sprint 1", QString(), f.now, f.now.addingSeconds(14 * 86400));
+    ShownBar shown(f);
+    shown.bar.setShowsArchivedToggle(true);
+    QApplication::processEvents();
+    ASSERT_FALSE(shown.bar.clearButton()->isVisible());
+    // Exactly as wide as the row it asks for, Clear filters included.
+    const int width = shown.bar.sizeHint().width();
+    const int height = shown.bar.heightForWidth(width);
+    shown.bar.resize(width, height);
+    QApplication::processEvents();
+    const QRect search = shown.bar.searchField()->parentWidget()->geometry();
+
+    QTest::keyClicks(shown.bar.searchField(), "a");
+    QApplication::processEvents();
+    ASSERT_TRUE(shown.bar.clearButton()->isVisible());
+    EXPECT_EQ(shown.bar.heightForWidth(width), height);
+    EXPECT_LT(shown.bar.clearButton()->geometry().top(), search.bottom()) << "on the search field's row";
+    EXPECT_EQ(shown.bar.searchField()->parentWidget()->geometry(), search);
+}
