@@ -121,9 +121,11 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     connect(m_run, &BackgroundRun::ended, this, [this] { showRunning(); });
     connect(&m_context, &ModelContext::changed, this, &ForecastView::modelChanged);
 
+    // Whenever the tab is shown, wherever the focus is in the window: after
+    // Ctrl+7 it is still on the mode control or the project list.
     for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (m_runButton->isEnabled())
                 run();
