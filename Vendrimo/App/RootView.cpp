@@ -24,6 +24,7 @@
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FocusRing.h"
 #include "Forecast/ForecastService.h"
 #include "Model/Models.h"
 #include "App/NewProjectSheet.h"
@@ -57,9 +58,15 @@ public:
         const bool selected = option.state & QStyle::State_Selected;
         const bool hovered = option.state & QStyle::State_MouseOver;
         const QRectF card = QRectF(option.rect).adjusted(4, 1, -4, -1);
+        // The ring stands apart from the selection's fill, which is the accent
+        // too, by a gap of the sidebar's colour.
+        const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
+        if (focused)
+            paintFocusRing(*painter, card, 7);
         if (selected || hovered) {
             QPainterPath path;
-            path.addRoundedRect(card, 6, 6);
+            const qreal radius = focused ? 4 : 6;
+            path.addRoundedRect(focused ? card.adjusted(4, 4, -4, -4) : card, radius, radius);
             painter->fillPath(path, selected ? accentColour() : QColor(0xE3, 0xE6, 0xEA));
         }
         const QRect text = option.rect.adjusted(14, 8, -12, -8);
@@ -123,9 +130,10 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 5px; padding: 4px; }"
+        "QToolButton { border: 1px solid transparent; border-radius: 5px; padding: 3px; }"
         "QToolButton:hover { background: #E3E6EA; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }"));
+        "QToolButton::menu-indicator { image: none; width: 0px; }")
+        + focusRingRule(QStringLiteral("QToolButton")));
     auto* menu = new QMenu(m_menuButton);
     menu->setObjectName(QStringLiteral("newProjectMenuEntries"));
     menu->addAction(QStringLiteral("New project\u2026"), this, &RootView::showNewProject);
