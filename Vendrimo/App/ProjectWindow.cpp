@@ -1,6 +1,7 @@
 #include "App/ProjectWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QFrame>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Board/AddColumnSheet.h"
 #include "Board/ArchivedView.h"
 #include "Board/CalendarView.h"
@@ -29,6 +32,7 @@
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FocusRing.h"
 #include "Kit/FormParts.h"
 #include "Board/FilterBar.h"
 #include "Import/ImportView.h"
@@ -109,6 +113,23 @@ public:
     }
 };
 
+// Nine segments, padded less on a narrow window.
+constexpr int roomyPadding = 7;
+constexpr int compactPadding = 3;
+constexpr int compactPaddingSaving = 2 * (roomyPadding - compactPadding) * int(allProjectViewModes.size());
+
+QString modeControlStyle(bool compact)
+{
+    return QStringLiteral(
+               "#modeControl { background: #E7E9EC; border-radius: 7px; }"
+               "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
+               "  padding: 2px %1px; border-radius: 5px; }"
+               "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
+               "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }")
+               .arg(compact ? compactPadding : roomyPadding)
+        + focusRingRule(QStringLiteral("#modeControl QToolButton"));
+}
+
 // A label that gives way when the row is narrow, ending its text in an ellipsis.
 class ElidingLabel : public QLabel {
 public:
@@ -157,11 +178,14 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     m_layout->addWidget(m_filterDivider);
 
     // Ctrl+1 to Ctrl+9: whichever part of the main window has the focus.
+    auto* modes = new QActionGroup(this);
     for (std::size_t i = 0; i < allProjectViewModes.size(); ++i) {
         const ProjectViewMode mode = allProjectViewModes[i];
-        auto* action = new QAction(title(mode), this);
+        auto* action = new QAction(title(mode), modes);
         action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
         action->setShortcutContext(Qt::WindowShortcut);
+        action->setCheckable(true);
+        action->setChecked(mode == m_mode);
         connect(action, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
         addAction(action);
         m_modeShortcuts[i] = action;
@@ -201,12 +225,7 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     // The segments never shrink; the toolbar beside them folds into its menu.
     m_modeControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_modeControl->setAttribute(Qt::WA_StyledBackground);
-    m_modeControl->setStyleSheet(QStringLiteral(
-        "#modeControl { background: #E7E9EC; border-radius: 7px; }"
-        "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
-        "  padding: 2px 7px; border-radius: 5px; }"
-        "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
-        "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }"));
+    m_modeControl->setStyleSheet(modeControlStyle(false));
     auto* segments = new QHBoxLayout(m_modeControl);
     segments->setContentsMargins(2, 2, 2, 2);
     segments->setSpacing(1);
@@ -228,6 +247,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     }
     connect(m_modeButtons, &QButtonGroup::idClicked, this,
             [this](int id) { setViewMode(static_cast<ProjectViewMode>(id)); });
+    m_modeControl->ensurePolished();
+    m_roomyModesWidth = m_modeControl->sizeHint().width();
     row->addWidget(m_modeControl, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -246,19 +267,24 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         "QToolButton::menu-indicator { image: none; width: 0; }"
         // The entries that do not fit fold behind this button.
         "QToolBarExtension { qproperty-icon: url(:/icons/chevron.right.2.svg); padding: 4px; }"));
-    const auto entry = [this](const QString& text, const QString& symbol) {
+    // The toolbar shows the plain name; the menu bar, which holds the same
+    // entries, names them as menus do, with a mnemonic and an ellipsis where
+    // a window opens.
+    const auto entry = [this](const QString& name, const QString& menuText, const QString& symbol) {
         QIcon icon = symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16);
         for (qreal ratio : { 1.0, 2.0 })
             icon.addPixmap(symbolPixmap(symbol, QColor(0xB8, 0xBE, 0xC6), 16, ratio), QIcon::Disabled);
-        QAction* action = m_toolbar->addAction(icon, text);
+        QAction* action = m_toolbar->addAction(icon, menuText);
+        action->setIconText(name);
+        action->setToolTip(name);
         return action;
     };
-    // The sheets behind these entries belong to windows still to come.
-    connect(entry(QStringLiteral("People"), QStringLiteral("person.2")), &QAction::triggered, this,
-            &ProjectWindow::showPeople);
-    connect(entry(QStringLiteral("Import"), QStringLiteral("square.and.arrow.down")), &QAction::triggered, this,
-            &ProjectWindow::openImport);
-    QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("square.and.arrow.up"));
+    connect(entry(QStringLiteral("People"), QStringLiteral("&People\u2026"), QStringLiteral("person.2")),
+            &QAction::triggered, this, &ProjectWindow::showPeople);
+    connect(entry(QStringLiteral("Import"), QStringLiteral("&Import\u2026"), QStringLiteral("square.and.arrow.down")),
+            &QAction::triggered, this, &ProjectWindow::openImport);
+    QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("E&xport tickets"),
+                                   QStringLiteral("square.and.arrow.up"));
     auto* exportMenu = new QMenu(this);
     m_excelExport = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
     connect(m_excelExport, &QAction::triggered, this, &ProjectWindow::exportExcel);
@@ -267,13 +293,14 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     exportTickets->setMenu(exportMenu);
     if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(exportTickets)))
         button->setPopupMode(QToolButton::InstantPopup);
-    m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("person.crop.rectangle"));
+    m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("Project &setup\u2026"),
+                                QStringLiteral("person.crop.rectangle"));
     m_projectSetupEntry->setEnabled(m_project != nullptr);
     connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
-    QAction* devPacks = entry(QStringLiteral("Dev packs"), QStringLiteral("paperplane"));
+    QAction* devPacks = entry(QStringLiteral("Dev packs"), QStringLiteral("&Dev packs\u2026"), QStringLiteral("paperplane"));
     devPacks->setEnabled(m_project != nullptr);
     connect(devPacks, &QAction::triggered, this, &ProjectWindow::showDevPacks);
-    QAction* reports = entry(QStringLiteral("Reports"), QStringLiteral("doc.richtext"));
+    QAction* reports = entry(QStringLiteral("Reports"), QStringLiteral("&Reports\u2026"), QStringLiteral("doc.richtext"));
     reports->setEnabled(m_project != nullptr);
     connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
     row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
@@ -287,10 +314,30 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
 void ProjectWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitToolbarRow();
+}
+
+void ProjectWindow::fitToolbarRow()
+{
+    // The row's margins and the spacing around the mode control and the stretch.
+    const int room = width() - 12 - 8 - 3 * 8;
+    const int name = std::min(m_name->sizeHint().width(), m_name->maximumWidth());
+    const int toolbarLeast = m_toolbar->minimumSizeHint().width();
+    // The segments give up their padding before a label of theirs is cut.
+    const bool compact = room < m_roomyModesWidth + name + toolbarLeast;
+    if (compact != m_compactModes) {
+        m_compactModes = compact;
+        m_modeControl->setStyleSheet(modeControlStyle(compact));
+    }
+    const int modes = compact ? m_roomyModesWidth - compactPaddingSaving : m_roomyModesWidth;
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
-    const int roomy = 12 + 8 + 2 * 8 + 120 + m_modeControl->sizeHint().width() + m_toolbarTextWidth;
-    m_toolbar->setToolButtonStyle(width() >= roomy ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon
+                                                                             : Qt::ToolButtonIconOnly);
+    // The project's name before the entries: they fold into the toolbar's
+    // overflow menu first.
+    const int shortest = ElidingLabel::shortestWidth;
+    m_name->setMinimumWidth(std::clamp(room - modes - toolbarLeast, std::min(shortest, name), std::max(shortest, name)));
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -350,6 +397,7 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     m_mode = mode;
     if (QAbstractButton* segment = m_modeButtons->button(static_cast<int>(mode)))
         segment->setChecked(true);
+    modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
     m_content = makeContent(mode);
     m_layout->replaceWidget(previous, m_content);
@@ -652,10 +700,18 @@ QAction* ProjectWindow::modeShortcut(ProjectViewMode mode) const
     return m_modeShortcuts[static_cast<std::size_t>(mode)];
 }
 
+void ProjectWindow::addCommandsTo(QMenu& menu) const
+{
+    menu.addActions(m_toolbar->actions());
+    menu.addSeparator();
+    for (QAction* mode : m_modeShortcuts)
+        menu.addAction(mode);
+}
+
 QAction* ProjectWindow::toolbarAction(const QString& text) const
 {
     for (QAction* action : m_toolbar->actions())
-        if (action->text() == text)
+        if (action->iconText() == text)
             return action;
     return nullptr;
 }

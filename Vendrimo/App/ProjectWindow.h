@@ -33,6 +33,7 @@ class QAction;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QMenu;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
@@ -131,6 +132,10 @@ public:
     void openReports();
     ReportsSheet* reportsSheet() const;
 
+    // The toolbar's entries, then the nine modes with their shortcuts: the
+    // menu bar's menu of the project. The actions stay the window's own.
+    void addCommandsTo(QMenu& menu) const;
+
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
 
@@ -178,6 +183,9 @@ private:
     void showFilterInContent();
     QWidget* makeContent(ProjectViewMode mode);
     void buildToolbar(QVBoxLayout* layout);
+    // Shares the top row out: the mode control whole, then the project's
+    // name, then the toolbar's entries, which fold away first.
+    void fitToolbarRow();
     void showName();
     // Opens the editor of the selected ticket, or closes it when there is none.
     void presentTicketEditor();
@@ -201,6 +209,8 @@ private:
     std::array<QAction*, 9> m_modeShortcuts {};
     QToolBar* m_toolbar = nullptr;
     int m_toolbarTextWidth = 0;
+    int m_roomyModesWidth = 0;
+    bool m_compactModes = false;
     QAction* m_csvExport = nullptr;
     QAction* m_excelExport = nullptr;
     FilterBar* m_filterBar = nullptr;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "Board/ProjectWindowBoard.h"
 #include "App/RootView.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -66,8 +68,27 @@ TEST(ProjectWindow, OpensOnTheBoardWithAnEmptyFilterAndNothingOpen)
 
     QStringList toolbar;
     for (QAction* action : window.toolbar()->actions())
-        toolbar << action->text();
+        toolbar << action->iconText();
     EXPECT_EQ(toolbar, QStringList({ "People", "Import", "Export tickets", "Project setup", "Dev packs", "Reports" }));
+}
+
+TEST(ProjectWindow, CtrlReturnRunsTheForecastWhereverTheFocusIs)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    // The focus stays on the mode control when its shortcut switches modes.
+    window.modeButton(ProjectViewMode::board)->setFocus();
+    QTest::keyClick(&window, Qt::Key_7, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* view = qobject_cast<ForecastView*>(window.content());
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->isAncestorOf(QApplication::focusWidget()));
+    const auto ran = [view] { return view->isRunning() || view->errorAlert()->pending().has_value(); };
+    ASSERT_FALSE(ran());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    // A run, or the sentence why this project cannot run one yet.
+    EXPECT_TRUE(ran());
 }
 
 TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
@@ -494,4 +515,51 @@ TEST(ProjectWindow, ACardWaitingOnABlockerThatMovedElsewhereIsRedrawn)
 
     f.service.moveTicket(*blocker, *f.done, 0, f.now);
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints.paints > 0; }));
+}
+
+TEST(ProjectWindow, TheTopRowKeepsEveryModeLabelAndThenTheNameWhole)
+{
+    BoardFixture f;
+    f.project->setName("Delivery platform");
+    f.context.save();
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    auto* name = window.findChild<QLabel*>("projectName");
+    ASSERT_NE(name, nullptr);
+    const int nameWidth = name->fontMetrics().horizontalAdvance(name->text());
+    // The project window beside the sidebar: at the main window's minimum,
+    // at 1024 and at 1440 pixels.
+    for (int width : { 716, 840, 1256 }) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        QApplication::processEvents();
+        for (ProjectViewMode mode : allProjectViewModes) {
+            QAbstractButton* segment = window.modeButton(mode);
+            EXPECT_GE(segment->width(), segment->fontMetrics().horizontalAdvance(segment->text()) + 4)
+                << title(mode).toStdString();
+        }
+        EXPECT_LE(window.modeControl()->geometry().right(), window.width());
+        if (width >= 840) {
+            EXPECT_GE(name->width(), nameWidth) << "the name before the toolbar's icons";
+        }
+    }
+}
+
+TEST(ProjectWindow, TheModeSegmentWithTheFocusIsRingedInTheAccent)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    QAbstractButton* segment = shown.window.modeButton(ProjectViewMode::list);
+    const auto accentPixels = [segment] {
+        const QImage image = segment->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += QColor(image.pixel(x, y)) == accentColour();
+        return count;
+    };
+    EXPECT_EQ(accentPixels(), 0);
+    segment->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(segment->hasFocus());
+    EXPECT_GT(accentPixels(), segment->width());
 }
