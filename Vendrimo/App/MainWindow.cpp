@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "App/BlockedWindowClose.h"
 #include "Reports/BrandingSettingsView.h"
 #include "Kit/ErrorAlert.h"
 #include "App/HelpView.h"
@@ -29,6 +30,7 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     setCentralWidget(m_root);
     connect(m_root, &RootView::selectionShown, this, &MainWindow::showTitle);
     new MaximiseOnLaunch(this);
+    m_blockedClose = std::make_unique<BlockedWindowClose>(*this);
     // Edits saved by the timer have no caller to refuse to; the user still
     // has to learn that they were undone.
     connect(&context, &ModelContext::autosaveFailed, m_root, [this](const QString& sentence) {
@@ -40,8 +42,15 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New project\u2026"), m_root, &RootView::showNewProject);
+    file->addAction(QStringLiteral("Load &demo project"), m_root, &RootView::loadDemo);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Back up everything\u2026"), m_root, &RootView::startBackup);
+    file->addAction(QStringLiteral("&Restore from backup\u2026"), m_root, &RootView::showRestorePicker);
+    file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Quit"), qApp, &QApplication::closeAllWindows);
-    quit->setShortcut(QKeySequence::Quit);
+    // The desktop's standard key, which not every platform theme binds.
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     QAction* settings = edit->addAction(QStringLiteral("Settings\u2026"), this, &MainWindow::showSettings);
@@ -49,11 +58,35 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     settings->setShortcutContext(Qt::ApplicationShortcut);
 
+    m_projectMenu = menuBar()->addMenu(QStringLiteral("&Project"));
+    m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
+    fillProjectMenu();
+    connect(m_root, &RootView::selectionShown, this, &MainWindow::fillProjectMenu);
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* openHelp = help->addAction(QStringLiteral("Vendrimo Help"), this, &MainWindow::showHelp);
     openHelp->setObjectName(QStringLiteral("helpAction"));
     openHelp->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(Qt::Key_F1) });
     openHelp->setShortcutContext(Qt::ApplicationShortcut);
+
+    // A sheet blocks its window, menu bar and shortcuts included: quitting,
+    // the settings and the help come along into whichever of the
+    // application's windows has the focus.
+    m_everywhere = { quit, settings, openHelp };
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && ownsWindow(*now->window()))
+            now->window()->addActions(m_everywhere);
+    });
+}
+
+bool MainWindow::ownsWindow(const QWidget& window) const
+{
+    if (&window == m_help || &window == m_settings)
+        return true;
+    for (const QWidget* step = window.parentWidget(); step; step = step->parentWidget())
+        if (step == this)
+            return true;
+    return false;
 }
 
 MainWindow::~MainWindow()
@@ -66,6 +99,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Its sheets go first, each by its own rule (the ticket editor keeps
+    // what was typed), the innermost first.
+    while (QWidget* sheet = QApplication::activeModalWidget()) {
+        if (!ownsWindow(*sheet) || !sheet->close())
+            break;
+    }
     // The help and settings windows lead nowhere without this one: closing
     // it closes them, and with them the application.
     if (m_help)
@@ -79,6 +118,15 @@ void MainWindow::showTitle()
 {
     const Project* project = m_root->selection();
     setWindowTitle(project ? project->name() + QStringLiteral(" \u2014 Vendrimo") : QStringLiteral("Vendrimo"));
+}
+
+void MainWindow::fillProjectMenu()
+{
+    m_projectMenu->clear();
+    const auto* window = qobject_cast<ProjectWindow*>(m_root->projectView());
+    if (window)
+        window->addCommandsTo(*m_projectMenu);
+    m_projectMenu->menuAction()->setEnabled(window != nullptr);
 }
 
 HelpWindow* MainWindow::showHelp()

@@ -11,6 +11,9 @@
 
 #include "Reports/BrandingSettingsView.h"
 #include "App/RootView.h"
+#include "Board/PeopleSheet.h"
+#include "App/ProjectWindow.h"
+#include "Board/TicketDetailView.h"
 #include "Board/BoardService.h"
 #include "Model/Models.h"
 #include "App/HelpView.h"
@@ -110,6 +113,104 @@ TEST(MainWindow, TheTitleNamesTheSelectedProject)
     window.rootView()->select(nullptr);
     EXPECT_EQ(window.windowTitle(), "Vendrimo");
     (void)alpha;
+}
+
+TEST(MainWindow, TheProjectMenuHoldsTheToolbarsEntriesAndTheModes)
+{
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
+    window.show();
+    QApplication::processEvents();
+    auto* menu = window.findChild<QMenu*>("projectMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(window.menuBar()->actions().contains(menu->menuAction()));
+    EXPECT_FALSE(menu->menuAction()->isEnabled()) << "no project is selected";
+
+    BoardService(container->mainContext())
+        .createProject("Alpha", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    QApplication::processEvents();
+    auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(menu->menuAction()->isEnabled());
+    QStringList entries;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        entries << action->text() + (action->shortcut().isEmpty() ? QString() : u'\t' + action->shortcut().toString());
+    }
+    EXPECT_EQ(entries,
+              QStringList({ "&People\u2026", "&Import\u2026", "E&xport tickets", "Project &setup\u2026",
+                            "&Dev packs\u2026", "&Reports\u2026", "Board\tCtrl+1", "List\tCtrl+2", "Calendar\tCtrl+3",
+                            "Roadmap\tCtrl+4", "Epics\tCtrl+5", "Iterations\tCtrl+6", "Forecast\tCtrl+7",
+                            "Flow\tCtrl+8", "Archived\tCtrl+9" }));
+
+    // The entries act on the selected project's window, and the modes show which is on.
+    menu->actions().at(0)->trigger();
+    EXPECT_TRUE(project->showingPeople());
+    project->peopleSheet()->reject();
+    QAction* calendar = project->modeShortcut(ProjectViewMode::calendar);
+    calendar->trigger();
+    EXPECT_EQ(project->viewMode(), ProjectViewMode::calendar);
+    EXPECT_TRUE(calendar->isChecked());
+    EXPECT_FALSE(project->modeShortcut(ProjectViewMode::board)->isChecked());
+
+    window.rootView()->select(nullptr);
+    EXPECT_FALSE(menu->menuAction()->isEnabled());
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST(MainWindow, QuitSettingsAndHelpWorkWhileASheetIsOpen)
+{
+    auto container = Persistence::makeContainer(true);
+    BoardService service(container->mainContext());
+    Project* project = service.createProject("Alpha", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    Ticket* ticket = service.createTicket(*project, "Draft", QString(), TicketPriority::medium, nullptr, nullptr,
+                                          std::nullopt, {}, Instant::now());
+    MainWindow window(container->mainContext());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto* projectWindow = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(projectWindow, nullptr);
+    projectWindow->openTicket(ticket);
+    QPointer<TicketDetailView> editor = projectWindow->ticketEditor();
+    ASSERT_NE(editor, nullptr);
+    QApplication::setActiveWindow(editor);
+    editor->titleField()->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(editor->titleField(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(visibleWindows("settings").size(), 1);
+    window.showSettings()->close();
+    QApplication::setActiveWindow(editor);
+    editor->titleField()->setFocus();
+
+    QTest::keyClicks(editor->titleField(), " copy");
+    QTest::keyClick(editor->titleField(), Qt::Key_Q, Qt::ControlModifier);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(ticket->title(), "Draft copy");
+}
+
+TEST(MainWindow, ClosingTheMainWindowClosesItsSheetsFirst)
+{
+    auto container = Persistence::makeContainer(true);
+    BoardService(container->mainContext())
+        .createProject("Alpha", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    MainWindow window(container->mainContext());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto* projectWindow = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(projectWindow, nullptr);
+    projectWindow->showPeople();
+    QPointer<QWidget> sheet = projectWindow->peopleSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(MainWindow, ClosingTheMainWindowClosesHelpAndSettingsSoTheApplicationEnds)
