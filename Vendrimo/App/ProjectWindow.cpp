@@ -247,8 +247,6 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     }
     connect(m_modeButtons, &QButtonGroup::idClicked, this,
             [this](int id) { setViewMode(static_cast<ProjectViewMode>(id)); });
-    m_modeControl->ensurePolished();
-    m_roomyModesWidth = m_modeControl->sizeHint().width();
     row->addWidget(m_modeControl, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -324,12 +322,14 @@ void ProjectWindow::fitToolbarRow()
     const int name = std::min(m_name->sizeHint().width(), m_name->maximumWidth());
     const int toolbarLeast = m_toolbar->minimumSizeHint().width();
     // The segments give up their padding before a label of theirs is cut.
-    const bool compact = room < m_roomyModesWidth + name + toolbarLeast;
+    const int shown = m_modeControl->sizeHint().width();
+    const int roomy = m_compactModes ? shown + compactPaddingSaving : shown;
+    const bool compact = room < roomy + name + toolbarLeast;
     if (compact != m_compactModes) {
         m_compactModes = compact;
         m_modeControl->setStyleSheet(modeControlStyle(compact));
     }
-    const int modes = compact ? m_roomyModesWidth - compactPaddingSaving : m_roomyModesWidth;
+    const int modes = compact ? roomy - compactPaddingSaving : roomy;
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
     m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon

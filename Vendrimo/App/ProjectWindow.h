@@ -209,7 +209,6 @@ private:
     std::array<QAction*, 9> m_modeShortcuts {};
     QToolBar* m_toolbar = nullptr;
     int m_toolbarTextWidth = 0;
-    int m_roomyModesWidth = 0;
     bool m_compactModes = false;
     QAction* m_csvExport = nullptr;
     QAction* m_excelExport = nullptr;

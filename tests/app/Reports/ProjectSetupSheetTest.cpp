@@ -227,7 +227,7 @@ TEST(ProjectSetupSheet, TheProjectWindowsEntryOpensOneSheetForItsProject)
     QApplication::processEvents();
     QAction* entry = nullptr;
     for (QAction* action : window.toolbar()->actions()) {
-        if (action->text() == "Project setup")
+        if (action->iconText() == "Project setup")
             entry = action;
     }
     ASSERT_NE(entry, nullptr);

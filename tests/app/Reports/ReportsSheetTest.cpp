@@ -425,7 +425,7 @@ TEST(ReportsSheet, TheProjectWindowsReportsEntryOpensIt)
     QApplication::processEvents();
     QAction* entry = nullptr;
     for (QAction* action : window.toolbar()->actions()) {
-        if (action->text() == "Reports")
+        if (action->iconText() == "Reports")
             entry = action;
     }
     ASSERT_NE(entry, nullptr);
