@@ -17,6 +17,7 @@
 #include "App/TimingProbe.h"
 #include "Model/Persistence.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WheelRule.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int ForecastApp::run(QApplication& app)
     QApplication::setWindowIcon(applicationIcon());
     applyAppearance(app);
     new ScreenFit(&app);
+    installWheelRule(app);
 
     const QString storePath = Persistence::defaultStorePath();
     const QString folder = QFileInfo(storePath).absolutePath();

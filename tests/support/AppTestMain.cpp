@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Kit/WheelRule.h"
 #include "TestEnvironment.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vendrimo");
+    // The application's own rule, so that views are tested as users meet them.
+    installWheelRule(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
