@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -67,15 +68,53 @@ void preparePrivateFolder(const QString& folder)
 {
     createPrivateFolder(folder);
     // The folder is the application's own, whoever made it and however: its
-    // store is readable by the user alone. The folders above it are the
-    // user's and stay as they are.
-    if (::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
+    // store is readable by the user alone. Only group and other bits are
+    // taken away: a folder the user made read-only stays so, and is said to
+    // be by requireWritableStore rather than opened up behind their back. The
+    // folders above it are the user's and stay as they are.
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
         throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+    const mode_t permissions = status.st_mode & 07777;
+    if ((permissions & 077) != 0 && ::chmod(QFile::encodeName(folder).constData(), permissions & ~mode_t(077)) != 0)
+        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+std::optional<QString> unwritablePath(const QString& storePath, const std::function<bool(const QString&)>& canWrite)
+{
+    // SQLite writes its journal files beside the store: the folder must take
+    // new files as well as the store its changes.
+    const QString folder = QFileInfo(storePath).absolutePath();
+    if (!canWrite(folder))
+        return folder;
+    for (const QString& file : {storePath, storePath + QStringLiteral("-wal"), storePath + QStringLiteral("-shm")})
+        if (QFileInfo::exists(file) && !canWrite(file))
+            return file;
+    return std::nullopt;
+}
+
+bool userCanWrite(const QString& path)
+{
+    // A folder must also be entered to create files in it.
+    const int mode = QFileInfo(path).isDir() ? W_OK | X_OK : W_OK;
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString readOnlyDetail(const QString& path)
+{
+    return QStringLiteral("you have no permission to write to %1").arg(QDir::toNativeSeparators(path));
+}
+
+void requireWritableStore(const QString& storePath)
+{
+    if (const auto path = unwritablePath(storePath, userCanWrite))
+        throw StoreError(StoreError::Kind::cannotOpen, readOnlyDetail(*path));
 }
 
 std::unique_ptr<ModelContainer> openContainer(const QString& path)
 {
     preparePrivateFolder(QFileInfo(path).absolutePath());
+    requireWritableStore(path);
     return std::make_unique<ModelContainer>(path);
 }
 

@@ -80,6 +80,9 @@ int ForecastApp::run(QApplication& app)
     SingleInstance instance(folder);
     try {
         Persistence::preparePrivateFolder(folder);
+        // Before the lock beside the store, which a read-only folder refuses
+        // with a sentence that would not say why.
+        Persistence::requireWritableStore(storePath);
         switch (instance.claim()) {
         case SingleInstance::Role::secondary:
             instance.askPrimaryToRaise(5000);

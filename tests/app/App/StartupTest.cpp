@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
@@ -166,6 +171,73 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
         EXPECT_NE(run.exitCode, 0) << c.what;
         EXPECT_TRUE(run.standardError.startsWith("The database could not be opened: ")) << run.standardError.toStdString();
         EXPECT_TRUE(run.standardError.contains(c.reason)) << run.standardError.toStdString();
+    }
+}
+
+TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
+{
+    // File modes stop no write of root's: as root the program runs as nobody.
+    const bool root = ::geteuid() == 0;
+    if (root && QStandardPaths::findExecutable("setpriv").isEmpty())
+        GTEST_SKIP() << "running as root without setpriv, and root may write to a read-only store";
+    const uid_t user = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+
+    struct Case {
+        mode_t folderMode;
+        mode_t storeMode;
+        bool folderNamed;
+    };
+    for (const Case c : { Case { 0500, 0400, true }, Case { 0700, 0400, false } }) {
+        // Under /tmp, where another user may enter.
+        QTemporaryDir base(QStringLiteral("/tmp/vendrimo-readonly-XXXXXX"));
+        ASSERT_TRUE(base.isValid());
+        const QString folder = base.filePath("data/Vendrimo");
+        const QString store = folder + "/Vendrimo.store";
+        {
+            auto container = Persistence::openContainer(store);
+            BoardService(container->mainContext())
+                .createProject("Kept", std::nullopt, Instant::now(), ColumnTemplate::standard());
+        }
+        for (const char* sub : { "home", "home/config", "home/cache", "home/runtime" })
+            ASSERT_TRUE(QDir().mkpath(base.filePath(sub)));
+        ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(base.filePath("home/runtime")).constData(), 0700);
+        QDirIterator everything(base.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+        while (everything.hasNext())
+            ASSERT_EQ(::chown(QFile::encodeName(everything.next()).constData(), user, group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), c.storeMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QByteArray storeBefore = fileBytes(store);
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", base.filePath("data"));
+        environment.insert("HOME", base.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", base.filePath("home/config"));
+        environment.insert("XDG_CACHE_HOME", base.filePath("home/cache"));
+        environment.insert("XDG_RUNTIME_DIR", base.filePath("home/runtime"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        if (root)
+            process.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "--", VENDRIMO_EXECUTABLE });
+        else
+            process.start(VENDRIMO_EXECUTABLE, {});
+        ASSERT_TRUE(process.waitForFinished(15000)) << "a read-only store was opened";
+        EXPECT_NE(process.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+                  "The database could not be opened: The database file could not be opened (you have no permission "
+                  "to write to "
+                      + (c.folderNamed ? folder : store) + ").\n");
+
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.folderMode) << "the folder gained a permission";
+        ASSERT_EQ(::stat(QFile::encodeName(store).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.storeMode);
+        EXPECT_TRUE(fileBytes(store) == storeBefore);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
 }
 

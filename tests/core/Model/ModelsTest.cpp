@@ -11,6 +11,10 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -659,6 +663,74 @@ TEST(Persistence, AnOpenFolderOfTheUsersStaysAsItIsWhileTheStoreFolderClosesUp)
     EXPECT_EQ(QFileInfo(data).permissions(), open);
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
               QFile::Permissions());
+}
+
+TEST(Persistence, TheStoreFolderOnlyLosesPermissionsNeverGainsOne)
+{
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case c : { Case { 0755, 0700 }, Case { 0750, 0700 }, Case { 0777, 0700 }, Case { 0711, 0700 },
+                          Case { 0700, 0700 }, Case { 0500, 0500 }, Case { 0555, 0500 }, Case { 0300, 0300 } }) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Vendrimo"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.before), 0);
+        Persistence::preparePrivateFolder(folder);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.before;
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+}
+
+TEST(Persistence, AStoreThatCannotBeWrittenIsNamedBeforeItOpens)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vendrimo"));
+    const QString store = folder + QStringLiteral("/Vendrimo.store");
+    Persistence::openContainer(store);
+    QFile wal(store + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+    wal.close();
+
+    struct Case {
+        QStringList refused;
+        std::optional<QString> named;
+    };
+    for (const Case& c : { Case { {}, std::nullopt }, Case { { folder }, folder }, Case { { store }, store },
+                           Case { { store + "-wal" }, store + "-wal" },
+                           // A journal file that does not exist is not in the way.
+                           Case { { store + "-shm" }, std::nullopt }, Case { { store, folder }, folder } }) {
+        const auto canWrite = [&](const QString& path) { return !c.refused.contains(path); };
+        EXPECT_EQ(Persistence::unwritablePath(store, canWrite), c.named) << c.refused.join(u',').toStdString();
+    }
+    EXPECT_EQ(StoreError(StoreError::Kind::cannotOpen, Persistence::readOnlyDetail(store)).sentence(),
+              QStringLiteral("The database file could not be opened (you have no permission to write to ") + store
+                  + QStringLiteral(")."));
+}
+
+TEST(Persistence, TheUsersOwnModesDecideWhetherTheStoreCanBeWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file modes stop no write of root; the start-up test runs this as another user";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Vendrimo"));
+    const QString store = folder + QStringLiteral("/Vendrimo.store");
+    Persistence::openContainer(store);
+    EXPECT_NO_THROW(Persistence::requireWritableStore(store));
+    ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), 0400), 0);
+    EXPECT_EQ(Persistence::unwritablePath(store, Persistence::userCanWrite), store);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    EXPECT_EQ(Persistence::unwritablePath(store, Persistence::userCanWrite), folder);
+    try {
+        Persistence::openContainer(store);
+        ADD_FAILURE() << "a read-only store opened";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.detail(), Persistence::readOnlyDetail(folder));
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
 
 TEST(LiveQuery, FollowsInsertsDeletesAndRenamesOfItsClassOnly)
