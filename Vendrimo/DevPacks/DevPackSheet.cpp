@@ -358,12 +358,14 @@ void DevPackSheet::buildAndSend(const QUuid& personID)
         setNotice(DevPackController::notAttachedNotice(built->notAttached()));
     PendingSend pending{QUuid::createUuid(), *chosen, built->attachments(),
                         DevPackController::megabytes(built->bytes())};
-    const bool large = built->bytes() > DevPackController::largeMailBytes;
-    setWorking(false);
-    if (large)
+    // Busy on until the mail program has the message: the attachments are
+    // written first, which takes seconds for a large pack.
+    if (built->bytes() > DevPackController::largeMailBytes) {
+        setWorking(false);
         confirmLarge(std::move(pending));
-    else
+    } else {
         openEmail(pending);
+    }
 }
 
 void DevPackSheet::confirmLarge(PendingSend pending)
@@ -382,8 +384,10 @@ void DevPackSheet::confirmLarge(PendingSend pending)
     connect(dialog, &QMessageBox::finished, this, [this, dialog, anyway, pending] {
         const bool confirmed = dialog->clickedButton() == anyway;
         m_largeMail = nullptr;
-        if (confirmed)
-            openEmail(pending);
+        if (!confirmed)
+            return;
+        setWorking(true);
+        runAfterPaint([this, pending] { openEmail(pending); });
     });
     dialog->open();
 }
@@ -397,8 +401,15 @@ void DevPackSheet::openEmail(const PendingSend& pending)
                                                      m_controller.branding().preparedBy);
     const QUuid person = pending.pack.personID;
     ReportMailer::compose(pending.pack.email, DevPackController::mailSubject(projectName, week), body,
-                          pending.attachments, this, [this, person](std::optional<QString> failure) {
+                          pending.attachments, this,
+                          [this, person](std::optional<QString> failure, ReportMailer::Stage stage) {
+                              if (stage == ReportMailer::Stage::handOver)
+                                  setWorking(false);
                               if (failure) {
+                                  // A program that took the message and then
+                                  // failed leaves no follow-ups behind.
+                                  if (stage == ReportMailer::Stage::later && m_opened.remove(person))
+                                      showPlan();
                                   m_errorAlert->show(*failure);
                                   return;
                               }

@@ -29,9 +29,10 @@ class QVBoxLayout;
 // to move the pack's tickets to In Progress or to clear their flag.
 //
 // Building a pack keeps the main thread busy, so an action first shows the
-// spinner and disables its buttons, lets them paint, then builds; a window
-// closed meanwhile builds nothing, and a mail answer that comes after it
-// closed is dropped.
+// spinner and disables its buttons, lets them paint, then builds; they stay so
+// until the mail program has taken the message. A window closed meanwhile
+// builds nothing, and a mail answer that comes after it closed is dropped. A
+// mail program that fails after it took the message takes the follow-ups back.
 class DevPackSheet : public QDialog {
     Q_OBJECT
 public:

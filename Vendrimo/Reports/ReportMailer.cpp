@@ -16,7 +16,25 @@ const QString noMailAppForPack
 
 void answerLater(QObject* receiver, const ReportMailer::Answer& answer, const QString& failure)
 {
-    QTimer::singleShot(0, receiver, [answer, failure] { answer(failure); });
+    QTimer::singleShot(0, receiver, [answer, failure] { answer(failure, ReportMailer::Stage::handOver); });
+}
+
+// Passes the launcher's outcome on as the sentence `noMailApp` when it failed.
+std::function<void(MailLauncher::Outcome)> answerWith(ReportMailer::Answer answer, const QString& noMailApp)
+{
+    return [answer = std::move(answer), noMailApp](MailLauncher::Outcome outcome) {
+        switch (outcome) {
+        case MailLauncher::Outcome::handedOver:
+            answer(std::nullopt, ReportMailer::Stage::handOver);
+            return;
+        case MailLauncher::Outcome::failed:
+            answer(noMailApp, ReportMailer::Stage::handOver);
+            return;
+        case MailLauncher::Outcome::failedLate:
+            answer(noMailApp, ReportMailer::Stage::later);
+            return;
+        }
+    };
 }
 
 } // namespace
@@ -45,10 +63,7 @@ void compose(const QString& to, const QString& subject, const QString& body, con
         answerLater(receiver, answer, preparationFailure + *why);
         return;
     }
-    MailLauncher::open({to, subject, body, {made.filePath(name)}}, receiver,
-                       [answer](bool handedOver) {
-                           answer(handedOver ? std::nullopt : std::optional<QString>(noMailApp));
-                       });
+    MailLauncher::open({to, subject, body, {made.filePath(name)}}, receiver, answerWith(answer, noMailApp));
 }
 
 MailAttachment MailAttachment::bytes(const QString& name, const QByteArray& data)
@@ -80,9 +95,7 @@ void compose(const QString& to, const QString& subject, const QString& body,
         if (!files.contains(made.filePath(name)))
             files << made.filePath(name);
     }
-    MailLauncher::open({to, subject, body, files}, receiver, [answer](bool handedOver) {
-        answer(handedOver ? std::nullopt : std::optional<QString>(noMailAppForPack));
-    });
+    MailLauncher::open({to, subject, body, files}, receiver, answerWith(answer, noMailAppForPack));
 }
 
 } // namespace ReportMailer

@@ -15,9 +15,14 @@
 // system never sends mail itself.
 namespace ReportMailer {
 
-// Called once on the main thread: none when the message was handed over,
+// When an answer comes: at the end of the hand-over (once for every message),
+// or later, when a mail program that counted as handed over fails after all
+// (the sentence only; the hand-over's own answer came before).
+enum class Stage { handOver, later };
+
+// Called on the main thread: none when the message was handed over,
 // otherwise the sentence to show.
-using Answer = std::function<void(std::optional<QString> failure)>;
+using Answer = std::function<void(std::optional<QString> failure, Stage stage)>;
 
 // Writes `pdf` as `filename` + ".pdf" into a new private folder under
 // "VendrimoReports" in the temporary folder ("'" and "," in the name become
@@ -27,7 +32,8 @@ using Answer = std::function<void(std::optional<QString> failure)>;
 //
 // "The report could not be prepared for email: " and why, when the file
 // cannot be written; "No mail app could be opened. Use Save PDF and attach
-// the file yourself." when no mail program takes the message (the file stays).
+// the file yourself." when nothing opens mailto: links or no mail program takes
+// the message, at once or later (the file stays).
 void compose(const QString& to, const QString& subject, const QString& body, const QByteArray& pdf,
              const QString& filename, QObject* receiver, Answer answer);
 

@@ -394,22 +394,29 @@ void ReportsSheet::email()
     const ReportBranding branding = m_branding;
     m_maker(kind, m_options, *current, m_context, m_branding, courier,
             [self, courier, &context, projectId, kind, branding](std::optional<QByteArray> pdf) {
-                if (self)
-                    self->setWorking(false);
                 Project* built = context.object<Project>(projectId);
                 if (!pdf || !built) {
-                    if (self)
+                    if (self) {
+                        self->setWorking(false);
                         self->m_errorAlert->show(buildFailure);
+                    }
                     courier->deleteLater();
                     return;
                 }
                 const Mail message = mail(*built, kind, branding);
+                // The window stays busy until the mail program has taken the
+                // message, and hears of a failure found later while it is open.
+                QObject* receiver = self ? static_cast<QObject*>(self.data()) : courier;
                 ReportMailer::compose(message.to, message.subject, message.body, *pdf, fileName(built->name(), kind),
-                                      courier, [self, courier](std::optional<QString> failure) {
-                                          if (failure && self)
+                                      receiver, [self](std::optional<QString> failure, ReportMailer::Stage stage) {
+                                          if (!self)
+                                              return;
+                                          if (stage == ReportMailer::Stage::handOver)
+                                              self->setWorking(false);
+                                          if (failure)
                                               self->m_errorAlert->show(*failure);
-                                          courier->deleteLater();
                                       });
+                courier->deleteLater();
             });
 }
 

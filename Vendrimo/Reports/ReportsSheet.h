@@ -38,8 +38,10 @@ struct ModelChange;
 //
 // The window changes nothing in the project. It holds the project by id; a
 // project deleted while a report is built gives "The report could not be
-// built.". Closing the window during a build opens no panel; a mail whose
-// build ends after the window closed still opens.
+// built.". A mail keeps the window busy until the mail program has taken the
+// message; one that fails later is still said while the window is open.
+// Closing the window during a build opens no panel; a mail whose build ends
+// after the window closed still opens.
 class ReportsSheet : public QDialog {
     Q_OBJECT
 public:

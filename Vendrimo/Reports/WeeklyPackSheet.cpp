@@ -304,16 +304,20 @@ void WeeklyPackSheet::email(ReportAudience pack)
                       return;
                   }
                   const Mail message = mail(*project, pack, branding);
+                  // The window stays busy until the mail program has taken the
+                  // message, and hears of a failure found later while it is open.
+                  QObject* receiver = self ? static_cast<QObject*>(self.data()) : courier;
                   ReportMailer::compose(message.to, message.subject, message.body, *pdf,
-                                        name(project->name(), pack, clock.now()), courier,
-                                        [self, courier](std::optional<QString> failure) {
-                                            if (self) {
+                                        name(project->name(), pack, clock.now()), receiver,
+                                        [self](std::optional<QString> failure, ReportMailer::Stage stage) {
+                                            if (!self)
+                                                return;
+                                            if (stage == ReportMailer::Stage::handOver)
                                                 self->setWorking(false);
-                                                if (failure)
-                                                    self->m_errorAlert->show(*failure);
-                                            }
-                                            courier->deleteLater();
+                                            if (failure)
+                                                self->m_errorAlert->show(*failure);
                                         });
+                  courier->deleteLater();
               });
 }
 

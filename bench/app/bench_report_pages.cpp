@@ -91,6 +91,12 @@ void BM_ComposeWhileTheMailProgramHangs(benchmark::State& state)
     fake.write("#!/bin/sh\nsleep 5\n");
     fake.close();
     fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The desktop names a mail program, so the hanging one is started.
+    QFile handler(folder.filePath(QStringLiteral("xdg-mime")));
+    handler.open(QIODevice::WriteOnly);
+    handler.write("#!/bin/sh\necho mail.desktop\n");
+    handler.close();
+    handler.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", folder.path().toLocal8Bit() + ':' + path);
     const QByteArray pdf(200'000, 'x');
@@ -101,7 +107,7 @@ void BM_ComposeWhileTheMailProgramHangs(benchmark::State& state)
         clock.start();
         ReportMailer::compose(QStringLiteral("ada@northwind.example"), QStringLiteral("Report"),
                               QStringLiteral("Hello"), pdf, QStringLiteral("Report"), &receiver,
-                              [](std::optional<QString>) {});
+                              [](std::optional<QString>, ReportMailer::Stage) {});
         bool back = false;
         QTimer::singleShot(0, [&] { back = true; });
         while (!back)

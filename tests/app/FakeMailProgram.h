@@ -11,7 +11,8 @@
 #include <optional>
 
 // A stand-in for the desktop's mail launcher, first on PATH: it writes its
-// arguments, one per NUL-terminated record, then exits as told or hangs.
+// arguments, one per NUL-terminated record, then exits as told or hangs; and
+// for xdg-mime, which names a mail program unless told there is none.
 class FakeMailProgram {
 public:
     FakeMailProgram()
@@ -24,13 +25,20 @@ public:
         script.write("#!/bin/sh\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
                      "[ -n \"$FAKE_MAIL_HANG\" ] && sleep 20\n"
+                     "[ -n \"$FAKE_MAIL_LATE\" ] && sleep \"$FAKE_MAIL_LATE\"\n"
                      "exit ${FAKE_MAIL_EXIT:-0}\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile query(m_dir.filePath(QStringLiteral("xdg-mime")));
+        EXPECT_TRUE(query.open(QIODevice::WriteOnly));
+        query.write("#!/bin/sh\n"
+                    "[ -n \"$FAKE_MAIL_QUERY_HANG\" ] && sleep 20\n"
+                    "printf '%s\\n' \"${FAKE_MAIL_HANDLER-fake-mail.desktop}\"\n");
+        query.close();
+        query.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", m_dir.path().toLocal8Bit() + ":/usr/bin:/bin");
         qputenv("FAKE_MAIL_LOG", m_log.toLocal8Bit());
-        qunsetenv("FAKE_MAIL_HANG");
-        qunsetenv("FAKE_MAIL_EXIT");
+        unsetSwitches();
         // Each test gets a temporary folder of its own.
         qputenv("TMPDIR", m_temporary.path().toLocal8Bit());
     }
@@ -38,11 +46,19 @@ public:
     {
         qputenv("PATH", m_oldPath);
         qputenv("TMPDIR", m_oldTemporary);
-        qunsetenv("FAKE_MAIL_HANG");
-        qunsetenv("FAKE_MAIL_EXIT");
+        unsetSwitches();
     }
 
     void removeFromPath() { qputenv("PATH", "/nonexistent"); }
+    // The desktop names no program for mailto: links.
+    void removeMailHandler() { qputenv("FAKE_MAIL_HANDLER", ""); }
+    // The launcher fails with `status` this many seconds after it starts, by
+    // then counted as handed over.
+    void failLate(const char* seconds, const char* status = "3")
+    {
+        qputenv("FAKE_MAIL_LATE", seconds);
+        qputenv("FAKE_MAIL_EXIT", status);
+    }
     QString folder() const { return m_dir.path(); }
     QString temporary() const { return m_temporary.path(); }
 
@@ -60,6 +76,13 @@ public:
     }
 
 private:
+    static void unsetSwitches()
+    {
+        for (const char* name : {"FAKE_MAIL_HANG", "FAKE_MAIL_LATE", "FAKE_MAIL_EXIT", "FAKE_MAIL_HANDLER",
+                                 "FAKE_MAIL_QUERY_HANG", "MAILER"})
+            qunsetenv(name);
+    }
+
     QTemporaryDir m_dir;
     QTemporaryDir m_temporary;
     QString m_log;

@@ -172,6 +172,56 @@ TEST_F(DevPackSheetTest, AMailProgramThatFailsLeavesThePackUnmarked)
     EXPECT_EQ(sheet->moveButton(ann->id()), nullptr);
 }
 
+TEST_F(DevPackSheetTest, StaysBusyUntilTheMailProgramHasThePackAndTakesBackWhatALateFailureUndoes)
+{
+    FakeMailProgram fake;
+    fake.failLate("3.5");
+    Person* ann = person("Ann", "ann@example.com");
+    Ticket* ticket = flagged("Big files", ann);
+    linkFile(*ticket, "video.bin", 20'000'000);
+    DevPackSheet* sheet = show();
+
+    QTest::mouseClick(sheet->emailButton(ann->id()), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->largeMailDialog() != nullptr; }, 10000));
+    for (QAbstractButton* candidate : sheet->largeMailDialog()->buttons())
+        if (candidate->text() == QStringLiteral("Open the email anyway"))
+            QTest::mouseClick(candidate, Qt::LeftButton);
+    // The attachments are written with the spinner showing.
+    EXPECT_TRUE(sheet->working());
+    EXPECT_TRUE(sheet->findChild<QProgressBar*>()->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.arguments().has_value(); }, 10000));
+    QFile::remove(qEnvironmentVariable("FAKE_MAIL_LOG"));
+    EXPECT_TRUE(sheet->working()) << "the mail program has not taken the message yet";
+    EXPECT_FALSE(sheet->emailButton(ann->id())->isEnabled());
+    QTest::mouseClick(sheet->emailButton(ann->id()), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->opened().contains(ann->id()); }, 10000));
+    EXPECT_FALSE(sheet->working());
+    EXPECT_TRUE(sheet->moveButton(ann->id()));
+    EXPECT_EQ(sheet->largeMailDialog(), nullptr) << "a second press during the wait asked nothing";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorAlert()->pending().has_value(); }, 10000));
+    EXPECT_EQ(sheet->errorAlert()->pending(), noMailApp);
+    EXPECT_FALSE(sheet->opened().contains(ann->id()));
+    EXPECT_EQ(sheet->moveButton(ann->id()), nullptr);
+    EXPECT_FALSE(fake.arguments()) << "no second message was opened";
+}
+
+TEST_F(DevPackSheetTest, NothingThatOpensMailIsSaidAtOnce)
+{
+    FakeMailProgram fake;
+    fake.removeMailHandler();
+    Person* ann = person("Ann", "ann@example.com");
+    flagged("One", ann);
+    DevPackSheet* sheet = show();
+    QTest::mouseClick(sheet->emailButton(ann->id()), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->errorAlert()->pending().has_value(); }, 10000));
+    EXPECT_EQ(sheet->errorAlert()->pending(), noMailApp);
+    EXPECT_FALSE(sheet->working());
+    EXPECT_FALSE(fake.arguments());
+}
+
 TEST_F(DevPackSheetTest, LargeAttachmentsAskFirstAndTellWhatWasLeftOut)
 {
     FakeMailProgram fake;

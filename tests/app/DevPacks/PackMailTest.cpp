@@ -24,7 +24,7 @@ std::optional<QString> composePack(const QString& to, const std::vector<MailAtta
     std::optional<QString> failure;
     ReportMailer::compose(to, QStringLiteral("Acme/Web: your tickets for the week of 9 mar 2026"),
                           QStringLiteral("Hello Ann,\n\nAttached are your tickets."), attachments, &receiver,
-                          [&](std::optional<QString> why) {
+                          [&](std::optional<QString> why, ReportMailer::Stage) {
                               answered = true;
                               failure = std::move(why);
                           });

@@ -10,6 +10,9 @@
 #include "Reports/MailLauncher.h"
 #include "Reports/ReportMailer.h"
 
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +30,7 @@ Answer compose(const QString& to, const QByteArray& pdf, const QString& filename
     QObject own;
     Answer answer;
     ReportMailer::compose(to, QStringLiteral("Delivery forecast"), QStringLiteral("Hello,\n\nplease find it attached."),
-                          pdf, filename, receiver ? receiver : &own, [&](std::optional<QString> failure) {
+                          pdf, filename, receiver ? receiver : &own, [&](std::optional<QString> failure, ReportMailer::Stage) {
                               answer.answered = true;
                               answer.failure = std::move(failure);
                           });
@@ -167,7 +170,7 @@ TEST(ReportMailer, AMailProgramStillRunningHasTakenTheMessageAndNothingWaitsForI
     bool answered = false;
     std::optional<QString> failure = QStringLiteral("unset");
     ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
-                          &receiver, [&](std::optional<QString> result) {
+                          &receiver, [&](std::optional<QString> result, ReportMailer::Stage) {
                               answered = true;
                               failure = std::move(result);
                           });
@@ -179,6 +182,49 @@ TEST(ReportMailer, AMailProgramStillRunningHasTakenTheMessageAndNothingWaitsForI
     EXPECT_TRUE(fake.arguments());
 }
 
+TEST(ReportMailer, NothingThatOpensMailSaysSoAtOnceWithoutStartingTheLauncher)
+{
+    FakeMailProgram fake;
+    fake.removeMailHandler();
+    // xdg-email would try for seconds before it failed, after the hand-over
+    // window: it is never started.
+    qputenv("FAKE_MAIL_HANG", "1");
+    const Answer answer = compose(QString(), "pdf", QStringLiteral("Report"));
+    EXPECT_EQ(answer.failure, noMailApp);
+    EXPECT_EQ(fake.arguments(), std::nullopt);
+
+    // Its hook script or $MAILER opens mail without a default handler.
+    qunsetenv("FAKE_MAIL_HANG");
+    qputenv("MAILER", "fake-mailer");
+    EXPECT_EQ(compose(QString(), "pdf", QStringLiteral("Report")).failure, std::nullopt);
+    EXPECT_TRUE(fake.arguments());
+}
+
+TEST(ReportMailer, ADesktopThatCannotNameItsMailProgramLeavesTheChoiceToTheLauncher)
+{
+    FakeMailProgram fake;
+    qputenv("FAKE_MAIL_QUERY_HANG", "1");
+    EXPECT_EQ(compose(QString(), "pdf", QStringLiteral("Report")).failure, std::nullopt);
+    EXPECT_TRUE(fake.arguments());
+}
+
+TEST(ReportMailer, ALauncherThatFailsAfterTheHandOverIsReportedThen)
+{
+    FakeMailProgram fake;
+    fake.failLate("3.5");
+    QObject receiver;
+    std::vector<std::pair<std::optional<QString>, ReportMailer::Stage>> answers;
+    ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
+                          &receiver, [&](std::optional<QString> failure, ReportMailer::Stage stage) {
+                              answers.emplace_back(std::move(failure), stage);
+                          });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 15000));
+    EXPECT_EQ(answers[0].first, std::nullopt);
+    EXPECT_EQ(answers[0].second, ReportMailer::Stage::handOver);
+    EXPECT_EQ(answers[1].first, noMailApp);
+    EXPECT_EQ(answers[1].second, ReportMailer::Stage::later);
+}
+
 TEST(ReportMailer, AnswersNobodyOnceTheReceiverIsGone)
 {
     FakeMailProgram fake;
@@ -186,7 +232,7 @@ TEST(ReportMailer, AnswersNobodyOnceTheReceiverIsGone)
     {
         QObject receiver;
         ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
-                              &receiver, [&](std::optional<QString>) { answered = true; });
+                              &receiver, [&](std::optional<QString>, ReportMailer::Stage) { answered = true; });
     }
     QTest::qWait(300);
     EXPECT_FALSE(answered);
@@ -224,7 +270,7 @@ TEST(ReportMailer, RealLauncherBuildsAMailLinkOfOnlyOurFields)
     std::optional<QString> failure;
     ReportMailer::compose(QStringLiteral("mailto:ada@northwind.example?attach=/etc/passwd"), QStringLiteral("Q3 & more"),
                           QStringLiteral("Hi, see it?"), "pdf", QStringLiteral("Report"), &receiver,
-                          [&](std::optional<QString> result) {
+                          [&](std::optional<QString> result, ReportMailer::Stage) {
                               answered = true;
                               failure = std::move(result);
                           });

@@ -349,6 +349,7 @@ TEST(ReportsSheet, MailGoesOnlyToTheKindsAudience)
 
     // The internal recipient has no address: the message opens unaddressed,
     // never to the client.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.working(); }, 10000)) << "the first message was handed over";
     QFile::remove(qEnvironmentVariable("FAKE_MAIL_LOG"));
     clickKind(sheet, ReportKind::accuracy);
     EXPECT_EQ(sheet.recipientLines(), (QStringList{"Bo Lund", "No email address"}));
@@ -361,6 +362,46 @@ TEST(ReportsSheet, MailGoesOnlyToTheKindsAudience)
     EXPECT_EQ(QFileInfo(arguments.value(6)).fileName(), "INTERNAL - Mobile app - Forecast accuracy.pdf");
     EXPECT_EQ(arguments.size(), 7) << arguments.join('|').toStdString();
     EXPECT_FALSE(arguments.join('|').contains("robin@client.test"));
+}
+
+TEST(ReportsSheet, MailKeepsTheSheetBusyUntilHandedOverAndSaysWhenItFails)
+{
+    BoardFixture f;
+    setRecipients(f, "Robin", "robin@client.test", "", "");
+    FakeReportMaker fake;
+    fake.answerWith([](ReportKind kind) { return std::optional<std::optional<QByteArray>>(pagesPDF({title(kind)})); });
+    ShownReports shown(f, fake);
+    ReportsSheet& sheet = *shown.sheet;
+    const QString noMailApp = QStringLiteral("No mail app could be opened. Use Save PDF and attach the file yourself.");
+
+    // Nothing on the desktop opens mail: said at once.
+    {
+        FakeMailProgram mail;
+        mail.removeMailHandler();
+        sheet.emailButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.errorAlert()->pending().has_value(); }, 10000));
+        EXPECT_EQ(sheet.errorAlert()->pending(), noMailApp);
+        EXPECT_FALSE(sheet.working());
+        EXPECT_EQ(mail.arguments(), std::nullopt);
+        sheet.errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    }
+
+    // A launcher that is still trying when the hand-over window ends, then
+    // gives up: busy until the window ends, told when it gives up.
+    FakeMailProgram mail;
+    mail.failLate("3.5");
+    sheet.emailButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.arguments().has_value(); }, 10000));
+    EXPECT_TRUE(sheet.working());
+    EXPECT_TRUE(sheet.progress()->isVisible());
+    EXPECT_FALSE(sheet.emailButton()->isEnabled());
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.working(); }, 10000));
+    EXPECT_TRUE(sheet.emailButton()->isEnabled());
+    EXPECT_EQ(sheet.errorAlert()->pending(), std::nullopt) << "handed over, as far as anyone can tell yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.errorAlert()->pending().has_value(); }, 10000));
+    EXPECT_EQ(sheet.errorAlert()->pending(), noMailApp);
+    EXPECT_EQ(fake.calls().size(), 2u);
 }
 
 TEST(ReportsSheet, ClosingDuringABuildOpensNoPanelButAMailStillOpens)

@@ -273,6 +273,27 @@ TEST(WeeklyPack, MailGoesToThePacksOwnAudience)
     EXPECT_FALSE(mail.arguments().has_value());
 }
 
+TEST(WeeklyPack, AMailProgramThatFailsAfterTheHandOverIsStillReported)
+{
+    BoardFixture f;
+    f.service.updateSetup(*f.project, "Robin Hale", "", "robin@client.test", "Bo Lund", "bo@us.test");
+    FakeReportMaker fake;
+    fake.answerWith([](ReportKind kind) { return Answer(pagesPDF({title(kind)})); });
+    ShownPack shown(f, fake);
+    FakeMailProgram mail;
+    mail.failLate("3.5");
+
+    shown->emailButton(ReportAudience::customer)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mail.arguments().has_value(); }, 10000));
+    EXPECT_TRUE(shown->working());
+    EXPECT_FALSE(shown->emailButton(ReportAudience::inHouse)->isEnabled());
+    ASSERT_TRUE(waitIdle(*shown.sheet));
+    EXPECT_EQ(shown->errorAlert()->pending(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->errorAlert()->pending().has_value(); }, 10000));
+    EXPECT_EQ(shown->errorAlert()->pending(),
+              "No mail app could be opened. Use Save PDF and attach the file yourself.");
+}
+
 TEST(WeeklyPack, ASaveGoesOnAfterTheWindowCloses)
 {
     BoardFixture f;
