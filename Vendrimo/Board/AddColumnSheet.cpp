@@ -15,7 +15,6 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
-#include "Model/UserFacingError.h"
 
 QString columnTypeLabel(ColumnType type)
 {
@@ -117,11 +116,9 @@ void AddColumnSheet::add()
     std::vector<ColumnType> types;
     for (const BoardColumn* column : project->sortedColumns())
         types.push_back(column->type());
-    try {
-        BoardService(m_context).addColumn(*project, m_name->text(), type, std::nullopt, insertionIndex(types, type));
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    if (m_errorAlert->attempt([&] {
+            BoardService(m_context).addColumn(*project, m_name->text(), type, std::nullopt,
+                                              insertionIndex(types, type));
+        }))
+        accept();
 }

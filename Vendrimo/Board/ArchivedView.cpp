@@ -17,7 +17,6 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -126,11 +125,8 @@ void ArchivedView::restore(const QList<QUuid>& ids)
         Ticket* ticket = m_context.object<Ticket>(id);
         if (!ticket || !m_project || ticket->project() != m_project || !ticket->modelContext())
             continue;
-        try {
-            BoardService(m_context).unarchive(*ticket);
-        } catch (const UserFacingError& error) {
-            failure = error.sentence();
-        }
+        if (std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).unarchive(*ticket); }))
+            failure = std::move(refusal);
     }
     if (failure)
         m_errorAlert->show(*failure);

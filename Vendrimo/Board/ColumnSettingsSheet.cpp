@@ -16,7 +16,6 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
     : QDialog(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
@@ -116,18 +115,16 @@ void ColumnSettingsSheet::save()
         reject();
         return;
     }
-    try {
+    const bool saved = m_errorAlert->attempt([&] {
         BoardService service(m_context);
         // An unchanged name is never checked, so a stored name the rules would
         // now refuse does not block a change of the limit.
         if (m_name->text() != column->name())
             service.renameColumn(*column, m_name->text());
         service.setWIPLimit(*column, m_limited->isChecked() ? std::optional<qint64>(m_limit) : std::nullopt);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    });
+    if (saved)
+        accept();
 }
 
 void ColumnSettingsSheet::moveLeft() { move(-1); }
@@ -139,11 +136,7 @@ void ColumnSettingsSheet::move(int step)
     BoardColumn* column = this->column();
     if (!column)
         return;
-    try {
-        BoardService(m_context).moveColumn(*column, column->position() + step);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { BoardService(m_context).moveColumn(*column, column->position() + step); });
 }
 
 void ColumnSettingsSheet::deleteColumn()
@@ -153,11 +146,6 @@ void ColumnSettingsSheet::deleteColumn()
         reject();
         return;
     }
-    try {
-        BoardService(m_context).deleteColumn(*column);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    if (m_errorAlert->attempt([&] { BoardService(m_context).deleteColumn(*column); }))
+        accept();
 }

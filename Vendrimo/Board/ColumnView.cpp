@@ -21,12 +21,12 @@
 
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
+#include "Kit/ErrorAlert.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "NumberText.h"
 #include "Model/Text.h"
 #include "Board/TicketCard.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 constexpr int cardSpacing = 8;
@@ -562,10 +562,9 @@ bool ColumnView::drop(const std::vector<TicketDragItem>& items, Ticket* before)
         if (at != others.end())
             index = static_cast<qint64>(at - others.begin());
     }
-    try {
-        BoardService(m_context).moveTicket(*ticket, *m_column, index, Instant::now());
-    } catch (const UserFacingError& error) {
-        emit errorOccurred(error.sentence());
+    if (const std::optional<QString> refusal
+        = refusalOf([&] { BoardService(m_context).moveTicket(*ticket, *m_column, index, Instant::now()); })) {
+        emit errorOccurred(*refusal);
         return false;
     }
     return true;
@@ -578,11 +577,11 @@ void ColumnView::addTicket()
     const QString title = Text::trimmed(m_addField->text());
     if (title.isEmpty())
         return;
-    try {
-        BoardService(m_context).createTicket(*m_project, title, QString(), TicketPriority::medium, m_column, nullptr,
-                                            std::nullopt, {}, Instant::now());
-    } catch (const UserFacingError& error) {
-        emit errorOccurred(error.sentence());
+    if (const std::optional<QString> refusal = refusalOf([&] {
+            BoardService(m_context).createTicket(*m_project, title, QString(), TicketPriority::medium, m_column,
+                                                 nullptr, std::nullopt, {}, Instant::now());
+        })) {
+        emit errorOccurred(*refusal);
         return;
     }
     m_addField->clear();

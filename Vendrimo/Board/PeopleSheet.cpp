@@ -18,7 +18,6 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
-#include "Model/UserFacingError.h"
 
 PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
@@ -149,13 +148,8 @@ void PeopleSheet::syncRows()
 
 void PeopleSheet::add()
 {
-    try {
-        BoardService(m_context).createPerson(m_addField->text());
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    m_addField->clear();
+    if (m_errorAlert->attempt([&] { BoardService(m_context).createPerson(m_addField->text()); }))
+        m_addField->clear();
 }
 
 PersonRow* PeopleSheet::rowContaining(QWidget* widget) const

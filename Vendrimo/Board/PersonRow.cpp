@@ -10,11 +10,11 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/AssigneeBadge.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     : QWidget(parent), m_context(context), m_personId(person.id())
@@ -92,12 +92,8 @@ bool PersonRow::commit()
 {
     if (!isDirty())
         return true;
-    std::optional<QString> failure;
-    try {
-        BoardService(m_context).updatePerson(*person(), m_name->text(), m_email->text(), m_phone->text());
-    } catch (const UserFacingError& error) {
-        failure = error.sentence();
-    }
+    const std::optional<QString> failure = refusalOf(
+        [&] { BoardService(m_context).updatePerson(*person(), m_name->text(), m_email->text(), m_phone->text()); });
     showStored();
     refresh();
     if (failure)
@@ -110,11 +106,8 @@ void PersonRow::deletePerson()
     Person* person = this->person();
     if (!person)
         return;
-    try {
-        BoardService(m_context).deletePerson(*person);
-    } catch (const UserFacingError& error) {
-        emit errorOccurred(error.sentence());
-    }
+    if (const std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).deletePerson(*person); }))
+        emit errorOccurred(*refusal);
 }
 
 void PersonRow::showStored()

@@ -31,7 +31,6 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -233,11 +232,10 @@ bool TicketDetailView::perform(const std::function<void(BoardService&, Ticket&)>
     Ticket* ticket = this->ticket();
     if (!ticket)
         return false;
-    try {
-        BoardService service(m_context);
-        action(service, *ticket);
-    } catch (const UserFacingError& error) {
-        showError(error.sentence());
+    if (!m_errorAlert->attempt([&] {
+            BoardService service(m_context);
+            action(service, *ticket);
+        })) {
         // A refusal changed nothing: the controls show the model's values again.
         showTicket(nullptr, false);
         return false;

@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "DevPack/SafeFileName.h"
 #include "DevPacks/DevPackPDF.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
@@ -229,16 +230,15 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
     if (!target)
         return {QStringLiteral("This project has no In Progress column."), {}};
     qint64 moved = 0;
-    try {
-        for (Ticket* ticket : tickets(pack)) {
-            if (!ticket->column() || ticket->column()->type() != ColumnType::backlog)
-                continue;
-            BoardService(m_context).moveTicket(*ticket, *target, std::nullopt, now);
-            ++moved;
-        }
-    } catch (const UserFacingError& error) {
-        return {error.sentence(), {}};
-    }
+    if (std::optional<QString> refusal = refusalOf([&] {
+            for (Ticket* ticket : tickets(pack)) {
+                if (!ticket->column() || ticket->column()->type() != ColumnType::backlog)
+                    continue;
+                BoardService(m_context).moveTicket(*ticket, *target, std::nullopt, now);
+                ++moved;
+            }
+        }))
+        return {std::move(refusal), {}};
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
         + target->name() + u'.';
     rebuildPlan();
@@ -247,11 +247,8 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
 
 DevPackController::Outcome DevPackController::clearFlags(const DevPack& pack)
 {
-    try {
-        BoardService(m_context).clearThisWeek(tickets(pack));
-    } catch (const UserFacingError& error) {
-        return {error.sentence(), {}};
-    }
+    if (std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).clearThisWeek(tickets(pack)); }))
+        return {std::move(refusal), {}};
     rebuildPlan();
     return {};
 }

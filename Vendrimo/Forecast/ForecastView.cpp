@@ -363,12 +363,9 @@ void ForecastView::run()
         return;
     }
     ForecastInput input;
-    try {
-        input = ForecastService(m_context).input(*project, m_clock.todayUTC(), *whatIf, target, 0);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
+    if (!m_errorAlert->attempt(
+            [&] { input = ForecastService(m_context).input(*project, m_clock.todayUTC(), *whatIf, target, 0); }))
         return;
-    }
     clearResults();
     const auto failed = [this](const QString& sentence) { m_errorAlert->show(sentence); };
     if (mode == ForecastMode::when)
@@ -397,17 +394,15 @@ void ForecastView::logCurrent()
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
+    const bool logged = m_errorAlert->attempt([&] {
         ForecastService service(m_context);
         if (m_whenResult)
             service.log(*m_whenResult, *project, m_logNote->text(), m_clock.now());
         else
             service.log(*m_byDateResult, *project, m_logNote->text(), m_clock.now());
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    m_logNote->clear();
+    });
+    if (logged)
+        m_logNote->clear();
 }
 
 void ForecastView::showProject()
@@ -478,11 +473,7 @@ void ForecastView::setCommitmentOn(bool on)
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
-        ForecastService(m_context).setCommitment(*project, day);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { ForecastService(m_context).setCommitment(*project, day); });
     // Whatever the project now holds, also after a refusal.
     showCommitment();
 }
@@ -495,11 +486,7 @@ void ForecastView::setCommitmentDay(QDate day)
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
-        ForecastService(m_context).setCommitment(*project, civilDate(day));
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { ForecastService(m_context).setCommitment(*project, civilDate(day)); });
     showCommitment();
 }
 
@@ -510,11 +497,7 @@ void ForecastView::applyEstimate(double weeklyThroughput)
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
-        ForecastService(m_context).setColdStartEstimate(*project, weeklyThroughput);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { ForecastService(m_context).setColdStartEstimate(*project, weeklyThroughput); });
     clearResults();
 }
 
@@ -526,11 +509,7 @@ void ForecastView::resetEstimate()
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
-        ForecastService(m_context).setColdStartEstimate(*project, std::nullopt);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { ForecastService(m_context).setColdStartEstimate(*project, std::nullopt); });
     clearResults();
 }
 
@@ -541,9 +520,5 @@ void ForecastView::deleteRecord(const QUuid& id)
         m_errorAlert->show(noStoreSentence);
         return;
     }
-    try {
-        ForecastService(m_context).deleteRecord(*record);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { ForecastService(m_context).deleteRecord(*record); });
 }

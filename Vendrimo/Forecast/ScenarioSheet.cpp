@@ -216,7 +216,7 @@ void ScenarioSheet::run()
     if (!project)
         return;
     std::vector<Job> jobs;
-    try {
+    const bool prepared = m_errorAlert->attempt([&] {
         ForecastService service(m_context);
         jobs.push_back({ QStringLiteral("Today"), QStringLiteral("As things stand"),
                          service.input(*project, m_clock.todayUTC(), 0, std::nullopt, 0) });
@@ -226,10 +226,9 @@ void ScenarioSheet::run()
             jobs.push_back({ title(scenario.name), detail(percent, tickets),
                              service.input(*project, m_clock.todayUTC(), percent, std::nullopt, tickets) });
         }
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
+    });
+    if (!prepared)
         return;
-    }
     m_run->start([jobs = std::move(jobs)] { return compare(jobs); },
                  [this](std::vector<Column> columns) {
                      m_columns = std::move(columns);

@@ -241,13 +241,12 @@ void ImportView::load(const QString& path)
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    try {
-        ParsedImport parsed = TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
-        m_parsed = std::move(parsed);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
+    if (!m_errorAlert->attempt([&] {
+            ParsedImport parsed
+                = TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+            m_parsed = std::move(parsed);
+        }))
         return;
-    }
     m_report.reset();
     m_fileName = name;
     showState();
@@ -260,13 +259,9 @@ void ImportView::runImport()
     Project* project = m_context.object<Project>(m_projectId);
     if (!project)
         return;
-    try {
-        m_report = importTickets(m_context, *m_parsed, *project, Instant::now(), m_extendHistory);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    showState();
+    if (m_errorAlert->attempt(
+            [&] { m_report = importTickets(m_context, *m_parsed, *project, Instant::now(), m_extendHistory); }))
+        showState();
 }
 
 void ImportView::saveExcelTemplate()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Kit/ViewHelpers.h"
+#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ void setMessage(QMessageBox* box, const QString& sentence)
 }
 
 } // namespace
+
+std::optional<QString> refusalOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const UserFacingError& error) {
+        return error.sentence();
+    }
+    return std::nullopt;
+}
 
 const QString ErrorAlert::title = QStringLiteral("Something went wrong");
 
@@ -58,4 +69,12 @@ void ErrorAlert::show(const QString& sentence)
     });
     m_alert = box;
     box->open();
+}
+
+bool ErrorAlert::attempt(const std::function<void()>& action)
+{
+    const std::optional<QString> refusal = refusalOf(action);
+    if (refusal)
+        show(*refusal);
+    return !refusal;
 }

@@ -5,9 +5,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
+
+// Runs `action` and returns the sentence of its refusal (a UserFacingError),
+// or nothing when it went through: the one place a view catches a refusal.
+std::optional<QString> refusalOf(const std::function<void()>& action);
 
 // A view's pending error sentence and the alert that shows it. Setting a
 // sentence shows "Something went wrong" with the sentence as plain text and
@@ -22,6 +27,8 @@ public:
 
     // Shows the sentence, or replaces the one an open alert shows.
     void show(const QString& sentence);
+    // Runs `action` and shows its refusal, if any; true when it went through.
+    bool attempt(const std::function<void()>& action);
     const std::optional<QString>& pending() const { return m_pending; }
 
     // The open alert, for whoever drives the view; null when none is shown.

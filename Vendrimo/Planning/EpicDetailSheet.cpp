@@ -340,13 +340,11 @@ void EpicDetailSheet::save()
         = m_hasStart->isChecked() ? std::optional(calendar.startOfDay(m_start->date())) : std::nullopt;
     const std::optional<Instant> due
         = m_hasDue->isChecked() ? std::optional(calendar.startOfDay(m_due->date())) : std::nullopt;
-    try {
-        BoardService(m_context).updateEpic(*epic, m_name->text(), m_details->toPlainText(), start, due, m_colourHex);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    if (m_errorAlert->attempt([&] {
+            BoardService(m_context).updateEpic(*epic, m_name->text(), m_details->toPlainText(), start, due,
+                                               m_colourHex);
+        }))
+        accept();
 }
 
 bool EpicDetailSheet::waitsFor(const QUuid& otherEpic) const

@@ -13,13 +13,13 @@
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/Chance.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/UserCalendar.h"
-#include "Model/UserFacingError.h"
 #include "MonteCarlo.h"
 
 namespace {
@@ -168,10 +168,11 @@ void EpicForecastSection::runForecast()
     if (!project || isRunning())
         return;
     ForecastInput input;
-    try {
-        input = ForecastService(m_context).input(*project, *epic, m_share, m_clock.todayUTC(), UserCalendar::current());
-    } catch (const UserFacingError& error) {
-        emit failed(error.sentence());
+    if (const std::optional<QString> refusal = refusalOf([&] {
+            input = ForecastService(m_context).input(*project, *epic, m_share, m_clock.todayUTC(),
+                                                     UserCalendar::current());
+        })) {
+        emit failed(*refusal);
         return;
     }
     m_background->start([input] { return input.runWhen(); },

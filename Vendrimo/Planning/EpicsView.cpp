@@ -20,7 +20,6 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
-#include "Model/UserFacingError.h"
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 
@@ -143,12 +142,10 @@ void EpicsView::add()
     if (!project)
         return;
     Epic* epic = nullptr;
-    try {
-        epic = BoardService(m_context).createEpic(*project, m_newName->text(), std::nullopt, std::nullopt);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
+    if (!m_errorAlert->attempt([&] {
+            epic = BoardService(m_context).createEpic(*project, m_newName->text(), std::nullopt, std::nullopt);
+        }))
         return;
-    }
     m_newName->clear();
     edit(epic);
 }
@@ -174,11 +171,7 @@ void EpicsView::deleteEpic(Epic& epic)
         Epic* epic = m_context.object<Epic>(id);
         if (!epic)
             return;
-        try {
-            BoardService(m_context).deleteEpic(*epic);
-        } catch (const UserFacingError& error) {
-            m_errorAlert->show(error.sentence());
-        }
+        m_errorAlert->attempt([&] { BoardService(m_context).deleteEpic(*epic); });
     });
 }
 

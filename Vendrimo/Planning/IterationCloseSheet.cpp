@@ -16,7 +16,6 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -155,13 +154,8 @@ void IterationCloseSheet::closeIteration()
         for (Iteration* candidate : others())
             if (candidate->id() == *chosen)
                 carryOver = IterationCarryOver::into(*candidate);
-    try {
-        BoardService(m_context).closeIteration(*iteration, carryOver, Instant::now());
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    if (m_errorAlert->attempt([&] { BoardService(m_context).closeIteration(*iteration, carryOver, Instant::now()); }))
+        accept();
 }
 
 void IterationCloseSheet::modelChanged(const ModelChange& change)

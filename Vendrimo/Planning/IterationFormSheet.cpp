@@ -20,7 +20,6 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -164,22 +163,22 @@ void IterationFormSheet::save()
     const Instant start = calendar.startOfDay(m_first->date());
     const Instant end = calendar.startOfDay(m_last->date());
     Iteration* saved = nullptr;
-    try {
-        BoardService service(m_context);
-        if (!m_iterationId.isNull()) {
-            saved = m_context.object<Iteration>(m_iterationId);
-            if (!saved) {
-                reject();
-                return;
-            }
-            service.updateIteration(*saved, m_name->text(), m_goal->toPlainText(), start, end);
-        } else {
-            saved = service.createIteration(*project, m_name->text(), m_goal->toPlainText(), start, end);
+    if (!m_iterationId.isNull()) {
+        saved = m_context.object<Iteration>(m_iterationId);
+        if (!saved) {
+            reject();
+            return;
         }
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
     }
+    const bool stored = m_errorAlert->attempt([&] {
+        BoardService service(m_context);
+        if (saved)
+            service.updateIteration(*saved, m_name->text(), m_goal->toPlainText(), start, end);
+        else
+            saved = service.createIteration(*project, m_name->text(), m_goal->toPlainText(), start, end);
+    });
+    if (!stored)
+        return;
     if (m_onSaved)
         m_onSaved(*saved);
     accept();

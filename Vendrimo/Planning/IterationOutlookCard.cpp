@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Board/IterationQueries.h"
+#include "Kit/ErrorAlert.h"
 #include "MonteCarlo.h"
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
@@ -17,7 +18,6 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -200,10 +200,11 @@ void IterationOutlookCard::refresh()
     }
     m_signature = signatureOf(*iteration);
     IterationForecastInput input;
-    try {
-        input = ForecastService(m_context).input(*project, *iteration, 0, m_clock.todayUTC(), UserCalendar::current());
-    } catch (const UserFacingError& error) {
-        storeError(error.sentence());
+    if (const std::optional<QString> refusal = refusalOf([&] {
+            input = ForecastService(m_context).input(*project, *iteration, 0, m_clock.todayUTC(),
+                                                     UserCalendar::current());
+        })) {
+        storeError(*refusal);
         return;
     }
     ++m_runsStarted;

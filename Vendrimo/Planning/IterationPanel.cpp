@@ -25,7 +25,6 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
-#include "Model/UserFacingError.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationOutlookCard.h"
@@ -418,21 +417,12 @@ void IterationPanel::showBacklog()
     m_backlogNote->setVisible(matches > backlogLimit);
 }
 
-void IterationPanel::act(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
-}
-
 void IterationPanel::start()
 {
     Iteration* iteration = this->iteration();
     if (!iteration)
         return;
-    act([&] { BoardService(m_context).startIteration(*iteration, Instant::now()); });
+    m_errorAlert->attempt([&] { BoardService(m_context).startIteration(*iteration, Instant::now()); });
 }
 
 void IterationPanel::takeOut(const QUuid& ticketId)
@@ -440,7 +430,7 @@ void IterationPanel::takeOut(const QUuid& ticketId)
     Ticket* ticket = m_context.object<Ticket>(ticketId);
     if (!ticket)
         return;
-    act([&] { BoardService(m_context).setIteration(*ticket, nullptr); });
+    m_errorAlert->attempt([&] { BoardService(m_context).setIteration(*ticket, nullptr); });
 }
 
 void IterationPanel::add(const QUuid& ticketId)
@@ -449,7 +439,7 @@ void IterationPanel::add(const QUuid& ticketId)
     Iteration* iteration = this->iteration();
     if (!ticket || !iteration)
         return;
-    act([&] { BoardService(m_context).setIteration(*ticket, iteration); });
+    m_errorAlert->attempt([&] { BoardService(m_context).setIteration(*ticket, iteration); });
 }
 
 void IterationPanel::openTicket(const QUuid& ticketId)
@@ -505,12 +495,10 @@ void IterationPanel::requestDelete()
             Iteration* iteration = context->object<Iteration>(id);
             if (!iteration)
                 return;
-            try {
-                BoardService(*context).deleteIteration(*iteration);
-            } catch (const UserFacingError& error) {
-                if (panel)
-                    panel->m_errorAlert->show(error.sentence());
-            }
+            const std::optional<QString> refusal
+                = refusalOf([&] { BoardService(*context).deleteIteration(*iteration); });
+            if (refusal && panel)
+                panel->m_errorAlert->show(*refusal);
         });
     });
     m_confirmation = box;

@@ -101,7 +101,6 @@ private:
     void refreshBacklogCandidates(const Project& project);
     void showBacklog();
     void openTicket(const QUuid& ticket);
-    void act(const std::function<void()>& action);
 
     struct Candidate {
         QUuid id;

@@ -25,7 +25,6 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
-#include "Model/UserFacingError.h"
 
 std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
 {
@@ -173,7 +172,7 @@ void MilestoneSheet::save()
     for (Epic* candidate : project->epics())
         if (!epicId.isNull() && candidate->id() == epicId)
             epic = candidate;
-    try {
+    const bool saved = m_errorAlert->attempt([&] {
         BoardService service(m_context);
         if (!milestone) {
             service.createMilestone(*project, m_name->text(), day, epic, m_notes->toPlainText());
@@ -182,11 +181,9 @@ void MilestoneSheet::save()
             if (m_reached->isChecked() != milestone->isDone())
                 service.setMilestone(*milestone, m_reached->isChecked(), Instant::now());
         }
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-        return;
-    }
-    accept();
+    });
+    if (saved)
+        accept();
 }
 
 void MilestoneSheet::requestDelete()

@@ -25,7 +25,6 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 #include "Planning/MilestoneSheet.h"
 #include "Planning/RoadmapCanvas.h"
 #include "Planning/RoadmapLabelColumn.h"
@@ -275,11 +274,11 @@ void RoadmapView::startRun()
     if (!project)
         return;
     RoadmapForecastInput input;
-    try {
-        input = ForecastService(m_context).roadmapInput(*project, m_clock.todayUTC(), UserCalendar::current());
-    } catch (const UserFacingError& error) {
+    if (std::optional<QString> refusal = refusalOf([&] {
+            input = ForecastService(m_context).roadmapInput(*project, m_clock.todayUTC(), UserCalendar::current());
+        })) {
         m_forecast.reset();
-        m_forecastError = error.sentence();
+        m_forecastError = std::move(refusal);
         rebuild();
         return;
     }
@@ -357,10 +356,6 @@ void RoadmapView::deleteMilestone(Milestone& milestone)
         Milestone* milestone = m_context.object<Milestone>(id);
         if (!milestone)
             return;
-        try {
-            BoardService(m_context).deleteMilestone(*milestone);
-        } catch (const UserFacingError& error) {
-            m_errorAlert->show(error.sentence());
-        }
+        m_errorAlert->attempt([&] { BoardService(m_context).deleteMilestone(*milestone); });
     });
 }

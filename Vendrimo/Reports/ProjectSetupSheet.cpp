@@ -10,10 +10,10 @@
 
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -158,13 +158,14 @@ void ProjectSetupSheet::save()
         reject();
         return;
     }
-    try {
-        BoardService(m_context).updateSetup(*project, m_clientName->text(), m_clientCompany->text(),
-                                            m_clientEmail->text(), m_internalName->text(), m_internalEmail->text());
-    } catch (const UserFacingError& error) {
+    if (std::optional<QString> refusal = refusalOf([&] {
+            BoardService(m_context).updateSetup(*project, m_clientName->text(), m_clientCompany->text(),
+                                                m_clientEmail->text(), m_internalName->text(),
+                                                m_internalEmail->text());
+        })) {
         // A failed save has put the context back at its saved state, so none
         // of the refused values reaches a later save or a report's address.
-        m_errorMessage = error.sentence();
+        m_errorMessage = std::move(refusal);
         m_errorLabel->setText(*m_errorMessage);
         m_errorLabel->show();
         setFixedHeight(sizeHint().height());
