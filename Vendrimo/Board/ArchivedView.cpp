@@ -13,6 +13,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -136,15 +137,15 @@ void ArchivedView::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    switch (ticketTableUpdate(change, m_projectId)) {
-    case TicketTableUpdate::projectDeleted:
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         m_project = nullptr;
         m_table->showTickets({});
         break;
-    case TicketTableUpdate::refresh:
+    case ProjectChange::refresh:
         refresh();
         break;
-    case TicketTableUpdate::none:
+    case ProjectChange::none:
         break;
     }
 }

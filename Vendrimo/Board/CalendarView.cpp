@@ -12,6 +12,7 @@
 
 #include "Board/MonthGrid.h"
 #include "Kit/Appearance.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -254,13 +255,16 @@ void CalendarView::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         m_project = nullptr;
-        return;
-    }
-    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(m_projectId)
-        || change.involves<Person>())
+        break;
+    case ProjectChange::refresh:
         refresh();
+        break;
+    case ProjectChange::none:
+        break;
+    }
 }
 
 CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const

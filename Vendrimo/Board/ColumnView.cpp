@@ -22,6 +22,7 @@
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "NumberText.h"
@@ -483,13 +484,12 @@ void ColumnView::modelChanged(const ModelChange& change)
 {
     if (!m_column)
         return;
-    if (change.deletes(m_column) || change.deletedIds.contains(m_projectId)) {
+    const ProjectChange effect = projectChange(change, m_projectId);
+    if (effect == ProjectChange::gone || change.deletes(m_column)) {
         detach();
         return;
     }
-    if (!change.projectIds.contains(m_projectId) && !change.involves<Person>())
-        return;
-    if (concerns(change))
+    if (effect == ProjectChange::refresh && concerns(change))
         refresh();
 }
 

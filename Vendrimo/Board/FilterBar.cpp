@@ -17,6 +17,7 @@
 
 #include "Board/TicketSearchIndex.h"
 #include "Board/IterationQueries.h"
+#include "Kit/ProjectChange.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
 #include "Kit/PickerChoices.h"
@@ -433,12 +434,15 @@ void FilterBar::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         m_project = nullptr;
         return;
-    }
-    if (!change.projectIds.contains(m_projectId) && change.cause != ModelChange::Cause::rollback)
+    case ProjectChange::none:
         return;
+    case ProjectChange::refresh:
+        break;
+    }
     if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>()
         || change.cause == ModelChange::Cause::rollback)
         refreshChoices();

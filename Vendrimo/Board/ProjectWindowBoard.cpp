@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Board/ColumnView.h"
+#include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Kit/ViewHelpers.h"
@@ -89,12 +90,17 @@ void BoardContent::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         m_project = nullptr;
-        return;
+        break;
+    case ProjectChange::refresh:
+        if (change.cause == ModelChange::Cause::rollback || change.involves<BoardColumn>())
+            syncColumns();
+        break;
+    case ProjectChange::none:
+        break;
     }
-    if (change.cause == ModelChange::Cause::rollback || change.involves<BoardColumn>())
-        syncColumns();
 }
 
 void BoardContent::syncColumns()

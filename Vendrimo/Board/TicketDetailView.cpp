@@ -27,6 +27,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -321,7 +322,7 @@ void TicketDetailView::modelChanged(const ModelChange& change)
         return;
     }
     const Project* project = ticket->project();
-    if (project && !change.projectIds.contains(project->id()) && !change.involves<Person>())
+    if (project && projectChange(change, project->id()) == ProjectChange::none)
         return;
     showTicket(&change, false);
 }

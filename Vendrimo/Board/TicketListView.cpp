@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Board/TicketTable.h"
+#include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "NumberText.h"
@@ -78,15 +79,15 @@ void TicketListView::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    switch (ticketTableUpdate(change, m_projectId)) {
-    case TicketTableUpdate::projectDeleted:
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         m_project = nullptr;
         m_table->showTickets({});
         break;
-    case TicketTableUpdate::refresh:
+    case ProjectChange::refresh:
         refresh();
         break;
-    case TicketTableUpdate::none:
+    case ProjectChange::none:
         break;
     }
 }

@@ -195,14 +195,3 @@ void TicketTable::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     emit openRequested({ m_model->data(index, TicketTableModel::idRole).toUuid() });
 }
-
-TicketTableUpdate ticketTableUpdate(const ModelChange& change, const QUuid& projectId)
-{
-    if (change.deletedIds.contains(projectId))
-        return TicketTableUpdate::projectDeleted;
-    // People belong to no project: a rename reaches the table only this way.
-    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(projectId)
-        || change.involves<Person>())
-        return TicketTableUpdate::refresh;
-    return TicketTableUpdate::none;
-}

@@ -8,11 +8,6 @@
 #include "Board/TicketTableModel.h"
 
 class TicketTableDelegate;
-struct ModelChange;
-
-// What a change of the model means for a table of one project's tickets.
-enum class TicketTableUpdate { none, refresh, projectDeleted };
-TicketTableUpdate ticketTableUpdate(const ModelChange& change, const QUuid& projectId);
 
 // A sortable table of tickets, the kit of the list and the archive: one row per
 // ticket of its model, several rows selectable, the sort keys in the header

@@ -14,6 +14,7 @@
 #include "Forecast/Tile.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ReportText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -151,7 +152,7 @@ void FlowView::setWeeks(int64_t weeks)
 
 void FlowView::modelChanged(const ModelChange& change)
 {
-    if (change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) == ProjectChange::refresh)
         recompute();
 }
 

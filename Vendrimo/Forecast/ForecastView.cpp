@@ -28,6 +28,7 @@
 #include "Kit/BackgroundRun.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
@@ -449,7 +450,7 @@ void ForecastView::showAccuracyAndLog()
 
 void ForecastView::modelChanged(const ModelChange& change)
 {
-    if (!change.projectIds.contains(m_projectId) && !change.deletedIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) == ProjectChange::none)
         return;
     Project* project = storedProject();
     if (!project)

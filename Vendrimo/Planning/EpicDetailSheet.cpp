@@ -29,6 +29,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -404,7 +405,7 @@ void EpicDetailSheet::modelChanged(const ModelChange& change)
         reject();
         return;
     }
-    if (change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) != ProjectChange::none)
         refreshLive();
 }
 

@@ -16,6 +16,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -177,7 +178,7 @@ void EpicsView::deleteEpic(Epic& epic)
 
 void EpicsView::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_projectId) || change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) != ProjectChange::none)
         refresh();
 }
 

@@ -13,6 +13,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -164,7 +165,7 @@ void IterationCloseSheet::modelChanged(const ModelChange& change)
         reject();
         return;
     }
-    if (change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) != ProjectChange::none)
         refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -186,7 +187,8 @@ void IterationFormSheet::save()
 
 void IterationFormSheet::modelChanged(const ModelChange& change)
 {
-    const bool projectGone = change.deletedIds.contains(m_projectId) || !m_context.object<Project>(m_projectId);
+    const bool projectGone
+        = projectChange(change, m_projectId) == ProjectChange::gone || !m_context.object<Project>(m_projectId);
     const bool iterationGone = !m_iterationId.isNull()
         && (change.deletedIds.contains(m_iterationId) || !m_context.object<Iteration>(m_iterationId));
     if (projectGone || iterationGone)

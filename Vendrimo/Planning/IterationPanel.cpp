@@ -20,6 +20,7 @@
 #include "Kit/DayText.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -259,9 +260,7 @@ std::vector<Ticket*> IterationPanel::backlog(const Project& project, const QStri
 
 void IterationPanel::modelChanged(const ModelChange& change)
 {
-    // People carry no project: a renamed assignee shows on the lines too.
-    if (change.deletedIds.contains(m_iterationId) || change.projectIds.contains(m_projectId)
-        || change.involves<Person>())
+    if (change.deletedIds.contains(m_iterationId) || projectChange(change, m_projectId) != ProjectChange::none)
         refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -210,7 +211,7 @@ void IterationsView::openNewSheet()
 
 void IterationsView::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_projectId) || change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) != ProjectChange::none)
         refresh();
 }
 

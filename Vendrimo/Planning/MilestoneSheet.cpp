@@ -21,6 +21,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
+#include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -199,13 +200,14 @@ void MilestoneSheet::requestDelete()
 
 void MilestoneSheet::modelChanged(const ModelChange& change)
 {
-    const bool projectGone = change.deletedIds.contains(m_projectId) || !m_context.object<Project>(m_projectId);
+    const ProjectChange effect = projectChange(change, m_projectId);
+    const bool projectGone = effect == ProjectChange::gone || !m_context.object<Project>(m_projectId);
     const bool milestoneGone = !m_milestoneId.isNull() && (change.deletedIds.contains(m_milestoneId) || !milestone());
     if (projectGone || milestoneGone) {
         reject();
         return;
     }
-    if (!change.projectIds.contains(m_projectId))
+    if (effect == ProjectChange::none)
         return;
     // Epics renamed, added or deleted elsewhere; the choice stays on its epic,
     // or on None when its epic went.

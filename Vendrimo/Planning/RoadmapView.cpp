@@ -21,6 +21,7 @@
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -235,7 +236,7 @@ void RoadmapView::modelChanged(const ModelChange& change)
         // The project went; whatever the view held stays as it was.
         return;
     }
-    if (!change.projectIds.contains(m_projectId))
+    if (projectChange(change, m_projectId) == ProjectChange::none)
         return;
     if (m_sheet && !m_sheet->milestoneId().isNull() && change.deletedIds.contains(m_sheet->milestoneId()))
         m_sheet->close();

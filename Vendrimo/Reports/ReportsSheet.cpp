@@ -15,6 +15,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -508,12 +509,16 @@ QStringList ReportsSheet::brandingLines() const { return textsOf(m_brandingLines
 
 void ReportsSheet::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         reject();
-        return;
-    }
-    if (change.projectIds.contains(m_projectId) || change.cause == ModelChange::Cause::rollback)
+        break;
+    case ProjectChange::refresh:
         showRecipient();
+        break;
+    case ProjectChange::none:
+        break;
+    }
 }
 
 void ReportsSheet::showProjectSetup()

@@ -19,6 +19,7 @@
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -442,10 +443,14 @@ void WeeklyPackSheet::showRecipients()
 
 void WeeklyPackSheet::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_projectId)) {
+    switch (projectChange(change, m_projectId)) {
+    case ProjectChange::gone:
         reject();
-        return;
-    }
-    if (change.projectIds.contains(m_projectId) || change.cause == ModelChange::Cause::rollback)
+        break;
+    case ProjectChange::refresh:
         showRecipients();
+        break;
+    case ProjectChange::none:
+        break;
+    }
 }
