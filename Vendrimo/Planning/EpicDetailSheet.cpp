@@ -27,6 +27,7 @@
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
@@ -380,23 +381,12 @@ void EpicDetailSheet::requestDelete()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete this epic?"));
-    box->setInformativeText(QStringLiteral("Its tickets stay on the board without an epic."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete epic"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (Epic* epic = this->epic(); epic && m_onDelete)
-            m_onDelete(*epic);
-    });
-    m_confirmation = box;
-    box->open();
+    m_confirmation = openDestructiveConfirmation(
+        this, QStringLiteral("Delete this epic?"), QStringLiteral("Its tickets stay on the board without an epic."),
+        QStringLiteral("Delete epic"), [this] {
+            if (Epic* epic = this->epic(); epic && m_onDelete)
+                m_onDelete(*epic);
+        });
 }
 
 void EpicDetailSheet::modelChanged(const ModelChange& change)

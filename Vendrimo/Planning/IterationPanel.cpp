@@ -18,6 +18,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleBadge.h"
 #include "Kit/DayText.h"
+#include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
@@ -471,37 +472,27 @@ void IterationPanel::requestDelete()
 {
     if (m_confirmation)
         return;
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete this iteration?"));
-    box->setInformativeText(QStringLiteral(
-        "The tickets stay on the board and go back to the backlog. The record of this iteration is lost."));
-    QPushButton* remove = box->addButton(QStringLiteral("Delete iteration"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        // The dialog closes first; the iteration goes on the next turn, and
-        // only if it is still there. The deletion does not depend on this
-        // panel surviving until then.
-        const QUuid id = m_iterationId;
-        ModelContext* context = &m_context;
-        QPointer<IterationPanel> panel = this;
-        QTimer::singleShot(0, context, [context, id, panel] {
-            Iteration* iteration = context->object<Iteration>(id);
-            if (!iteration)
-                return;
-            const std::optional<QString> refusal
-                = refusalOf([&] { BoardService(*context).deleteIteration(*iteration); });
-            if (refusal && panel)
-                panel->m_errorAlert->show(*refusal);
+    // The dialog closes first; the iteration goes on the next turn, and only
+    // if it is still there. The deletion does not depend on this panel
+    // surviving until then.
+    const QUuid id = m_iterationId;
+    ModelContext* context = &m_context;
+    QPointer<IterationPanel> panel = this;
+    m_confirmation = openDestructiveConfirmation(
+        this, QStringLiteral("Delete this iteration?"),
+        QStringLiteral(
+            "The tickets stay on the board and go back to the backlog. The record of this iteration is lost."),
+        QStringLiteral("Delete iteration"), [id, context, panel] {
+            QTimer::singleShot(0, context, [context, id, panel] {
+                Iteration* iteration = context->object<Iteration>(id);
+                if (!iteration)
+                    return;
+                const std::optional<QString> refusal
+                    = refusalOf([&] { BoardService(*context).deleteIteration(*iteration); });
+                if (refusal && panel)
+                    panel->m_errorAlert->show(*refusal);
+            });
         });
-    });
-    m_confirmation = box;
-    box->open();
 }
 
 QStringList IterationPanel::buttonTexts() const { return m_shownButtons; }
