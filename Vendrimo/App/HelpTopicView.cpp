@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 namespace {
@@ -182,9 +183,7 @@ HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent)
     summary->setWordWrap(true);
     summary->setFont(fontFor(TextStyle::title3));
     summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette secondary = summary->palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColour());
-    summary->setPalette(secondary);
+    setSecondaryColour(summary);
     header->addWidget(summary);
     column->addLayout(header);
 

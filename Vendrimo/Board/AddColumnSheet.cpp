@@ -11,6 +11,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -80,9 +81,7 @@ AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget*
         "changed later."));
     note->setWordWrap(true);
     note->setFont(fontFor(TextStyle::caption));
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    note->setPalette(palette);
+    setSecondaryColour(note);
     layout->addWidget(note);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));

@@ -13,6 +13,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -63,9 +64,7 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     m_footer = new QLabel;
     m_footer->setTextFormat(Qt::PlainText);
     m_footer->setFont(fontFor(TextStyle::caption));
-    QPalette palette = m_footer->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_footer->setPalette(palette);
+    setSecondaryColour(m_footer);
     barLayout->addWidget(m_footer);
     barLayout->addStretch(1);
     layout->addWidget(bar);

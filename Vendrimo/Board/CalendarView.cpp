@@ -12,6 +12,7 @@
 
 #include "Board/MonthGrid.h"
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -141,9 +142,7 @@ CalendarView::CalendarView(ModelContext& context, Project& project, const Ticket
         auto* label = new QLabel;
         label->setAlignment(Qt::AlignCenter);
         label->setFont(weekdayFont);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondaryTextColour());
-        label->setPalette(palette);
+        setSecondaryColour(label);
         label->setMinimumWidth(10);
         weekdays->addWidget(label, 1);
         m_weekdays.push_back(label);

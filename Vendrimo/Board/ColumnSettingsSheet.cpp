@@ -13,6 +13,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -81,7 +82,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     m_delete = new QPushButton(QStringLiteral("Delete column"));
     m_delete->setObjectName(QStringLiteral("deleteColumn"));
     m_delete->setAutoDefault(false);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    styleAsDestructive(m_delete);
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setAutoDefault(false);
     m_save = new QPushButton(QStringLiteral("Save"));

@@ -15,6 +15,7 @@
 #include "Board/PersonRow.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
@@ -43,9 +44,7 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : QDialog(paren
         "send someone a development pack. Details are saved when you leave a field."));
     explanation->setWordWrap(true);
     explanation->setFont(fontFor(TextStyle::callout));
-    QPalette palette = explanation->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    explanation->setPalette(palette);
+    setSecondaryColour(explanation);
     layout->addWidget(explanation);
 
     auto* scroll = new QScrollArea;

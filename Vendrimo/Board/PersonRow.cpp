@@ -11,6 +11,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/AssigneeBadge.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -38,9 +39,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("ticketCount"));
     m_count->setFont(fontFor(TextStyle::caption));
-    QPalette palette = m_count->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_count->setPalette(palette);
+    setSecondaryColour(m_count);
     first->addWidget(m_count, 0, Qt::AlignVCenter);
     m_delete = new QToolButton;
     m_delete->setObjectName(QStringLiteral("deletePerson"));

@@ -27,6 +27,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
@@ -36,19 +37,6 @@
 namespace {
 
 constexpr QSize preferredSize { 1100, 780 };
-
-// The line between the two forms.
-QFrame* verticalDivider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::NoFrame);
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, separatorColour());
-    line->setPalette(palette);
-    return line;
-}
 
 // The grouped look of both forms: white sections with their headings above
 // them on a quiet background.
@@ -136,9 +124,7 @@ QWidget* TicketDetailView::buildHeader()
     m_reference->setObjectName(QStringLiteral("referenceCode"));
     m_reference->setTextFormat(Qt::PlainText);
     m_reference->setFont(fontFor(TextStyle::headline));
-    QPalette secondary = m_reference->palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColour());
-    m_reference->setPalette(secondary);
+    setSecondaryColour(m_reference);
     row->addWidget(m_reference);
 
     auto* mark = new QWidget;

@@ -7,6 +7,7 @@
 
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 TicketEditorSection::TicketEditorSection(TicketDetailView& editor, const QString& heading)
@@ -62,9 +63,7 @@ void TicketEditorSection::showAsCaption(QLabel* label)
 {
     label->setTextFormat(Qt::PlainText);
     label->setFont(fontFor(TextStyle::caption));
-    QPalette secondary = label->palette();
-    secondary.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(secondary);
+    setSecondaryColour(label);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 

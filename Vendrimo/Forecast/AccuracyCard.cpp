@@ -6,22 +6,11 @@
 
 #include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "NumberText.h"
 
 namespace {
-
-QLabel* secondaryLabel(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
-    return label;
-}
 
 QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
 

@@ -8,6 +8,7 @@
 
 #include "Kit/ResultParts.h"
 #include "Kit/DecimalInput.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "NumberText.h"
 
@@ -20,9 +21,7 @@ ColdStartCard::ColdStartCard(QWidget* parent)
 {
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    QPalette palette = m_summary->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_summary->setPalette(palette);
+    setSecondaryColour(m_summary);
 
     auto* label = new QLabel(QStringLiteral("Typical tickets finished per week"));
     label->setBuddy(m_field);

@@ -7,6 +7,7 @@
 #include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 Tile::Tile(const QString& title, QWidget* parent)
@@ -22,9 +23,7 @@ Tile::Tile(const QString& title, QWidget* parent)
     m_value->setFont(valueFont);
     m_value->setTextFormat(Qt::PlainText);
     m_detail->setFont(fontFor(TextStyle::caption));
-    QPalette palette = m_detail->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_detail->setPalette(palette);
+    setSecondaryColour(m_detail);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(4);

@@ -27,6 +27,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -34,20 +35,6 @@
 #include "Model/UserCalendar.h"
 
 namespace {
-
-QLabel* plainLabel(const QString& text, TextStyle style, bool secondary = false)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondaryTextColour());
-        label->setPalette(palette);
-    }
-    return label;
-}
 
 QFont monospaced(QFont font)
 {
@@ -73,13 +60,13 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    auto* title = plainLabel(QStringLiteral("Import tickets"), TextStyle::title2);
+    auto* title = textLabel(QStringLiteral("Import tickets"), TextStyle::title2);
     layout->addWidget(title);
-    layout->addWidget(plainLabel(
+    layout->addWidget(secondaryLabel(
         QStringLiteral("Only title is required. Save the template to see every column with its allowed values, "
                        "fill it in, then choose it here as an Excel (.xlsx) or CSV file. An Excel file is read "
                        "from its first sheet."),
-        TextStyle::callout, true));
+        TextStyle::callout));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -105,7 +92,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     m_guideButton = new QPushButton(QStringLiteral("Column guide"));
     m_guideButton->setAutoDefault(false);
     actions->addWidget(m_guideButton);
-    m_fileNameLabel = plainLabel(QString(), TextStyle::body, true);
+    m_fileNameLabel = secondaryLabel(QString(), TextStyle::body);
     m_fileNameLabel->setObjectName(QStringLiteral("fileName"));
     m_fileNameLabel->setWordWrap(false);
     // Takes what the buttons leave, whatever the name's length; showFileName elides to it.
@@ -127,13 +114,13 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     m_guideArea->hide();
     layout->addWidget(m_guideArea);
 
-    m_summary = plainLabel(QString(), TextStyle::headline);
+    m_summary = textLabel(QString(), TextStyle::headline);
     m_summary->setObjectName(QStringLiteral("importSummary"));
     layout->addWidget(m_summary);
     m_historyToggle = new QCheckBox(QStringLiteral("Move the project start back to the earliest ticket"));
     m_historyToggle->setChecked(m_extendHistory);
     layout->addWidget(m_historyToggle);
-    m_movedStart = plainLabel(QString(), TextStyle::callout);
+    m_movedStart = textLabel(QString(), TextStyle::callout);
     m_movedStart->setObjectName(QStringLiteral("movedStart"));
     layout->addWidget(m_movedStart);
     m_issueList = new ImportIssueList;
@@ -185,18 +172,18 @@ QWidget* ImportView::makeGuide() const
     for (const TemplateField& field : TicketTemplate::fields()) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(2);
-        entry->addWidget(plainLabel(field.required ? field.name + QStringLiteral("  (required)") : field.name,
-                                    TextStyle::headline));
-        entry->addWidget(plainLabel(field.meaning, TextStyle::callout));
-        entry->addWidget(plainLabel(QStringLiteral("Allowed: ") + field.allowed, TextStyle::callout, true));
+        entry->addWidget(textLabel(field.required ? field.name + QStringLiteral("  (required)") : field.name,
+                                   TextStyle::headline));
+        entry->addWidget(textLabel(field.meaning, TextStyle::callout));
+        entry->addWidget(secondaryLabel(QStringLiteral("Allowed: ") + field.allowed, TextStyle::callout));
         if (!field.example.isEmpty()) {
-            QLabel* example = plainLabel(QStringLiteral("Example: ") + field.example, TextStyle::callout, true);
+            QLabel* example = secondaryLabel(QStringLiteral("Example: ") + field.example, TextStyle::callout);
             example->setFont(monospaced(example->font()));
             entry->addWidget(example);
         }
         layout->addLayout(entry);
     }
-    layout->addWidget(plainLabel(QStringLiteral("In Excel or LibreOffice Calc keep dates as text in these formats. "
+    layout->addWidget(textLabel(QStringLiteral("In Excel or LibreOffice Calc keep dates as text in these formats. "
                                                 "The template is already set up that way. Export only the Tickets "
                                                 "sheet as CSV."),
                                  TextStyle::callout));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title,
@@ -32,9 +33,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignHCenter);
     m_description->setFixedWidth(420);
-    QPalette palette = m_description->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_description->setPalette(palette);
+    setSecondaryColour(m_description);
     column->addWidget(m_description, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 

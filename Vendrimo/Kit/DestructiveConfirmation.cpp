@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 QMessageBox* openDestructiveConfirmation(QWidget* host, const QString& title, const QString& message,
@@ -21,7 +22,7 @@ QMessageBox* openDestructiveConfirmation(QWidget* host, const QString& title, co
                                     box->devicePixelRatioF()));
     QPushButton* remove = box->addButton(literalButtonText(actionText), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteButton"));
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    styleAsDestructive(remove);
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setIcon(QIcon());
     box->setDefaultButton(cancel);

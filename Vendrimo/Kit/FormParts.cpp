@@ -1,5 +1,6 @@
 #include "Kit/FormParts.h"
 
+#include <QAbstractButton>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,16 +10,32 @@
 
 #include "Kit/ViewHelpers.h"
 
-QLabel* secondaryLabel(const QString& text, TextStyle style)
+QLabel* textLabel(const QString& text, TextStyle style)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
     return label;
+}
+
+QLabel* secondaryLabel(const QString& text, TextStyle style)
+{
+    QLabel* label = textLabel(text, style);
+    setSecondaryColour(label);
+    return label;
+}
+
+void setSecondaryColour(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    widget->setPalette(palette);
+}
+
+void styleAsDestructive(QAbstractButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
 }
 
 QLabel* sectionHeader(const QString& text)

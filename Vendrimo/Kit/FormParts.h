@@ -5,17 +5,25 @@
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 
+class QAbstractButton;
 class QFormLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class QWidget;
 
 // The pieces the forms and sheets are built of, so that every sheet groups
 // its fields the same way. Texts are shown as plain text.
 
+// Text in the given style, wrapping.
+QLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text in the given style, wrapping: hints, captions, summaries.
 QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
+// Gives a widget's text the quieter colour of secondary text.
+void setSecondaryColour(QWidget* widget);
+// A button whose action deletes for good: its text in the problem colour.
+void styleAsDestructive(QAbstractButton* button);
 // The bold caption above a group of fields.
 QLabel* sectionHeader(const QString& text);
 // The white rounded card that holds one group of fields; the caller gives it a layout.

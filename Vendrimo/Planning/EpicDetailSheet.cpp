@@ -103,9 +103,7 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     outer->setSpacing(0);
 
     const SheetHeader header = addSheetHeader(outer, QStringLiteral("Epic"), QStringLiteral("Save"));
-    QPalette quiet = header.title->palette();
-    quiet.setColor(QPalette::WindowText, secondaryTextColour());
-    header.title->setPalette(quiet);
+    setSecondaryColour(header.title);
     m_cancel = header.cancel;
     m_save = header.action;
 
@@ -277,7 +275,7 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
     m_delete->setObjectName(QStringLiteral("deleteEpic"));
     m_delete->setAutoDefault(false);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    styleAsDestructive(m_delete);
     column->addWidget(m_delete, 0, Qt::AlignLeft);
     column->addStretch(1);
 

@@ -118,7 +118,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     }
     m_buttons.value(startText)->setToolTip(
         QStringLiteral("Records how many tickets are in it and makes it the active iteration"));
-    m_buttons.value(deleteText)->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    styleAsDestructive(m_buttons.value(deleteText));
     connect(m_buttons.value(startText), &QPushButton::clicked, this, &IterationPanel::start);
     connect(m_buttons.value(closeText), &QPushButton::clicked, this, &IterationPanel::openCloseSheet);
     connect(m_buttons.value(editText), &QPushButton::clicked, this, &IterationPanel::openEditSheet);

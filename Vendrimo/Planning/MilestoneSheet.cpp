@@ -113,7 +113,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
         m_delete = new QPushButton(QStringLiteral("Delete milestone\u2026"));
         m_delete->setObjectName(QStringLiteral("deleteMilestone"));
         m_delete->setAutoDefault(false);
-        m_delete->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+        styleAsDestructive(m_delete);
         deleteForm->addRow(m_delete);
         body->addWidget(deleteCard);
         connect(m_delete, &QPushButton::clicked, this, &MilestoneSheet::requestDelete);

@@ -123,9 +123,7 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
     m_legend->setFont(fontFor(TextStyle::caption));
     m_legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_legend->setMinimumScale(0.7);
-    QPalette legendPalette = m_legend->palette();
-    legendPalette.setColor(QPalette::WindowText, secondaryTextColour());
-    m_legend->setPalette(legendPalette);
+    setSecondaryColour(m_legend);
     toolbar->addSpacing(8);
     toolbar->addWidget(m_legend, 1);
     column->addLayout(toolbar);

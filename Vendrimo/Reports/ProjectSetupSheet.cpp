@@ -11,23 +11,12 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
 namespace {
-
-QLabel* secondaryText(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
-    return label;
-}
 
 QLineEdit* field(const QString& objectName, const QString& text, const QString& prompt)
 {
@@ -96,7 +85,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    layout->addWidget(secondaryText(
+    layout->addWidget(secondaryLabel(
         QStringLiteral("Who this project's reports are for. Who prepared them is set once for all projects, in Settings."),
         TextStyle::callout));
 
@@ -107,7 +96,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
                                    { { QStringLiteral("Name"), m_clientName },
                                      { QStringLiteral("Company"), m_clientCompany },
                                      { QStringLiteral("Email"), m_clientEmail } }));
-    layout->addWidget(secondaryText(
+    layout->addWidget(secondaryLabel(
         QStringLiteral("Client reports are addressed to the client and emailed to this address."), TextStyle::caption));
 
     m_internalName = field(QStringLiteral("internalName"), project.internalName(),
@@ -117,7 +106,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     layout->addWidget(recipientBox(QStringLiteral("Internal"), QStringLiteral("lock"),
                                    { { QStringLiteral("Name"), m_internalName },
                                      { QStringLiteral("Email"), m_internalEmail } }));
-    layout->addWidget(secondaryText(
+    layout->addWidget(secondaryLabel(
         QStringLiteral("Internal reports show blockers, ticket titles and people. They are addressed and emailed only "
                        "to this recipient, never to the client, and it cannot be the client's address."),
         TextStyle::caption));

@@ -15,6 +15,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -28,20 +29,6 @@
 namespace {
 
 constexpr int kindRole = Qt::UserRole + 1;
-
-QLabel* textLine(const QString& text, bool secondary, TextStyle style = TextStyle::body)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, secondaryTextColour());
-        label->setPalette(palette);
-    }
-    return label;
-}
 
 // A group box whose content is a column of lines and a button at the right.
 QGroupBox* linesBox(QVBoxLayout*& lines, QPushButton* button)
@@ -172,7 +159,7 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     header->addLayout(titleRow);
-    m_explanation = textLine(QString(), true);
+    m_explanation = secondaryLabel(QString());
     header->addWidget(m_explanation);
     detail->addLayout(header);
 
@@ -259,9 +246,9 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     actions->addWidget(m_saveButton);
     detail->addLayout(actions);
 
-    m_internalNote = textLine(QStringLiteral("Internal reports show blockers, ticket titles and people. Email goes only "
-                                             "to the internal address, never the client's."),
-                              true, TextStyle::caption);
+    m_internalNote = secondaryLabel(QStringLiteral("Internal reports show blockers, ticket titles and people. Email "
+                                                   "goes only to the internal address, never the client's."),
+                                    TextStyle::caption);
     detail->addWidget(m_internalNote);
 
     connect(m_kindList, &QListWidget::itemSelectionChanged, this, &ReportsSheet::showKind);
@@ -470,22 +457,21 @@ void ReportsSheet::showRecipient()
     QList<QLabel*> lines;
     if (internal) {
         if (!ProjectRecipients::hasInternalRecipient(*current)) {
-            lines << textLine(QStringLiteral("No internal recipient set up yet. The report will say "
-                                             "\"Internal use only\"."),
-                              true);
+            lines << secondaryLabel(QStringLiteral("No internal recipient set up yet. The report will say "
+                                                   "\"Internal use only\"."));
         } else {
             if (!current->internalName().isEmpty())
-                lines << textLine(current->internalName(), false);
-            lines << textLine(current->internalEmail().isEmpty() ? noAddress : current->internalEmail(), true);
+                lines << textLabel(current->internalName());
+            lines << secondaryLabel(current->internalEmail().isEmpty() ? noAddress : current->internalEmail());
         }
     } else if (!ProjectRecipients::hasClient(*current)) {
-        lines << textLine(QStringLiteral("No client set up yet."), true);
+        lines << secondaryLabel(QStringLiteral("No client set up yet."));
     } else {
         if (!current->clientName().isEmpty())
-            lines << textLine(current->clientName(), false);
+            lines << textLabel(current->clientName());
         if (!current->clientCompany().isEmpty())
-            lines << textLine(current->clientCompany(), false);
-        lines << textLine(current->clientEmail().isEmpty() ? noAddress : current->clientEmail(), true);
+            lines << textLabel(current->clientCompany());
+        lines << secondaryLabel(current->clientEmail().isEmpty() ? noAddress : current->clientEmail());
     }
     replaceLines(m_recipientLines, lines);
 }
@@ -494,12 +480,11 @@ void ReportsSheet::showBrandingBox()
 {
     QList<QLabel*> lines;
     if (const auto line = m_branding.preparedByLine())
-        lines << textLine(*line, false);
+        lines << textLabel(*line);
     else
-        lines << textLine(QStringLiteral("Not set. Reports will say only \"") + ReportBranding::creditLine
-                              + QStringLiteral("\"."),
-                          true);
-    lines << textLine(m_branding.logoPNG ? QStringLiteral("Logo set") : QStringLiteral("No logo"), true);
+        lines << secondaryLabel(QStringLiteral("Not set. Reports will say only \"") + ReportBranding::creditLine
+                                + QStringLiteral("\"."));
+    lines << secondaryLabel(m_branding.logoPNG ? QStringLiteral("Logo set") : QStringLiteral("No logo"));
     replaceLines(m_brandingLines, lines);
 }
 

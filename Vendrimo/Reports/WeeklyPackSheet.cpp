@@ -19,6 +19,7 @@
 #include "Kit/CapsuleTag.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -30,18 +31,6 @@
 #include "Reports/ReportOptions.h"
 
 namespace {
-
-QLabel* textLine(const QString& text, TextStyle style)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(fontFor(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
-    return label;
-}
 
 QString joinedNonEmpty(const QStringList& parts)
 {
@@ -85,9 +74,9 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    layout->addWidget(textLine(QStringLiteral("Builds the usual weekly reports in one go, as two PDFs: one for the "
-                                              "client and one for the team."),
-                               TextStyle::body));
+    layout->addWidget(secondaryLabel(QStringLiteral("Builds the usual weekly reports in one go, as two PDFs: one for "
+                                                    "the client and one for the team."),
+                                     TextStyle::body));
 
     auto* daysRow = new QHBoxLayout;
     daysRow->setSpacing(0);
@@ -113,7 +102,7 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     layout->addWidget(makePackBox(ReportAudience::customer, m_client));
     layout->addWidget(makePackBox(ReportAudience::inHouse, m_internal));
 
-    m_messageLabel = textLine(QString(), TextStyle::callout);
+    m_messageLabel = secondaryLabel(QString(), TextStyle::callout);
     m_messageLabel->setObjectName(QStringLiteral("packMessage"));
     m_messageLabel->hide();
     layout->addWidget(m_messageLabel);
@@ -170,9 +159,9 @@ QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
     QStringList titles;
     for (ReportKind kind : kinds(pack))
         titles << title(kind);
-    box.kinds = textLine(titles.join(QStringLiteral(", ")), TextStyle::body);
+    box.kinds = secondaryLabel(titles.join(QStringLiteral(", ")), TextStyle::body);
     column->addWidget(box.kinds);
-    box.recipient = textLine(QString(), TextStyle::callout);
+    box.recipient = secondaryLabel(QString(), TextStyle::callout);
     column->addWidget(box.recipient);
     return group;
 }
