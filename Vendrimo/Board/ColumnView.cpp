@@ -563,7 +563,7 @@ bool ColumnView::drop(const std::vector<TicketDragItem>& items, Ticket* before)
             index = static_cast<qint64>(at - others.begin());
     }
     if (const std::optional<QString> refusal
-        = refusalOf([&] { BoardService(m_context).moveTicket(*ticket, *m_column, index, Instant::now()); })) {
+        = refusalOf([&] { BoardService(m_context).moveTicket(*ticket, *m_column, index, m_clock.now()); })) {
         emit errorOccurred(*refusal);
         return false;
     }
@@ -579,7 +579,7 @@ void ColumnView::addTicket()
         return;
     if (const std::optional<QString> refusal = refusalOf([&] {
             BoardService(m_context).createTicket(*m_project, title, QString(), TicketPriority::medium, m_column,
-                                                 nullptr, std::nullopt, {}, Instant::now());
+                                                 nullptr, std::nullopt, {}, m_clock.now());
         })) {
         emit errorOccurred(*refusal);
         return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
 #include "Kit/ViewHelpers.h"
 
 class BoardColumn;
@@ -94,6 +95,7 @@ private:
     Ticket* cardAt(const QPoint& position) const;
 
     ModelContext& m_context;
+    Clock m_clock;
     BoardColumn* m_column;
     Project* m_project;
     QUuid m_projectId; // read after the project may be gone

@@ -42,7 +42,8 @@ void TicketActionsSection::refresh(const ModelChange*, bool)
 
 void TicketActionsSection::archive()
 {
-    if (perform([](BoardService& service, Ticket& ticket) { service.archive(ticket, Instant::now()); }))
+    if (perform(
+            [this](BoardService& service, Ticket& ticket) { service.archive(ticket, editor().clock().now()); }))
         editor().accept();
 }
 

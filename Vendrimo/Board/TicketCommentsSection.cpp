@@ -70,7 +70,9 @@ void TicketCommentsSection::refresh(const ModelChange* change, bool)
 void TicketCommentsSection::postComment()
 {
     const QString body = m_newComment->text();
-    if (perform([&body](BoardService& service, Ticket& ticket) { service.addComment(ticket, body, Instant::now()); }))
+    if (perform([this, &body](BoardService& service, Ticket& ticket) {
+            service.addComment(ticket, body, editor().clock().now());
+        }))
         m_newComment->clear();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Kit/Clock.h"
 #include "Model/Instant.h"
 #include "Model/ModelObject.h"
 
@@ -59,6 +60,8 @@ public:
     ~TicketDetailView() override;
 
     ModelContext& context() const { return m_context; }
+    // What time it is for the editor and its sections.
+    const Clock& clock() const { return m_clock; }
     const QUuid& ticketId() const { return m_ticketId; }
     // The edited ticket as the context holds it now; null once it is deleted.
     Ticket* ticket() const;
@@ -132,6 +135,7 @@ private:
     QScrollArea* buildForm(const std::vector<QWidget*>& sections);
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_ticketId;
     DeleteHandler m_onDelete;
     std::vector<TicketEditorSection*> m_sections;

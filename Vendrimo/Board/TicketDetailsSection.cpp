@@ -237,9 +237,9 @@ void TicketDetailsSection::columnChosen(int index)
     const Ticket* ticket = this->ticket();
     if (!ticket || id.isNull() || (ticket->column() && ticket->column()->id() == id))
         return;
-    perform([id](BoardService& service, Ticket& ticket) {
+    perform([this, id](BoardService& service, Ticket& ticket) {
         if (BoardColumn* column = service.context().object<BoardColumn>(id))
-            service.moveTicket(ticket, *column, std::nullopt, Instant::now());
+            service.moveTicket(ticket, *column, std::nullopt, editor().clock().now());
     });
 }
 
@@ -252,7 +252,7 @@ void TicketDetailsSection::priorityChosen(int index)
 void TicketDetailsSection::assigneeChosen(int index)
 {
     const QUuid id = idOf(m_assignee, index);
-    perform([id](BoardService& service, Ticket& ticket) {
+    perform([this, id](BoardService& service, Ticket& ticket) {
         service.setAssignee(ticket, id.isNull() ? nullptr : service.context().object<Person>(id));
     });
 }
@@ -260,7 +260,7 @@ void TicketDetailsSection::assigneeChosen(int index)
 void TicketDetailsSection::epicChosen(int index)
 {
     const QUuid id = idOf(m_epic, index);
-    perform([id](BoardService& service, Ticket& ticket) {
+    perform([this, id](BoardService& service, Ticket& ticket) {
         service.assign(ticket, id.isNull() ? nullptr : service.context().object<Epic>(id));
     });
 }
@@ -268,7 +268,7 @@ void TicketDetailsSection::epicChosen(int index)
 void TicketDetailsSection::iterationChosen(int index)
 {
     const QUuid id = idOf(m_iteration, index);
-    perform([id](BoardService& service, Ticket& ticket) {
+    perform([this, id](BoardService& service, Ticket& ticket) {
         service.setIteration(ticket, id.isNull() ? nullptr : service.context().object<Iteration>(id));
     });
 }
@@ -307,7 +307,7 @@ void TicketDetailsSection::dueToggled(bool on)
         ticket->setDueDate(std::nullopt);
     else if (!ticket->dueDate()) {
         const UserCalendar calendar = UserCalendar::current();
-        ticket->setDueDate(calendar.startOfDay(calendar.dayOf(Instant::now())));
+        ticket->setDueDate(calendar.startOfDay(calendar.dayOf(editor().clock().now())));
     }
     refresh(nullptr, false);
 }

@@ -71,7 +71,6 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     : QDialog(parent)
     , m_controller(context, project, BrandingStore::load())
     , m_chooseFolder([this] { return chooseFolder(this); })
-    , m_now([] { return Instant::now(); })
 {
     setWindowTitle(QStringLiteral("Development packs"));
     setWindowModality(Qt::WindowModal);
@@ -145,9 +144,9 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     showPlan();
 }
 
-void DevPackSheet::setClock(std::function<Instant()> now, QTimeZone zone)
+void DevPackSheet::setClock(Clock clock, QTimeZone zone)
 {
-    m_now = std::move(now);
+    m_clock = std::move(clock);
     m_zone = std::move(zone);
 }
 
@@ -348,7 +347,7 @@ void DevPackSheet::email(const QUuid& personID)
 void DevPackSheet::buildAndSend(const QUuid& personID)
 {
     const DevPack* chosen = pack(personID);
-    const auto built = chosen ? m_controller.build(*chosen, m_now(), m_zone) : std::nullopt;
+    const auto built = chosen ? m_controller.build(*chosen, m_clock.now(), m_zone) : std::nullopt;
     if (!built) {
         m_errorAlert->show(QStringLiteral("The pack could not be built."));
         setWorking(false);
@@ -394,7 +393,7 @@ void DevPackSheet::confirmLarge(PendingSend pending)
 
 void DevPackSheet::openEmail(const PendingSend& pending)
 {
-    const QString week = DevPackController::weekText(m_now(), m_zone);
+    const QString week = DevPackController::weekText(m_clock.now(), m_zone);
     const Project* project = m_controller.project();
     const QString projectName = project ? project->name() : QString();
     const QString body = DevPackController::mailBody(pending.pack.name, week, pending.attachments.size() > 1,
@@ -428,7 +427,7 @@ void DevPackSheet::saveAll()
     setWorking(true);
     setNotice(std::nullopt);
     runAfterPaint([this, folder] {
-        showOutcome(m_controller.saveAll(folder, m_now(), m_zone));
+        showOutcome(m_controller.saveAll(folder, m_clock.now(), m_zone));
         setWorking(false);
     });
 }
@@ -439,7 +438,7 @@ void DevPackSheet::moveToInProgress(const QUuid& personID)
     if (!chosen)
         return;
     const DevPack copy = *chosen; // the plan is rebuilt underneath
-    const auto outcome = m_controller.moveToInProgress(copy, m_now());
+    const auto outcome = m_controller.moveToInProgress(copy, m_clock.now());
     if (!outcome.error)
         showPlan();
     showOutcome(outcome);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevPacks/DevPackController.h"
+#include "Kit/Clock.h"
 
 #include <QDialog>
 #include <QSet>
@@ -41,7 +42,7 @@ public:
     // What the window asks of its surroundings; tests put their own in place.
     // The folder chooser answers an empty text when cancelled.
     void setFolderChooser(std::function<QString()> chooser) { m_chooseFolder = std::move(chooser); }
-    void setClock(std::function<Instant()> now, QTimeZone zone);
+    void setClock(Clock clock, QTimeZone zone);
 
     const DevPackController& controller() const { return m_controller; }
     bool working() const { return m_working; }
@@ -93,7 +94,7 @@ private:
 
     DevPackController m_controller;
     std::function<QString()> m_chooseFolder;
-    std::function<Instant()> m_now;
+    Clock m_clock;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     bool m_working = false;
     QSet<QUuid> m_opened;

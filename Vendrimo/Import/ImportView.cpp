@@ -247,7 +247,7 @@ void ImportView::runImport()
     if (!project)
         return;
     if (m_errorAlert->attempt(
-            [&] { m_report = importTickets(m_context, *m_parsed, *project, Instant::now(), m_extendHistory); }))
+            [&] { m_report = importTickets(m_context, *m_parsed, *project, m_clock.now(), m_extendHistory); }))
         showState();
 }
 

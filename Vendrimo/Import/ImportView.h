@@ -13,6 +13,7 @@
 
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketImport.h"
+#include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
 
 class ErrorAlert;
@@ -112,6 +113,7 @@ private:
     void showFileName();
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     bool m_showingGuide = false;
     std::optional<XLSXDocument> m_excelTemplate;

@@ -165,7 +165,7 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
 
     // Dates: a day picked in the user's calendar, today until one is stored.
     const UserCalendar calendar = UserCalendar::current();
-    const QDate today = calendar.dayOf(Instant::now());
+    const QDate today = calendar.dayOf(m_clock.now());
     QFrame* dates = formCard();
     QFormLayout* datesForm = formLayoutIn(dates);
     m_hasStart = new QCheckBox(QStringLiteral("Start date"));

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "Kit/Clock.h"
+
 class Epic;
 class EpicForecastSection;
 class ErrorAlert;
@@ -101,6 +103,7 @@ private:
     void fitToScreen();
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_epicId;
     QUuid m_projectId;
     DeleteAction m_onDelete;

@@ -186,7 +186,7 @@ void EpicsView::refresh()
 {
     const Project* project = this->project();
     const std::vector<Epic*> epics = project ? displayOrder(*project) : std::vector<Epic*>();
-    const Instant now = Instant::now();
+    const Instant now = m_clock.now();
     // Cards are handed from epic to epic by position; only a new longest
     // list makes widgets.
     while (m_cards.size() < epics.size()) {

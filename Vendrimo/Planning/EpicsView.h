@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Kit/Clock.h"
+
 class ContentUnavailableView;
 class Epic;
 class EpicCard;
@@ -63,6 +65,7 @@ private:
     void updateAddButton();
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     QLineEdit* m_newName = nullptr;
     QPushButton* m_add = nullptr;

@@ -155,7 +155,7 @@ void IterationCloseSheet::closeIteration()
         for (Iteration* candidate : others())
             if (candidate->id() == *chosen)
                 carryOver = IterationCarryOver::into(*candidate);
-    if (m_errorAlert->attempt([&] { BoardService(m_context).closeIteration(*iteration, carryOver, Instant::now()); }))
+    if (m_errorAlert->attempt([&] { BoardService(m_context).closeIteration(*iteration, carryOver, m_clock.now()); }))
         accept();
 }
 

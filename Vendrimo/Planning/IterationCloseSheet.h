@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "Kit/Clock.h"
+
 class ErrorAlert;
 class Iteration;
 class ModelContext;
@@ -52,6 +54,7 @@ private:
     void refresh();
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     QUuid m_iterationId;
     QLabel* m_title = nullptr;

@@ -119,7 +119,7 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
         m_first->setDate(calendar.dayOf(iteration->startDate()));
         m_last->setDate(calendar.dayOf(iteration->endDate()));
     } else {
-        const Proposal proposed = proposal(project, Instant::now(), calendar);
+        const Proposal proposed = proposal(project, m_clock.now(), calendar);
         m_name->setText(proposed.name);
         m_first->setDate(proposed.firstDay);
         m_last->setDate(proposed.lastDay);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "Kit/Clock.h"
 #include "Model/UserCalendar.h"
 
 class ErrorAlert;
@@ -62,6 +63,7 @@ private:
     void firstDayChanged(QDate day);
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     QUuid m_iterationId; // null when creating
     SavedAction m_onSaved;

@@ -291,7 +291,7 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
     const IterationState state = iteration.state();
     m_name->setText(iteration.name());
     m_state->show(label(state), iterationStateColour(state));
-    if (isOverdue(iteration, Instant::now(), calendar))
+    if (isOverdue(iteration, m_clock.now(), calendar))
         m_overdue->show(QStringLiteral("Past its last day"), problemColour());
     else
         m_overdue->hide();
@@ -422,7 +422,7 @@ void IterationPanel::start()
     Iteration* iteration = this->iteration();
     if (!iteration)
         return;
-    m_errorAlert->attempt([&] { BoardService(m_context).startIteration(*iteration, Instant::now()); });
+    m_errorAlert->attempt([&] { BoardService(m_context).startIteration(*iteration, m_clock.now()); });
 }
 
 void IterationPanel::takeOut(const QUuid& ticketId)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "Kit/Clock.h"
+
 class CapsuleBadge;
 class ErrorAlert;
 class Iteration;
@@ -111,6 +113,7 @@ private:
     };
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     QUuid m_iterationId;
     OpenAction m_onOpen;

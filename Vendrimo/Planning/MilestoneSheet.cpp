@@ -138,7 +138,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
             selectPickerValue(m_epic, milestone->epic()->id());
         m_reached->setChecked(milestone->isDone());
     } else {
-        m_date->setDate(calendar.dayOf(Instant::now()));
+        m_date->setDate(calendar.dayOf(m_clock.now()));
     }
     fitNotes();
 
@@ -180,7 +180,7 @@ void MilestoneSheet::save()
         } else {
             service.updateMilestone(*milestone, m_name->text(), day, epic, m_notes->toPlainText());
             if (m_reached->isChecked() != milestone->isDone())
-                service.setMilestone(*milestone, m_reached->isChecked(), Instant::now());
+                service.setMilestone(*milestone, m_reached->isChecked(), m_clock.now());
         }
     });
     if (saved)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "Kit/Clock.h"
+
 class Epic;
 class ErrorAlert;
 class Milestone;
@@ -73,6 +75,7 @@ private:
     void modelChanged(const ModelChange& change);
 
     ModelContext& m_context;
+    Clock m_clock;
     QUuid m_projectId;
     QUuid m_milestoneId; // null when creating
     DeleteAction m_onDelete;

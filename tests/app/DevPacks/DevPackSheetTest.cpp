@@ -28,7 +28,7 @@ struct DevPackSheetTest : ::testing::Test, DevPackFixture {
     DevPackSheet* show()
     {
         auto* sheet = new DevPackSheet(context, *project);
-        sheet->setClock([] { return monday9March; }, QTimeZone::utc());
+        sheet->setClock(Clock::fixed(monday9March), QTimeZone::utc());
         sheet->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
         m_sheet = sheet;
