@@ -21,6 +21,7 @@
 
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
@@ -381,7 +382,7 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(fontFor(TextStyle::headline));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_wip = new WipBadge;
+    m_wip = new CapsuleLabel(fontFor(TextStyle::caption));
     m_settings = new QToolButton;
     m_settings->setObjectName(QStringLiteral("columnSettings"));
     m_settings->setAutoRaise(true);
@@ -516,8 +517,27 @@ void ColumnView::refresh()
     const std::vector<Ticket*> active = m_column->activeTickets();
     // Measured again even when the list stayed: a new title or epic changes a height.
     m_cards->setTickets(m_filter.isActive() ? m_filter.apply(active) : active);
-    m_wip->setCount(static_cast<qsizetype>(active.size()), m_column->wipLimit());
+    showWipCount(static_cast<qsizetype>(active.size()), m_column->wipLimit());
     refreshHeader();
+}
+
+void ColumnView::showWipCount(qsizetype count, std::optional<qint64> limit)
+{
+    QString text = QString::fromStdString(NumberText::integer(count));
+    if (limit)
+        text += u'/' + QString::fromStdString(NumberText::integer(*limit));
+    const bool over = limit && count > *limit;
+    // The bare count without a limit; a capsule, filled only when over it.
+    const Capsule shown { text, over ? problemColour() : secondaryTextColour(), over ? 0.2 : 0.0,
+                          limit ? 6.0 : 0.0, limit ? 2.0 : 0.0 };
+    if (shown == m_wip->capsule())
+        return;
+    m_overWipLimit = over;
+    m_wip->setCapsule(shown);
+    if (!limit)
+        m_wip->setToolTip(QString());
+    else
+        m_wip->setToolTip(over ? QStringLiteral("Over the WIP limit") : QStringLiteral("Tickets / WIP limit"));
 }
 
 void ColumnView::refreshHeader()
@@ -655,64 +675,4 @@ void ColumnView::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
     else
         event->ignore();
-}
-
-// ---------------------------------------------------------------------------
-
-WipBadge::WipBadge(QWidget* parent)
-    : QWidget(parent)
-{
-    setFont(fontFor(TextStyle::caption));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void WipBadge::setCount(qsizetype count, std::optional<qint64> limit)
-{
-    QString text = QString::fromStdString(NumberText::integer(count));
-    if (limit)
-        text += u'/' + QString::fromStdString(NumberText::integer(*limit));
-    const bool over = limit && count > *limit;
-    if (text == m_text && m_capsule == limit.has_value() && m_overLimit == over)
-        return;
-    m_text = text;
-    m_capsule = limit.has_value();
-    m_overLimit = over;
-    if (!m_capsule)
-        setToolTip(QString());
-    else
-        setToolTip(m_overLimit ? QStringLiteral("Over the WIP limit") : QStringLiteral("Tickets / WIP limit"));
-    updateGeometry();
-    update();
-}
-
-QColor WipBadge::textColour() const { return m_overLimit ? problemColour() : secondaryTextColour(); }
-
-QColor WipBadge::fillColour() const
-{
-    if (!m_overLimit)
-        return Qt::transparent;
-    QColor fill = problemColour();
-    fill.setAlphaF(0.2);
-    return fill;
-}
-
-QSize WipBadge::sizeHint() const
-{
-    const QFontMetrics fm(font());
-    const int inset = m_capsule ? 6 : 0;
-    return { fm.horizontalAdvance(m_text) + 2 * inset, fm.height() + (m_capsule ? 4 : 0) };
-}
-
-void WipBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_overLimit) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fillColour());
-        const qreal radius = height() / 2.0;
-        p.drawRoundedRect(QRectF(rect()), radius, radius);
-    }
-    p.setPen(textColour());
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

@@ -20,7 +20,7 @@ class QToolButton;
 class Ticket;
 class TicketCard;
 struct ModelChange;
-class WipBadge;
+class CapsuleLabel;
 
 // One column of the board: its name and work-in-progress count, the cards of
 // its active tickets that pass the window's filter (in their order, never
@@ -64,7 +64,10 @@ public:
     // What the column shows, for whoever drives it.
     const std::vector<Ticket*>& cards() const;
     QLabel* nameLabel() const { return m_name; }
-    WipBadge* wipBadge() const { return m_wip; }
+    // The count of the column's active tickets, and its limit on a capsule
+    // when it has one; red when over the limit.
+    CapsuleLabel* wipBadge() const { return m_wip; }
+    bool isOverWipLimit() const { return m_overWipLimit; }
     QToolButton* settingsButton() const { return m_settings; }
     QLineEdit* addField() const { return m_addField; }
     bool isDropTargeted() const { return m_dropTargeted; }
@@ -90,6 +93,7 @@ private:
     bool concerns(const ModelChange& change) const;
     void modelChanged(const ModelChange& change);
     void refreshHeader();
+    void showWipCount(qsizetype count, std::optional<qint64> limit);
     void setDropTargeted(bool targeted);
     // The ticket whose card lies under `position` (column coordinates).
     Ticket* cardAt(const QPoint& position) const;
@@ -101,37 +105,11 @@ private:
     QUuid m_projectId; // read after the project may be gone
     TicketFilter m_filter;
     bool m_dropTargeted = false;
+    bool m_overWipLimit = false;
 
     QLabel* m_name;
-    WipBadge* m_wip;
+    CapsuleLabel* m_wip;
     QToolButton* m_settings;
     CardList* m_cards;
     QLineEdit* m_addField;
-};
-
-// The count of a column's active tickets, and its limit on a capsule when it has
-// one; red when over the limit.
-class WipBadge : public QWidget {
-    Q_OBJECT
-public:
-    explicit WipBadge(QWidget* parent = nullptr);
-
-    void setCount(qsizetype count, std::optional<qint64> limit);
-    // "4" or "4/3".
-    const QString& text() const { return m_text; }
-    bool isOverLimit() const { return m_overLimit; }
-    QColor textColour() const;
-    // Red at 20 % over the limit, none otherwise.
-    QColor fillColour() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_text;
-    bool m_capsule = false;
-    bool m_overLimit = false;
 };

@@ -10,6 +10,13 @@
 
 #include "Kit/ViewHelpers.h"
 
+QFont boldFontFor(TextStyle style)
+{
+    QFont font = fontFor(style);
+    font.setBold(true);
+    return font;
+}
+
 QLabel* textLabel(const QString& text, TextStyle style)
 {
     auto* label = new QLabel(text);

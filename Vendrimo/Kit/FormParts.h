@@ -16,6 +16,8 @@ class QWidget;
 // The pieces the forms and sheets are built of, so that every sheet groups
 // its fields the same way. Texts are shown as plain text.
 
+// The font of a style in bold.
+QFont boldFontFor(TextStyle style);
 // Text in the given style, wrapping.
 QLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text in the given style, wrapping: hints, captions, summaries.

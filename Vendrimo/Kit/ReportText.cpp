@@ -110,6 +110,22 @@ double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, con
     return height;
 }
 
+Capsule statusCapsule(const QString& text, const QColor& colour) { return { text, colour, 0.16, 6, 2 }; }
+
+QSizeF statusCapsuleSize(const Capsule& capsule)
+{
+    const QFont bold = font(8, true);
+    return capsule.sizeAround(QSizeF(width(bold, capsule.text), lineHeight(bold)));
+}
+
+void drawStatusCapsule(QPainter& painter, const Capsule& capsule, const QPointF& topLeft)
+{
+    painter.save();
+    painter.setFont(font(8, true));
+    capsule.paint(painter, QRectF(topLeft, statusCapsuleSize(capsule)));
+    painter.restore();
+}
+
 QString days(double value)
 {
     return QString::fromStdString(NumberText::fixed(value, value < 10 ? 1 : 0)) + QStringLiteral(" d");

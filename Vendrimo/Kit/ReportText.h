@@ -5,6 +5,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "Kit/Capsule.h"
+
 class QPainter;
 
 // Text on report pages: DejaVu Sans at point sizes, measured on a 72-dpi
@@ -34,6 +36,14 @@ double wrappedHeight(const QFont& font, const QString& text, double width);
 // The text wrapped into `rect`'s width from its top; returns the height used.
 double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
                    const QString& text);
+
+// A state beside a row ("Late", "At risk"): a capsule in bold 8 points, its
+// colour at 16 %.
+Capsule statusCapsule(const QString& text, const QColor& colour);
+// As wide as its text in that font and its padding.
+QSizeF statusCapsuleSize(const Capsule& capsule);
+// Drawn at its size from `topLeft`.
+void drawStatusCapsule(QPainter& painter, const Capsule& capsule, const QPointF& topLeft);
 
 // A number of days as pages write it: "3.5 d" below 10, "12 d" from 10
 // (printf's rounding, so 9.96 is "10.0 d").

@@ -44,13 +44,6 @@ QFont chanceFont()
     return font;
 }
 
-QFont boldFont(TextStyle style)
-{
-    QFont font = fontFor(style);
-    font.setBold(true);
-    return font;
-}
-
 QString tickets(int64_t open)
 {
     return open == 1 ? QStringLiteral("1 open ticket") : integerText(open) + QStringLiteral(" open tickets");
@@ -147,14 +140,14 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
     capacity->setContentsMargins(0, 0, 0, 0);
     capacity->setSpacing(4);
     m_capacityTitle = secondaryLabel(QString(), TextStyle::caption);
-    m_capacityTitle->setFont(boldFont(TextStyle::caption));
+    m_capacityTitle->setFont(boldFontFor(TextStyle::caption));
     capacity->addWidget(m_capacityTitle);
     auto* levels = new QHBoxLayout;
     levels->setSpacing(14);
     for (int64_t level : confidenceLevels) {
         auto* stack = new QVBoxLayout;
         stack->setSpacing(0);
-        QLabel* count = plainLabel(boldFont(TextStyle::title3));
+        QLabel* count = plainLabel(boldFontFor(TextStyle::title3));
         stack->addWidget(count);
         QFont small = fontFor(TextStyle::caption);
         small.setPointSizeF(small.pointSizeF() * 0.92);

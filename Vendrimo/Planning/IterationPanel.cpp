@@ -16,7 +16,7 @@
 #include "Board/BoardService.h"
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
-#include "Kit/CapsuleBadge.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
@@ -40,11 +40,10 @@ const QString closeText = QStringLiteral("Close iteration\u2026");
 const QString editText = QStringLiteral("Edit\u2026");
 const QString deleteText = QStringLiteral("Delete\u2026");
 
-QFont boldFont(TextStyle style)
+// The state and the overdue warning beside the iteration's name.
+Capsule headerCapsule(const QString& text, const QColor& colour)
 {
-    QFont font = fontFor(style);
-    font.setBold(true);
-    return font;
+    return { text, colour, 0.15, 8, 3 };
 }
 
 QFrame* quietCard(const QString& objectName)
@@ -103,11 +102,11 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     m_name->setObjectName(QStringLiteral("iterationName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
-    m_name->setFont(boldFont(TextStyle::title2));
+    m_name->setFont(boldFontFor(TextStyle::title2));
     titleRow->addWidget(m_name, 0, Qt::AlignVCenter);
-    m_state = new CapsuleBadge(boldFont(TextStyle::caption), 8, 3);
+    m_state = new CapsuleLabel(boldFontFor(TextStyle::caption));
     titleRow->addWidget(m_state, 0, Qt::AlignVCenter);
-    m_overdue = new CapsuleBadge(boldFont(TextStyle::caption), 8, 3);
+    m_overdue = new CapsuleLabel(boldFontFor(TextStyle::caption));
     titleRow->addWidget(m_overdue, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     for (const QString& text : { startText, closeText, editText, deleteText }) {
@@ -149,7 +148,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
         figure->setSpacing(0);
         auto* number = new QLabel;
         number->setTextFormat(Qt::PlainText);
-        number->setFont(boldFont(TextStyle::title2));
+        number->setFont(boldFontFor(TextStyle::title2));
         figure->addWidget(number);
         QLabel* label = secondaryLabel(QString::fromLatin1(caption), TextStyle::caption);
         label->setWordWrap(false);
@@ -290,11 +289,11 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
     const UserCalendar calendar = UserCalendar::current();
     const IterationState state = iteration.state();
     m_name->setText(iteration.name());
-    m_state->show(label(state), iterationStateColour(state));
-    if (isOverdue(iteration, m_clock.now(), calendar))
-        m_overdue->show(QStringLiteral("Past its last day"), problemColour());
-    else
-        m_overdue->hide();
+    m_state->setCapsule(headerCapsule(label(state), iterationStateColour(state)));
+    const bool overdue = isOverdue(iteration, m_clock.now(), calendar);
+    if (overdue)
+        m_overdue->setCapsule(headerCapsule(QStringLiteral("Past its last day"), problemColour()));
+    m_overdue->setVisible(overdue);
 
     switch (state) {
     case IterationState::planned:

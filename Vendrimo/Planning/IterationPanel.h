@@ -11,7 +11,7 @@
 
 #include "Kit/Clock.h"
 
-class CapsuleBadge;
+class CapsuleLabel;
 class ErrorAlert;
 class Iteration;
 class IterationCloseSheet;
@@ -67,9 +67,9 @@ public:
     QStringList buttonTexts() const;
     QPushButton* button(const QString& text) const;
     QLabel* nameLabel() const { return m_name; }
-    CapsuleBadge* stateBadge() const { return m_state; }
+    CapsuleLabel* stateBadge() const { return m_state; }
     // Shown only past the last day with open tickets.
-    CapsuleBadge* overdueBadge() const { return m_overdue; }
+    CapsuleLabel* overdueBadge() const { return m_overdue; }
     QLabel* dateRangeLabel() const { return m_dateRange; }
     QLabel* goalLabel() const { return m_goal; }
     // Null unless the iteration is closed.
@@ -120,8 +120,8 @@ private:
 
     QWidget* m_body = nullptr;
     QLabel* m_name = nullptr;
-    CapsuleBadge* m_state = nullptr;
-    CapsuleBadge* m_overdue = nullptr;
+    CapsuleLabel* m_state = nullptr;
+    CapsuleLabel* m_overdue = nullptr;
     QHash<QString, QPushButton*> m_buttons;
     QStringList m_shownButtons;
     QLabel* m_dateRange = nullptr;

@@ -11,7 +11,7 @@
 
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
-#include "Kit/CapsuleBadge.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/FormParts.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
@@ -56,8 +56,8 @@ IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
     badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.92);
     badgeFont.setBold(true);
     // Made with its parent: a badge shown without one would open a window of its own.
-    m_state = new CapsuleBadge(badgeFont, 6, 2, this);
-    m_state->show(label(iteration.state()), iterationStateColour(iteration.state()));
+    m_state = new CapsuleLabel(badgeFont, this);
+    m_state->setCapsule({ label(iteration.state()), iterationStateColour(iteration.state()) });
     top->addWidget(m_state);
     column->addLayout(top);
 

@@ -3,7 +3,7 @@
 #include <QUuid>
 #include <QWidget>
 
-class CapsuleBadge;
+class CapsuleLabel;
 class Iteration;
 class QLabel;
 class QProgressBar;
@@ -18,7 +18,7 @@ public:
 
     const QUuid& iterationId() const { return m_iterationId; }
     QLabel* nameLabel() const { return m_name; }
-    CapsuleBadge* stateBadge() const { return m_state; }
+    CapsuleLabel* stateBadge() const { return m_state; }
     QLabel* dateRangeLabel() const { return m_dateRange; }
     QLabel* progressLabel() const { return m_progressText; }
     // Null for a closed iteration.
@@ -27,7 +27,7 @@ public:
 private:
     QUuid m_iterationId;
     QLabel* m_name = nullptr;
-    CapsuleBadge* m_state = nullptr;
+    CapsuleLabel* m_state = nullptr;
     QLabel* m_dateRange = nullptr;
     QLabel* m_progressText = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -4,7 +4,6 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Kit/StatTile.h"
-#include "Kit/StatusPill.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
@@ -36,7 +35,8 @@ QFont legendFont() { return ReportText::font(8); }
 
 double rowHeight()
 {
-    const double pill = StatusPill{QStringLiteral("Late"), QColor()}.size().height();
+    const double pill
+        = ReportText::statusCapsuleSize(ReportText::statusCapsule(QStringLiteral("Late"), QColor())).height();
     return std::max({ReportText::lineHeight(bodyFont()), pill, dotSize, barHeight});
 }
 
@@ -218,9 +218,9 @@ void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
                                  ReportColours::ink(), doneText(row), Qt::AlignRight);
             ReportText::drawLine(painter, QRectF(columns.due, middle - text / 2, dueWidth, 0), bodyFont(),
                                  ReportColours::ink(), dueText(row), Qt::AlignRight);
-            const StatusPill pill{statusLabel(row.status), colour};
-            const QSizeF pillSize = pill.size();
-            pill.paint(painter, QPointF(rect.right() - pillSize.width(), middle - pillSize.height() / 2));
+            const Capsule pill = ReportText::statusCapsule(statusLabel(row.status), colour);
+            const QSizeF pillSize = ReportText::statusCapsuleSize(pill);
+            ReportText::drawStatusCapsule(painter, pill, QPointF(rect.right() - pillSize.width(), middle - pillSize.height() / 2));
 
             y += height + rowPadding;
             drawDivider(painter, rect.left(), rect.right(), y);

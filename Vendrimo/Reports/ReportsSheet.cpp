@@ -13,7 +13,7 @@
 #include "Reports/BrandingSettingsView.h"
 #include "Board/ProjectRecipients.h"
 #include "Kit/Appearance.h"
-#include "Kit/CapsuleTag.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
@@ -155,7 +155,7 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     titleRow->addWidget(m_title);
-    m_tag = new CapsuleTag;
+    m_tag = new CapsuleLabel(boldFontFor(TextStyle::caption2));
     titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
     header->addLayout(titleRow);
@@ -436,8 +436,8 @@ void ReportsSheet::showKind()
     const ReportKind kind = effectiveKind();
     const bool internal = isInternal(kind);
     m_title->setText(title(kind));
-    m_tag->setTag(internal ? QStringLiteral("INTERNAL") : QStringLiteral("FOR THE CLIENT"),
-                  internal ? warningColour() : accentColour());
+    m_tag->setCapsule({ internal ? QStringLiteral("INTERNAL") : QStringLiteral("FOR THE CLIENT"),
+                        internal ? warningColour() : accentColour() });
     m_explanation->setText(explanation(kind));
     m_periodBox->setVisible(kind == ReportKind::completed);
     m_recipientBox->setTitle(internal ? QStringLiteral("Prepared for and sent to (internal)")

@@ -15,7 +15,7 @@
 #include "Reports/ReportMaker.h"
 #include "Reports/ReportOptions.h"
 
-class CapsuleTag;
+class CapsuleLabel;
 class ErrorAlert;
 class ModelContext;
 class Project;
@@ -80,7 +80,7 @@ public:
     // What a user sees and touches, for whoever drives the window.
     QListWidget* kindList() const { return m_kindList; }
     QLabel* titleLabel() const { return m_title; }
-    CapsuleTag* audienceTag() const { return m_tag; }
+    CapsuleLabel* audienceTag() const { return m_tag; }
     QLabel* explanationLabel() const { return m_explanation; }
     QGroupBox* periodBox() const { return m_periodBox; }
     QPushButton* presetButton(int index) const { return m_presets.at(index); }
@@ -127,7 +127,7 @@ private:
 
     QListWidget* m_kindList;
     QLabel* m_title;
-    CapsuleTag* m_tag;
+    CapsuleLabel* m_tag;
     QLabel* m_explanation;
     QGroupBox* m_periodBox;
     QList<QPushButton*> m_presets;

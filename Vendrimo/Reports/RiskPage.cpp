@@ -3,7 +3,6 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
-#include "Kit/StatusPill.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
@@ -28,10 +27,10 @@ QFont referenceFont() { return ReportText::font(9, true); }
 
 double ticketRowHeight() { return ReportText::lineHeight(ReportCursor::bodyFont()); }
 
-double epicRowHeight()
-{
-    return std::max(ticketRowHeight(), StatusPill{QStringLiteral("At risk"), QColor()}.size().height());
-}
+// The wider of the two states, so that names line up whichever stands before them.
+QSizeF atRiskSize() { return ReportText::statusCapsuleSize(ReportText::statusCapsule(QStringLiteral("At risk"), {})); }
+
+double epicRowHeight() { return std::max(ticketRowHeight(), atRiskSize().height()); }
 
 QString andMore(int64_t count) { return QStringLiteral("and ") + integerText(count) + QStringLiteral(" more"); }
 
@@ -93,10 +92,10 @@ void epicRow(ReportCursor& cursor, const EpicStatusRow& row, bool late)
         const QFont body = ReportCursor::bodyFont();
         const double top = cursor.y();
         const double textTop = top + (height - ReportText::lineHeight(body)) / 2;
-        const StatusPill pill{late ? QStringLiteral("Late") : QStringLiteral("At risk"),
-                              late ? ReportColours::red() : ReportColours::orange()};
-        const QSizeF pillSize = pill.size();
-        pill.paint(*painter, QPointF(cursor.left(), top + (height - pillSize.height()) / 2));
+        const Capsule pill = ReportText::statusCapsule(late ? QStringLiteral("Late") : QStringLiteral("At risk"),
+                                                       late ? ReportColours::red() : ReportColours::orange());
+        const QSizeF pillSize = ReportText::statusCapsuleSize(pill);
+        ReportText::drawStatusCapsule(*painter, pill, QPointF(cursor.left(), top + (height - pillSize.height()) / 2));
         double right = cursor.rect().right();
         const QString due = RiskPage::epicDueText(row);
         if (!due.isEmpty()) {
@@ -111,7 +110,7 @@ void epicRow(ReportCursor& cursor, const EpicStatusRow& row, bool late)
                              ReportColours::secondary(), done);
         right -= doneWidth + cellSpacing;
         // Names line up whichever pill stands before them.
-        const double pillColumn = StatusPill{QStringLiteral("At risk"), QColor()}.size().width();
+        const double pillColumn = atRiskSize().width();
         const double nameLeft = cursor.left() + std::max(pillColumn, pillSize.width()) + cellSpacing;
         ReportText::drawLine(*painter, QRectF(nameLeft, textTop, std::max(0.0, right - nameLeft), 0), body,
                              ReportColours::ink(), row.name);

@@ -16,7 +16,7 @@
 #include "Board/ProjectRecipients.h"
 #include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
-#include "Kit/CapsuleTag.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
 #include "Kit/FormParts.h"
@@ -145,9 +145,9 @@ QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
     auto* name = new QLabel(client ? QStringLiteral("Client pack") : QStringLiteral("Internal pack"));
     name->setFont(fontFor(TextStyle::headline));
     header->addWidget(name);
-    auto* tag = new CapsuleTag;
-    tag->setTag(client ? QStringLiteral("FOR THE CLIENT") : QStringLiteral("INTERNAL"),
-                client ? accentColour() : warningColour());
+    auto* tag = new CapsuleLabel(boldFontFor(TextStyle::caption2));
+    tag->setCapsule({ client ? QStringLiteral("FOR THE CLIENT") : QStringLiteral("INTERNAL"),
+                      client ? accentColour() : warningColour() });
     header->addWidget(tag, 0, Qt::AlignVCenter);
     header->addStretch(1);
     box.email = new QPushButton(client ? QStringLiteral("Email to client…") : QStringLiteral("Email to internal…"));

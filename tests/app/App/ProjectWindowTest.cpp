@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "BoardFixture.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
 #include "App/ProjectWindow.h"

@@ -8,6 +8,7 @@
 #include "BoardFixture.h"
 #include "Board/ColumnView.h"
 #include "Board/TicketCard.h"
+#include "Kit/CapsuleLabel.h"
 
 namespace {
 
@@ -142,17 +143,17 @@ TEST(ColumnView, TheWorkInProgressDisplayCountsEveryActiveTicket)
     EXPECT_EQ(backlog.view.wipBadge()->text(), "11");
     EXPECT_TRUE(backlog.view.wipBadge()->toolTip().isEmpty());
     // At the limit: not over it.
-    WipBadge* wip = inProgress.view.wipBadge();
+    CapsuleLabel* wip = inProgress.view.wipBadge();
     EXPECT_EQ(wip->text(), "3/3");
-    EXPECT_FALSE(wip->isOverLimit());
-    EXPECT_EQ(wip->textColour(), secondaryTextColour());
+    EXPECT_FALSE(inProgress.view.isOverWipLimit());
+    EXPECT_EQ(wip->colour(), secondaryTextColour());
     EXPECT_EQ(wip->toolTip(), "Tickets / WIP limit");
 
     QSignalSpy errors(&inProgress.view, &ColumnView::errorOccurred);
     EXPECT_TRUE(dropTicket(&inProgress.view, fourth, freeSpace(&inProgress.view)));
     EXPECT_EQ(wip->text(), "4/3");
-    EXPECT_TRUE(wip->isOverLimit());
-    EXPECT_EQ(wip->textColour(), problemColour());
+    EXPECT_TRUE(inProgress.view.isOverWipLimit());
+    EXPECT_EQ(wip->colour(), problemColour());
     EXPECT_EQ(wip->fillColour().alphaF(), 0.2f);
     EXPECT_EQ(wip->toolTip(), "Over the WIP limit");
     EXPECT_EQ(errors.count(), 0);

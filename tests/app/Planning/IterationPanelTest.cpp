@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Kit/CapsuleBadge.h"
+#include "Kit/CapsuleLabel.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Kit/CapsuleBadge.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Model/ModelContext.h"
 #include "Planning/IterationFormSheet.h"

@@ -6,7 +6,6 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Kit/StatTile.h"
-#include "Kit/StatusPill.h"
 
 TEST(StatTile, ValueShrinksToSixtyPercentThenIsCut)
 {
@@ -55,11 +54,12 @@ TEST(ProgressBar, FillIsTheShareHeldToTheTrack)
         EXPECT_DOUBLE_EQ(ProgressBar::fillWidth(c.fraction, 130), c.fill) << c.fraction;
 }
 
-TEST(StatusPill, IsAsWideAsItsTextAndTwelvePoints)
+TEST(StatusCapsule, IsAsWideAsItsTextAndTwelvePoints)
 {
     for (const char* text : {"Late", "On track", "No date"}) {
-        const StatusPill pill{QString::fromLatin1(text), ReportColours::red()};
-        EXPECT_DOUBLE_EQ(pill.size().width(), ReportText::width(ReportText::font(8, true), pill.text) + 12);
-        EXPECT_DOUBLE_EQ(pill.size().height(), ReportText::lineHeight(ReportText::font(8, true)) + 4);
+        const Capsule pill = ReportText::statusCapsule(QString::fromLatin1(text), ReportColours::red());
+        const QSizeF size = ReportText::statusCapsuleSize(pill);
+        EXPECT_DOUBLE_EQ(size.width(), ReportText::width(ReportText::font(8, true), pill.text) + 12);
+        EXPECT_DOUBLE_EQ(size.height(), ReportText::lineHeight(ReportText::font(8, true)) + 4);
     }
 }

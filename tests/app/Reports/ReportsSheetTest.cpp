@@ -20,7 +20,7 @@
 #include "PdfSupport.h"
 #include "App/ProjectWindow.h"
 #include "Reports/BrandingSettingsView.h"
-#include "Kit/CapsuleTag.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/ViewHelpers.h"
 #include "Reports/BrandingStore.h"
