@@ -100,7 +100,7 @@ QString CalendarView::monthTitle(QDate day, const QLocale& locale)
 
 CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
     : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter),
-      m_anchor(m_clock())
+      m_anchor(m_clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
     auto* layout = new QVBoxLayout(this);
@@ -200,10 +200,10 @@ void CalendarView::setFilter(const TicketFilter& filter)
     refresh();
 }
 
-void CalendarView::setClock(std::function<Instant()> clock)
+void CalendarView::setClock(Clock clock)
 {
     m_clock = std::move(clock);
-    m_anchor = m_clock();
+    m_anchor = m_clock.now();
     refresh();
 }
 
@@ -225,7 +225,7 @@ void CalendarView::step(int months)
 
 void CalendarView::showToday()
 {
-    m_anchor = m_clock();
+    m_anchor = m_clock.now();
     refresh();
 }
 
@@ -314,7 +314,7 @@ void CalendarView::refresh()
     std::map<QDate, std::vector<Item>> items;
     if (m_project)
         items = itemsByDay(*m_project, m_filter, m_calendar);
-    const QDate today = m_calendar.dayOf(m_clock());
+    const QDate today = m_calendar.dayOf(m_clock.now());
     m_shownCells = std::min<std::size_t>(std::size_t(days.size()), m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
         CalendarDayCell* cell = m_cells[i];

@@ -13,6 +13,7 @@
 
 #include "Board/CalendarDayCell.h"
 #include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
@@ -60,7 +61,7 @@ public:
 
     void setFilter(const TicketFilter& filter);
     // Where today is and in which calendar the month is laid out; tests pin them.
-    void setClock(std::function<Instant()> clock);
+    void setClock(Clock clock);
     void setCalendar(const UserCalendar& calendar);
 
     // Moves `months` months on (back when negative); the day of the month stays
@@ -93,7 +94,7 @@ private:
     Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
-    std::function<Instant()> m_clock = &Instant::now;
+    Clock m_clock;
     UserCalendar m_calendar = UserCalendar::current();
     Instant m_anchor;
 

@@ -47,7 +47,7 @@ void TicketListView::setFilter(const TicketFilter& filter)
     refresh();
 }
 
-void TicketListView::setClock(std::function<Instant()> clock)
+void TicketListView::setClock(Clock clock)
 {
     m_clock = std::move(clock);
     refresh();
@@ -96,7 +96,7 @@ void TicketListView::refresh()
 {
     if (!m_project)
         return;
-    m_table->ticketModel()->setNow(m_clock());
+    m_table->ticketModel()->setNow(m_clock.now());
     m_table->showTickets(m_filter.apply(m_project->tickets().items()));
 }
 

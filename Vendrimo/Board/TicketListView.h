@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
@@ -27,7 +28,7 @@ public:
 
     void setFilter(const TicketFilter& filter);
     // Where ages are counted to and days are read; tests pin them.
-    void setClock(std::function<Instant()> clock);
+    void setClock(Clock clock);
     void setCalendar(const UserCalendar& calendar);
 
     // "1.5 d cycle" for a finished ticket (one decimal), "3 d old" for one
@@ -51,6 +52,6 @@ private:
     Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
-    std::function<Instant()> m_clock = &Instant::now;
+    Clock m_clock;
     TicketTable* m_table;
 };

@@ -22,7 +22,7 @@ struct ShownCalendar {
         : view(f.context, *f.project, filter)
     {
         view.setCalendar({ berlin, first });
-        view.setClock([now] { return now; });
+        view.setClock(Clock::fixed(now));
         view.resize(1200, 800);
         view.show();
         QApplication::processEvents();
