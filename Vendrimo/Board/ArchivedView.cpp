@@ -30,7 +30,7 @@ const std::vector<TicketField> archiveFields = {
 } // namespace
 
 ArchivedView::ArchivedView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("archivedView"));
     m_errorAlert = new ErrorAlert(this);
@@ -120,10 +120,13 @@ bool ArchivedView::showsEmptyState() const { return m_stack->currentWidget() == 
 
 void ArchivedView::restore(const QList<QUuid>& ids)
 {
+    const Project* project = this->project();
+    if (!project)
+        return;
     std::optional<QString> failure;
     for (const QUuid& id : ids) {
         Ticket* ticket = m_context.object<Ticket>(id);
-        if (!ticket || !m_project || ticket->project() != m_project || !ticket->modelContext())
+        if (!ticket || ticket->project() != project || !ticket->modelContext())
             continue;
         if (std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).unarchive(*ticket); }))
             failure = std::move(refusal);
@@ -134,11 +137,8 @@ void ArchivedView::restore(const QList<QUuid>& ids)
 
 void ArchivedView::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
-        return;
     switch (projectChange(change, m_projectId)) {
     case ProjectChange::gone:
-        m_project = nullptr;
         m_table->showTickets({});
         break;
     case ProjectChange::refresh:
@@ -151,11 +151,12 @@ void ArchivedView::modelChanged(const ModelChange& change)
 
 void ArchivedView::refresh()
 {
-    if (!m_project)
+    const Project* project = this->project();
+    if (!project)
         return;
     TicketFilter archivedOnly = m_filter;
     archivedOnly.archivedOnly = true;
-    m_table->showTickets(archivedOnly.apply(m_project->tickets().items()));
+    m_table->showTickets(archivedOnly.apply(project->tickets().items()));
     const qsizetype count = qsizetype(rows().size());
     m_footer->setText(footerText(count));
     if (count == 0) {
@@ -173,9 +174,12 @@ void ArchivedView::refresh()
 
 void ArchivedView::open(const QList<QUuid>& ids)
 {
-    if (ids.isEmpty() || !m_project)
+    const Project* project = this->project();
+    if (ids.isEmpty() || !project)
         return;
     Ticket* ticket = m_context.object<Ticket>(ids.first());
-    if (ticket && ticket->project() == m_project)
+    if (ticket && ticket->project() == project)
         emit openRequested(ticket);
 }
+
+Project* ArchivedView::project() const { return m_context.object<Project>(m_projectId); }

@@ -52,12 +52,13 @@ signals:
     void openRequested(Ticket* ticket);
 
 private:
+    // The shown project, while it is stored.
+    Project* project() const;
     void modelChanged(const ModelChange& change);
     void refresh();
     void open(const QList<QUuid>& ids);
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
     TicketTable* m_table;

@@ -99,7 +99,7 @@ QString CalendarView::monthTitle(QDate day, const QLocale& locale)
 }
 
 CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter),
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter),
       m_anchor(m_clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
@@ -252,18 +252,8 @@ CalendarDayCell* CalendarView::cell(QDate day) const
 
 void CalendarView::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
-        return;
-    switch (projectChange(change, m_projectId)) {
-    case ProjectChange::gone:
-        m_project = nullptr;
-        break;
-    case ProjectChange::refresh:
+    if (projectChange(change, m_projectId) == ProjectChange::refresh)
         refresh();
-        break;
-    case ProjectChange::none:
-        break;
-    }
 }
 
 CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const
@@ -312,8 +302,8 @@ void CalendarView::refresh()
 
     const QList<CalendarDay> days = MonthGrid::days(m_anchor, m_calendar);
     std::map<QDate, std::vector<Item>> items;
-    if (m_project)
-        items = itemsByDay(*m_project, m_filter, m_calendar);
+    if (const Project* project = this->project())
+        items = itemsByDay(*project, m_filter, m_calendar);
     const QDate today = m_calendar.dayOf(m_clock.now());
     m_shownCells = std::min<std::size_t>(std::size_t(days.size()), m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i) {
@@ -346,3 +336,5 @@ void CalendarView::pillClicked(CalendarDayCell::PillKind kind, const QUuid& id)
     if (Epic* epic = m_context.object<Epic>(id))
         emit openEpicRequested(epic);
 }
+
+Project* CalendarView::project() const { return m_context.object<Project>(m_projectId); }

@@ -85,13 +85,14 @@ signals:
     void openEpicRequested(Epic* epic);
 
 private:
+    // The shown project, while it is stored.
+    Project* project() const;
     void modelChanged(const ModelChange& change);
     void refresh();
     void pillClicked(CalendarDayCell::PillKind kind, const QUuid& id);
     CalendarDayCell::Pill pillFor(const Item& item, QDate today) const;
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
     Clock m_clock;

@@ -218,7 +218,7 @@ private:
 } // namespace
 
 FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id())
+    : QWidget(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("filterBar"));
     m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate {}, &personNameLess);
@@ -432,17 +432,8 @@ QStringList FilterBar::tagChoices(const Project& project)
 
 void FilterBar::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
+    if (projectChange(change, m_projectId) != ProjectChange::refresh)
         return;
-    switch (projectChange(change, m_projectId)) {
-    case ProjectChange::gone:
-        m_project = nullptr;
-        return;
-    case ProjectChange::none:
-        return;
-    case ProjectChange::refresh:
-        break;
-    }
     if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>()
         || change.cause == ModelChange::Cause::rollback)
         refreshChoices();
@@ -450,11 +441,12 @@ void FilterBar::modelChanged(const ModelChange& change)
 
 void FilterBar::refreshChoices()
 {
-    if (!m_project)
+    const Project* project = this->project();
+    if (!project)
         return;
     m_updating = true;
     std::vector<PickerChoice> epics { { QStringLiteral("Any epic"), QString() } };
-    for (const Epic* epic : epicChoices(*m_project))
+    for (const Epic* epic : epicChoices(*project))
         epics.push_back({ epic->name(), uuidText(epic->id()) });
     setPickerChoices(m_epic, epics);
 
@@ -468,13 +460,13 @@ void FilterBar::refreshChoices()
                                      { QStringLiteral("Active iteration"), QStringLiteral("active") },
                                      { QStringLiteral("No iteration (backlog)"), QStringLiteral("none") },
                                      { {}, {}, true } };
-    for (const Iteration* iteration : sortedIterations(*m_project))
+    for (const Iteration* iteration : sortedIterations(*project))
         iterations.push_back({ iteration->name(), iterationValue(IterationFilter::specific(iteration->id())) });
     setPickerChoices(m_iteration, iterations);
-    m_iteration->setVisible(!m_project->iterations().empty());
+    m_iteration->setVisible(!project->iterations().empty());
 
     std::vector<PickerChoice> tags { { QStringLiteral("Any tag"), QVariant() } };
-    for (const QString& tag : tagChoices(*m_project))
+    for (const QString& tag : tagChoices(*project))
         tags.push_back({ tag, tag });
     setPickerChoices(m_tag, tags);
     m_tag->setVisible(tags.size() > 1);
@@ -512,3 +504,5 @@ void FilterBar::edit(const std::function<void(TicketFilter&)>& change)
     showFilter();
     emit filterEdited(m_filter);
 }
+
+Project* FilterBar::project() const { return m_context.object<Project>(m_projectId); }

@@ -76,6 +76,8 @@ signals:
     void filterEdited(const TicketFilter& filter);
 
 private:
+    // The shown project, while it is stored.
+    Project* project() const;
     void modelChanged(const ModelChange& change);
     // Fills the pickers from the project again when their choices changed.
     void refreshChoices();
@@ -84,7 +86,6 @@ private:
     void edit(const std::function<void(TicketFilter&)>& change);
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
     bool m_showsArchivedToggle = false;

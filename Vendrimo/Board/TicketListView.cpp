@@ -20,7 +20,7 @@ const std::vector<TicketField> listFields = {
 } // namespace
 
 TicketListView::TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("ticketList"));
     auto* layout = new QVBoxLayout(this);
@@ -77,11 +77,8 @@ const std::vector<Ticket*>& TicketListView::rows() const { return m_table->ticke
 
 void TicketListView::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
-        return;
     switch (projectChange(change, m_projectId)) {
     case ProjectChange::gone:
-        m_project = nullptr;
         m_table->showTickets({});
         break;
     case ProjectChange::refresh:
@@ -94,17 +91,21 @@ void TicketListView::modelChanged(const ModelChange& change)
 
 void TicketListView::refresh()
 {
-    if (!m_project)
+    const Project* project = this->project();
+    if (!project)
         return;
     m_table->ticketModel()->setNow(m_clock.now());
-    m_table->showTickets(m_filter.apply(m_project->tickets().items()));
+    m_table->showTickets(m_filter.apply(project->tickets().items()));
 }
 
 void TicketListView::open(const QList<QUuid>& ids)
 {
-    if (ids.isEmpty() || !m_project)
+    const Project* project = this->project();
+    if (ids.isEmpty() || !project)
         return;
     Ticket* ticket = m_context.object<Ticket>(ids.first());
-    if (ticket && ticket->project() == m_project)
+    if (ticket && ticket->project() == project)
         emit openRequested(ticket);
 }
+
+Project* TicketListView::project() const { return m_context.object<Project>(m_projectId); }

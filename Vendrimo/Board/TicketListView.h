@@ -44,12 +44,13 @@ signals:
     void openRequested(Ticket* ticket);
 
 private:
+    // The shown project, while it is stored.
+    Project* project() const;
     void modelChanged(const ModelChange& change);
     void refresh();
     void open(const QList<QUuid>& ids);
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectId;
     TicketFilter m_filter;
     Clock m_clock;
