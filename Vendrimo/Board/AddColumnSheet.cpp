@@ -41,14 +41,11 @@ std::optional<qint64> AddColumnSheet::insertionIndex(const std::vector<ColumnTyp
 }
 
 AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget* parent)
-    : QDialog(parent), m_context(context), m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("addColumnSheet"));
     setWindowTitle(QStringLiteral("Add column"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(420);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 #include <vector>
 
+#include "Kit/Sheet.h"
 #include "Model/ColumnType.h"
 
-class ErrorAlert;
 class ModelContext;
 class Project;
 class QComboBox;
@@ -24,7 +23,7 @@ QString columnTypeLabel(ColumnType type);
 // once: a new column stands just before the board's last Done column unless it
 // is a Done column itself, and has no work-in-progress limit. A refusal of the
 // board service is shown in the sheet's alert and keeps what was typed.
-class AddColumnSheet : public QDialog {
+class AddColumnSheet : public Sheet {
     Q_OBJECT
 public:
     AddColumnSheet(ModelContext& context, Project& project, QWidget* parent = nullptr);
@@ -41,7 +40,6 @@ public:
     QComboBox* typePicker() const { return m_type; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     ModelContext& m_context;
@@ -50,5 +48,4 @@ private:
     QComboBox* m_type;
     QPushButton* m_cancel;
     QPushButton* m_add;
-    ErrorAlert* m_errorAlert;
 };

@@ -19,13 +19,10 @@
 #include "Model/Models.h"
 
 ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
-    : QDialog(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
+    : Sheet(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
 {
     setObjectName(QStringLiteral("columnSettingsSheet"));
     setWindowTitle(QStringLiteral("Column settings"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

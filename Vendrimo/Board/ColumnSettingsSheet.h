@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QUuid>
 
-class ErrorAlert;
+#include "Kit/Sheet.h"
+
 class ModelContext;
 class BoardColumn;
 class QCheckBox;
@@ -18,7 +18,7 @@ class QSpinBox;
 // place one step left or right and its deletion, which act at once and which
 // Cancel does not undo. The type is shown, never changed. Every refusal of the
 // board service is shown in the sheet's alert and keeps the sheet open.
-class ColumnSettingsSheet : public QDialog {
+class ColumnSettingsSheet : public Sheet {
     Q_OBJECT
 public:
     ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent = nullptr);
@@ -43,7 +43,6 @@ public:
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     BoardColumn* column() const;
@@ -61,5 +60,4 @@ private:
     QPushButton* m_delete;
     QPushButton* m_cancel;
     QPushButton* m_save;
-    ErrorAlert* m_errorAlert;
 };

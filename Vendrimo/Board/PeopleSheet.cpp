@@ -20,14 +20,11 @@
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
 
-PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent), m_context(context)
 {
     setObjectName(QStringLiteral("peopleSheet"));
     setWindowTitle(QStringLiteral("People"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(620, 520);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+#include "Kit/Sheet.h"
 #include "Model/LiveQuery.h"
 #include "Model/Models.h"
 
-class ErrorAlert;
 class PersonRow;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +20,7 @@ class QVBoxLayout;
 // focus leaves it or on Return. Done, Escape and closing store every row
 // first, and the sheet stays open with the alert while one is refused, so no
 // edit is lost unseen.
-class PeopleSheet : public QDialog {
+class PeopleSheet : public Sheet {
     Q_OBJECT
 public:
     explicit PeopleSheet(ModelContext& context, QWidget* parent = nullptr);
@@ -38,7 +37,6 @@ public:
     QLineEdit* addField() const { return m_addField; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* doneButton() const { return m_done; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,5 +58,4 @@ private:
     QLineEdit* m_addField;
     QPushButton* m_add;
     QPushButton* m_done;
-    ErrorAlert* m_errorAlert;
 };

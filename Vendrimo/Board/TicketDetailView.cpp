@@ -50,16 +50,13 @@ const QString formStyle = QStringLiteral(
 } // namespace
 
 TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_ticketId(ticket.id())
     , m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("ticketDetailView"));
     setWindowTitle(ticket.referenceCode());
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
@@ -10,11 +9,11 @@
 #include <vector>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 #include "Model/Instant.h"
 #include "Model/ModelObject.h"
 
 class BoardService;
-class ErrorAlert;
 class Iteration;
 class ModelContext;
 class QLabel;
@@ -51,7 +50,7 @@ struct ModelChange;
 //
 // The editor never deletes its ticket: after the confirmation it hands it to
 // `onDelete` and leaves closing to whoever opened it.
-class TicketDetailView : public QDialog {
+class TicketDetailView : public Sheet {
     Q_OBJECT
 public:
     using DeleteHandler = std::function<void(Ticket&)>;
@@ -114,7 +113,6 @@ public:
     TicketActionsSection* actionsSection() const { return m_actions; }
     QScrollArea* leftForm() const { return m_leftForm; }
     QScrollArea* rightForm() const { return m_rightForm; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The open delete question, or null.
     QMessageBox* deleteConfirmation() const { return m_deleteConfirmation; }
 
@@ -157,6 +155,5 @@ private:
     TicketActionsSection* m_actions = nullptr;
     QScrollArea* m_leftForm = nullptr;
     QScrollArea* m_rightForm = nullptr;
-    ErrorAlert* m_errorAlert = nullptr;
     QPointer<QMessageBox> m_deleteConfirmation;
 };

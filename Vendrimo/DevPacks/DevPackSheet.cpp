@@ -68,15 +68,12 @@ QString idName(const QString& prefix, const QUuid& id) { return prefix + id.toSt
 } // namespace
 
 DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_controller(context, project, BrandingStore::load())
     , m_chooseFolder([this] { return chooseFolder(this); })
 {
     setWindowTitle(QStringLiteral("Development packs"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(680, 600);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

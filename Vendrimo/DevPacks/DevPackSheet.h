@@ -2,8 +2,8 @@
 
 #include "DevPacks/DevPackController.h"
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 
-#include <QDialog>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -12,7 +12,6 @@
 #include <optional>
 
 class ContentUnavailableView;
-class ErrorAlert;
 class ModelContext;
 class Project;
 class QCheckBox;
@@ -34,7 +33,7 @@ class QVBoxLayout;
 // until the mail program has taken the message. A window closed meanwhile
 // builds nothing, and a mail answer that comes after it closed is dropped. A
 // mail program that fails after it took the message takes the follow-ups back.
-class DevPackSheet : public QDialog {
+class DevPackSheet : public Sheet {
     Q_OBJECT
 public:
     DevPackSheet(ModelContext& context, const Project& project, QWidget* parent = nullptr);
@@ -56,7 +55,6 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     ContentUnavailableView* emptyState() const { return m_empty; }
     QGroupBox* unassignedBox() const { return m_unassigned; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The confirmation of a large e-mail while it is shown.
     QMessageBox* largeMailDialog() const { return m_largeMail; }
     // The box of a person's pack and its buttons, or null.
@@ -109,5 +107,4 @@ private:
     QPushButton* m_saveAll = nullptr;
     QPushButton* m_close = nullptr;
     QMessageBox* m_largeMail = nullptr;
-    ErrorAlert* m_errorAlert = nullptr;
 };

@@ -46,14 +46,12 @@ QFont monospaced(QFont font)
 } // namespace
 
 ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
 {
     setObjectName(QStringLiteral("importView"));
     setWindowTitle(QStringLiteral("Import tickets"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(680, 600);
 
     auto* layout = new QVBoxLayout(this);
@@ -140,7 +138,6 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     buttons->addWidget(m_closeButton);
     layout->addLayout(buttons);
 
-    m_errorAlert = new ErrorAlert(this);
 
     connect(m_chooseButton, &QPushButton::clicked, this, &ImportView::chooseFile);
     connect(m_excelTemplateAction, &QAction::triggered, this, &ImportView::saveExcelTemplate);

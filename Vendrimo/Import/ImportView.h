@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QFileDialog>
 #include <QLocale>
 #include <QPointer>
@@ -15,8 +14,8 @@
 #include "Formats/TicketImport.h"
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/Sheet.h"
 
-class ErrorAlert;
 class ImportIssueList;
 class ModelContext;
 class Project;
@@ -40,7 +39,7 @@ class QVBoxLayout;
 // saves the two import templates. It holds the project by identifier and
 // everything it shows is a plain value, so no model object is read after the
 // event loop has turned.
-class ImportView : public QDialog {
+class ImportView : public Sheet {
     Q_OBJECT
 public:
     ImportView(ModelContext& context, Project& project, QWidget* parent = nullptr);
@@ -97,7 +96,6 @@ public:
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* importButton() const { return m_importButton; }
     QPushButton* closeButton() const { return m_closeButton; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The open panel, and the save panel of the template last asked for; null when closed.
     QFileDialog* openPanel() const { return m_openPanel; }
     QFileDialog* templatePanel() const { return m_templatePanel; }
@@ -136,7 +134,6 @@ private:
     QPushButton* m_cancelButton;
     QPushButton* m_importButton;
     QPushButton* m_closeButton;
-    ErrorAlert* m_errorAlert;
     QPointer<QFileDialog> m_openPanel;
     QPointer<QFileDialog> m_templatePanel;
 };

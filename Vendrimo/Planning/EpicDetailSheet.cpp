@@ -85,7 +85,7 @@ QLabel* plainLabel(const QString& text = {})
 } // namespace
 
 EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_epicId(epic.id())
     , m_projectId(epic.project() ? epic.project()->id() : QUuid())
@@ -94,9 +94,6 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
 {
     setObjectName(QStringLiteral("epicDetailSheet"));
     setWindowTitle(QStringLiteral("Epic"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -11,10 +10,10 @@
 #include <vector>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 
 class Epic;
 class EpicForecastSection;
-class ErrorAlert;
 class ModelContext;
 class QCheckBox;
 class QDateEdit;
@@ -36,7 +35,7 @@ struct ModelChange;
 // The sheet follows the model: it closes when its epic goes (deleted
 // elsewhere, or a failed save rolled its creation back), and it keeps the
 // epic's id, never a pointer, across turns of the event loop.
-class EpicDetailSheet : public QDialog {
+class EpicDetailSheet : public Sheet {
     Q_OBJECT
 public:
     // Called with the epic when the user confirms its deletion; the presenter
@@ -90,7 +89,6 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* deleteButton() const { return m_delete; }
     QMessageBox* deleteConfirmation() const;
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     Epic* epic() const;
@@ -131,5 +129,4 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_delete = nullptr;
     QPointer<QMessageBox> m_confirmation;
-    ErrorAlert* m_errorAlert = nullptr;
 };

@@ -32,17 +32,14 @@ QLabel* figureLabel()
 
 IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration,
                                          QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
     , m_iterationId(iteration.id())
 {
     setObjectName(QStringLiteral("iterationCloseSheet"));
     setWindowTitle(QStringLiteral("Close iteration"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(480, 420);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

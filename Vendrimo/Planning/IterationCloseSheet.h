@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
 #include <QUuid>
 
 #include <optional>
 #include <vector>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 
-class ErrorAlert;
 class Iteration;
 class ModelContext;
 class Project;
@@ -25,7 +24,7 @@ struct ModelChange;
 // sentence and keeps the sheet open. The choices follow the model: a
 // destination that is closed or deleted meanwhile leaves the list, and the
 // tickets then go to the backlog.
-class IterationCloseSheet : public QDialog {
+class IterationCloseSheet : public Sheet {
     Q_OBJECT
 public:
     IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent = nullptr);
@@ -46,7 +45,6 @@ public:
     QLabel* destinationHeader() const { return m_destinationHeader; }
     QPushButton* closeButton() const { return m_close; }
     QPushButton* cancelButton() const { return m_cancel; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     Iteration* iteration() const;
@@ -66,5 +64,4 @@ private:
     QComboBox* m_destination = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_cancel = nullptr;
-    ErrorAlert* m_errorAlert = nullptr;
 };

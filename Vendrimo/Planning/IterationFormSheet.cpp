@@ -59,7 +59,7 @@ IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project
 
 IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration,
                                        SavedAction onSaved, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
     , m_iterationId(iteration ? iteration->id() : QUuid())
@@ -67,10 +67,7 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
 {
     setObjectName(QStringLiteral("iterationFormSheet"));
     setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(480, 400);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 #include "Model/UserCalendar.h"
 
-class ErrorAlert;
 class Iteration;
 class ModelContext;
 class Project;
@@ -27,7 +26,7 @@ struct ModelChange;
 // the service's sentence and keeps the input. The last day can never be set
 // before the first. An edited iteration that goes away meanwhile closes the
 // sheet.
-class IterationFormSheet : public QDialog {
+class IterationFormSheet : public Sheet {
     Q_OBJECT
 public:
     // Called with the saved iteration, before the sheet closes.
@@ -56,7 +55,6 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     void modelChanged(const ModelChange& change);
@@ -74,5 +72,4 @@ private:
     QDateEdit* m_last = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
-    ErrorAlert* m_errorAlert = nullptr;
 };

@@ -37,7 +37,7 @@ std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
 
 MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Milestone* milestone, DeleteAction onDelete,
                                QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
     , m_milestoneId(milestone ? milestone->id() : QUuid())
@@ -45,10 +45,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
 {
     setObjectName(QStringLiteral("milestoneSheet"));
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(preferredWidth, preferredHeight);
-    m_errorAlert = new ErrorAlert(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -9,9 +8,9 @@
 #include <vector>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 
 class Epic;
-class ErrorAlert;
 class Milestone;
 class ModelContext;
 class Project;
@@ -32,7 +31,7 @@ struct ModelChange;
 // the service's sentence and keeps the input. Deleting is handed back to the
 // presenter, which closes the sheet and deletes. The sheet closes when its
 // milestone or project goes away meanwhile.
-class MilestoneSheet : public QDialog {
+class MilestoneSheet : public Sheet {
     Q_OBJECT
 public:
     // Called with the milestone when the user confirms its deletion.
@@ -68,7 +67,6 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
     QMessageBox* deleteConfirmation() const;
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     Milestone* milestone() const;
@@ -90,5 +88,4 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
     QPointer<QMessageBox> m_confirmation;
-    ErrorAlert* m_errorAlert = nullptr;
 };

@@ -79,19 +79,16 @@ QDateEdit* dayPicker(const QString& name)
 const QString ReportsSheet::buildFailure = QStringLiteral("The report could not be built.");
 
 ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker, Clock clock)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
     , m_maker(std::move(maker))
     , m_clock(std::move(clock))
     , m_options(ReportOptions::lastDays(14, m_clock.now()))
     , m_branding(BrandingStore::load())
-    , m_errorAlert(new ErrorAlert(this))
 {
     setObjectName(QStringLiteral("reportsSheet"));
     setWindowTitle(QStringLiteral("Reports"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(800, 600);
 
     auto* row = new QHBoxLayout(this);

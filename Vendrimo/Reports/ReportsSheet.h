@@ -10,13 +10,13 @@
 
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/Sheet.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
 #include "Reports/ReportMaker.h"
 #include "Reports/ReportOptions.h"
 
 class CapsuleLabel;
-class ErrorAlert;
 class ModelContext;
 class Project;
 class ProjectSetupSheet;
@@ -42,7 +42,7 @@ struct ModelChange;
 // message; one that fails later is still said while the window is open.
 // Closing the window during a build opens no panel; a mail whose build ends
 // after the window closed still opens.
-class ReportsSheet : public QDialog {
+class ReportsSheet : public Sheet {
     Q_OBJECT
 public:
     ReportsSheet(ModelContext& context, Project& project, QWidget* parent = nullptr,
@@ -96,7 +96,6 @@ public:
     QPushButton* emailButton() const { return m_emailButton; }
     QPushButton* saveButton() const { return m_saveButton; }
     QLabel* internalNote() const { return m_internalNote; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The save panel, the nested sheets; null when not shown.
     QFileDialog* savePanel() const { return m_savePanel; }
     ProjectSetupSheet* setupSheet() const;
@@ -143,7 +142,6 @@ private:
     QPushButton* m_emailButton;
     QPushButton* m_saveButton;
     QLabel* m_internalNote;
-    ErrorAlert* m_errorAlert;
     QPointer<QFileDialog> m_savePanel;
     QPointer<QDialog> m_setupSheet;
     QPointer<QDialog> m_brandingSheet;

@@ -51,18 +51,15 @@ const QString WeeklyPackSheet::saveBuildFailure = QStringLiteral("A pack could n
 
 WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker,
                                  Clock clock)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
     , m_maker(std::move(maker))
     , m_clock(std::move(clock))
     , m_branding(BrandingStore::load())
-    , m_errorAlert(new ErrorAlert(this))
 {
     setObjectName(QStringLiteral("weeklyPackSheet"));
     setWindowTitle(QStringLiteral("Weekly pack"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(600, 520);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
@@ -10,12 +9,12 @@
 #include <vector>
 
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 #include "Reports/ReportAudience.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
 #include "Reports/ReportMaker.h"
 
-class ErrorAlert;
 class ModelContext;
 class Project;
 class QAbstractButton;
@@ -32,7 +31,7 @@ struct ModelChange;
 // be built fails its pack as a whole: no file of it is written and no mail
 // opens. A run goes on when the window closes: a save still writes its files
 // and a mail still opens.
-class WeeklyPackSheet : public QDialog {
+class WeeklyPackSheet : public Sheet {
     Q_OBJECT
 public:
     WeeklyPackSheet(ModelContext& context, Project& project, QWidget* parent = nullptr,
@@ -87,7 +86,6 @@ public:
     QProgressBar* progress() const { return m_progress; }
     QPushButton* saveButton() const { return m_saveButton; }
     QPushButton* closeButton() const { return m_closeButton; }
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     // The folder panel; null when it is not shown.
     QFileDialog* folderPanel() const { return m_folderPanel; }
 
@@ -120,6 +118,5 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_saveButton;
     QPushButton* m_closeButton;
-    ErrorAlert* m_errorAlert;
     QPointer<QFileDialog> m_folderPanel;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class ErrorAlert;
+
+// What every sheet shares: it is window-modal to the window it was opened
+// from, is deleted when it closes, and shows what was refused in its own
+// alert.
+class Sheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit Sheet(QWidget* parent = nullptr);
+
+    // The alert of the sheet's refusals, for whoever drives it.
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
+
+protected:
+    ErrorAlert* const m_errorAlert;
+};
