@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "App/HelpTopicView.h"
 #include "Kit/ViewHelpers.h"
 
@@ -26,9 +27,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour);
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 namespace {
@@ -61,9 +62,7 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     m_problemLabel->setObjectName(QStringLiteral("problem"));
     m_problemLabel->setTextFormat(Qt::PlainText);
     m_problemLabel->setWordWrap(true);
-    QPalette palette = m_problemLabel->palette();
-    palette.setColor(QPalette::WindowText, problemColour());
-    m_problemLabel->setPalette(palette);
+    setTextColour(m_problemLabel, problemColour());
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel);
 

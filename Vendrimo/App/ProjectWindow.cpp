@@ -48,7 +48,6 @@
 #include "Planning/RoadmapView.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketSheet.h"
-#include "Model/UserFacingError.h"
 #include "Kit/ViewHelpers.h"
 
 QString title(ProjectViewMode mode)
@@ -91,9 +90,7 @@ QWidget* placeholder(ProjectViewMode mode)
     label->setObjectName(QStringLiteral("modePlaceholder"));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(fontFor(TextStyle::title2));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
-    label->setPalette(palette);
+    setSecondaryColour(label);
     return label;
 }
 
@@ -580,11 +577,7 @@ void ProjectWindow::deleteTicket(Ticket& ticket)
         Ticket* ticket = m_context.object<Ticket>(id);
         if (!ticket)
             return;
-        try {
-            BoardService(m_context).deleteTicket(*ticket);
-        } catch (const UserFacingError& error) {
-            showError(error.sentence());
-        }
+        m_errorAlert->attempt([&] { BoardService(m_context).deleteTicket(*ticket); });
     });
 }
 
@@ -596,11 +589,7 @@ void ProjectWindow::deleteEpic(Epic& epic)
         Epic* epic = m_context.object<Epic>(id);
         if (!epic)
             return;
-        try {
-            BoardService(m_context).deleteEpic(*epic);
-        } catch (const UserFacingError& error) {
-            showError(error.sentence());
-        }
+        m_errorAlert->attempt([&] { BoardService(m_context).deleteEpic(*epic); });
     });
 }
 

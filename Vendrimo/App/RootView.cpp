@@ -23,8 +23,10 @@
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
+#include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FocusRing.h"
+#include "Kit/FormParts.h"
 #include "Forecast/ForecastService.h"
 #include "Model/Models.h"
 #include "App/NewProjectSheet.h"
@@ -114,9 +116,7 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     header->setContentsMargins(8, 0, 0, 0);
     auto* heading = new QLabel(QStringLiteral("Projects"));
     heading->setFont(fontFor(TextStyle::caption));
-    QPalette headingPalette = heading->palette();
-    headingPalette.setColor(QPalette::WindowText, secondaryTextColour());
-    heading->setPalette(headingPalette);
+    setSecondaryColour(heading);
     header->addWidget(heading);
     header->addStretch(1);
 
@@ -356,23 +356,14 @@ void RootView::showNewProject()
 std::optional<QString> RootView::createProject(const QString& name, const QString& prefix)
 {
     const std::optional<QString> key = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
-    try {
-        Project* project
-            = BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard());
-        select(project);
-        return std::nullopt;
-    } catch (const UserFacingError& error) {
-        return error.sentence();
-    }
+    return refusalOf([&] {
+        select(BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard()));
+    });
 }
 
 void RootView::loadDemo()
 {
-    try {
-        select(BoardService(m_context).loadDemoProject(Instant::now()));
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { select(BoardService(m_context).loadDemoProject(Instant::now())); });
 }
 
 void RootView::showProjectMenu(const QPoint& position)
@@ -406,36 +397,14 @@ void RootView::confirmDelete(Project& project)
     if (m_deleteConfirmation)
         m_deleteConfirmation->close();
     const QUuid id = project.id();
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("Delete this project and all its tickets?"));
-    box->setInformativeText(QStringLiteral("This cannot be undone. Use Back up everything first if you want a copy."));
-    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
-                                      "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
-    box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
-        box->devicePixelRatioF()));
-    // A long name is shortened inside the label; the verb always shows.
-    const QString shownName = box->fontMetrics().elidedText(project.name(), Qt::ElideRight, longestNameOnButton);
-    QPushButton* remove = box->addButton(literalButtonText(QStringLiteral("Delete ") + shownName),
-        QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("deleteButton"));
+    // A long name is shortened inside the button; the verb always shows.
+    const QString shownName = fontMetrics().elidedText(project.name(), Qt::ElideRight, longestNameOnButton);
+    m_deleteConfirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this project and all its tickets?"),
+        QStringLiteral("This cannot be undone. Use Back up everything first if you want a copy."),
+        QStringLiteral("Delete ") + shownName, [this, id] { deleteProject(id); });
     if (shownName != project.name())
-        remove->setToolTip(project.name().toHtmlEscaped());
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    cancel->setIcon(QIcon());
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(box, &QMessageBox::finished, this, [this, box, remove, id] {
-        if (box->clickedButton() == remove)
-            deleteProject(id);
-    });
-    m_deleteConfirmation = box;
-    box->open();
+        m_deleteConfirmation->findChild<QPushButton*>(QStringLiteral("deleteButton"))
+            ->setToolTip(project.name().toHtmlEscaped());
 }
 
 void RootView::deleteProject(const QUuid& id)
@@ -444,11 +413,7 @@ void RootView::deleteProject(const QUuid& id)
     select(nullptr);
     if (!project)
         return;
-    try {
-        BoardService(m_context).deleteProject(*project);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    m_errorAlert->attempt([&] { BoardService(m_context).deleteProject(*project); });
 }
 
 // ---- Backup and restore -----------------------------------------------------
@@ -474,12 +439,9 @@ QString RootView::restoreSummary(qint64 projects, qint64 tickets, qint64 forecas
 
 void RootView::startBackup()
 {
-    try {
-        m_backupDocument = BackupDocument { Backup::makeBackup(m_context, Instant::now()) };
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
+    if (!m_errorAlert->attempt(
+            [&] { m_backupDocument = BackupDocument { Backup::makeBackup(m_context, Instant::now()) }; }))
         return;
-    }
     if (m_backupPanel)
         m_backupPanel->close();
     auto* panel = new QFileDialog(this, QStringLiteral("Back up everything"));
@@ -535,12 +497,10 @@ void RootView::restoreFrom(const QString& path)
                 : description(*error));
         return;
     }
-    try {
+    m_errorAlert->attempt([&] {
         const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
         showRestoreSummary(restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size()));
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    });
 }
 
 void RootView::showRestoreSummary(const QString& summary)

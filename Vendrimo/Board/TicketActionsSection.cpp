@@ -5,6 +5,7 @@
 
 #include "Board/BoardService.h"
 #include "Board/TicketDetailView.h"
+#include "Kit/FormParts.h"
 #include "Model/Models.h"
 
 TicketActionsSection::TicketActionsSection(TicketDetailView& editor)
@@ -27,7 +28,7 @@ TicketActionsSection::TicketActionsSection(TicketDetailView& editor)
     m_delete = new QPushButton(QStringLiteral("Delete ticket\u2026"));
     m_delete->setObjectName(QStringLiteral("deleteTicket"));
     m_delete->setAutoDefault(false);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; }"));
+    styleAsDestructive(m_delete);
     connect(m_delete, &QPushButton::clicked, &editor, &TicketDetailView::askToDelete);
     row->addWidget(m_archive);
     row->addStretch(1);

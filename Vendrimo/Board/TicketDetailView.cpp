@@ -136,9 +136,7 @@ QWidget* TicketDetailView::buildHeader()
     QFont bold = fontFor(TextStyle::body);
     bold.setWeight(QFont::DemiBold);
     m_blocked->setFont(bold);
-    QPalette redText = m_blocked->palette();
-    redText.setColor(QPalette::WindowText, red);
-    m_blocked->setPalette(redText);
+    setTextColour(m_blocked, red);
     markRow->addWidget(hand);
     markRow->addWidget(m_blocked);
     row->addWidget(mark);

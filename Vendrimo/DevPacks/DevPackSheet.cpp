@@ -5,6 +5,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -35,9 +36,7 @@ QLabel* plainLabel(const QString& text, TextStyle style, const QColor& colour = 
     label->setFont(fontFor(style));
     label->setWordWrap(wrap);
     if (colour.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        setTextColour(label, colour);
     }
     return label;
 }
@@ -47,9 +46,7 @@ ElidedLabel* oneLine(const QString& text, TextStyle style, const QColor& colour 
     auto* label = new ElidedLabel(text);
     label->setFont(fontFor(style));
     if (colour.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        setTextColour(label, colour);
     }
     return label;
 }

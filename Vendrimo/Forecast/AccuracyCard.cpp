@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
@@ -84,7 +83,7 @@ void AccuracyCard::showReport(const AccuracyReport& report)
                 QStringLiteral("met the date"));
         section(QStringLiteral("“How many by a date” forecasts"), report.byDateCalibration,
                 QStringLiteral("reached the count"));
-        layout->addWidget(ResultParts::captionLabel(
+        layout->addWidget(captionLabel(
             QStringLiteral("A well calibrated forecast scores close to its level: the 85% date should be met about 85% "
                            "of the time. With only a few finished forecasts the percentages are noisy.")));
     }

@@ -8,6 +8,7 @@
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
 #include "Forecast/LevelCard.h"
+#include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
 #include "NumberText.h"
 
@@ -18,7 +19,7 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    m_heading = ResultParts::headingLabel(ForecastTexts::byDateHeading(result));
+    m_heading = headingLabel(ForecastTexts::byDateHeading(result));
     layout->addWidget(m_heading);
 
     auto* cards = new QHBoxLayout;
@@ -41,12 +42,12 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
                                           + QStringLiteral(" remaining tickets done by"));
     layout->addWidget(m_commitment);
     if (result.whatIfPercent != 0) {
-        m_whatIf = ResultParts::captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));
+        m_whatIf = captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));
         layout->addWidget(m_whatIf);
     }
     m_history = new HistoryChart(result.history);
     layout->addWidget(m_history);
-    m_provenance = ResultParts::captionLabel(ForecastTexts::provenanceText(result.history));
+    m_provenance = captionLabel(ForecastTexts::provenanceText(result.history));
     layout->addWidget(m_provenance);
 }
 

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Kit/ResultParts.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
@@ -46,7 +45,7 @@ ColdStartCard::ColdStartCard(QWidget* parent)
     layout->setSpacing(10);
     layout->addWidget(m_summary);
     layout->addLayout(row);
-    layout->addWidget(ResultParts::captionLabel(QStringLiteral(
+    layout->addWidget(captionLabel(QStringLiteral(
         "The estimate only fills weeks before this project existed. It is drawn once and kept, and is replaced week by "
         "week as real work finishes.")));
 

@@ -10,6 +10,7 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Forecast/FlowCharts.h"
 #include "Forecast/FlowMetricsSnapshot.h"
+#include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
 #include "Forecast/Tile.h"
 #include "Kit/Appearance.h"
@@ -64,7 +65,7 @@ FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget
     auto* cycle = new QWidget;
     auto* cycleLayout = new QVBoxLayout(cycle);
     cycleLayout->setContentsMargins(0, 0, 0, 0);
-    m_cycleEmpty = ResultParts::secondaryLabel(QStringLiteral("No tickets finished in this range."));
+    m_cycleEmpty = secondaryLine(QStringLiteral("No tickets finished in this range."));
     m_cycle = chartWidget(QStringLiteral("cycleChart"), 240);
     cycleLayout->addWidget(m_cycleEmpty);
     cycleLayout->addWidget(m_cycle);
@@ -73,7 +74,7 @@ FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget
     auto* age = new QWidget;
     auto* ageLayout = new QVBoxLayout(age);
     ageLayout->setContentsMargins(0, 0, 0, 0);
-    m_ageEmpty = ResultParts::secondaryLabel(QStringLiteral("Nothing is in progress."));
+    m_ageEmpty = secondaryLine(QStringLiteral("Nothing is in progress."));
     m_age = chartWidget(QStringLiteral("ageChart"), ageChartHeight(0));
     ageLayout->addWidget(m_ageEmpty);
     ageLayout->addWidget(m_age);
@@ -82,7 +83,7 @@ FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget
     m_flow = chartWidget(QStringLiteral("flowChart"), 240);
     stack->addWidget(ResultParts::groupBox(QStringLiteral("Cumulative flow"), m_flow));
 
-    QLabel* footnote = ResultParts::captionLabel(
+    QLabel* footnote = captionLabel(
         QStringLiteral("Archived tickets are left out of every chart. Weeks are UTC weeks ending today, the same "
                        "ones the forecast uses."));
     stack->addWidget(footnote);
@@ -115,11 +116,11 @@ QWidget* FlowView::makeHeader()
     auto* range = new QHBoxLayout;
     range->setSpacing(0);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const auto side = i == 0 ? ResultParts::SegmentSide::first
-            : i + 1 == ranges.size() ? ResultParts::SegmentSide::last
-                                     : ResultParts::SegmentSide::middle;
+        const auto side = i == 0 ? SegmentSide::first
+            : i + 1 == ranges.size() ? SegmentSide::last
+                                     : SegmentSide::middle;
         QPushButton* button
-            = ResultParts::segment(QString::fromStdString(NumberText::integer(ranges[i])) + QStringLiteral(" weeks"), side);
+            = segment(QString::fromStdString(NumberText::integer(ranges[i])) + QStringLiteral(" weeks"), side);
         button->setAccessibleName(QStringLiteral("Range"));
         group->addButton(button);
         range->addWidget(button);

@@ -28,6 +28,7 @@
 #include "Kit/BackgroundRun.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -87,7 +88,7 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     spinner->setFixedSize(80, 8);
     spinner->setTextVisible(false);
     progress->addWidget(spinner);
-    progress->addWidget(ResultParts::secondaryLabel(QStringLiteral("Running 10,000 simulations…")));
+    progress->addWidget(secondaryLine(QStringLiteral("Running 10,000 simulations…")));
     progress->addStretch(1);
     stack->addWidget(m_progress);
 
@@ -104,7 +105,7 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     auto* logLayout = new QVBoxLayout(log);
     logLayout->setContentsMargins(6, 6, 6, 6);
     logLayout->setSpacing(0);
-    m_logHint = ResultParts::secondaryLabel(QStringLiteral("No forecasts logged yet. Run one and choose “Log this forecast”."));
+    m_logHint = secondaryLine(QStringLiteral("No forecasts logged yet. Run one and choose “Log this forecast”."));
     m_logHint->setWordWrap(true);
     m_logList = new ForecastLogList;
     logLayout->addWidget(m_logHint);
@@ -156,9 +157,9 @@ QWidget* ForecastView::makeInputsCard()
     big.setWeight(QFont::DemiBold);
     m_backlog->setFont(big);
     header->addWidget(m_backlog, 0, Qt::AlignBaseline);
-    header->addWidget(ResultParts::secondaryLabel(QStringLiteral("tickets remaining")), 0, Qt::AlignBaseline);
+    header->addWidget(secondaryLine(QStringLiteral("tickets remaining")), 0, Qt::AlignBaseline);
     header->addStretch(1);
-    m_asOf = ResultParts::secondaryLabel(QString(), TextStyle::caption);
+    m_asOf = secondaryLine(QString(), TextStyle::caption);
     m_asOf->setObjectName(QStringLiteral("asOf"));
     header->addWidget(m_asOf, 0, Qt::AlignBaseline);
     layout->addLayout(header);
@@ -166,8 +167,8 @@ QWidget* ForecastView::makeInputsCard()
     auto* question = new QHBoxLayout;
     question->setSpacing(0);
     auto* modes = new QButtonGroup(card);
-    QPushButton* when = ResultParts::segment(rawValue(ForecastMode::when), ResultParts::SegmentSide::first);
-    QPushButton* byDate = ResultParts::segment(rawValue(ForecastMode::byDate), ResultParts::SegmentSide::last);
+    QPushButton* when = segment(rawValue(ForecastMode::when), SegmentSide::first);
+    QPushButton* byDate = segment(rawValue(ForecastMode::byDate), SegmentSide::last);
     when->setAccessibleName(QStringLiteral("Question"));
     byDate->setAccessibleName(QStringLiteral("Question"));
     modes->addButton(when);
@@ -222,9 +223,7 @@ QWidget* ForecastView::makeInputsCard()
 
     m_whatIfHint = new QLabel(QStringLiteral("Enter a percentage above -100."));
     m_whatIfHint->setFont(fontFor(TextStyle::caption));
-    QPalette problem = m_whatIfHint->palette();
-    problem.setColor(QPalette::WindowText, problemColour());
-    m_whatIfHint->setPalette(problem);
+    setTextColour(m_whatIfHint, problemColour());
     layout->addWidget(m_whatIfHint);
 
     auto* actions = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
 namespace {
@@ -15,9 +16,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour);
     return label;
 }
 

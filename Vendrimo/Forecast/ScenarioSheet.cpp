@@ -20,6 +20,7 @@
 #include "Kit/Chance.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
@@ -82,7 +83,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     titleFont.setBold(true);
     title->setFont(titleFont);
     layout->addWidget(title);
-    QLabel* intro = ResultParts::secondaryLabel(
+    QLabel* intro = secondaryLine(
         QStringLiteral("Each scenario changes the weekly throughput and the number of remaining tickets, then runs "
                        "the same 10,000 simulations. Dates are the day by which that share of simulations had "
                        "finished. Nothing is saved."),
@@ -116,9 +117,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
 
     m_invalid = plainLabel(QStringLiteral("Throughput must be above -100. Tickets must be a whole number."),
                            TextStyle::caption);
-    QPalette red = m_invalid->palette();
-    red.setColor(QPalette::WindowText, colourOf(NamedColour::red));
-    m_invalid->setPalette(red);
+    setTextColour(m_invalid, colourOf(NamedColour::red));
     layout->addWidget(m_invalid);
 
     m_results = new QScrollArea;
@@ -248,7 +247,7 @@ void ScenarioSheet::showScenarios()
     const QString headers[] = { QStringLiteral("Scenario"), QStringLiteral("Throughput change %"),
                                 QStringLiteral("Tickets added or removed") };
     for (int i = 0; i < 3; ++i)
-        m_inputs->addWidget(ResultParts::secondaryLabel(headers[i], TextStyle::caption), 0, i);
+        m_inputs->addWidget(secondaryLine(headers[i], TextStyle::caption), 0, i);
     auto* corner = new QWidget;
     corner->setFixedSize(1, 1);
     m_inputs->addWidget(corner, 0, 3);
@@ -344,7 +343,7 @@ void ScenarioSheet::showColumns()
     QStringList texts { QString() };
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         QLabel* heading = plainLabel(m_columns[i].title, TextStyle::headline);
-        QLabel* detail = ResultParts::secondaryLabel(m_columns[i].detail, TextStyle::caption);
+        QLabel* detail = secondaryLine(m_columns[i].detail, TextStyle::caption);
         grid->addWidget(stack({ heading, detail }, 2), line, int(i) + 1);
         texts << m_columns[i].title + QLatin1Char('\n') + m_columns[i].detail;
     }
@@ -352,7 +351,7 @@ void ScenarioSheet::showColumns()
     grid->addWidget(horizontalDivider(), ++line, 0, 1, width);
 
     texts = { QStringLiteral("Tickets remaining") };
-    grid->addWidget(ResultParts::secondaryLabel(texts.front(), TextStyle::body), ++line, 0);
+    grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         texts << integerText(m_columns[i].forecast.backlog);
         grid->addWidget(plainLabel(texts.back()), line, int(i) + 1);
@@ -361,7 +360,7 @@ void ScenarioSheet::showColumns()
 
     for (int64_t level : ResultParts::levels) {
         texts = { integerText(level) + QStringLiteral("% by") };
-        grid->addWidget(ResultParts::secondaryLabel(texts.front(), TextStyle::body), ++line, 0);
+        grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const WhenForecast& forecast = m_columns[i].forecast;
             const auto day = forecast.dates.find(level);
@@ -370,9 +369,7 @@ void ScenarioSheet::showColumns()
             QString text = cell.front()->text();
             if (const std::optional<QString> change = delta(forecast, baseline, level)) {
                 QLabel* label = plainLabel(*change, TextStyle::caption);
-                QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, deltaColour(*change));
-                label->setPalette(palette);
+                setTextColour(label, deltaColour(*change));
                 cell.push_back(label);
                 m_deltaLabels << label;
                 text += QLatin1Char('\n') + *change;
@@ -386,7 +383,7 @@ void ScenarioSheet::showColumns()
     if (baseline->commitment) {
         grid->addWidget(horizontalDivider(), ++line, 0, 1, width);
         texts = { QStringLiteral("Chance of ") + displayText(*baseline->commitment) };
-        grid->addWidget(ResultParts::secondaryLabel(texts.front(), TextStyle::body), ++line, 0);
+        grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const std::optional<double> chance = m_columns[i].forecast.commitmentConfidencePct;
             texts << (chance ? QString::fromStdString(NumberText::fixed(*chance, 0)) + QLatin1Char('%') : QString());

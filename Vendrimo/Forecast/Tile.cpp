@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/FormParts.h"
@@ -12,7 +11,7 @@
 
 Tile::Tile(const QString& title, QWidget* parent)
     : QFrame(parent)
-    , m_title(ResultParts::captionLabel(title))
+    , m_title(captionLabel(title))
     , m_value(new QLabel)
     , m_detail(new ElidedLabel(QString()))
 {

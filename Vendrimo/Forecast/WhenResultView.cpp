@@ -15,6 +15,7 @@
 #include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
+#include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "NumberText.h"
@@ -33,9 +34,7 @@ QWidget* statusLine(const QString& symbol, const QString& text, const QColor& co
     label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(label, 1);
     return row;
@@ -84,7 +83,7 @@ WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent)
         layout->addWidget(m_commitment);
     }
     if (result.whatIfPercent != 0) {
-        m_whatIf = ResultParts::captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));
+        m_whatIf = captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));
         layout->addWidget(m_whatIf);
     }
 
@@ -92,9 +91,9 @@ WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent)
         auto* block = new QVBoxLayout;
         block->setSpacing(6);
         auto* header = new QHBoxLayout;
-        header->addWidget(ResultParts::headingLabel(QStringLiteral("When the simulations finished")), 1);
-        auto* bars = ResultParts::segment(QStringLiteral("Bars"), ResultParts::SegmentSide::first);
-        auto* curve = ResultParts::segment(QStringLiteral("Curve"), ResultParts::SegmentSide::last);
+        header->addWidget(headingLabel(QStringLiteral("When the simulations finished")), 1);
+        auto* bars = segment(QStringLiteral("Bars"), SegmentSide::first);
+        auto* curve = segment(QStringLiteral("Curve"), SegmentSide::last);
         bars->setToolTip(QStringLiteral("Style"));
         curve->setToolTip(QStringLiteral("Style"));
         auto* group = new QButtonGroup(this);
@@ -121,7 +120,7 @@ WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent)
 
     m_history = new HistoryChart(result.history);
     layout->addWidget(m_history);
-    m_provenance = ResultParts::captionLabel(ForecastTexts::provenanceText(result.history));
+    m_provenance = captionLabel(ForecastTexts::provenanceText(result.history));
     layout->addWidget(m_provenance);
 }
 

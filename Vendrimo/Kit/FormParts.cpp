@@ -1,6 +1,7 @@
 #include "Kit/FormParts.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,16 +34,63 @@ QLabel* secondaryLabel(const QString& text, TextStyle style)
     return label;
 }
 
-void setSecondaryColour(QWidget* widget)
+QLabel* secondaryLine(const QString& text, TextStyle style)
+{
+    QLabel* label = secondaryLabel(text, style);
+    label->setWordWrap(false);
+    return label;
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    QLabel* label = secondaryLabel(text, TextStyle::caption);
+    label->setParent(parent);
+    return label;
+}
+
+QLabel* headingLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = fontFor(TextStyle::subheadline);
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, secondaryTextColour());
+    palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
+
+void setSecondaryColour(QWidget* widget) { setTextColour(widget, secondaryTextColour()); }
 
 void styleAsDestructive(QAbstractButton* button)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+}
+
+QPushButton* segment(const QString& text, SegmentSide side)
+{
+    auto* button = new QPushButton(text);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    const QString corners = side == SegmentSide::first
+        ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
+        : side == SegmentSide::last
+        ? QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;")
+        : QStringLiteral("margin-left: -1px;");
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 14px; min-height: 16px; border-radius: 0; %1 }"
+                                         "QPushButton:checked { background: #E5E7EB; font-weight: bold; }")
+                              .arg(corners));
+    // Wide enough for the text in bold, which it turns to when checked.
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text) + 2 * 14 + 4);
+    return button;
 }
 
 QLabel* sectionHeader(const QString& text)

@@ -6,6 +6,7 @@
 #include "Kit/ViewHelpers.h"
 
 class QAbstractButton;
+class QColor;
 class QFormLayout;
 class QFrame;
 class QLabel;
@@ -22,10 +23,21 @@ QFont boldFontFor(TextStyle style);
 QLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text in the given style, wrapping: hints, captions, summaries.
 QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
+// Quieter text on one line, never wrapping: a figure's unit, a column's header.
+QLabel* secondaryLine(const QString& text, TextStyle style = TextStyle::body);
+// A caption in the secondary colour, plain text, wrapping.
+QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
+// The "subheadline, medium" heading of a block.
+QLabel* headingLabel(const QString& text, QWidget* parent = nullptr);
+// Gives a widget's text (its WindowText) a colour of its own.
+void setTextColour(QWidget* widget, const QColor& colour);
 // Gives a widget's text the quieter colour of secondary text.
 void setSecondaryColour(QWidget* widget);
 // A button whose action deletes for good: its text in the problem colour.
 void styleAsDestructive(QAbstractButton* button);
+// One checkable button of a row that reads as one segmented control.
+enum class SegmentSide { first, middle, last };
+QPushButton* segment(const QString& text, SegmentSide side);
 // The bold caption above a group of fields.
 QLabel* sectionHeader(const QString& text);
 // The white rounded card that holds one group of fields; the caller gives it a layout.

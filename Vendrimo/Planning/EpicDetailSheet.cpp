@@ -38,7 +38,6 @@
 #include "Reports/ProjectSummary.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
-#include "Model/UserFacingError.h"
 #include "Planning/EpicForecastSection.h"
 
 namespace {
@@ -361,14 +360,12 @@ void EpicDetailSheet::setWaitsFor(const QUuid& otherEpic, bool on)
     Epic* other = m_context.object<Epic>(otherEpic);
     if (!epic || !other)
         return;
-    try {
+    m_errorAlert->attempt([&] {
         if (on)
             BoardService(m_context).addEpicDependency(*epic, *other);
         else
             BoardService(m_context).removeEpicDependency(*epic, *other);
-    } catch (const UserFacingError& error) {
-        m_errorAlert->show(error.sentence());
-    }
+    });
     refreshLive();
 }
 

@@ -99,9 +99,7 @@ EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epi
     m_inconclusive->setTextFormat(Qt::PlainText);
     m_inconclusive->setWordWrap(true);
     m_inconclusive->setFont(fontFor(TextStyle::caption));
-    QPalette orange = m_inconclusive->palette();
-    orange.setColor(QPalette::WindowText, colourOf(NamedColour::orange));
-    m_inconclusive->setPalette(orange);
+    setTextColour(m_inconclusive, colourOf(NamedColour::orange));
     result->addRow(m_inconclusive);
     m_chanceLabel = new QLabel;
     m_chanceLabel->setTextFormat(Qt::PlainText);

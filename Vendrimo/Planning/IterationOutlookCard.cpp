@@ -29,13 +29,6 @@ QLabel* plainLabel(const QFont& font)
     return label;
 }
 
-void setColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 QFont chanceFont()
 {
     QFont font = fontFor(TextStyle::body);
@@ -99,7 +92,7 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
     m_errorText = plainLabel(fontFor(TextStyle::body));
     m_errorText->setObjectName(QStringLiteral("outlookError"));
     m_errorText->setWordWrap(true);
-    setColour(m_errorText, colourOf(NamedColour::orange));
+    setTextColour(m_errorText, colourOf(NamedColour::orange));
     column->addWidget(m_errorText);
 
     m_progress = new QProgressBar;
@@ -258,9 +251,9 @@ void IterationOutlookCard::showOutcome()
 
     const QColor colour = colourOf(chanceColour(f.probabilityPct));
     m_chance->setText(chanceText(f.probabilityPct));
-    setColour(m_chance, colour);
+    setTextColour(m_chance, colour);
     m_verdict->setText(verdict(f.probabilityPct));
-    setColour(m_verdict, colour);
+    setTextColour(m_verdict, colour);
     m_sentence->setText(sentence(f));
     m_capacityTitle->setText(QStringLiteral("Capacity in the time left, against the ") + integerText(f.open)
                              + QStringLiteral(" you need"));
@@ -268,7 +261,7 @@ void IterationOutlookCard::showOutcome()
         const auto found = f.counts.find(confidenceLevels[i]);
         const int64_t count = found == f.counts.end() ? 0 : found->second;
         m_counts[i]->setText(integerText(count));
-        setColour(m_counts[i], colourOf(count < f.open ? NamedColour::red : NamedColour::green));
+        setTextColour(m_counts[i], colourOf(count < f.open ? NamedColour::red : NamedColour::green));
     }
     m_coldStart->setText(QStringLiteral("Based on ") + integerText(f.actualPeriods())
                          + QStringLiteral(" real weeks of throughput; the rest is the project's cold-start estimate."));

@@ -13,13 +13,13 @@
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/UserFacingError.h"
 #include "NumberText.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"
@@ -108,12 +108,8 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
     // it. Drawn here, before the view listens, that save cannot rebuild the
     // view from inside the panel it is building; a failure to save shows on
     // the outlook card, which tries again.
-    if (!openIterations(project).empty()) {
-        try {
-            ForecastService(m_context).ensureFiller(project);
-        } catch (const UserFacingError&) {
-        }
-    }
+    if (!openIterations(project).empty())
+        refusalOf([&] { ForecastService(m_context).ensureFiller(project); });
     connect(&m_context, &ModelContext::changed, this, &IterationsView::modelChanged);
     refresh();
 }

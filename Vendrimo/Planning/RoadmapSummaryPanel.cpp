@@ -18,9 +18,7 @@ QLabel* lineLabel(TextStyle style, const QColor& colour, bool bold = false)
     QFont font = fontFor(style);
     font.setBold(bold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    setTextColour(label, colour);
     return label;
 }
 

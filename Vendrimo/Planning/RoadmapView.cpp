@@ -14,7 +14,6 @@
 
 #include "Board/BoardService.h"
 #include "Forecast/ForecastService.h"
-#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/ContentUnavailableView.h"
@@ -91,17 +90,17 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
     zoomControl->setSpacing(0);
     for (std::size_t i = 0; i < roadmapZooms().size(); ++i) {
         const RoadmapZoom zoom = roadmapZooms()[i];
-        const auto side = i == 0 ? ResultParts::SegmentSide::first
-            : i + 1 == roadmapZooms().size() ? ResultParts::SegmentSide::last
-                                              : ResultParts::SegmentSide::middle;
-        QPushButton* segment = ResultParts::segment(zoomLabel(zoom), side);
+        const auto side = i == 0 ? SegmentSide::first
+            : i + 1 == roadmapZooms().size() ? SegmentSide::last
+                                              : SegmentSide::middle;
+        QPushButton* button = segment(zoomLabel(zoom), side);
         // The chosen segment's label is bold: room for it either way.
-        QFont bold = segment->font();
+        QFont bold = button->font();
         bold.setBold(true);
-        segment->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(zoomLabel(zoom)) + 2 * 14 + 6);
-        segment->setChecked(zoom == m_zoom);
-        zooms->addButton(segment, int(zoom));
-        zoomControl->addWidget(segment);
+        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(zoomLabel(zoom)) + 2 * 14 + 6);
+        button->setChecked(zoom == m_zoom);
+        zooms->addButton(button, int(zoom));
+        zoomControl->addWidget(button);
     }
     auto* zoomBox = new QWidget;
     zoomBox->setObjectName(QStringLiteral("zoomControl"));

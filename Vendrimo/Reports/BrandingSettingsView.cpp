@@ -82,7 +82,7 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     m_choose->setObjectName(QStringLiteral("chooseLogo"));
     m_remove = new QPushButton(QStringLiteral("Remove logo"));
     m_remove->setObjectName(QStringLiteral("removeLogo"));
-    m_remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(problemColour().name()));
+    styleAsDestructive(m_remove);
     actions->addWidget(m_choose, 0, Qt::AlignLeft);
     actions->addWidget(m_remove, 0, Qt::AlignLeft);
     QLabel* hint = secondaryLabel(
@@ -97,9 +97,7 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     m_problemLabel->setTextFormat(Qt::PlainText);
     m_problemLabel->setWordWrap(true);
     m_problemLabel->setFont(fontFor(TextStyle::caption));
-    QPalette red = m_problemLabel->palette();
-    red.setColor(QPalette::WindowText, problemColour());
-    m_problemLabel->setPalette(red);
+    setTextColour(m_problemLabel, problemColour());
     m_problemLabel->hide();
     logoColumn->addWidget(m_problemLabel);
     column->addWidget(logo);

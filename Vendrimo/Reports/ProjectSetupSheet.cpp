@@ -115,9 +115,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
-    QPalette palette = m_errorLabel->palette();
-    palette.setColor(QPalette::WindowText, problemColour());
-    m_errorLabel->setPalette(palette);
+    setTextColour(m_errorLabel, problemColour());
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "Board/ProjectRecipients.h"
-#include "Kit/ResultParts.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
@@ -82,10 +81,10 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     daysRow->addSpacing(10);
     auto* group = new QButtonGroup(this);
     for (int days : dayChoices) {
-        auto* button = ResultParts::segment(QString::number(days) + QStringLiteral(" days"),
-                                            days == dayChoices[0]   ? ResultParts::SegmentSide::first
-                                                : days == dayChoices[2] ? ResultParts::SegmentSide::last
-                                                                        : ResultParts::SegmentSide::middle);
+        auto* button = segment(QString::number(days) + QStringLiteral(" days"),
+                                            days == dayChoices[0]   ? SegmentSide::first
+                                                : days == dayChoices[2] ? SegmentSide::last
+                                                                        : SegmentSide::middle);
         button->setChecked(days == m_days);
         group->addButton(button, days);
         daysRow->addWidget(button);
