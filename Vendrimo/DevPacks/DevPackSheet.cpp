@@ -6,6 +6,7 @@
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -96,7 +98,7 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     });
     layout->addWidget(m_includeComments);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_packList = new QScrollArea;
     scroll->setObjectName(QStringLiteral("packList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -162,8 +164,14 @@ QString DevPackSheet::chooseFolder(QWidget* parent)
     return panel.selectedFiles().constFirst();
 }
 
-void DevPackSheet::showPlan()
+void DevPackSheet::showPlan(const QUuid& actedOn)
 {
+    const int scrolled = m_packList->verticalScrollBar()->value();
+    const QGroupBox* actedBox = actedOn.isNull() ? nullptr : packBox(actedOn);
+    const bool acted = actedBox;
+    const int actedTop = acted ? viewportTop(*m_packList, *actedBox) : 0;
+    QWidget* focused = focusWidget();
+    const QString focusedName = focused && m_boxesHost->isAncestorOf(focused) ? focused->objectName() : QString();
     while (QLayoutItem* item = m_boxes->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -186,6 +194,16 @@ void DevPackSheet::showPlan()
     if (!plan.isEmpty())
         m_boxes->addStretch(1);
     setWorking(m_working);
+
+    // The boxes are new: laid out now, the list can stand where it stood.
+    layOutNow(*m_packList);
+    if (const QGroupBox* box = acted ? packBox(actedOn) : nullptr)
+        scrollToViewportTop(*m_packList, *box, actedTop);
+    else
+        m_packList->verticalScrollBar()->setValue(scrolled);
+    if (!focusedName.isEmpty())
+        if (auto* same = m_boxesHost->findChild<QWidget*>(focusedName))
+            same->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DevPackSheet::makeUnassignedBox()
@@ -407,7 +425,7 @@ void DevPackSheet::openEmail(const PendingSend& pending)
                                   return;
                               }
                               m_opened.insert(person);
-                              showPlan();
+                              showPlan(person);
                           });
 }
 
@@ -434,7 +452,7 @@ void DevPackSheet::moveToInProgress(const QUuid& personID)
     const DevPack copy = *chosen; // the plan is rebuilt underneath
     const auto outcome = m_controller.moveToInProgress(copy, m_clock.now());
     if (!outcome.error)
-        showPlan();
+        showPlan(copy.personID);
     showOutcome(outcome);
 }
 
@@ -447,7 +465,7 @@ void DevPackSheet::clearFlags(const QUuid& personID)
     const auto outcome = m_controller.clearFlags(copy);
     if (!outcome.error) {
         m_opened.remove(personID);
-        showPlan();
+        showPlan(personID);
     }
     showOutcome(outcome);
 }

@@ -20,6 +20,7 @@ class QLabel;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The window in which the week's work is handed out: one box per developer
@@ -76,7 +77,9 @@ private:
         qint64 megabytes = 0;
     };
 
-    void showPlan();
+    // Builds the boxes anew; the scroll position and the focus stay, and so
+    // does the box of `actedOn` (a person's pack) where the user acted.
+    void showPlan(const QUuid& actedOn = {});
     QWidget* makeUnassignedBox();
     QWidget* makePackBox(const DevPack& pack);
     void setWorking(bool working);
@@ -99,6 +102,7 @@ private:
 
     QCheckBox* m_includeComments = nullptr;
     QVBoxLayout* m_boxes = nullptr;
+    QScrollArea* m_packList = nullptr;
     QWidget* m_boxesHost = nullptr;
     ContentUnavailableView* m_empty = nullptr;
     QGroupBox* m_unassigned = nullptr;

@@ -1,5 +1,6 @@
 #include "Planning/IterationPanel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +24,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
+#include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -82,7 +85,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -209,6 +212,15 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     column->addStretch(1);
 
     connect(m_search, &QLineEdit::textChanged, this, &IterationPanel::showBacklog);
+    connect(m_search, &QLineEdit::textEdited, this, [this] { m_keptLine.reset(); });
+    // The content moves later too, when the outlook's forecast comes in and
+    // the card grows: each new layout and range puts the kept line back.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &IterationPanel::keepActedLine);
+    m_body->installEventFilter(this);
+    // The wheel, the bar and the keys all act through the bar: the user
+    // takes the list where they want it.
+    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keptLine.reset(); });
+    scroll->viewport()->installEventFilter(this);
     connect(&m_context, &ModelContext::changed, this, &IterationPanel::modelChanged);
     refresh();
 }
@@ -337,7 +349,8 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
         line->setObjectName(QStringLiteral("iterationTicket"));
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
         QToolButton* takeOut = lineButton(QStringLiteral("minus.circle"), QStringLiteral("Take out of this iteration"));
-        connect(takeOut, &QToolButton::clicked, this, [this, line] { this->takeOut(line->ticketId()); });
+        connect(takeOut, &QToolButton::clicked, this,
+                [this, line] { actOnLine(line, [this, line] { this->takeOut(line->ticketId()); }); });
         line->setTrailing(takeOut);
         m_iterationList->addWidget(line);
         m_iterationLines.push_back(line);
@@ -394,7 +407,8 @@ void IterationPanel::showBacklog()
         line->setObjectName(QStringLiteral("backlogTicket"));
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
         QToolButton* addButton = lineButton(QStringLiteral("plus.circle"), QString());
-        connect(addButton, &QToolButton::clicked, this, [this, line] { add(line->ticketId()); });
+        connect(addButton, &QToolButton::clicked, this,
+                [this, line] { actOnLine(line, [this, line] { add(line->ticketId()); }); });
         line->setTrailing(addButton);
         m_backlogList->addWidget(line);
         m_backlogLines.push_back(line);
@@ -537,3 +551,43 @@ QMessageBox* IterationPanel::deleteConfirmation() const { return m_confirmation;
 IterationFormSheet* IterationPanel::editSheet() const { return m_editSheet; }
 
 IterationCloseSheet* IterationPanel::closeSheet() const { return m_closeSheet; }
+
+void IterationPanel::actOnLine(TicketLine* line, const std::function<void()>& action)
+{
+    const auto place = [line](const std::vector<TicketLine*>& lines) {
+        return std::size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    };
+    const bool backlog = place(m_backlogLines) < m_backlogLines.size();
+    m_keptLine = KeptLine{ backlog, backlog ? place(m_backlogLines) : place(m_iterationLines),
+                           viewportTop(*m_scroll, *line) };
+    action();
+    // Laid out at once, so that a second click finds the next line already there.
+    m_keeping = true;
+    layOutNow(*m_scroll);
+    m_keeping = false;
+    keepActedLine();
+}
+
+void IterationPanel::keepActedLine()
+{
+    if (!m_keptLine || m_keeping)
+        return;
+    const std::vector<TicketLine*>& lines = m_keptLine->backlog ? m_backlogLines : m_iterationLines;
+    const qsizetype shown = m_keptLine->backlog ? m_shownBacklogLines : m_shownIterationLines;
+    if (shown == 0 || !m_body->isVisible())
+        return;
+    m_keeping = true;
+    const TicketLine* line = lines[std::min(m_keptLine->index, std::size_t(shown - 1))];
+    scrollToViewportTop(*m_scroll, *line, m_keptLine->top);
+    m_keeping = false;
+}
+
+bool IterationPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Leave)
+        m_keptLine.reset();
+    // The body's layout has placed the lines anew by the time a filter sees these.
+    if (watched == m_body && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        keepActedLine();
+    return QWidget::eventFilter(watched, event);
+}

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Kit/Clock.h"
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class Ticket;
 class TicketLine;
@@ -81,6 +83,7 @@ public:
     // The lines shown, top to bottom.
     std::vector<TicketLine*> iterationLines() const;
     QLabel* noTicketsLabel() const { return m_noTickets; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // Null while the iteration is closed.
     QWidget* backlogSection() const;
     QLineEdit* searchField() const { return m_search; }
@@ -103,6 +106,12 @@ private:
     void refreshBacklogCandidates(const Project& project);
     void showBacklog();
     void openTicket(const QUuid& ticket);
+    // A line's "+" or "−" changes what stands above the lines below it (the
+    // iteration's list, the outlook): the line that takes the acted one's
+    // place stays under the pointer until the user scrolls or leaves.
+    void actOnLine(TicketLine* line, const std::function<void()>& action);
+    void keepActedLine();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     struct Candidate {
         QUuid id;
@@ -118,6 +127,7 @@ private:
     QUuid m_iterationId;
     OpenAction m_onOpen;
 
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     QLabel* m_name = nullptr;
     CapsuleLabel* m_state = nullptr;
@@ -145,6 +155,13 @@ private:
     // every change; a keystroke in the search only filters it.
     std::vector<Candidate> m_candidates;
     QHash<QUuid, Candidate> m_foldCache;
+    struct KeptLine {
+        bool backlog = true;
+        std::size_t index = 0;
+        int top = 0; // in the viewport
+    };
+    std::optional<KeptLine> m_keptLine;
+    bool m_keeping = false;
     QPointer<QMessageBox> m_confirmation;
     QPointer<IterationFormSheet> m_editSheet;
     QPointer<IterationCloseSheet> m_closeSheet;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -218,6 +220,12 @@ void IterationsView::refresh()
 
     {
         const QSignalBlocker quiet(m_list);
+        // Every change rebuilds the rows: the list stays where the user scrolled it.
+        const int scrolled = m_list->verticalScrollBar()->value();
+        const auto scrollBack = qScopeGuard([this, scrolled] {
+            m_list->doItemsLayout();
+            m_list->verticalScrollBar()->setValue(scrolled);
+        });
         m_list->clear();
         for (const Iteration* iteration : iterations) {
             auto* item = new QListWidgetItem;

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -329,4 +331,38 @@ TEST_F(DevPackSheetTest, Screenshots)
             nullptr);
     DevPackSheet* sheet = show();
     saveShot(sheet, QStringLiteral("devpacks-packs"));
+}
+
+TEST_F(DevPackSheetTest, ActingOnAPackFarDownTheListKeepsItWhereItStood)
+{
+    FakeMailProgram fake;
+    std::vector<Person*> people;
+    for (int i = 1; i <= 8; ++i) {
+        people.push_back(person(QStringLiteral("Person %1").arg(i), QStringLiteral("p%1@example.com").arg(i)));
+        flagged(QStringLiteral("Work %1").arg(i), people.back(), "Backlog");
+    }
+    DevPackSheet* sheet = show();
+    sheet->resize(760, 520);
+    QApplication::processEvents();
+    auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("packList"));
+    ASSERT_NE(list, nullptr);
+    const QUuid last = people.back()->id();
+    list->ensureWidgetVisible(sheet->emailButton(last));
+    QApplication::processEvents();
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the sheet shows only some of the packs";
+    const auto top = [&] { return sheet->packBox(last)->mapTo(list->viewport(), QPoint()).y(); };
+    const int before = top();
+
+    // The follow-ups appear under the pack once its mail is open: the pack stays put.
+    QTest::mouseClick(sheet->emailButton(last), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->opened().contains(last); }, 10000));
+    EXPECT_EQ(top(), before);
+    ASSERT_TRUE(sheet->moveButton(last));
+    QTest::mouseClick(sheet->moveButton(last), Qt::LeftButton);
+    EXPECT_EQ(sheet->notice(), QStringLiteral("Moved 1 ticket to In Progress."));
+    EXPECT_EQ(top(), before) << "the list jumped after the move";
+    EXPECT_EQ(sheet->focusWidget(), sheet->moveButton(last)) << "the focus stays on the button the user pressed";
+    QApplication::processEvents();
+    EXPECT_EQ(top(), before);
 }

@@ -3,12 +3,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "Kit/CapsuleLabel.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
+#include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationPanel.h"
 #include "Planning/TicketLine.h"
 #include "PlanningFixture.h"
@@ -246,4 +249,63 @@ TEST(IterationPanel, APanelThatGoesAwayTakesItsSheetsWithoutActingOnThem)
     }
     QApplication::processEvents();
     EXPECT_EQ(iteration->state(), IterationState::active);
+}
+
+// Adding a ticket puts a line above the backlog and may grow the outlook:
+// the line that takes the added one's place stays under the pointer, so
+// clicking on at one spot adds one ticket after another.
+TEST(IterationPanel, PlusKeepsTheNextBacklogLineUnderThePointer)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    for (int i = 0; i < 40; ++i)
+        f.ticket(QStringLiteral("Ticket %1").arg(i), f.backlog);
+    ShownPanel shown(f, *iteration);
+    shown.panel.resize(900, 520);
+    IterationOutlookCard* outlook = shown.panel.outlookCard();
+    const auto outlookSettled = [&] {
+        const bool settled = QTest::qWaitFor([&] { return !outlook->isRunning(); }, 10000);
+        QApplication::processEvents();
+        return settled;
+    };
+    ASSERT_TRUE(outlookSettled());
+    QScrollArea* area = shown.panel.scrollArea();
+    area->ensureWidgetVisible(shown.panel.backlogLines()[12], 0, 200);
+    QApplication::processEvents();
+    const int scrolled = area->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    const QWidget* plus = shown.panel.backlogLines()[12]->trailing();
+    const QPoint pointer = plus->mapTo(&shown.panel, plus->rect().center());
+    const auto lineUnderPointer = [&]() -> TicketLine* {
+        auto* button = qobject_cast<QToolButton*>(shown.panel.childAt(pointer));
+        return button ? qobject_cast<TicketLine*>(button->parentWidget()) : nullptr;
+    };
+
+    // Each click runs the outlook again, which grows the card when its answer
+    // comes in: the clicks come while it runs, the last one after it is done.
+    QStringList added;
+    for (int click = 0; click < 3; ++click) {
+        if (click == 2) {
+            ASSERT_TRUE(outlookSettled());
+        }
+        TicketLine* line = lineUnderPointer();
+        ASSERT_NE(line, nullptr) << "no line under the pointer before click " << click + 1;
+        added << line->referenceCode();
+        QToolButton* under = qobject_cast<QToolButton*>(line->trailing());
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&shown.panel, pointer));
+    }
+    ASSERT_TRUE(outlookSettled());
+    EXPECT_EQ(added, QStringList({ "MOB-13", "MOB-14", "MOB-15" }));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), added);
+    EXPECT_EQ(lineUnderPointer(), shown.panel.backlogLines()[12]);
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << "the content above grew, so the list scrolled on";
+
+    // Once the user scrolls, the list stays where they take it, also when a
+    // change made elsewhere rebuilds it.
+    area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int chosen = area->verticalScrollBar()->value();
+    f.service.setIteration(*f.ticket("Planned elsewhere", f.backlog), iteration);
+    ASSERT_TRUE(outlookSettled());
+    EXPECT_EQ(shown.panel.iterationLines().size(), 4u);
+    EXPECT_EQ(area->verticalScrollBar()->value(), chosen);
 }

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Kit/CapsuleLabel.h"
@@ -209,4 +210,24 @@ TEST(IterationsView, TheFirstForecastsSaveBuildsTheViewOnce)
     EXPECT_EQ(view.findChildren<IterationPanel*>().size(), 1);
     ASSERT_NE(view.panel(), nullptr);
     EXPECT_EQ(view.panel()->outlookCard()->runsStarted(), 1);
+}
+
+// Every change rebuilds the rows: a list scrolled down stays where it is.
+TEST(IterationsView, TheListKeepsItsScrollPositionWhenAChangeRebuildsIt)
+{
+    PlanningFixture f;
+    for (int i = 1; i <= 30; ++i)
+        f.iteration(QStringLiteral("Sprint %1").arg(i));
+    ShownIterations shown(f);
+    shown.view.resize(1200, 500);
+    QApplication::processEvents();
+    QScrollBar* bar = shown.view.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "thirty rows do not fit";
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    f.ticket("Planned", f.backlog);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
 }
