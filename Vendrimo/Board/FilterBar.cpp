@@ -232,7 +232,45 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
 
-    // The search box: a rounded field with the magnifier and a clear button.
+    row->addWidget(buildSearchBox());
+
+    buildPickers();
+    for (QComboBox* picker : { m_epic, m_assignee, m_priority, m_status, m_iteration, m_tag })
+        row->addWidget(picker);
+
+    buildToggles();
+    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived })
+        row->addWidget(toggle);
+    m_clear = new QPushButton(QStringLiteral("Clear filters"));
+    m_clear->setObjectName(QStringLiteral("clearFilters"));
+    m_clear->setAutoDefault(false);
+    // Clearing leaves the keyboard focus where it was, in the search field too.
+    m_clear->setFocusPolicy(Qt::TabFocus);
+    // Hidden, it still holds its room: the first letter typed into the search
+    // must not wrap the bar onto a second row.
+    QSizePolicy clearKeepsItsRoom = m_clear->sizePolicy();
+    clearKeepsItsRoom.setRetainSizeWhenHidden(true);
+    m_clear->setSizePolicy(clearKeepsItsRoom);
+    row->addWidget(m_clear);
+    row->setTrailing(m_clear);
+
+    connectEdits();
+
+    // Ctrl+F lives on the bar, so it exists exactly while the bar is shown.
+    m_findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    m_findShortcut->setContext(Qt::WindowShortcut);
+    connect(m_findShortcut, &QShortcut::activated, this, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+
+    refreshChoices();
+    showFilter();
+}
+
+// The search box: a rounded field with the magnifier and a clear button.
+QWidget* FilterBar::buildSearchBox()
+{
     m_searchBox = new QWidget;
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
     m_searchBox->setAttribute(Qt::WA_StyledBackground);
@@ -264,41 +302,17 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     box->addWidget(magnifier);
     box->addWidget(m_search, 1);
     box->addWidget(m_searchClear);
-    row->addWidget(m_searchBox);
+    return m_searchBox;
+}
 
+void FilterBar::buildPickers()
+{
     m_epic = makePicker(QStringLiteral("Epic"));
     m_assignee = makePicker(QStringLiteral("Assignee"));
     m_priority = makePicker(QStringLiteral("Priority"));
     m_status = makePicker(QStringLiteral("Status"));
     m_iteration = makePicker(QStringLiteral("Iteration"));
     m_tag = makePicker(QStringLiteral("Tag"));
-    for (QComboBox* picker : { m_epic, m_assignee, m_priority, m_status, m_iteration, m_tag })
-        row->addWidget(picker);
-
-    m_blocked = makeToggle(QStringLiteral("Blocked"));
-    m_thisWeek = makeToggle(QStringLiteral("This week"));
-    m_thisWeek->setToolTip(QStringLiteral("Only tickets flagged for this week's development pack"));
-    m_archived = makeToggle(QStringLiteral("Archived"));
-    // A toggle that is on keeps the accent, like a pressed button that stays down.
-    const QString toggleStyle = QStringLiteral(
-        "QPushButton { padding: 4px 8px; }"
-        "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
-    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived }) {
-        toggle->setStyleSheet(toggleStyle);
-        row->addWidget(toggle);
-    }
-    m_clear = new QPushButton(QStringLiteral("Clear filters"));
-    m_clear->setObjectName(QStringLiteral("clearFilters"));
-    m_clear->setAutoDefault(false);
-    // Clearing leaves the keyboard focus where it was, in the search field too.
-    m_clear->setFocusPolicy(Qt::TabFocus);
-    // Hidden, it still holds its room: the first letter typed into the search
-    // must not wrap the bar onto a second row.
-    QSizePolicy clearKeepsItsRoom = m_clear->sizePolicy();
-    clearKeepsItsRoom.setRetainSizeWhenHidden(true);
-    m_clear->setSizePolicy(clearKeepsItsRoom);
-    row->addWidget(m_clear);
-    row->setTrailing(m_clear);
 
     // Priority and status never change their entries.
     std::vector<PickerChoice> priorities { { QStringLiteral("Any priority"), -1 } };
@@ -309,7 +323,25 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     for (StatusFilter status : allStatusFilters)
         statuses.push_back({ label(status), rawValue(status) });
     setPickerChoices(m_status, statuses);
+}
 
+void FilterBar::buildToggles()
+{
+    m_blocked = makeToggle(QStringLiteral("Blocked"));
+    m_thisWeek = makeToggle(QStringLiteral("This week"));
+    m_thisWeek->setToolTip(QStringLiteral("Only tickets flagged for this week's development pack"));
+    m_archived = makeToggle(QStringLiteral("Archived"));
+    // A toggle that is on keeps the accent, like a pressed button that stays down.
+    const QString toggleStyle = QStringLiteral(
+        "QPushButton { padding: 4px 8px; }"
+        "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
+    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived })
+        toggle->setStyleSheet(toggleStyle);
+}
+
+// Each control edits its part of the filter.
+void FilterBar::connectEdits()
+{
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](TicketFilter& f) { f.text = text; }); });
     connect(m_searchClear, &QToolButton::clicked, this,
@@ -352,17 +384,6 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     connect(m_archived, &QPushButton::clicked, this,
             [this](bool on) { edit([&](TicketFilter& f) { f.includeArchived = on; }); });
     connect(m_clear, &QPushButton::clicked, this, [this] { edit([](TicketFilter& f) { f = TicketFilter {}; }); });
-
-    // Ctrl+F lives on the bar, so it exists exactly while the bar is shown.
-    m_findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    m_findShortcut->setContext(Qt::WindowShortcut);
-    connect(m_findShortcut, &QShortcut::activated, this, [this] {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
-    });
-
-    refreshChoices();
-    showFilter();
 }
 
 FilterBar::~FilterBar() = default;

@@ -76,6 +76,12 @@ signals:
     void filterEdited(const TicketFilter& filter);
 
 private:
+    // The parts of the bar, left to right, and what they edit.
+    QWidget* buildSearchBox();
+    void buildPickers();
+    void buildToggles();
+    void connectEdits();
+
     // The shown project, while it is stored.
     Project* project() const;
     void modelChanged(const ModelChange& change);

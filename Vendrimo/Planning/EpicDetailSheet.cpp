@@ -123,7 +123,37 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
         column->addSpacing(12);
     };
 
-    // Name and details.
+    addSection({}, buildNamingCard(epic));
+    addSection(QStringLiteral("Colour"), buildColourCard());
+    addSection(QStringLiteral("Dates"), buildDatesCard(epic));
+    addSection(QStringLiteral("Waits for"), buildWaitsCard());
+    addSection(QStringLiteral("Progress"), buildProgressCard());
+    addSection(QStringLiteral("When will it be done?"), buildForecastCard());
+    addSection(QStringLiteral("Tickets"), buildTicketsCard());
+
+    m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
+    m_delete->setObjectName(QStringLiteral("deleteEpic"));
+    m_delete->setAutoDefault(false);
+    styleAsDestructive(m_delete);
+    column->addWidget(m_delete, 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &EpicDetailSheet::save);
+    connect(m_delete, &QPushButton::clicked, this, &EpicDetailSheet::requestDelete);
+    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
+    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
+    connect(&m_context, &ModelContext::changed, this, &EpicDetailSheet::modelChanged);
+
+    refreshLive();
+    fitToScreen();
+    m_name->setFocus();
+}
+
+EpicDetailSheet::~EpicDetailSheet() = default;
+
+QFrame* EpicDetailSheet::buildNamingCard(const Epic& epic)
+{
     QFrame* naming = formCard();
     QFormLayout* namingForm = formLayoutIn(naming);
     m_name = new QLineEdit(epic.name());
@@ -135,9 +165,11 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     m_details->setMinimumHeight(80);
     m_details->setTabChangesFocus(true);
     namingForm->addRow(m_details);
-    addSection({}, naming);
+    return naming;
+}
 
-    // Colour.
+QFrame* EpicDetailSheet::buildColourCard()
+{
     QFrame* colours = formCard();
     auto* swatchRow = new QHBoxLayout(colours);
     swatchRow->setContentsMargins(14, 12, 14, 12);
@@ -157,9 +189,12 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     }
     swatchRow->addStretch(1);
     showSwatches();
-    addSection(QStringLiteral("Colour"), colours);
+    return colours;
+}
 
-    // Dates: a day picked in the user's calendar, today until one is stored.
+// A day picked in the user's calendar, today until one is stored.
+QFrame* EpicDetailSheet::buildDatesCard(const Epic& epic)
+{
     const UserCalendar calendar = UserCalendar::current();
     const QDate today = calendar.dayOf(m_clock.now());
     QFrame* dates = formCard();
@@ -185,9 +220,11 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     connect(m_hasStart, &QCheckBox::toggled, this, showPickers);
     connect(m_hasDue, &QCheckBox::toggled, this, showPickers);
     showPickers();
-    addSection(QStringLiteral("Dates"), dates);
+    return dates;
+}
 
-    // Waits for.
+QFrame* EpicDetailSheet::buildWaitsCard()
+{
     QFrame* waits = formCard();
     auto* waitsColumn = new QVBoxLayout(waits);
     waitsColumn->setContentsMargins(14, 12, 14, 12);
@@ -212,9 +249,11 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     m_waitedForBy->setAlignment(Qt::AlignRight | Qt::AlignTop);
     waitedRow->addWidget(m_waitedForBy, 1);
     waitsColumn->addWidget(m_waitedForByRow);
-    addSection(QStringLiteral("Waits for"), waits);
+    return waits;
+}
 
-    // Progress.
+QFrame* EpicDetailSheet::buildProgressCard()
+{
     QFrame* progress = formCard();
     QFormLayout* progressForm = formLayoutIn(progress);
     m_progress = new QProgressBar;
@@ -229,17 +268,22 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
         progressForm->addRow(QString::fromLatin1(label), value);
         m_progressValues.insert(QString::fromLatin1(label), value);
     }
-    addSection(QStringLiteral("Progress"), progress);
+    return progress;
+}
 
+QFrame* EpicDetailSheet::buildForecastCard()
+{
     QFrame* forecast = formCard();
     auto* forecastColumn = new QVBoxLayout(forecast);
     forecastColumn->setContentsMargins(0, 0, 0, 0);
     m_forecastSection = new EpicForecastSection(m_context, m_epicId);
     connect(m_forecastSection, &EpicForecastSection::failed, m_errorAlert, &ErrorAlert::show);
     forecastColumn->addWidget(m_forecastSection);
-    addSection(QStringLiteral("When will it be done?"), forecast);
+    return forecast;
+}
 
-    // Tickets.
+QFrame* EpicDetailSheet::buildTicketsCard()
+{
     QFrame* tickets = formCard();
     auto* ticketsColumn = new QVBoxLayout(tickets);
     ticketsColumn->setContentsMargins(14, 12, 14, 12);
@@ -266,28 +310,8 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
     m_tickets->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
     m_tickets->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"));
     ticketsColumn->addWidget(m_tickets);
-    addSection(QStringLiteral("Tickets"), tickets);
-
-    m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
-    m_delete->setObjectName(QStringLiteral("deleteEpic"));
-    m_delete->setAutoDefault(false);
-    styleAsDestructive(m_delete);
-    column->addWidget(m_delete, 0, Qt::AlignLeft);
-    column->addStretch(1);
-
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, &EpicDetailSheet::save);
-    connect(m_delete, &QPushButton::clicked, this, &EpicDetailSheet::requestDelete);
-    auto* closeShortcut = new QShortcut(QKeySequence::Close, this);
-    connect(closeShortcut, &QShortcut::activated, this, &QDialog::reject);
-    connect(&m_context, &ModelContext::changed, this, &EpicDetailSheet::modelChanged);
-
-    refreshLive();
-    fitToScreen();
-    m_name->setFocus();
+    return tickets;
 }
-
-EpicDetailSheet::~EpicDetailSheet() = default;
 
 Epic* EpicDetailSheet::epic() const { return m_context.object<Epic>(m_epicId); }
 

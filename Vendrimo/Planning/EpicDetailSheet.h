@@ -17,6 +17,7 @@ class EpicForecastSection;
 class ModelContext;
 class QCheckBox;
 class QDateEdit;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -91,6 +92,15 @@ public:
     QMessageBox* deleteConfirmation() const;
 
 private:
+    // The cards of the sheet, top to bottom.
+    QFrame* buildNamingCard(const Epic& epic);
+    QFrame* buildColourCard();
+    QFrame* buildDatesCard(const Epic& epic);
+    QFrame* buildWaitsCard();
+    QFrame* buildProgressCard();
+    QFrame* buildForecastCard();
+    QFrame* buildTicketsCard();
+
     Epic* epic() const;
     void modelChanged(const ModelChange& change);
     void refreshLive();

@@ -96,7 +96,35 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     scroll->setWidget(m_body);
     outer->addWidget(scroll);
 
-    // The header.
+    column->addLayout(buildHeader());
+
+    column->addWidget(buildResultCard());
+
+    m_outlook = new IterationOutlookCard(m_context, m_projectId, m_iterationId);
+    column->addWidget(m_outlook);
+
+    column->addLayout(buildTickets());
+
+    column->addWidget(buildBacklog());
+    column->addStretch(1);
+
+    connect(m_search, &QLineEdit::textChanged, this, &IterationPanel::showBacklog);
+    connect(m_search, &QLineEdit::textEdited, this, [this] { m_keptLine.reset(); });
+    // The content moves later too, when the outlook's forecast comes in and
+    // the card grows: each new layout and range puts the kept line back.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &IterationPanel::keepActedLine);
+    m_body->installEventFilter(this);
+    // The wheel, the bar and the keys all act through the bar: the user
+    // takes the list where they want it.
+    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keptLine.reset(); });
+    scroll->viewport()->installEventFilter(this);
+    connect(&m_context, &ModelContext::changed, this, &IterationPanel::modelChanged);
+    refresh();
+}
+
+// The name, state and overdue capsules, the actions, the dates and the goal.
+QLayout* IterationPanel::buildHeader()
+{
     auto* header = new QVBoxLayout;
     header->setSpacing(8);
     auto* titleRow = new QHBoxLayout;
@@ -134,9 +162,12 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     m_goal->setTextFormat(Qt::PlainText);
     m_goal->setWordWrap(true);
     header->addWidget(m_goal);
-    column->addLayout(header);
+    return header;
+}
 
-    // The result of a closed iteration.
+// The result of a closed iteration.
+QFrame* IterationPanel::buildResultCard()
+{
     m_result = quietCard(QStringLiteral("resultCard"));
     auto* result = new QVBoxLayout(m_result);
     result->setContentsMargins(14, 14, 14, 14);
@@ -163,12 +194,12 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     result->addLayout(figures);
     m_closedOn = secondaryLabel(QString(), TextStyle::caption);
     result->addWidget(m_closedOn);
-    column->addWidget(m_result);
+    return m_result;
+}
 
-    m_outlook = new IterationOutlookCard(m_context, m_projectId, m_iterationId);
-    column->addWidget(m_outlook);
-
-    // The iteration's tickets.
+// The iteration's tickets.
+QLayout* IterationPanel::buildTickets()
+{
     auto* tickets = new QVBoxLayout;
     tickets->setSpacing(6);
     auto* ticketsTitle = new QLabel(QStringLiteral("In this iteration"));
@@ -179,9 +210,12 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     m_iterationList = new QVBoxLayout;
     m_iterationList->setSpacing(6);
     tickets->addLayout(m_iterationList);
-    column->addLayout(tickets);
+    return tickets;
+}
 
-    // The backlog.
+// The open tickets in no iteration, with a search.
+QWidget* IterationPanel::buildBacklog()
+{
     m_backlog = new QWidget;
     m_backlog->setObjectName(QStringLiteral("backlogSection"));
     auto* backlog = new QVBoxLayout(m_backlog);
@@ -208,21 +242,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
     m_backlogNote = secondaryLabel(QStringLiteral("Showing the first 200. Use the search to narrow the list."),
                                    TextStyle::caption);
     backlog->addWidget(m_backlogNote);
-    column->addWidget(m_backlog);
-    column->addStretch(1);
-
-    connect(m_search, &QLineEdit::textChanged, this, &IterationPanel::showBacklog);
-    connect(m_search, &QLineEdit::textEdited, this, [this] { m_keptLine.reset(); });
-    // The content moves later too, when the outlook's forecast comes in and
-    // the card grows: each new layout and range puts the kept line back.
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &IterationPanel::keepActedLine);
-    m_body->installEventFilter(this);
-    // The wheel, the bar and the keys all act through the bar: the user
-    // takes the list where they want it.
-    connect(scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_keptLine.reset(); });
-    scroll->viewport()->installEventFilter(this);
-    connect(&m_context, &ModelContext::changed, this, &IterationPanel::modelChanged);
-    refresh();
+    return m_backlog;
 }
 
 IterationPanel::~IterationPanel() = default;

@@ -22,6 +22,7 @@ class ModelContext;
 class Project;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
@@ -97,6 +98,12 @@ public:
     ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
+    // The parts of the panel, top to bottom.
+    QLayout* buildHeader();
+    QFrame* buildResultCard();
+    QLayout* buildTickets();
+    QWidget* buildBacklog();
+
     Project* project() const;
     Iteration* iteration() const;
     void modelChanged(const ModelChange& change);

@@ -59,100 +59,25 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
     m_run = new BackgroundRun(this);
     m_pages = new QStackedLayout(this);
 
-    // The empty state: only the button that adds a milestone, above the message.
-    auto* emptyPage = new QWidget;
-    auto* emptyColumn = new QVBoxLayout(emptyPage);
-    emptyColumn->setContentsMargins(0, 0, 0, 0);
-    emptyColumn->setSpacing(0);
-    auto* emptyBar = new QHBoxLayout;
-    emptyBar->setContentsMargins(16, 10, 16, 10);
-    m_emptyAddMilestone = addMilestoneButtonNamed(QStringLiteral("emptyAddMilestone"));
-    emptyBar->addWidget(m_emptyAddMilestone);
-    emptyBar->addStretch(1);
-    emptyColumn->addLayout(emptyBar);
-    emptyColumn->addWidget(horizontalDivider());
-    m_empty = new ContentUnavailableView(QStringLiteral("chart.bar.xaxis"), QStringLiteral("No dated epics"),
-                                         QStringLiteral("Give an epic a start or due date in the Epics view, or add a "
-                                                        "milestone, and it appears here."));
-    emptyColumn->addWidget(m_empty, 1);
-    m_pages->addWidget(emptyPage);
+    m_pages->addWidget(buildEmptyPage());
 
     m_content = new QWidget;
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setContentsMargins(16, 10, 16, 10);
-    toolbar->setSpacing(8);
-    auto* zooms = new QButtonGroup(this);
-    zooms->setExclusive(true);
-    auto* zoomControl = new QHBoxLayout;
-    zoomControl->setSpacing(0);
-    for (std::size_t i = 0; i < roadmapZooms().size(); ++i) {
-        const RoadmapZoom zoom = roadmapZooms()[i];
-        const auto side = i == 0 ? SegmentSide::first
-            : i + 1 == roadmapZooms().size() ? SegmentSide::last
-                                              : SegmentSide::middle;
-        QPushButton* button = segment(zoomLabel(zoom), side);
-        // The chosen segment's label is bold: room for it either way.
-        QFont bold = button->font();
-        bold.setBold(true);
-        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(zoomLabel(zoom)) + 2 * 14 + 6);
-        button->setChecked(zoom == m_zoom);
-        zooms->addButton(button, int(zoom));
-        zoomControl->addWidget(button);
-    }
-    auto* zoomBox = new QWidget;
-    zoomBox->setObjectName(QStringLiteral("zoomControl"));
-    zoomBox->setAccessibleName(QStringLiteral("Zoom"));
-    zoomBox->setLayout(zoomControl);
-    zoomControl->setContentsMargins(0, 0, 0, 0);
-    zoomBox->setMinimumWidth(260);
-    zoomBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    toolbar->addWidget(zoomBox);
-    m_today = new QPushButton(QStringLiteral("Today"));
-    m_today->setObjectName(QStringLiteral("today"));
-    m_today->setAutoDefault(false);
-    toolbar->addWidget(m_today);
-    m_addMilestone = addMilestoneButtonNamed(QStringLiteral("addMilestone"));
-    toolbar->addWidget(m_addMilestone);
-    m_legend = new ElidedLabel(QStringLiteral("\u25C6 due date   \u25AE planned, filled = done   \u25AC forecast 50% to "
-                                              "85% (red: after the due date)   \u2192 waits for   \u2691 milestone"));
-    m_legend->setObjectName(QStringLiteral("legend"));
-    m_legend->setFont(fontFor(TextStyle::caption));
-    m_legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_legend->setMinimumScale(0.7);
-    setSecondaryColour(m_legend);
-    toolbar->addSpacing(8);
-    toolbar->addWidget(m_legend, 1);
-    column->addLayout(toolbar);
+    column->addLayout(buildToolbar());
     column->addWidget(horizontalDivider());
 
     m_summary = new RoadmapSummaryPanel;
     column->addWidget(m_summary);
 
-    // The label column follows the canvas up and down but stays put sideways.
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    m_labels = new RoadmapLabelColumn(labelWidth);
-    body->addWidget(m_labels);
-    body->addWidget(verticalDivider());
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("roadmapScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(false);
-    m_canvas = new RoadmapCanvas;
-    m_scroll->setWidget(m_canvas);
-    body->addWidget(m_scroll, 1);
-    column->addLayout(body, 1);
+    column->addLayout(buildTimeline(labelWidth), 1);
     m_undated = secondaryLabel(QString(), TextStyle::caption);
     m_undated->setObjectName(QStringLiteral("undatedNote"));
     m_undated->setContentsMargins(16, 16, 16, 16);
     column->addWidget(m_undated);
     m_pages->addWidget(m_content);
 
-    connect(zooms, &QButtonGroup::idClicked, this, [this](int id) { setZoom(static_cast<RoadmapZoom>(id)); });
     connect(m_today, &QPushButton::clicked, this, &RoadmapView::scrollToToday);
     connect(m_addMilestone, &QPushButton::clicked, this, &RoadmapView::showNewMilestone);
     connect(m_emptyAddMilestone, &QPushButton::clicked, this, &RoadmapView::showNewMilestone);
@@ -171,6 +96,97 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
 
     rebuild();
     refreshForecast();
+}
+
+// The empty state: only the button that adds a milestone, above the message.
+QWidget* RoadmapView::buildEmptyPage()
+{
+    auto* page = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(page);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(0);
+    auto* emptyBar = new QHBoxLayout;
+    emptyBar->setContentsMargins(16, 10, 16, 10);
+    m_emptyAddMilestone = addMilestoneButtonNamed(QStringLiteral("emptyAddMilestone"));
+    emptyBar->addWidget(m_emptyAddMilestone);
+    emptyBar->addStretch(1);
+    emptyColumn->addLayout(emptyBar);
+    emptyColumn->addWidget(horizontalDivider());
+    m_empty = new ContentUnavailableView(QStringLiteral("chart.bar.xaxis"), QStringLiteral("No dated epics"),
+                                         QStringLiteral("Give an epic a start or due date in the Epics view, or add a "
+                                                        "milestone, and it appears here."));
+    emptyColumn->addWidget(m_empty, 1);
+    return page;
+}
+
+// The zoom, Today, the new milestone and the legend.
+QLayout* RoadmapView::buildToolbar()
+{
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 10, 16, 10);
+    bar->setSpacing(8);
+    auto* zooms = new QButtonGroup(this);
+    zooms->setExclusive(true);
+    auto* zoomControl = new QHBoxLayout;
+    zoomControl->setSpacing(0);
+    for (std::size_t i = 0; i < roadmapZooms().size(); ++i) {
+        const RoadmapZoom zoom = roadmapZooms()[i];
+        const auto side = i == 0 ? SegmentSide::first
+            : i + 1 == roadmapZooms().size() ? SegmentSide::last
+                                              : SegmentSide::middle;
+        QPushButton* button = segment(zoomLabel(zoom), side);
+        // The chosen segment's label is bold: room for it either way.
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(zoomLabel(zoom)) + 2 * 14 + 6);
+        button->setChecked(zoom == m_zoom);
+        zooms->addButton(button, int(zoom));
+        zoomControl->addWidget(button);
+    }
+    connect(zooms, &QButtonGroup::idClicked, this, [this](int id) { setZoom(static_cast<RoadmapZoom>(id)); });
+    auto* zoomBox = new QWidget;
+    zoomBox->setObjectName(QStringLiteral("zoomControl"));
+    zoomBox->setAccessibleName(QStringLiteral("Zoom"));
+    zoomBox->setLayout(zoomControl);
+    zoomControl->setContentsMargins(0, 0, 0, 0);
+    zoomBox->setMinimumWidth(260);
+    zoomBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    bar->addWidget(zoomBox);
+    m_today = new QPushButton(QStringLiteral("Today"));
+    m_today->setObjectName(QStringLiteral("today"));
+    m_today->setAutoDefault(false);
+    bar->addWidget(m_today);
+    m_addMilestone = addMilestoneButtonNamed(QStringLiteral("addMilestone"));
+    bar->addWidget(m_addMilestone);
+    m_legend = new ElidedLabel(QStringLiteral("\u25C6 due date   \u25AE planned, filled = done   \u25AC forecast 50% to "
+                                              "85% (red: after the due date)   \u2192 waits for   \u2691 milestone"));
+    m_legend->setObjectName(QStringLiteral("legend"));
+    m_legend->setFont(fontFor(TextStyle::caption));
+    m_legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_legend->setMinimumScale(0.7);
+    setSecondaryColour(m_legend);
+    bar->addSpacing(8);
+    bar->addWidget(m_legend, 1);
+    return bar;
+}
+
+// The label column follows the canvas up and down but stays put sideways.
+QLayout* RoadmapView::buildTimeline(int labelWidth)
+{
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_labels = new RoadmapLabelColumn(labelWidth);
+    body->addWidget(m_labels);
+    body->addWidget(verticalDivider());
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("roadmapScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_canvas = new RoadmapCanvas;
+    m_scroll->setWidget(m_canvas);
+    body->addWidget(m_scroll, 1);
+    return body;
 }
 
 RoadmapView::~RoadmapView() = default;

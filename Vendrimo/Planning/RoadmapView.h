@@ -24,6 +24,7 @@ class ModelContext;
 class Project;
 class QAbstractButton;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QStackedLayout;
@@ -99,6 +100,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The parts of the view, as the constructor lays them out.
+    QWidget* buildEmptyPage();
+    QLayout* buildToolbar();
+    QLayout* buildTimeline(int labelWidth);
+
     Project* project() const;
     void modelChanged(const ModelChange& change);
     void rebuild();

@@ -95,6 +95,54 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
+    row->addWidget(buildKindSidebar());
+    row->addWidget(verticalDivider());
+
+    auto* detail = new QVBoxLayout;
+    detail->setContentsMargins(20, 20, 20, 20);
+    detail->setSpacing(16);
+    row->addLayout(detail, 1);
+
+    detail->addLayout(buildTitleHeader());
+
+    detail->addWidget(buildPeriodBox());
+
+    auto* setupButton = new QPushButton(QStringLiteral("Project setup…"));
+    setupButton->setAutoDefault(false);
+    connect(setupButton, &QPushButton::clicked, this, &ReportsSheet::showProjectSetup);
+    m_recipientBox = linesBox(m_recipientLines, setupButton);
+    detail->addWidget(m_recipientBox);
+
+    auto* brandingButton = new QPushButton(QStringLiteral("Branding…"));
+    brandingButton->setAutoDefault(false);
+    connect(brandingButton, &QPushButton::clicked, this, &ReportsSheet::showBranding);
+    m_brandingBox = linesBox(m_brandingLines, brandingButton);
+    m_brandingBox->setTitle(QStringLiteral("Prepared by"));
+    detail->addWidget(m_brandingBox);
+
+    detail->addStretch(1);
+
+    detail->addLayout(buildActionRow());
+
+    m_internalNote = secondaryLabel(QStringLiteral("Internal reports show blockers, ticket titles and people. Email "
+                                                   "goes only to the internal address, never the client's."),
+                                    TextStyle::caption);
+    detail->addWidget(m_internalNote);
+
+    connect(m_kindList, &QListWidget::itemSelectionChanged, this, &ReportsSheet::showKind);
+    connect(&m_context, &ModelContext::changed, this, &ReportsSheet::modelChanged);
+    closeOnEscapeAndCtrlW(*this);
+
+    select(ReportKind::forecast);
+    showPeriod();
+    showBrandingBox();
+    showKind();
+    m_kindList->setFocus();
+}
+
+// The kinds of report under their audience's heading, on a sidebar's background.
+QWidget* ReportsSheet::buildKindSidebar()
+{
     // The list sits on its own background with a margin, as a sidebar does.
     auto* sidebar = new QWidget;
     sidebar->setFixedWidth(230);
@@ -130,18 +178,12 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
             item->setData(kindRole, static_cast<int>(kind));
         }
     }
-    row->addWidget(sidebar);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(separatorColour().name()));
-    row->addWidget(divider);
+    return sidebar;
+}
 
-    auto* detail = new QVBoxLayout;
-    detail->setContentsMargins(20, 20, 20, 20);
-    detail->setSpacing(16);
-    row->addLayout(detail, 1);
-
+// The kind's title with its audience tag, and what the report says.
+QLayout* ReportsSheet::buildTitleHeader()
+{
     auto* header = new QVBoxLayout;
     header->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
@@ -158,8 +200,12 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     header->addLayout(titleRow);
     m_explanation = secondaryLabel(QString());
     header->addWidget(m_explanation);
-    detail->addLayout(header);
+    return header;
+}
 
+// The completed-work report's period: presets and two days.
+QGroupBox* ReportsSheet::buildPeriodBox()
+{
     m_periodBox = new QGroupBox(QStringLiteral("Period"));
     auto* period = new QVBoxLayout(m_periodBox);
     period->setContentsMargins(4, 4, 4, 4);
@@ -199,23 +245,12 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     connect(m_to, &QDateEdit::userDateChanged, this, [this](QDate day) {
         m_options.to = UserCalendar::current().startOfDay(day);
     });
-    detail->addWidget(m_periodBox);
+    return m_periodBox;
+}
 
-    auto* setupButton = new QPushButton(QStringLiteral("Project setup…"));
-    setupButton->setAutoDefault(false);
-    connect(setupButton, &QPushButton::clicked, this, &ReportsSheet::showProjectSetup);
-    m_recipientBox = linesBox(m_recipientLines, setupButton);
-    detail->addWidget(m_recipientBox);
-
-    auto* brandingButton = new QPushButton(QStringLiteral("Branding…"));
-    brandingButton->setAutoDefault(false);
-    connect(brandingButton, &QPushButton::clicked, this, &ReportsSheet::showBranding);
-    m_brandingBox = linesBox(m_brandingLines, brandingButton);
-    m_brandingBox->setTitle(QStringLiteral("Prepared by"));
-    detail->addWidget(m_brandingBox);
-
-    detail->addStretch(1);
-
+// The busy bar, the weekly pack, and Close, Email and Save PDF.
+QLayout* ReportsSheet::buildActionRow()
+{
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_progress = new QProgressBar;
@@ -241,22 +276,7 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     m_saveButton->setDefault(true);
     connect(m_saveButton, &QPushButton::clicked, this, &ReportsSheet::save);
     actions->addWidget(m_saveButton);
-    detail->addLayout(actions);
-
-    m_internalNote = secondaryLabel(QStringLiteral("Internal reports show blockers, ticket titles and people. Email "
-                                                   "goes only to the internal address, never the client's."),
-                                    TextStyle::caption);
-    detail->addWidget(m_internalNote);
-
-    connect(m_kindList, &QListWidget::itemSelectionChanged, this, &ReportsSheet::showKind);
-    connect(&m_context, &ModelContext::changed, this, &ReportsSheet::modelChanged);
-    closeOnEscapeAndCtrlW(*this);
-
-    select(ReportKind::forecast);
-    showPeriod();
-    showBrandingBox();
-    showKind();
-    m_kindList->setFocus();
+    return actions;
 }
 
 Project* ReportsSheet::project() const { return m_context.object<Project>(m_projectId); }

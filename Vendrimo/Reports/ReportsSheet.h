@@ -23,10 +23,12 @@ class ProjectSetupSheet;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
+class QWidget;
 class WeeklyPackSheet;
 struct ModelChange;
 
@@ -105,6 +107,12 @@ public:
     static const QString buildFailure;
 
 private:
+    // The parts of the window, as the constructor lays them out.
+    QWidget* buildKindSidebar();
+    QLayout* buildTitleHeader();
+    QGroupBox* buildPeriodBox();
+    QLayout* buildActionRow();
+
     Project* project() const;
     void showKind();
     void showRecipient();
