@@ -36,6 +36,8 @@ const QString& assigneeName(const Ticket& ticket)
     return ticket.assignee() ? ticket.assignee()->name() : none;
 }
 
+constexpr int waitingForCommentsMs = 20;
+
 } // namespace
 
 TicketSearchIndex::TicketSearchIndex(ModelContext& context)
@@ -51,7 +53,7 @@ void TicketSearchIndex::prepare(const Project& project)
     m_context.requireOwningThread();
     m_preparedProject = project.id();
     m_preparedCount = 0;
-    m_preparing.start();
+    m_preparing.start(0);
 }
 
 void TicketSearchIndex::prepareSome()
@@ -62,6 +64,13 @@ void TicketSearchIndex::prepareSome()
         m_preparing.stop();
         return;
     }
+    // The comments are read while idle too: folding before they are in would
+    // read them all at once here, in one long stall, or fold every ticket twice.
+    if (!m_context.isLoaded(TicketComment::staticEntityType())) {
+        m_preparing.setInterval(waitingForCommentsMs);
+        return;
+    }
+    m_preparing.setInterval(0);
     // Short enough that a key press waiting behind it is not felt.
     constexpr qint64 sliceNs = 6'000'000;
     QElapsedTimer slice;

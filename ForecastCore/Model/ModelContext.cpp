@@ -2,6 +2,7 @@
 #include "Model/WalCheckpointer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -137,6 +138,12 @@ void ModelObject::noteRelatedChange(ModelObject* target)
         m_context->noteRelated(target);
 }
 
+void ModelObject::requireLoaded(const EntityType& type) const
+{
+    if (m_context)
+        m_context->requireLoaded(type);
+}
+
 // ---------------------------------------------------------------------------
 // List columns
 
@@ -193,6 +200,11 @@ namespace {
 constexpr qsizetype sharedTextLength = 64;
 constexpr qsizetype mostSharedTexts = 512;
 
+// The classes loaded on first use are read while the application is idle, in
+// slices short enough that a key press or a frame waiting behind one is not felt.
+constexpr qint64 idleSliceNs = 4'000'000;
+constexpr qint64 idleSliceRows = 256;
+
 } // namespace
 
 struct ModelContext::Table {
@@ -209,6 +221,13 @@ struct ModelContext::Table {
     std::unordered_map<ColumnSet, std::array<Sqlite::Statement, updateRows.size()>> updates;
     Sqlite::Statement erase;
     ColumnSet attributes = 0; // every attribute column but the id
+    // Whether every row of the store has been read, the last one read, the
+    // statement that reads on from there and, while reading, the short texts
+    // that equal rows share (see loadAll).
+    bool complete = true;
+    qint64 lastRead = 0;
+    Sqlite::Statement select;
+    std::vector<QSet<QString>> repeated;
     // Offsets of the attribute members in an object (from ModelObject), with their column.
     std::vector<std::pair<std::ptrdiff_t, std::size_t>> fields;
 
@@ -226,8 +245,13 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
     for (const EntityType* type : entities) {
         if (type->columns.size() > sizeof(ColumnSet) * 8)
             qFatal("%s has more stored properties than a save can track.", qPrintable(type->info.name));
+        for (const EntityType::Column& column : type->columns)
+            if (column.isReference() && column.target().loadedOnFirstUse)
+                qFatal("%s refers to %s, which is loaded on first use.", qPrintable(type->info.name),
+                       qPrintable(column.target().info.name));
         auto table = std::make_unique<Table>();
         table->type = type;
+        table->complete = !type->loadedOnFirstUse;
         for (std::size_t i = 1; i < type->columns.size(); ++i)
             if (!type->columns[i].isReference())
                 table->attributes |= ColumnSet{1} << i;
@@ -236,6 +260,8 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveDelayMs);
     connect(&m_autosave, &QTimer::timeout, this, &ModelContext::autosave);
+    m_idleReading.setInterval(0);
+    connect(&m_idleReading, &QTimer::timeout, this, &ModelContext::readWhileIdle);
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &ModelContext::autosave);
     openStore();
@@ -335,8 +361,12 @@ void ModelContext::openStore()
             // saves' would only hold the whole file in memory meanwhile.
             m_db.exec(QStringLiteral("PRAGMA cache_size=-2048"));
         }
-        if (objectCount == 0)
+        if (objectCount == 0) {
             createTables();
+            // A new store has nothing to read later.
+            for (const auto& table : m_tables)
+                table->complete = true;
+        }
         for (const auto& table : m_tables) {
             const EntityInfo& info = table->type->info;
             const QString name = Sqlite::quoted(info.name);
@@ -430,54 +460,124 @@ void ModelContext::checkVersion()
 
 void ModelContext::loadAll()
 {
-    struct PendingLink {
-        ModelObject* object;
-        const EntityType::Column* column;
-        QUuid target;
-    };
     std::vector<PendingLink> links;
-    for (const auto& table : m_tables) {
-        const EntityType& type = *table->type;
-        // Short texts repeat from row to row (the column names of hundreds of
-        // thousands of events): equal ones share one copy.
-        std::vector<QSet<QString>> repeated(type.columns.size());
+    for (const auto& table : m_tables)
+        if (table->complete)
+            readRows(*table, -1, links);
+    resolve(links);
+    const bool deferred = std::any_of(m_tables.begin(), m_tables.end(), [](const auto& t) { return !t->complete; });
+    if (deferred && QCoreApplication::instance())
+        m_idleReading.start();
+}
+
+void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>& links)
+{
+    const EntityType& type = *table.type;
+    if (!table.select.isValid()) {
         QStringList columns;
         for (const EntityType::Column& column : type.columns)
             columns << Sqlite::quoted(type.info.properties[static_cast<std::size_t>(column.property)].name);
-        Sqlite::Statement select = m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 ORDER BY \"seq\"")
-                                                    .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
-        while (select.step()) {
-            ModelObject* object = type.makeEmpty();
-            object->m_seq = select.columnInt(0);
-            object->m_context = this;
-            table->objects.push_back(object);
-            for (std::size_t i = 0; i < type.columns.size(); ++i) {
-                const EntityType::Column& column = type.columns[i];
-                const int index = static_cast<int>(i) + 1;
-                if (column.isReference()) {
-                    if (!select.columnIsNull(index))
-                        links.push_back({object, &column, StoredValue<QUuid>::fromSql(select.column(index))});
-                } else {
-                    SqlValue value = select.column(index);
-                    if (auto* text = std::get_if<QString>(&value); text && text->size() <= sharedTextLength) {
-                        QSet<QString>& seen = repeated[i];
-                        if (const auto it = seen.constFind(*text); it != seen.constEnd())
-                            *text = *it;
-                        else if (seen.size() < mostSharedTexts)
-                            seen.insert(*text);
-                    }
-                    column.write(*object, value);
-                }
-            }
-            table->byId.insert(object->m_id, object);
-            table->nextSeq = object->m_seq + 1;
-        }
+        table.select = m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 WHERE \"seq\">? ORDER BY \"seq\" LIMIT ?")
+                                        .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
+        // Short texts repeat from row to row (the column names of hundreds of
+        // thousands of events): equal ones share one copy.
+        table.repeated.assign(type.columns.size(), {});
     }
+    Sqlite::Statement& select = table.select;
+    select.reset();
+    select.bind(1, table.lastRead);
+    select.bind(2, rows); // SQLite reads a negative limit as none
+    qint64 read = 0;
+    while (select.step()) {
+        ModelObject* object = type.makeEmpty();
+        object->m_seq = select.columnInt(0);
+        object->m_context = this;
+        table.objects.push_back(object);
+        for (std::size_t i = 0; i < type.columns.size(); ++i) {
+            const EntityType::Column& column = type.columns[i];
+            const int index = static_cast<int>(i) + 1;
+            if (column.isReference()) {
+                if (!select.columnIsNull(index))
+                    links.push_back({object, &column, StoredValue<QUuid>::fromSql(select.column(index))});
+            } else {
+                SqlValue value = select.column(index);
+                if (auto* text = std::get_if<QString>(&value); text && text->size() <= sharedTextLength) {
+                    QSet<QString>& seen = table.repeated[i];
+                    if (const auto it = seen.constFind(*text); it != seen.constEnd())
+                        *text = *it;
+                    else if (seen.size() < mostSharedTexts)
+                        seen.insert(*text);
+                }
+                column.write(*object, value);
+            }
+        }
+        table.byId.insert(object->m_id, object);
+        table.lastRead = object->m_seq;
+        table.nextSeq = object->m_seq + 1;
+        ++read;
+    }
+    if (rows < 0 || read < rows) {
+        table.complete = true;
+        table.select = {};
+        table.repeated = {};
+    }
+}
+
+void ModelContext::resolve(const std::vector<PendingLink>& links)
+{
     for (const PendingLink& link : links) {
         // A reference to a missing object reads as no reference.
         if (ModelObject* target = tableOf(link.column->target()).byId.value(link.target))
             link.column->attach(*link.object, target);
     }
+}
+
+void ModelContext::requireLoaded(const EntityType& type) const
+{
+    requireComplete(tableOf(type));
+}
+
+bool ModelContext::isLoaded(const EntityType& type) const
+{
+    return tableOf(type).complete;
+}
+
+void ModelContext::requireComplete(Table& table) const
+{
+    if (table.complete)
+        return;
+    requireOwningThread();
+    // Reading what was always in the store changes nothing a reader could see
+    // before: the context is logically the same.
+    auto* self = const_cast<ModelContext*>(this);
+    std::vector<PendingLink> links;
+    try {
+        self->readRows(table, -1, links);
+    } catch (const Sqlite::Failure& failure) {
+        self->resolve(links);
+        throw openFailure(failure);
+    }
+    self->resolve(links);
+}
+
+void ModelContext::readWhileIdle()
+{
+    const auto next = std::find_if(m_tables.begin(), m_tables.end(), [](const auto& t) { return !t->complete; });
+    if (next == m_tables.end()) {
+        m_idleReading.stop();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    std::vector<PendingLink> links;
+    try {
+        while (!(*next)->complete && slice.nsecsElapsed() < idleSliceNs)
+            readRows(**next, idleSliceRows, links);
+    } catch (const Sqlite::Failure&) {
+        // The first use reads again and reports what fails.
+        m_idleReading.stop();
+    }
+    resolve(links);
 }
 
 // --- changes ---------------------------------------------------------------
@@ -490,6 +590,8 @@ void ModelContext::insertObject(ModelObject* object)
     if (object->m_context)
         qFatal("%s is already in a model context.", qPrintable(object->entityType().info.name));
     Table& table = tableOf(object->entityType());
+    // Its row number follows every stored row, and its id is checked against theirs.
+    requireComplete(table);
     object->m_context = this;
     object->m_seq = table.nextSeq++;
     object->m_flags = ModelObject::New;
@@ -650,10 +752,13 @@ void ModelContext::remove(ModelObject* object)
         qFatal("Only an object of this context can be deleted.");
     if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
         return;
+    const EntityType& type = object->entityType();
+    // The delete rules reach every member of the lists, also the ones not read yet.
+    for (const EntityType::Relationship& relationship : type.relationships)
+        requireComplete(tableOf(relationship.target()));
     noteChange(object, false);
     object->m_flags |= ModelObject::Deleted;
     batch(object, &ModelChange::deleted);
-    const EntityType& type = object->entityType();
     for (const EntityType::Relationship& relationship : type.relationships) {
         // The whole list goes at once, so deleting a project of many tickets stays linear.
         for (ModelObject* member : relationship.takeAll(*object)) {
@@ -966,7 +1071,9 @@ void ModelContext::setWaitForDisk(bool wait)
 void ModelContext::forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const
 {
     requireOwningThread();
-    for (ModelObject* object : tableOf(type).objects)
+    Table& table = tableOf(type);
+    requireComplete(table);
+    for (ModelObject* object : table.objects)
         if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
             visit(object);
 }
@@ -981,7 +1088,9 @@ qsizetype ModelContext::liveCount(const EntityType& type) const
 ModelObject* ModelContext::objectWithId(const EntityType& type, const QUuid& id) const
 {
     requireOwningThread();
-    ModelObject* object = tableOf(type).byId.value(id);
+    Table& table = tableOf(type);
+    requireComplete(table);
+    ModelObject* object = table.byId.value(id);
     if (object && (object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
         return nullptr;
     return object;

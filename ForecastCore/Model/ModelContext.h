@@ -159,6 +159,11 @@ public:
 
     // The checks every entry point makes; a failed one aborts.
     void requireOwningThread() const;
+    // Reads the rest of a class loaded on first use; nothing for the others.
+    // Throws StoreError when the store cannot be read.
+    void requireLoaded(const EntityType& type) const;
+    // Whether every row of the class has been read (always so for the others).
+    bool isLoaded(const EntityType& type) const;
 
 signals:
     void changed(const ModelChange& change);
@@ -188,6 +193,16 @@ private:
     void checkVersion();
     qint64 storedApplicationId();
     void loadAll();
+    struct PendingLink {
+        ModelObject* object;
+        const EntityType::Column* column;
+        QUuid target;
+    };
+    // Reads up to `rows` more rows of the table (all of them when negative).
+    void readRows(Table& table, qint64 rows, std::vector<PendingLink>& links);
+    void resolve(const std::vector<PendingLink>& links);
+    void requireComplete(Table& table) const;
+    void readWhileIdle();
     void writeChanges();
     void undoChanges();
     void acceptChanges();
@@ -230,6 +245,8 @@ private:
     bool m_notificationScheduled = false;
     std::vector<ModelObject*> m_retired; // freed after the next save or rollback
     QTimer m_autosave;
+    // Reads the classes loaded on first use a slice at a time while the event loop is idle.
+    QTimer m_idleReading;
 };
 
 template <class T>

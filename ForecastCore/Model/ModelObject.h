@@ -51,6 +51,10 @@ protected:
         field = value;
     }
 
+    // Reads the rest of a class that is loaded on first use (see ModelContext.h)
+    // before a list of its members is handed out.
+    void requireLoaded(const EntityType& type) const;
+
     // The identifier of the project whose views show this object, or a null id.
     virtual QUuid owningProjectId() const { return {}; }
 

@@ -75,6 +75,7 @@ struct EntityType {
     };
     struct Relationship {
         DeleteRule rule = DeleteRule::nullify;
+        const EntityType& (*target)() = nullptr; // the class of the list's members
         std::function<std::vector<ModelObject*>(ModelObject&)> takeAll; // empties the list
         std::function<void(ModelObject&)> clearInverse;                 // the member's reference, tracked (nullify)
     };
@@ -83,6 +84,10 @@ struct EntityType {
     std::vector<Column> columns; // stored properties in declared order; columns[0] is id
     std::vector<Relationship> relationships;
     std::function<ModelObject*()> makeEmpty; // the constructor for an object read from the store
+    // Read from the store when first asked for rather than when it is opened
+    // (and meanwhile while the application is idle): classes that are many and
+    // seldom looked at, which no other class refers to.
+    bool loadedOnFirstUse = false;
 };
 
 // Conversions between property values and SQLite values. Reading is lenient:
@@ -297,6 +302,7 @@ public:
         property.defaultValue = std::move(defaultValue);
         EntityType::Relationship relationship;
         relationship.rule = rule;
+        relationship.target = &T::staticEntityType;
         relationship.takeAll = [member](ModelObject& o) {
             std::vector<T*> taken = (static_cast<C&>(o).*member).takeAll();
             return std::vector<ModelObject*>(taken.begin(), taken.end());
@@ -307,6 +313,13 @@ public:
         };
         m_type.info.properties.push_back(std::move(property));
         m_type.relationships.push_back(std::move(relationship));
+        return *this;
+    }
+
+    // See EntityType::loadedOnFirstUse.
+    EntityBuilder& loadedOnFirstUse()
+    {
+        m_type.loadedOnFirstUse = true;
         return *this;
     }
 

@@ -128,6 +128,7 @@ struct ModelAccess {
             .attribute(QStringLiteral("toColumnID"), &TicketEvent::m_toColumnID)
             .attribute(QStringLiteral("toColumnName"), &TicketEvent::m_toColumnName)
             .toOne(QStringLiteral("ticket"), &TicketEvent::m_ticket, &Ticket::m_events)
+            .loadedOnFirstUse()
             .build();
     }
 
@@ -137,6 +138,7 @@ struct ModelAccess {
             .attribute(QStringLiteral("body"), &TicketComment::m_body)
             .attribute(QStringLiteral("createdAt"), &TicketComment::m_createdAt)
             .toOne(QStringLiteral("ticket"), &TicketComment::m_ticket, &Ticket::m_comments)
+            .loadedOnFirstUse()
             .build();
     }
 
@@ -527,9 +529,21 @@ std::optional<double> Ticket::cycleTimeDays() const
     return flow().cycleTimeDays();
 }
 
+const ToMany<TicketEvent>& Ticket::events() const
+{
+    requireLoaded(TicketEvent::staticEntityType());
+    return m_events;
+}
+
+const ToMany<TicketComment>& Ticket::comments() const
+{
+    requireLoaded(TicketComment::staticEntityType());
+    return m_comments;
+}
+
 std::vector<TicketEvent*> Ticket::sortedEvents() const
 {
-    return sortedBy(m_events, [](const TicketEvent* e) { return e->at(); });
+    return sortedBy(events(), [](const TicketEvent* e) { return e->at(); });
 }
 
 std::vector<ChecklistItem*> Ticket::sortedChecklist() const

@@ -290,8 +290,9 @@ public:
     Iteration* iteration() const { return m_iteration; }
     void setIteration(Iteration* v);
 
-    const ToMany<TicketEvent>& events() const { return m_events; }
-    const ToMany<TicketComment>& comments() const { return m_comments; }
+    // Read from the store on first use (see ModelContext.h).
+    const ToMany<TicketEvent>& events() const;
+    const ToMany<TicketComment>& comments() const;
     const ToMany<ChecklistItem>& checklist() const { return m_checklist; }
     const ToMany<TicketFileLink>& fileLinks() const { return m_fileLinks; }
     // Links whose source is this ticket (for blocked_by: what this ticket waits on).

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <functional>
+
+#include "Backup/Backup.h"
+#include "Board/BoardService.h"
+#include "DevPack/DevTicketBrief.h"
+#include "Forecast/ForecastService.h"
+#include "Formats/TicketCSV.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+// A ticket's history and comments are read from the store when something first
+// needs them, not when it is opened. Whoever reads them first, and whatever
+// changes come before, every reader must see what an eagerly read store holds.
+
+namespace {
+
+const Instant madeAt = Instant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(15, 37, 12), Qt::UTC));
+
+// The demo project with comments on some tickets and a few moves more.
+void writeStore(const QString& path)
+{
+    auto container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    Project* project = service.loadDemoProject(madeAt);
+    const std::vector<BoardColumn*> columns = project->sortedColumns();
+    int n = 0;
+    for (Ticket* ticket : project->tickets().toVector()) {
+        const Instant at = madeAt.addingSeconds(60.0 * ++n);
+        if (n % 3 == 0)
+            service.addComment(*ticket, QStringLiteral("Comment %1 on %2").arg(n).arg(ticket->title()), at);
+        if (n % 4 == 0)
+            service.addComment(*ticket, QStringLiteral("A second word"), at.addingSeconds(1));
+        if (n % 5 == 0)
+            service.moveTicket(*ticket, *columns[std::size_t(n) % columns.size()], 0, at);
+    }
+    context.save();
+}
+
+// The store as it was read before: everything at once, on opening.
+std::unique_ptr<ModelContainer> openEagerly(const QString& path)
+{
+    auto container = Persistence::openContainer(path);
+    container->mainContext().requireLoaded(TicketEvent::staticEntityType());
+    container->mainContext().requireLoaded(TicketComment::staticEntityType());
+    return container;
+}
+
+Project& projectOf(ModelContext& context) { return *context.fetch<Project>().front(); }
+
+class LoadedOnFirstUse : public ::testing::Test {
+protected:
+    void SetUp() override { writeStore(path); }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Vendrimo.store"));
+};
+
+using Reader = std::function<QByteArray(ModelContext&)>;
+
+QByteArray forecastOf(ModelContext& context)
+{
+    ForecastService service(context);
+    const WhenForecast forecast = service.input(projectOf(context), ForecastService::todayUTC(madeAt)).runWhen();
+    QByteArray text;
+    for (const auto& [level, day] : forecast.dates)
+        text += QByteArray::number(qint64(level)) + ' ' + QByteArray::fromStdString(day.description()) + '\n';
+    return text;
+}
+
+QByteArray briefsOf(ModelContext& context)
+{
+    QByteArray text;
+    for (const Ticket* ticket : projectOf(context).tickets()) {
+        const DevTicketBrief brief = ::brief(*ticket, true);
+        text += brief.reference.toUtf8() + ':';
+        for (const DevTicketBrief::CommentLine& comment : brief.comments)
+            text += ' ' + comment.body.toUtf8() + '@' + QByteArray::number(comment.date.secondsSince1970, 'g', 17);
+        text += '\n';
+    }
+    return text;
+}
+
+QByteArray historyOf(ModelContext& context)
+{
+    QByteArray text;
+    for (const Ticket* ticket : projectOf(context).tickets()) {
+        text += ticket->referenceCode().toUtf8() + ':';
+        for (const TicketEvent* event : ticket->sortedEvents())
+            text += ' ' + event->id().toByteArray() + '>' + event->toColumnName().toUtf8();
+        text += '\n';
+    }
+    return text;
+}
+
+QByteArray countsOf(ModelContext& context)
+{
+    return QByteArray::number(context.count<TicketEvent>()) + ' ' + QByteArray::number(context.count<TicketComment>());
+}
+
+} // namespace
+
+TEST_F(LoadedOnFirstUse, EveryReaderSeesWhatAnEagerlyReadStoreHolds)
+{
+    const std::vector<std::pair<const char*, Reader>> readers = {
+        {"backup", [](ModelContext& context) { return Backup::makeBackup(context, madeAt); }},
+        {"CSV export", [](ModelContext& context) { return TicketCSV::exportTickets(projectOf(context)).toUtf8(); }},
+        {"forecast", forecastOf},
+        {"dev pack briefs", briefsOf},
+        {"ticket history", historyOf},
+        {"counts", countsOf},
+    };
+    auto eager = openEagerly(path);
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        const QByteArray expected = read(eager->mainContext());
+        ASSERT_FALSE(expected.isEmpty());
+        // Each reader is the first to ask, on a store of its own.
+        auto lazy = Persistence::openContainer(path);
+        EXPECT_EQ(read(lazy->mainContext()), expected);
+        EXPECT_EQ(Backup::makeBackup(lazy->mainContext(), madeAt), Backup::makeBackup(eager->mainContext(), madeAt));
+    }
+}
+
+TEST_F(LoadedOnFirstUse, ChangesBeforeTheFirstReadKeepTheWholeHistory)
+{
+    // The same changes on an eagerly and a lazily read copy of the store, nothing read before them.
+    const auto change = [](ModelContext& context) {
+        BoardService service(context);
+        Project& project = projectOf(context);
+        const std::vector<Ticket*> tickets = project.tickets().toVector();
+        service.deleteTicket(*tickets[0]);
+        service.moveTicket(*tickets[1], *project.sortedColumns().back(), 0, madeAt.addingSeconds(86400));
+        service.addComment(*tickets[2], QStringLiteral("Later"), madeAt.addingSeconds(86400));
+        context.save();
+    };
+    QByteArray eagerCounts;
+    {
+        auto eager = openEagerly(path);
+        change(eager->mainContext());
+        eagerCounts = countsOf(eager->mainContext());
+    }
+    const QString other = folder.filePath(QStringLiteral("Other.store"));
+    writeStore(other);
+    {
+        auto lazy = Persistence::openContainer(other);
+        change(lazy->mainContext());
+    }
+    auto reopened = Persistence::openContainer(other);
+    EXPECT_EQ(countsOf(reopened->mainContext()), eagerCounts);
+    for (const Ticket* ticket : projectOf(reopened->mainContext()).tickets())
+        for (const TicketEvent* event : ticket->events())
+            EXPECT_EQ(event->ticket(), ticket);
+}
+
+TEST_F(LoadedOnFirstUse, IdleReadingLeavesTheSameStore)
+{
+    auto eager = openEagerly(path);
+    auto lazy = Persistence::openContainer(path);
+    // Long enough for the reading the event loop does while idle to run.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(historyOf(lazy->mainContext()), historyOf(eager->mainContext()));
+    EXPECT_EQ(Backup::makeBackup(lazy->mainContext(), madeAt), Backup::makeBackup(eager->mainContext(), madeAt));
+}
