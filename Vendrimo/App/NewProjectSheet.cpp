@@ -23,13 +23,11 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy)
 } // namespace
 
 NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_onCreate(std::move(onCreate))
 {
     setObjectName(QStringLiteral("newProjectSheet"));
     setWindowTitle(QStringLiteral("New project"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(420);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+#include "Kit/Sheet.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,7 @@ class QPushButton;
 // typed, to its creator's callback, and closes when the callback returns no
 // sentence; otherwise it shows the sentence and keeps what was typed. Each
 // opening is a new sheet, so it always starts empty.
-class NewProjectSheet : public QDialog {
+class NewProjectSheet : public Sheet {
     Q_OBJECT
 public:
     // Returns the sentence to show when the project could not be created.

@@ -67,14 +67,12 @@ QWidget* recipientBox(const QString& title, const QString& symbol,
 } // namespace
 
 ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& project, QWidget* parent)
-    : QDialog(parent)
+    : Sheet(parent)
     , m_context(context)
     , m_projectId(project.id())
 {
     setObjectName(QStringLiteral("projectSetupSheet"));
     setWindowTitle(QStringLiteral("Project setup"));
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);

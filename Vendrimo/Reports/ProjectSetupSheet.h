@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
+
+#include "Kit/Sheet.h"
 
 class ModelContext;
 class Project;
@@ -18,7 +19,7 @@ class QPushButton;
 // checks both addresses and stores them trimmed. A refusal, or a save the
 // store could not make, is shown in red inside the sheet with the typed
 // values kept; the project is then as it was before Save.
-class ProjectSetupSheet : public QDialog {
+class ProjectSetupSheet : public Sheet {
     Q_OBJECT
 public:
     ProjectSetupSheet(ModelContext& context, const Project& project, QWidget* parent = nullptr);
