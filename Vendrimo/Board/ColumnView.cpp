@@ -5,8 +5,10 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -41,6 +43,10 @@ constexpr int scrollBarWidth = 10;
 // for their title before, or at an estimate until they are seen; nothing is
 // measured before the column has its width. A column of tens of thousands of
 // cards opens and scrolls as lightly as one of ten.
+//
+// By keyboard the list is one stop of the Tab chain: entering it hands the
+// focus to the card that had it last (else the first in view), the arrows
+// move it from card to card, and Tab leaves the list.
 class CardList : public QAbstractScrollArea {
 public:
     explicit CardList(ColumnView* column)
@@ -52,6 +58,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setFocusPolicy(Qt::TabFocus);
         verticalScrollBar()->setSingleStep(24);
         // A slim bar that keeps out of the cards' way.
         verticalScrollBar()->setStyleSheet(QStringLiteral(
@@ -75,6 +82,9 @@ public:
     // Forgets every ticket without reading any: they may be gone.
     void clear()
     {
+        const bool hadFocus = focusedIndex().has_value();
+        if (hadFocus)
+            holdFocusQuietly();
         m_tickets.clear();
         m_tops.clear();
         m_heights.clear();
@@ -83,6 +93,8 @@ public:
             release(it.value());
         m_shown.clear();
         measure();
+        if (hadFocus)
+            QAbstractScrollArea::focusNextPrevChild(true);
     }
 
     Ticket* ticketAt(const QPoint& viewportPosition)
@@ -135,7 +147,84 @@ public:
         return cards;
     }
 
+    // Gives the focus to the card in view nearest to `y` (viewport
+    // coordinates); false when the list has no card.
+    bool focusCardNear(int y)
+    {
+        placeIfPending();
+        const std::optional<std::size_t> index = indexNear(y);
+        if (!index)
+            return false;
+        focusCard(*index, Qt::OtherFocusReason);
+        return true;
+    }
+
 protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QAbstractScrollArea::focusInEvent(event);
+        if (m_passingOn)
+            return;
+        placeIfPending();
+        const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        if (m_tickets.empty()) {
+            // Nothing here to hold the focus: on along the chain.
+            if (tabbed)
+                QAbstractScrollArea::focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+            return;
+        }
+        const auto last = std::find_if(m_tickets.begin(), m_tickets.end(),
+                                       [&](const Ticket* ticket) { return ticket->id() == m_lastFocusedId; });
+        if (last != m_tickets.end())
+            focusCard(static_cast<std::size_t>(last - m_tickets.begin()), event->reason());
+        else if (const std::optional<std::size_t> first = indexNear(0))
+            focusCard(*first, event->reason());
+    }
+
+    // Tab and Backtab from a card leave the list, from where the list stands
+    // in the chain (its cards, made as they come into view, stand elsewhere).
+    bool focusNextPrevChild(bool next) override
+    {
+        if (const std::optional<std::size_t> at = focusedIndex()) {
+            m_lastFocusedId = m_tickets[*at]->id();
+            holdFocusQuietly();
+        }
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const std::optional<std::size_t> at = focusedIndex();
+        if (!at || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QAbstractScrollArea::keyPressEvent(event);
+        const std::size_t last = m_tickets.size() - 1;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            focusCard(*at == 0 ? 0 : *at - 1, Qt::OtherFocusReason);
+            break;
+        case Qt::Key_Down:
+            focusCard(std::min(*at + 1, last), Qt::OtherFocusReason);
+            break;
+        case Qt::Key_Home:
+            focusCard(0, Qt::OtherFocusReason);
+            break;
+        case Qt::Key_End:
+            focusCard(last, Qt::OtherFocusReason);
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const TicketCard* card = m_shown.value(m_tickets[*at]);
+            const int y = card ? card->geometry().center().y() : 0;
+            emit m_column->sidewaysFocusRequested(event->key() == Qt::Key_Left ? -1 : 1,
+                                                  viewport()->mapTo(m_column, QPoint(0, y)).y());
+            break;
+        }
+        default:
+            return QAbstractScrollArea::keyPressEvent(event);
+        }
+        event->accept();
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
@@ -159,6 +248,55 @@ private:
     // Up to this many cards a column measures them all, so that whether it
     // needs its scroll bar is exact; more never fit a screen.
     static constexpr std::size_t measuredInFull = 200;
+
+    // The index of the ticket whose card has the focus of the window.
+    std::optional<std::size_t> focusedIndex() const
+    {
+        const QWidget* focused = window()->focusWidget();
+        for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
+            if (it.value() == focused) {
+                const auto at = std::find(m_tickets.begin(), m_tickets.end(), it.key());
+                if (at != m_tickets.end())
+                    return static_cast<std::size_t>(at - m_tickets.begin());
+            }
+        return std::nullopt;
+    }
+
+    // The card in view whose middle lies nearest to `y` (viewport coordinates).
+    std::optional<std::size_t> indexNear(int y) const
+    {
+        if (m_tickets.empty())
+            return std::nullopt;
+        const int offset = verticalScrollBar()->value();
+        const int bottom = offset + viewport()->height();
+        const int wanted = y + offset;
+        std::optional<std::size_t> nearest;
+        int distance = 0;
+        for (std::size_t i = firstIndexAt(offset); i < m_tickets.size() && m_tops[i] < bottom; ++i) {
+            const int d = std::abs(m_tops[i] + m_heights[i] / 2 - wanted);
+            if (!nearest || d < distance) {
+                nearest = i;
+                distance = d;
+            }
+        }
+        return nearest ? nearest : std::optional<std::size_t>(0);
+    }
+
+    void focusCard(std::size_t index, Qt::FocusReason reason)
+    {
+        m_lastFocusedId = m_tickets[index]->id();
+        if (TicketCard* card = show(m_tickets[index]))
+            card->setFocus(reason);
+    }
+
+    // Takes the focus from a card without handing it to another card, so
+    // that a card let go of does not pass it along the chain.
+    void holdFocusQuietly()
+    {
+        m_passingOn = true;
+        setFocus(Qt::OtherFocusReason);
+        m_passingOn = false;
+    }
 
     void placeIfPending()
     {
@@ -317,14 +455,28 @@ private:
                 needWidget.push_back(index);
             }
         }
-        for (TicketCard* card : std::as_const(previous))
+        // The focus stays in the list when its card goes (its ticket moved
+        // away, or it scrolled out of view): the card now nearest takes it.
+        std::optional<int> focusLostAt;
+        for (TicketCard* card : std::as_const(previous)) {
+            if (card == window()->focusWidget()) {
+                focusLostAt = card->geometry().center().y();
+                holdFocusQuietly();
+            }
             release(card);
+        }
         for (std::size_t index : needWidget) {
             TicketCard* card = acquire();
             m_shown.insert(m_tickets[index], card);
             card->setGeometry(0, m_tops[index] - offset, cardWidth, m_heights[index]);
             card->setTicket(m_tickets[index]);
             card->show();
+        }
+        if (focusLostAt) {
+            if (const std::optional<std::size_t> index = indexNear(*focusLostAt); index && m_shown.contains(m_tickets[*index]))
+                m_shown.value(m_tickets[*index])->setFocus(Qt::OtherFocusReason);
+            else
+                QAbstractScrollArea::focusNextPrevChild(true);
         }
     }
 
@@ -356,6 +508,8 @@ private:
     int m_total = 0;
     bool m_pending = false;   // to be placed once the column is on screen
     bool m_adjusting = false; // the scroll bar is being set, not moved by the user
+    bool m_passingOn = false; // the list holds the focus only on its way elsewhere
+    QUuid m_lastFocusedId;    // the card Tab comes back to
     QHash<Ticket*, TicketCard*> m_shown;
     std::vector<TicketCard*> m_pool;
 };
@@ -612,6 +766,10 @@ void ColumnView::addTicket()
 TicketCard* ColumnView::showCard(Ticket* ticket) { return m_cards->show(ticket); }
 
 std::vector<TicketCard*> ColumnView::visibleCards() const { return m_cards->visibleCards(); }
+
+std::vector<QWidget*> ColumnView::tabStops() const { return { m_settings, m_cards, m_addField }; }
+
+bool ColumnView::focusCardNear(int y) { return m_cards->focusCardNear(m_cards->viewport()->mapFrom(this, QPoint(0, y)).y()); }
 
 Ticket* ColumnView::cardAt(const QPoint& position) const
 {

@@ -29,6 +29,9 @@ class CapsuleLabel;
 // Every change goes through the board service; a refusal's sentence is handed
 // to the window through errorOccurred.
 //
+// By keyboard: Tab enters the column's cards, the arrows move among them (left
+// and right through the board), Return opens the card with the focus.
+//
 // The column reads the model again only after a change that concerns it (its
 // own tickets, their marks, epics and people), so a column of thousands of
 // cards costs nothing while others change.
@@ -76,9 +79,17 @@ public:
     TicketCard* showCard(Ticket* ticket);
     // The card widgets on screen now, top to bottom.
     std::vector<TicketCard*> visibleCards() const;
+    // Gives the keyboard focus to the card in view nearest to the height `y`
+    // (column coordinates); false when the column shows no card.
+    bool focusCardNear(int y);
+    // The column's stops of the Tab chain, in order: gear, cards, add field.
+    std::vector<QWidget*> tabStops() const;
 
 signals:
     void openRequested(Ticket* ticket);
+    // Left or right (`step` -1 or 1) on the card with the focus, at the height
+    // `y`: the board hands the focus to a card of a column beside.
+    void sidewaysFocusRequested(int step, int y);
     void editRequested();
     void errorOccurred(const QString& sentence);
 

@@ -17,6 +17,8 @@ BoardContent::BoardContent(ModelContext& context, Project& project, const Ticket
 {
     setObjectName(QStringLiteral("boardContent"));
     setFrameShape(QFrame::NoFrame);
+    // The columns' controls and cards take the focus, never the area around them.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The columns take the whole height and scroll their own cards.
@@ -79,6 +81,8 @@ ColumnView* BoardContent::makeColumnView(BoardColumn& column)
     view->setSettingsAvailable(m_columnSheetsAvailable);
     connect(view, &ColumnView::openRequested, this, &BoardContent::openRequested);
     connect(view, &ColumnView::errorOccurred, this, &BoardContent::errorOccurred);
+    connect(view, &ColumnView::sidewaysFocusRequested, this,
+            [this, view](int step, int y) { focusBeside(view, step, y); });
     connect(view, &ColumnView::editRequested, this, [this, view] {
         if (view->column())
             emit editRequested(view->column());
@@ -133,4 +137,30 @@ void BoardContent::syncColumns()
         views[i]->show();
     }
     m_columns = std::move(views);
+    // Tab goes through the columns as they stand, then to "Add column";
+    // columns made later would otherwise come last.
+    QWidget* previous = nullptr;
+    for (ColumnView* view : m_columns)
+        for (QWidget* stop : view->tabStops()) {
+            if (previous)
+                setTabOrder(previous, stop);
+            previous = stop;
+        }
+    if (previous)
+        setTabOrder(previous, m_addColumn);
+}
+
+void BoardContent::focusBeside(ColumnView* from, int step, int y)
+{
+    auto at = std::find(m_columns.begin(), m_columns.end(), from);
+    if (at == m_columns.end())
+        return;
+    // Columns without a card are passed over.
+    for (std::ptrdiff_t i = (at - m_columns.begin()) + step; i >= 0 && i < std::ssize(m_columns); i += step) {
+        ColumnView* beside = m_columns[static_cast<std::size_t>(i)];
+        if (beside->focusCardNear(beside->mapFrom(m_row, from->mapTo(m_row, QPoint(0, y))).y())) {
+            ensureWidgetVisible(beside, 0, 0);
+            return;
+        }
+    }
 }

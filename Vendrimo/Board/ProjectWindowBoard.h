@@ -43,6 +43,9 @@ private:
     // Matches the column views to the project's columns, reusing each view.
     void syncColumns();
     ColumnView* makeColumnView(BoardColumn& column);
+    // Hands the keyboard focus from a card of `from` to the nearest card at
+    // the height `y` in the first column `step` ways that shows one.
+    void focusBeside(ColumnView* from, int step, int y);
 
     ModelContext& m_context;
     Project* m_project;

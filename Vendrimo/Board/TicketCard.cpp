@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
+#include "Kit/FocusRing.h"
 #include "Model/Models.h"
 #include "NumberText.h"
 #include "Kit/ViewHelpers.h"
@@ -185,6 +187,9 @@ TicketCard::TicketCard(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(false);
+    // Tab reaches a column's cards through the column, which hands the focus
+    // on to one of them.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TicketCard::setTicket(Ticket* ticket)
@@ -470,6 +475,9 @@ void TicketCard::paintEvent(QPaintEvent*)
         label(l.checklist, QStringLiteral("checklist"), l.checklistText, secondary);
     if (!l.due.isNull())
         label(l.due, QStringLiteral("calendar"), l.dueText, l.overdue ? problemColour() : secondary);
+
+    if (hasFocus())
+        paintFocusRing(p, QRectF(rect()), cornerRadius);
 }
 
 QString TicketCard::helpAt(const QPoint& point) const
@@ -567,6 +575,17 @@ void TicketCard::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     if (click && m_ticket)
         emit openRequested(m_ticket);
+}
+
+void TicketCard::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_ticket) {
+        emit openRequested(m_ticket);
+        return;
+    }
+    // Arrows move the focus among the cards: the column decides where to.
+    event->ignore();
 }
 
 void TicketCard::enterEvent(QEnterEvent* event)

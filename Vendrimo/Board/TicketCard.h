@@ -19,7 +19,9 @@ class Ticket;
 // three lines; the epic chip, checklist progress and due day below; an epic
 // strip along the left edge. The whole card is painted by this one widget, so a
 // column can keep a handful of them and hand them from ticket to ticket as it
-// scrolls. A click asks to open the ticket; a drag carries the ticket's id.
+// scrolls. A click, or Return while it has the focus, asks to open the
+// ticket; a drag carries the ticket's id. The focus, given by a click or by
+// the column, is ringed in the accent colour.
 class TicketCard : public QWidget {
     Q_OBJECT
 public:
@@ -77,6 +79,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -200,6 +200,57 @@ TEST(ProjectWindow, TheBoardFollowsTheProjectsColumns)
     EXPECT_EQ(columnNames(board), QStringList({ "Backlog", "In Progress", "Done" }));
 }
 
+TEST(ProjectWindow, ArrowsCarryTheFocusAcrossColumnsAndTabFollowsTheColumnsAsTheyStand)
+{
+    BoardFixture f;
+    f.add("A", f.backlog);
+    Ticket* b = f.add("B", f.backlog);
+    Ticket* c = f.add("C", f.done);
+    ShownWindow shown(f);
+    BoardContent* board = shown.window.board();
+    EXPECT_EQ(board->focusPolicy(), Qt::NoFocus) << "no stop of the Tab chain that shows nothing";
+    const auto focused = [] {
+        auto* card = qobject_cast<TicketCard*>(QApplication::focusWidget());
+        return card ? card->ticket() : nullptr;
+    };
+
+    ColumnView* backlog = board->columnView(f.backlog);
+    ASSERT_TRUE(backlog->focusCardNear(cardCentre(backlog, b).y()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focused(), c) << "past the empty In Progress";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focused(), c) << "nothing further right";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(focused()->column(), f.backlog);
+
+    // A column made or moved later stands in the chain where it stands on
+    // the board, and "Add column" comes after the last.
+    BoardColumn* review = f.service.addColumn(*f.project, "Review", ColumnType::inProgress, 2, 2);
+    f.service.moveColumn(*review, 1);
+    QApplication::processEvents();
+    const auto describe = [board](QWidget* widget) -> QString {
+        if (auto* card = qobject_cast<TicketCard*>(widget))
+            return "card " + card->ticket()->title();
+        if (widget == board->addColumnButton())
+            return "Add column";
+        for (ColumnView* view : board->columnViews()) {
+            if (widget == view->settingsButton())
+                return view->column()->name() + " gear";
+            if (widget == view->addField())
+                return view->column()->name() + " field";
+        }
+        return widget ? widget->metaObject()->className() : "nothing";
+    };
+    board->columnView(f.backlog)->addField()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << describe(QApplication::focusWidget());
+    }
+    EXPECT_EQ(reached, QStringList({ "Review gear", "Review field", "In Progress gear", "In Progress field",
+                                     "Done gear", "card C", "Done field", "Add column" }));
+}
+
 TEST(ProjectWindow, AProjectWithoutColumnsShowsOnlyAddColumn)
 {
     BoardFixture f;

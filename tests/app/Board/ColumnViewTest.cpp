@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "BoardFixture.h"
 #include "Board/ColumnView.h"
@@ -297,4 +299,93 @@ TEST(ColumnView, ADeletedColumnIsLetGoWithoutBeingRead)
     EXPECT_EQ(column.view.column(), nullptr);
     EXPECT_TRUE(column.view.cards().empty());
     EXPECT_FALSE(column.view.drop({ TicketDragItem { QUuid::createUuid() } }, nullptr));
+}
+
+namespace {
+
+TicketCard* focusedCard() { return qobject_cast<TicketCard*>(QApplication::focusWidget()); }
+
+Ticket* focusedTicket()
+{
+    TicketCard* card = focusedCard();
+    return card ? card->ticket() : nullptr;
+}
+
+int accentPixels(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += QColor(image.pixel(x, y)) == accentColour();
+    return count;
+}
+
+} // namespace
+
+TEST(ColumnView, TabEntersTheCardsArrowsMoveTheRingedFocusAndReturnOpens)
+{
+    BoardFixture f;
+    Ticket* a = f.add("A", f.backlog);
+    Ticket* b = f.add("B", f.backlog);
+    Ticket* c = f.add("C", f.backlog);
+    ShownColumn column(f, f.backlog);
+    QApplication::setActiveWindow(&column.view);
+    std::vector<Ticket*> opened;
+    QObject::connect(&column.view, &ColumnView::openRequested, [&](Ticket* t) { opened.push_back(t); });
+
+    // Blue is the accent and the mark of a medium priority too.
+    const int unringed = accentPixels(column.view.showCard(a));
+    column.view.settingsButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusedTicket(), a) << "the first card takes the focus from the gear";
+    EXPECT_GT(accentPixels(focusedCard()), unringed + 2 * focusedCard()->width()) << "and shows it";
+    EXPECT_EQ(accentPixels(column.view.showCard(b)), unringed);
+
+    struct Step {
+        Qt::Key key;
+        Ticket* focused;
+    };
+    for (const Step& step : { Step { Qt::Key_Down, b }, Step { Qt::Key_Down, c }, Step { Qt::Key_Down, c },
+                              Step { Qt::Key_Home, a }, Step { Qt::Key_Up, a }, Step { Qt::Key_End, c },
+                              Step { Qt::Key_Up, b } }) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(focusedTicket(), step.focused) << step.key;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<Ticket*>({ b }));
+
+    // Tab leaves the cards for the add field; Backtab comes back to the card left.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), column.view.addField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusedTicket(), b);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), column.view.settingsButton());
+}
+
+TEST(ColumnView, TheFocusStaysOnACardWhenItsTicketLeavesOrTheColumnHasNone)
+{
+    BoardFixture f;
+    Ticket* a = f.add("A", f.backlog);
+    Ticket* b = f.add("B", f.backlog);
+    Ticket* c = f.add("C", f.backlog);
+    ShownColumn column(f, f.backlog);
+    QApplication::setActiveWindow(&column.view);
+
+    ASSERT_TRUE(column.view.focusCardNear(cardCentre(&column.view, b).y()));
+    ASSERT_EQ(focusedTicket(), b);
+    f.service.moveTicket(*b, *f.done, std::nullopt, f.now);
+    QApplication::processEvents();
+    EXPECT_TRUE(focusedTicket() == a || focusedTicket() == c) << "a card beside the one that left";
+    EXPECT_TRUE(column.view.isAncestorOf(focusedCard()));
+
+    // An empty column is passed over by Tab.
+    f.service.moveTicket(*a, *f.done, std::nullopt, f.now);
+    f.service.moveTicket(*c, *f.done, std::nullopt, f.now);
+    QApplication::processEvents();
+    EXPECT_FALSE(column.view.focusCardNear(0));
+    column.view.settingsButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), column.view.addField());
 }
