@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ QMargins frameOf(const QWidget& window)
         return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                         frame.bottom() - inner.bottom());
     };
-    if (window.testAttribute(Qt::WA_WState_Created) && window.frameGeometry() != window.geometry())
+    if (isFramed(window))
         return measured(window);
     const QWidget* host = window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
     if (host && host != &window && host->isVisible())
@@ -29,6 +30,11 @@ QMargins frameOf(const QWidget& window)
 }
 
 } // namespace
+
+bool isFramed(const QWidget& window)
+{
+    return window.testAttribute(Qt::WA_WState_Created) && window.frameGeometry() != window.geometry();
+}
 
 QRect fittedGeometry(const QRect& wanted, const QMargins& frame, const QRect& room)
 {
@@ -56,16 +62,25 @@ void fitToScreen(QWidget& window)
     // Before the window exists on screen, where it was moved to is where its
     // frame goes.
     QRect wanted = window.geometry();
-    const bool onScreen = window.testAttribute(Qt::WA_WState_Created) && window.frameGeometry() != wanted;
+    const bool onScreen = isFramed(window);
     if (!onScreen)
         wanted.translate(frame.left(), frame.top());
     const QRect fitted = fittedGeometry(wanted, frame, room);
-    if (fitted.size() != window.size())
-        window.resize(fitted.size());
     // Until it shows, a window has not been placed: a sheet centres itself
-    // over its window as it shows. A window's position is that of its frame.
-    if (window.isVisible() && fitted.topLeft() != wanted.topLeft())
+    // over its window as it shows.
+    if (!window.isVisible() || fitted.topLeft() == wanted.topLeft()) {
+        if (fitted.size() != window.size())
+            window.resize(fitted.size());
+    } else if (onScreen) {
+        // Framed: a window's position is that of its frame.
+        window.resize(fitted.size());
         window.move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+    } else {
+        // Not framed yet, the window manager would take a position given as
+        // the frame's for the inner area's and put the title bar above the
+        // screen: the inner area is placed instead.
+        window.setGeometry(fitted);
+    }
 }
 
 ScreenFit::ScreenFit(QObject* application)
@@ -76,11 +91,31 @@ ScreenFit::ScreenFit(QObject* application)
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet))
+        const Qt::WindowType kind = widget->windowType();
+        if (widget->isWindow() && (kind == Qt::Window || kind == Qt::Dialog || kind == Qt::Sheet)) {
             fitToScreen(*widget);
+            if (!isFramed(*widget))
+                m_unframed.emplace_back(widget);
+        }
+    } else if (!m_unframed.empty()
+               && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Paint
+                   || type == QEvent::WindowActivate)) {
+        // The frame guessed as the window showed may not be the one it got:
+        // once it is known, the window is fitted again (once, so that the
+        // user may move it where they like afterwards).
+        std::erase_if(m_unframed, [](const QPointer<QWidget>& window) { return !window || !window->isVisible(); });
+        const auto it = std::find(m_unframed.begin(), m_unframed.end(), watched);
+        if (it != m_unframed.end() && isFramed(**it)) {
+            QPointer<QWidget> framed = *it;
+            m_unframed.erase(it);
+            QTimer::singleShot(0, framed, [framed] {
+                if (framed && framed->isVisible())
+                    fitToScreen(*framed);
+            });
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,8 +2,11 @@
 
 #include <QMargins>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+
+#include <vector>
 
 class QWidget;
 
@@ -22,12 +25,21 @@ QRect fittedGeometry(const QRect& wanted, const QMargins& frame, const QRect& ro
 // a window not shown yet is only sized, its place is chosen as it shows.
 void fitToScreen(QWidget& window);
 
+// Whether the window manager's frame around `window` is known: a window
+// manager frames a window some time after it shows.
+bool isFramed(const QWidget& window);
+
 // Fits every window of the application as it is first shown and whenever it
-// is shown again; installed once on the application object.
+// is shown again, and once more when its frame becomes known; installed once
+// on the application object.
 class ScreenFit : public QObject {
 public:
     explicit ScreenFit(QObject* application);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shown, fitted to a frame guessed from another window, not framed yet.
+    std::vector<QPointer<QWidget>> m_unframed;
 };

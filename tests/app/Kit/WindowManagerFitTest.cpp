@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "App/HelpView.h"
+#include "App/NewProjectSheet.h"
+#include "App/ProjectWindow.h"
+#include "Board/AddColumnSheet.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/PeopleSheet.h"
+#include "Board/TicketDetailView.h"
+#include "DevPacks/DevPackSheet.h"
+#include "Import/ImportView.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportsSheet.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Kit/ScreenFit.h"
+#include "Kit/ViewHelpers.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/MilestoneSheet.h"
+#include "PlanningFixture.h"
+#include "Reports/WeeklyPackSheet.h"
+
+// Every window and sheet on a 1024 × 700 screen under a real window manager,
+// whose frame and title bar are known only some time after a window shows:
+// the offscreen platform of the other view tests frames its windows at once.
+// The windows open in a second run of this program on a virtual display of
+// its own with openbox.
+namespace {
+
+const char* innerMarker = "VENDRIMO_WINDOW_MANAGER";
+
+// A process of the test's own, ended when the test ends.
+struct Helper {
+    QProcess process;
+    ~Helper()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+        }
+    }
+};
+
+} // namespace
+
+TEST(WindowManagerFit, EveryWindowAndSheetOpensWhollyOnASmallScreen)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the windows in a second process";
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    ASSERT_FALSE(xvfb.isEmpty() || openbox.isEmpty()) << "Xvfb and openbox are missing: run scripts/install-deps";
+
+    Helper display;
+    display.process.setProcessChannelMode(QProcess::SeparateChannels);
+    display.process.start(xvfb, { "-displayfd", "1", "-screen", "0", "1024x700x24", "-nolisten", "tcp" });
+    ASSERT_TRUE(display.process.waitForStarted(10000));
+    QByteArray number;
+    while (!number.endsWith('\n') && display.process.waitForReadyRead(10000))
+        number += display.process.readAllStandardOutput();
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb named no display";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", ':' + QString::fromLatin1(number.trimmed()));
+
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString started = scratch.filePath("started");
+    Helper manager;
+    manager.process.setProcessEnvironment(environment);
+    manager.process.start(openbox, { "--sm-disable", "--startup", "touch " + started });
+    ASSERT_TRUE(manager.process.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
+
+    QProcess run;
+    environment.insert(innerMarker, "1");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=WindowManagerFit.Inner" });
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QByteArray output = run.readAll();
+    EXPECT_EQ(run.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+}
+
+TEST(WindowManagerFit, Inner)
+{
+    if (!qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "the second process of WindowManagerFit";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    new ScreenFit(qApp);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(room.size(), QSize(1024, 700));
+
+    PlanningFixture f;
+    Ticket* ticket = f.add("Audit the payment provider's webhook retries", f.backlog);
+    Epic* epic = f.epic("Payments");
+    Iteration* sprint = f.iteration("Sprint 1", f.daysFromToday(-3), f.daysFromToday(11));
+    f.context.save();
+
+    // The main window as it opens: over the whole screen, its frame included.
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* window = new ProjectWindow(f.context, *f.project);
+    layout->addWidget(window);
+    host.show();
+    const auto framed = [](QWidget* shown) {
+        return QTest::qWaitFor([shown] { return shown->isVisible() && isFramed(*shown); }, 5000);
+    };
+    ASSERT_TRUE(framed(&host));
+    const QMargins frame(host.geometry().left() - host.frameGeometry().left(),
+                         host.geometry().top() - host.frameGeometry().top(),
+                         host.frameGeometry().right() - host.geometry().right(),
+                         host.frameGeometry().bottom() - host.geometry().bottom());
+    host.setGeometry(room.marginsRemoved(frame));
+    QTest::qWait(150);
+    EXPECT_TRUE(room.contains(host.frameGeometry())) << "main window";
+
+    // Where the window manager drew the frame. Now and then the platform
+    // never learns it for a window; openbox frames every window alike.
+    const auto outline = [&](QWidget* shown) {
+        const bool known = framed(shown);
+        QTest::qWait(150);
+        return known ? shown->frameGeometry() : shown->geometry().marginsAdded(frame);
+    };
+
+    struct Opened {
+        const char* name;
+        std::function<QWidget*()> open;
+    };
+    const std::vector<Opened> windows {
+        { "ticket editor", [&] { window->openTicket(ticket); return static_cast<QWidget*>(window->ticketEditor()); } },
+        { "column settings", [&] { window->editColumn(f.backlog); return static_cast<QWidget*>(window->columnSheet()); } },
+        { "add column", [&] { window->showAddColumn(); return static_cast<QWidget*>(window->addColumnSheet()); } },
+        { "people", [&] { window->showPeople(); return static_cast<QWidget*>(window->peopleSheet()); } },
+        { "project setup", [&] { window->showProjectSetup(); return static_cast<QWidget*>(window->projectSetupSheet()); } },
+        { "dev packs", [&] { window->showDevPacks(); return static_cast<QWidget*>(window->devPackSheet()); } },
+        { "import", [&] { window->openImport(); return static_cast<QWidget*>(window->importView()); } },
+        { "reports", [&] { window->openReports(); return static_cast<QWidget*>(window->reportsSheet()); } },
+        { "epic", [&] { window->openEpic(epic); return static_cast<QWidget*>(window->epicSheet()); } },
+        { "help",
+          [&] {
+              auto* help = new HelpWindow;
+              placeOver(*help, host);
+              help->show();
+              return static_cast<QWidget*>(help);
+          } },
+        { "new project",
+          [&] {
+              auto* sheet = new NewProjectSheet([](const QString&, const QString&) { return std::optional<QString>(); },
+                                                &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+        { "scenario",
+          [&] {
+              auto* sheet = new ScenarioSheet(f.context, *f.project, Clock(), &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+        { "weekly pack",
+          [&] {
+              auto* sheet = new WeeklyPackSheet(f.context, *f.project, &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+        { "new iteration",
+          [&] {
+              auto* sheet = new IterationFormSheet(f.context, *f.project, nullptr, [](Iteration&) {}, &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+        { "close iteration",
+          [&] {
+              auto* sheet = new IterationCloseSheet(f.context, *f.project, *sprint, &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+        { "new milestone",
+          [&] {
+              auto* sheet = new MilestoneSheet(f.context, *f.project, nullptr, [](Milestone&) {}, &host);
+              sheet->setAttribute(Qt::WA_DeleteOnClose);
+              sheet->show();
+              return static_cast<QWidget*>(sheet);
+          } },
+    };
+    for (const Opened& opened : windows) {
+        SCOPED_TRACE(opened.name);
+        QWidget* shown = opened.open();
+        ASSERT_NE(shown, nullptr);
+        QPointer<QWidget> top = shown->window();
+        const QRect drawn = outline(top);
+        EXPECT_TRUE(room.contains(drawn)) << "frame " << drawn.x() << ',' << drawn.y() << ' ' << drawn.width() << " × "
+                                          << drawn.height();
+        top->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !top || !top->isVisible(); }, 3000));
+    }
+}
