@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QPainter>
 #include <QTimeZone>
 #include <QTimer>
 #include <QProxyStyle>
@@ -31,6 +30,7 @@
 #include "Reports/ReportsSheet.h"
 #include "Kit/Appearance.h"
 #include "Board/BoardService.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FocusRing.h"
 #include "Kit/FormParts.h"
@@ -127,29 +127,9 @@ QString modeControlStyle(bool compact)
         + focusRingRule(QStringLiteral("#modeControl QToolButton"));
 }
 
-// A label that gives way when the row is narrow, ending its text in an ellipsis.
-class ElidingLabel : public QLabel {
-public:
-    QSize sizeHint() const override
-    {
-        return { fontMetrics().horizontalAdvance(text()) + 2, QLabel::sizeHint().height() };
-    }
-    // A few letters always show: the toolbar's entries fold away first.
-    QSize minimumSizeHint() const override
-    {
-        return { std::min(sizeHint().width(), shortestWidth), sizeHint().height() };
-    }
-    static constexpr int shortestWidth = 32;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
+// A few letters of the project's name always show: the toolbar's entries
+// fold away first.
+constexpr int shortestName = 32;
 
 } // namespace
 
@@ -204,9 +184,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     row->setSpacing(8);
 
     // The project's name stands where a window's title would.
-    m_name = new ElidingLabel;
+    m_name = new ElidedLabel(QString());
     m_name->setObjectName(QStringLiteral("projectName"));
-    m_name->setTextFormat(Qt::PlainText);
     QFont nameFont = fontFor(TextStyle::title3);
     nameFont.setBold(true);
     m_name->setFont(nameFont);
@@ -332,9 +311,15 @@ void ProjectWindow::fitToolbarRow()
     m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon
                                                                              : Qt::ToolButtonIconOnly);
     // The project's name before the entries: they fold into the toolbar's
-    // overflow menu first.
-    const int shortest = ElidingLabel::shortestWidth;
-    m_name->setMinimumWidth(std::clamp(room - modes - toolbarLeast, std::min(shortest, name), std::max(shortest, name)));
+    // overflow menu first, and the toolbar gets no more than the name leaves
+    // (else the row's layout would cut both alike).
+    // Measured in the style just set: the buttons only ask to be measured
+    // again on the next turn of the event loop.
+    m_toolbar->layout()->invalidate();
+    const int least = m_toolbar->minimumSizeHint().width();
+    const int nameRoom = std::clamp(room - modes - least, std::min(shortestName, name), std::max(shortestName, name));
+    m_name->setMinimumWidth(nameRoom);
+    m_toolbar->setMaximumWidth(std::max(least, room - modes - nameRoom));
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -675,6 +660,9 @@ void ProjectWindow::showName()
 {
     setWindowTitle(m_project->name());
     m_name->setText(m_project->name());
+    // A renamed project's name has the same priority.
+    if (m_toolbar)
+        fitToolbarRow();
 }
 
 void ProjectWindow::showError(const QString& sentence) { m_errorAlert->show(sentence); }

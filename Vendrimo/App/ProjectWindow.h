@@ -18,6 +18,7 @@ class BoardColumn;
 class BoardContent;
 class ColumnSettingsSheet;
 class Epic;
+class ElidedLabel;
 class EpicDetailSheet;
 class ErrorAlert;
 class FilterBar;
@@ -203,7 +204,7 @@ private:
     std::optional<CSVDocument> m_exportDocument;
     std::optional<XLSXDocument> m_excelDocument;
 
-    QLabel* m_name = nullptr;
+    ElidedLabel* m_name = nullptr;
     QWidget* m_modeControl = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
     std::array<QAction*, 9> m_modeShortcuts {};

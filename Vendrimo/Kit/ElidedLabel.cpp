@@ -15,6 +15,12 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
     setToolTip(plainToolTip(text));
 }
 
+void ElidedLabel::setText(const QString& text)
+{
+    QLabel::setText(text);
+    setToolTip(plainToolTip(text));
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return { 0, QLabel::minimumSizeHint().height() }; }
 
 void ElidedLabel::setMinimumScale(qreal scale)

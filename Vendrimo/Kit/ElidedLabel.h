@@ -10,6 +10,10 @@ class ElidedLabel : public QLabel {
 public:
     explicit ElidedLabel(const QString& text, Qt::TextElideMode mode = Qt::ElideRight, QWidget* parent = nullptr);
 
+    // Sets the text and the help text with it (QLabel's own is not virtual:
+    // call it through an ElidedLabel).
+    void setText(const QString& text);
+
     QSize minimumSizeHint() const override;
     // The text as drawn at the label's width.
     QString shownText() const;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -12,30 +11,11 @@
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/FormParts.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
 #include "Planning/IterationStateColour.h"
-
-namespace {
-
-// A name gives way to the badge beside it and ends in an ellipsis.
-class OneLineLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
-    }
-};
-
-} // namespace
 
 IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
     : QWidget(parent)
@@ -47,10 +27,9 @@ IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    m_name = new OneLineLabel(iteration.name());
-    m_name->setTextFormat(Qt::PlainText);
+    // The name gives way to the badge beside it.
+    m_name = new ElidedLabel(iteration.name());
     m_name->setFont(fontFor(TextStyle::headline));
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(m_name, 1);
     QFont badgeFont = fontFor(TextStyle::caption);
     badgeFont.setPointSizeF(badgeFont.pointSizeF() * 0.92);

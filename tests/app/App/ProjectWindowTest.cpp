@@ -17,6 +17,7 @@
 
 #include "BoardFixture.h"
 #include "Kit/CapsuleLabel.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Board/FilterBar.h"
 #include "App/ProjectWindow.h"
@@ -24,6 +25,8 @@
 #include "Forecast/ForecastView.h"
 #include "Formats/TicketXLSX.h"
 #include "Board/ProjectWindowBoard.h"
+#include "Board/TicketDetailView.h"
+#include "Board/TicketDetailsSection.h"
 #include "App/RootView.h"
 #include "Kit/FileDocuments.h"
 #include "Kit/ViewHelpers.h"
@@ -249,6 +252,35 @@ TEST(ProjectWindow, ArrowsCarryTheFocusAcrossColumnsAndTabFollowsTheColumnsAsThe
     }
     EXPECT_EQ(reached, QStringList({ "Review gear", "Review field", "In Progress gear", "In Progress field",
                                      "Done gear", "card C", "Done field", "Add column" }));
+}
+
+TEST(ProjectWindow, ByKeyboardATicketIsAddedOpenedAndMovedToTheNextColumn)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    ColumnView* backlog = window.board()->columnView(f.backlog);
+    backlog->addField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(backlog->addField(), "Write the release notes");
+    QTest::keyClick(backlog->addField(), Qt::Key_Return);
+    ASSERT_EQ(f.backlog->activeTickets().size(), 1u);
+    Ticket* ticket = f.backlog->activeTickets().front();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    auto* card = qobject_cast<TicketCard*>(QApplication::focusWidget());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->ticket(), ticket);
+    QTest::keyClick(card, Qt::Key_Return);
+    TicketDetailView* editor = window.ticketEditor();
+    ASSERT_NE(editor, nullptr);
+    QComboBox* column = editor->detailsSection()->columnPicker();
+    column->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(column, Qt::Key_Down);
+    EXPECT_EQ(ticket->column(), f.inProgress);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ticketEditor() == nullptr; }));
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.inProgress)->cards()),
+              QStringList({ "Write the release notes" }));
 }
 
 TEST(ProjectWindow, AProjectWithoutColumnsShowsOnlyAddColumn)
@@ -595,6 +627,41 @@ TEST(ProjectWindow, TheTopRowKeepsEveryModeLabelAndThenTheNameWhole)
             EXPECT_GE(name->width(), nameWidth) << "the name before the toolbar's icons";
         }
     }
+}
+
+TEST(ProjectWindow, TheToolbarFoldsItsEntriesBeforeTheProjectsNameIsCut)
+{
+    BoardFixture f;
+    f.project->setName(QStringLiteral("Demo \u2013 Payments platform"));
+    f.context.save();
+    int cut = 0;
+    // Each window opens at its width, as the main window's does.
+    for (int width = 1300; width >= 700; width -= 20) {
+        ProjectWindow window(f.context, *f.project);
+        window.resize(width, 700);
+        window.show();
+        QApplication::processEvents();
+        auto* name = window.findChild<ElidedLabel*>("projectName");
+        ASSERT_NE(name, nullptr);
+        if (name->shownText() == name->text())
+            continue;
+        ++cut;
+        EXPECT_LE(window.toolbar()->width(), window.toolbar()->minimumSizeHint().width())
+            << "at " << width << " the name is cut while the toolbar keeps entries";
+    }
+    EXPECT_GT(cut, 0) << "the narrowest windows cut the name";
+
+    // A longer name takes its room at once.
+    ShownWindow shown(f);
+    shown.window.resize(900, 700);
+    f.project->setName(QStringLiteral("Demo"));
+    f.context.save();
+    QApplication::processEvents();
+    f.project->setName(QStringLiteral("Demo \u2013 Payments"));
+    f.context.save();
+    QApplication::processEvents();
+    auto* name = shown.window.findChild<ElidedLabel*>("projectName");
+    EXPECT_EQ(name->shownText(), name->text());
 }
 
 TEST(ProjectWindow, TheModeSegmentWithTheFocusIsRingedInTheAccent)
