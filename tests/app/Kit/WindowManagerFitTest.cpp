@@ -131,15 +131,16 @@ TEST(WindowManagerFit, Inner)
                          host.frameGeometry().right() - host.geometry().right(),
                          host.frameGeometry().bottom() - host.geometry().bottom());
     host.setGeometry(room.marginsRemoved(frame));
-    QTest::qWait(150);
-    EXPECT_TRUE(room.contains(host.frameGeometry())) << "main window";
+    // The window manager answers in its own time, later on a busy machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return room.contains(host.frameGeometry()); }, 10000)) << "main window";
 
     // Where the window manager drew the frame. Now and then the platform
     // never learns it for a window; openbox frames every window alike.
     const auto outline = [&](QWidget* shown) {
         const bool known = framed(shown);
-        QTest::qWait(150);
-        return known ? shown->frameGeometry() : shown->geometry().marginsAdded(frame);
+        const auto drawn = [&] { return known ? shown->frameGeometry() : shown->geometry().marginsAdded(frame); };
+        (void)QTest::qWaitFor([&] { return room.contains(drawn()); }, 10000);
+        return drawn();
     };
 
     struct Opened {
