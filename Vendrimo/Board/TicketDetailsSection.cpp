@@ -16,6 +16,7 @@
 #include "Board/FilterBar.h"
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
+#include "Kit/DayText.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/PersonOrder.h"
@@ -138,11 +139,8 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     m_hasDue = makeToggle(QStringLiteral("Due date"), QStringLiteral("dueToggle"));
     m_form->addRow(m_hasDue);
     connect(m_hasDue, &QCheckBox::clicked, this, &TicketDetailsSection::dueToggled);
-    m_due = new QDateEdit;
-    m_due->setObjectName(QStringLiteral("duePicker"));
+    m_due = dayPicker(QStringLiteral("duePicker"));
     m_due->setAccessibleName(QStringLiteral("Due"));
-    m_due->setCalendarPopup(true);
-    m_due->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     m_due->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_form->addRow(QStringLiteral("Due"), m_due);
     connect(m_due, &QDateEdit::dateChanged, this, &TicketDetailsSection::dueDayPicked);

@@ -26,6 +26,7 @@
 #include "Forecast/WhenResultView.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
+#include "Kit/DayText.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
@@ -47,10 +48,7 @@ CivilDate civilDate(QDate day) { return CivilDate(day.year(), day.month(), day.d
 
 QDateEdit* datePicker(const QString& name)
 {
-    auto* picker = new QDateEdit;
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    picker->setObjectName(name);
+    QDateEdit* picker = dayPicker(name);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return picker;
 }

@@ -1,11 +1,10 @@
 #include "Kit/DayText.h"
 
+#include <QDateEdit>
 #include <QRegularExpression>
 
-QString abbreviatedDayText(QDate day, const QLocale& locale)
+QString abbreviatedDayFormat(const QLocale& locale)
 {
-    if (!day.isValid())
-        return {};
     QString format = locale.dateFormat(QLocale::LongFormat);
     // The weekday with whatever separates it from the rest, before or after.
     static const QRegularExpression weekday(QStringLiteral("\\s*[,.]?\\s*d{4}[,.]?\\s*"));
@@ -14,7 +13,21 @@ QString abbreviatedDayText(QDate day, const QLocale& locale)
     // A full month name becomes its abbreviation; a numeric month stays.
     static const QRegularExpression fullMonth(QStringLiteral("M{4}"));
     format.replace(fullMonth, QStringLiteral("MMM"));
-    return locale.toString(day, format);
+    return format;
+}
+
+QString abbreviatedDayText(QDate day, const QLocale& locale)
+{
+    return day.isValid() ? locale.toString(day, abbreviatedDayFormat(locale)) : QString();
+}
+
+QDateEdit* dayPicker(const QString& objectName)
+{
+    auto* picker = new QDateEdit;
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(abbreviatedDayFormat());
+    return picker;
 }
 
 QString abbreviatedDateTimeText(Instant instant, const UserCalendar& calendar, const QLocale& locale)

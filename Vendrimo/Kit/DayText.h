@@ -7,11 +7,20 @@
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
+class QDateEdit;
+
 // A day as the user's locale writes it briefly, with the month abbreviated and
 // no weekday or time: "Oct 5, 2026" in American English, "5 Oct 2026" in
 // British English. Taken from the locale's long date format, so that the order
 // and punctuation stay the locale's own. An invalid day gives the empty text.
 QString abbreviatedDayText(QDate day, const QLocale& locale = QLocale());
+// The display format behind it, for fields that show a day.
+QString abbreviatedDayFormat(const QLocale& locale = QLocale());
+
+// A field where the user picks a day, with a calendar to pop up, showing the
+// day in the abbreviated style above: every date field reads alike, and as
+// the dates around it do.
+QDateEdit* dayPicker(const QString& objectName);
 
 // An instant as the user's locale writes it briefly: the abbreviated day as
 // above, then the time in hours and minutes in the locale's short form, never

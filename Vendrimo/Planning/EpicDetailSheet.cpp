@@ -27,6 +27,7 @@
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
@@ -63,15 +64,6 @@ QIcon swatchIcon(const QString& hex, bool chosen, qreal ratio)
     }
     painter.end();
     return QIcon(pixmap);
-}
-
-QDateEdit* datePicker(const QString& objectName)
-{
-    auto* picker = new QDateEdit;
-    picker->setObjectName(objectName);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    return picker;
 }
 
 QLabel* plainLabel(const QString& text = {})
@@ -202,12 +194,12 @@ QFrame* EpicDetailSheet::buildDatesCard(const Epic& epic)
     m_hasStart = new QCheckBox(QStringLiteral("Start date"));
     m_hasStart->setObjectName(QStringLiteral("hasStart"));
     m_hasStart->setChecked(epic.startDate().has_value());
-    m_start = datePicker(QStringLiteral("start"));
+    m_start = dayPicker(QStringLiteral("start"));
     m_start->setDate(epic.startDate() ? calendar.dayOf(*epic.startDate()) : today);
     m_hasDue = new QCheckBox(QStringLiteral("Due date (milestone)"));
     m_hasDue->setObjectName(QStringLiteral("hasDue"));
     m_hasDue->setChecked(epic.dueDate().has_value());
-    m_due = datePicker(QStringLiteral("due"));
+    m_due = dayPicker(QStringLiteral("due"));
     m_due->setDate(epic.dueDate() ? calendar.dayOf(*epic.dueDate()) : today);
     datesForm->addRow(m_hasStart);
     datesForm->addRow(QStringLiteral("Start"), m_start);

@@ -15,25 +15,13 @@
 
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
+#include "Kit/DayText.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-
-namespace {
-
-QDateEdit* dayPicker(const QString& objectName)
-{
-    auto* picker = new QDateEdit;
-    picker->setObjectName(objectName);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    return picker;
-}
-
-} // namespace
 
 IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project, Instant now,
                                                           const UserCalendar& calendar)

@@ -17,6 +17,7 @@
 
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
+#include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
@@ -71,10 +72,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     m_notes->setPlaceholderText(QStringLiteral("Notes (optional)"));
     m_notes->setTabChangesFocus(true);
     namingForm->addRow(QStringLiteral("Notes"), m_notes);
-    m_date = new QDateEdit;
-    m_date->setObjectName(QStringLiteral("milestoneDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    m_date = dayPicker(QStringLiteral("milestoneDate"));
     namingForm->addRow(QStringLiteral("Date"), m_date);
     body->addWidget(naming);
     body->addSpacing(12);

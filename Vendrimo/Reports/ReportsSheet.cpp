@@ -14,6 +14,7 @@
 #include "Board/ProjectRecipients.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
+#include "Kit/DayText.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
@@ -64,15 +65,6 @@ QStringList textsOf(const QVBoxLayout* layout)
 }
 
 bool isInternal(ReportKind kind) { return audience(kind) == ReportAudience::inHouse; }
-
-QDateEdit* dayPicker(const QString& name)
-{
-    auto* picker = new QDateEdit;
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("d MMM yyyy"));
-    return picker;
-}
 
 } // namespace
 

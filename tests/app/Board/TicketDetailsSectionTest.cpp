@@ -11,6 +11,7 @@
 
 #include "Board/FilterBar.h"
 #include "Board/TicketDetailsSection.h"
+#include "Kit/DayText.h"
 #include "TicketEditorFixture.h"
 
 // The Details section, driven as a user drives it: what each control writes,
@@ -161,6 +162,8 @@ TEST(TicketEditorDetails, EachControlWritesWhereItBelongs)
               EXPECT_TRUE(s.dueToggle()->isChecked());
               s.duePicker()->setDate(QDate(2031, 5, 17));
               EXPECT_EQ(t.dueDate(), UserCalendar::current().startOfDay(QDate(2031, 5, 17)));
+              // It reads as the card and the tables write the day.
+              EXPECT_EQ(s.duePicker()->text(), abbreviatedDayText(QDate(2031, 5, 17)));
           } },
         { "new person: trimmed, created and assigned; the field empties",
           [](BoardFixture& f, Ticket&) { f.service.createPerson("Ann"); },

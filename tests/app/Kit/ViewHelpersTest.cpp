@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDateEdit>
 #include <QMimeData>
 #include <QTimeZone>
 
 #include "Kit/AssigneeBadge.h"
+#include "Kit/DayText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -160,4 +162,19 @@ TEST(TicketDragItem, RefusesPayloadsThatAreNotOneOfOurCards)
     foreign.setData("application/json", R"({"id":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})");
     EXPECT_FALSE(TicketDragItem::fromMimeData(&foreign));
     EXPECT_FALSE(TicketDragItem::fromMimeData(nullptr));
+}
+
+TEST(DayTexts, EveryDayFieldShowsTheDayAsTheTextsWriteIt)
+{
+    const QLocale previous;
+    for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedStates),
+                                   QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany) }) {
+        QLocale::setDefault(locale);
+        std::unique_ptr<QDateEdit> picker(dayPicker(QStringLiteral("due")));
+        picker->setDate(QDate(2026, 12, 8));
+        EXPECT_EQ(picker->text(), abbreviatedDayText(QDate(2026, 12, 8))) << locale.name().toStdString();
+        EXPECT_EQ(picker->objectName(), "due");
+    }
+    QLocale::setDefault(previous);
+    EXPECT_EQ(abbreviatedDayText(QDate(2026, 12, 8), QLocale(QLocale::English, QLocale::UnitedStates)), "Dec 8, 2026");
 }
