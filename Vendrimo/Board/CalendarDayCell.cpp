@@ -29,6 +29,9 @@ QFont smallCaption(bool bold = false)
 }
 
 constexpr int iconSize = 10;
+// The shade under a ticket's title, and how much of its epic's colour tints an epic pill.
+const QColor ticketShade(0, 0, 0, 13);
+constexpr double epicTint = 0.14;
 
 } // namespace
 
@@ -84,6 +87,31 @@ QColor CalendarDayCell::dayNumberColour() const
     return dimmed;
 }
 
+QColor CalendarDayCell::background() const
+{
+    const QColor window = palette().color(QPalette::Window);
+    return m_inMonth ? window : composited(QColor(0, 0, 0, 10), window);
+}
+
+QColor CalendarDayCell::pillFill(std::size_t index) const
+{
+    if (index >= m_pills.size())
+        return {};
+    const Pill& pill = m_pills[index];
+    if (pill.kind == PillKind::ticket)
+        return composited(ticketShade, background());
+    QColor tint = pill.barColour;
+    tint.setAlphaF(epicTint);
+    return composited(tint, background());
+}
+
+QColor CalendarDayCell::pillInk(std::size_t index) const
+{
+    if (index >= m_pills.size())
+        return {};
+    return readableOn(m_pills[index].textColour, pillFill(index));
+}
+
 QSize CalendarDayCell::sizeHint() const
 {
     int height = dayNumberRect().bottom() + 1 + padding;
@@ -99,9 +127,7 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    if (!m_inMonth)
-        painter.fillRect(rect(), QColor(0, 0, 0, 10));
+    painter.fillRect(rect(), background());
 
     const QRect number = dayNumberRect();
     if (m_today) {
@@ -117,12 +143,13 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
     for (std::size_t i = 0; i < m_pills.size(); ++i) {
         const Pill& pill = m_pills[i];
         const QRect box = pillRect(i);
+        const QColor ink = pillInk(i);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(box), 4, 4);
         if (pill.kind == PillKind::ticket) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(box), 4, 4);
             painter.save();
             painter.setClipPath(shape);
-            painter.fillRect(box, QColor(0, 0, 0, 13));
+            painter.fillRect(box, pillFill(i));
             painter.fillRect(QRect(box.left(), box.top(), 3, box.height()), pill.barColour);
             painter.restore();
             QRect text = box.adjusted(3 + 4, 0, -4, 0);
@@ -134,18 +161,23 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
             QFont font = smallCaption();
             font.setStrikeOut(pill.struckThrough);
             painter.setFont(font);
-            painter.setPen(pill.textColour);
+            painter.setPen(ink);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              QFontMetrics(font).elidedText(pill.text, Qt::ElideRight, text.width()));
         } else {
+            // A tint of the epic's colour to read on, the colour itself as the border.
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            painter.fillPath(outline, pillFill(i));
+            painter.strokePath(outline, QPen(pill.barColour, 1));
             const bool due = pill.kind == PillKind::epicDue;
-            const QRect icon(box.left(), box.center().y() - iconSize / 2, iconSize, iconSize);
+            const QRect icon(box.left() + 4, box.center().y() - iconSize / 2, iconSize, iconSize);
             painter.drawPixmap(icon, symbolPixmap(due ? QStringLiteral("flag.fill") : QStringLiteral("play.fill"),
-                                                  pill.textColour, iconSize, ratio));
+                                                  ink, iconSize, ratio));
             const QFont font = smallCaption(due);
             painter.setFont(font);
-            painter.setPen(pill.textColour);
-            const QRect text = box.adjusted(iconSize + 4, 0, 0, 0);
+            painter.setPen(ink);
+            const QRect text = box.adjusted(4 + iconSize + 4, 0, -4, 0);
             painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              QFontMetrics(font).elidedText(pill.text, Qt::ElideRight, text.width()));
         }

@@ -12,7 +12,9 @@
 // One day of the calendar's month grid, painted whole: the day number (on the
 // accent capsule when it is today), up to three pills and "+N more" below.
 // A pill copies what it shows, so the cell never reads a model object; a
-// click hands back the pill's kind and identifier.
+// click hands back the pill's kind and identifier. Its text is drawn in its
+// colour made just dark enough to read on the pill's fill (4.5 : 1), so a
+// pale epic colour still names its epic through the stripe or border.
 class CalendarDayCell : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +30,8 @@ public:
         QUuid id;            // the ticket's or the epic's
         QString text;        // the title, the epic's name, or "Starts: " and the name
         QString help;        // the tool tip
-        QColor textColour;
-        QColor barColour;    // tickets: the epic strip
+        QColor textColour;   // as meant; pillInk() is what is drawn
+        QColor barColour;    // the epic's colour: a ticket's stripe, an epic's border
         bool struckThrough = false;
         bool blocked = false;
     };
@@ -49,6 +51,9 @@ public:
     QRect dayNumberRect() const;
     QRect pillRect(std::size_t index) const;
     QColor dayNumberColour() const;
+    // The colours a pill is drawn in: what lies under its text, and its text.
+    QColor pillFill(std::size_t index) const;
+    QColor pillInk(std::size_t index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +67,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QColor background() const;
     int pillAt(const QPoint& point) const;
 
     QDate m_day;

@@ -282,6 +282,7 @@ CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const
     const Epic& epic = *item.epic;
     pill.id = epic.id();
     pill.textColour = swatch(epic);
+    pill.barColour = swatch(epic);
     if (item.kind == CalendarDayCell::PillKind::epicDue) {
         pill.text = epic.name();
         pill.help = QStringLiteral("Milestone: ") + epic.name();

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Model/IdentifierText.h"
 #include "Model/Models.h"
@@ -27,6 +28,56 @@ QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
 QColor separatorColour() { return QColor(0xD6, 0xD9, 0xDE); }
 QColor problemColour() { return QColor(0xDC, 0x26, 0x26); }
 QColor warningColour() { return QColor(0xEA, 0x58, 0x0C); }
+
+QColor composited(const QColor& top, const QColor& under)
+{
+    const double alpha = top.alphaF();
+    const auto mix = [alpha](int over, int below) { return int(std::lround(over * alpha + below * (1 - alpha))); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
+
+namespace {
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableOn(const QColor& colour, const QColor& background, double minimum)
+{
+    const QColor opaque = composited(colour, background);
+    if (contrastRatio(opaque, background) >= minimum)
+        return opaque;
+    // Towards black or white, whichever stands out more; every channel moves
+    // by the same share, so the hue stays. The share is halved in on until
+    // the least change that reaches the contrast is found.
+    const bool darken = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background);
+    const QColor end = darken ? QColor(Qt::black) : QColor(Qt::white);
+    const auto towards = [&](double share) {
+        const auto channel = [share](int from, int to) { return int(std::lround(from + (to - from) * share)); };
+        return QColor(channel(opaque.red(), end.red()), channel(opaque.green(), end.green()),
+                      channel(opaque.blue(), end.blue()));
+    };
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 20; ++step) {
+        const double middle = (low + high) / 2;
+        (contrastRatio(towards(middle), background) >= minimum ? high : low) = middle;
+    }
+    return towards(high);
+}
 
 namespace {
 

@@ -35,6 +35,16 @@ QColor problemColour();
 // Warnings: something was used with a fallback, nothing was lost.
 QColor warningColour();
 
+// The colour seen where `top`, with its alpha, lies over the opaque `under`.
+QColor composited(const QColor& top, const QColor& under);
+// The contrast of two opaque colours as the accessibility guidelines measure
+// it, from their relative luminance: 1 for equal colours, 21 for black on white.
+double contrastRatio(const QColor& a, const QColor& b);
+// `colour` made darker (on a light background) or lighter (on a dark one),
+// its hue kept, just as far as it takes to stand out from `background` by
+// `minimum` : 1; the colour itself when it already does. Body text needs 4.5.
+QColor readableOn(const QColor& colour, const QColor& background, double minimum = 4.5);
+
 // Six hexadecimal digits, upper or lower case, with any number of "#" at
 // either end; anything else gives no colour. Stricter than QColor's own
 // parser, which also takes names, three digits and an alpha channel.

@@ -255,3 +255,46 @@ TEST(CalendarView, PillsOpenTheirTicketOrEpicAlsoInNeighbouringMonthsAndOnlyToda
     EXPECT_EQ(today->dayNumberColour(), QColor(Qt::white));
     EXPECT_NE(shown.view.cell(QDate(2026, 12, 1))->dayNumberColour(), shown.view.cell(QDate(2026, 11, 29))->dayNumberColour());
 }
+
+TEST(CalendarView, EveryPillReadsAtFourAndAHalfToOneAndAPaleEpicKeepsItsColourAsBorder)
+{
+    std::vector<QColor> colours;
+    for (const EpicColour& entry : EpicPalette::colours())
+        colours.push_back(*colorFromHex(entry.hex));
+    // Colours of the user's own choosing, from pale to none at all.
+    for (const char* hex : { "FFFF00", "FDE68A", "A7F3D0", "FFFFFF", "F6F7F9", "000000" })
+        colours.push_back(*colorFromHex(QString::fromLatin1(hex)));
+    const QColor texts[] = { problemColour(), secondaryTextColour(), QColor(0x1F, 0x23, 0x28) };
+
+    CalendarDayCell cell;
+    cell.resize(160, 120);
+    for (const QColor& colour : colours) {
+        for (const bool inMonth : { true, false }) {
+            using Kind = CalendarDayCell::PillKind;
+            std::vector<CalendarDayCell::Pill> pills;
+            pills.push_back({ Kind::epicDue, QUuid::createUuid(), "Due", {}, colour, colour });
+            pills.push_back({ Kind::epicStart, QUuid::createUuid(), "Starts: Go", {}, colour, colour });
+            for (const QColor& text : texts)
+                pills.push_back({ Kind::ticket, QUuid::createUuid(), "Ticket", {}, text, colour });
+            const std::size_t count = pills.size();
+            // The cell shows three at a time: every pill gets its turn.
+            for (std::size_t first = 0; first < count; first += CalendarDayCell::maxPills) {
+                std::vector<CalendarDayCell::Pill> shown(pills.begin() + qsizetype(first),
+                                                         pills.begin() + qsizetype(std::min(count, first + 3)));
+                cell.setDay(QDate(2026, 10, 1), inMonth, false, shown, qsizetype(shown.size()));
+                for (std::size_t i = 0; i < shown.size(); ++i) {
+                    EXPECT_GE(contrastRatio(cell.pillInk(i), cell.pillFill(i)), 4.5)
+                        << colour.name().toStdString() << " on " << cell.pillFill(i).name().toStdString()
+                        << (inMonth ? "" : " (neighbouring month)");
+                    EXPECT_EQ(cell.pills()[i].barColour, colour);
+                }
+            }
+        }
+    }
+    // A dark enough colour is drawn as it is.
+    cell.setDay(QDate(2026, 10, 1), true, false,
+                { { CalendarDayCell::PillKind::epicDue, QUuid::createUuid(), "Due", {}, QColor(0x1F, 0x23, 0x28),
+                    QColor(0x1F, 0x23, 0x28) } },
+                1);
+    EXPECT_EQ(cell.pillInk(0), QColor(0x1F, 0x23, 0x28));
+}

@@ -164,6 +164,34 @@ TEST(TicketDragItem, RefusesPayloadsThatAreNotOneOfOurCards)
     EXPECT_FALSE(TicketDragItem::fromMimeData(nullptr));
 }
 
+TEST(Contrast, MeasuresAsTheGuidelinesAndDarkensOnlyAsFarAsNeeded)
+{
+    struct Case {
+        QColor a, b;
+        double ratio;
+    };
+    const Case cases[] = {
+        { Qt::black, Qt::white, 21.0 },
+        { QColor(0x76, 0x76, 0x76), Qt::white, 4.54 }, // the lightest grey that passes on white
+        { QColor(0x3B, 0x82, 0xF6), Qt::white, 3.68 },
+        { Qt::white, Qt::white, 1.0 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
+        EXPECT_DOUBLE_EQ(contrastRatio(c.a, c.b), contrastRatio(c.b, c.a));
+    }
+
+    const QColor amber(0xF5, 0x9E, 0x0B);
+    const QColor readable = readableOn(amber, Qt::white);
+    EXPECT_GE(contrastRatio(readable, Qt::white), 4.5);
+    EXPECT_LT(contrastRatio(readable, Qt::white), 4.7) << "darkened further than needed";
+    EXPECT_NEAR(readable.hueF(), amber.hueF(), 0.02);
+    // On a dark ground a colour is lightened instead.
+    EXPECT_GE(contrastRatio(readableOn(QColor(0x3B, 0x82, 0xF6), QColor(0x1F, 0x23, 0x28)), QColor(0x1F, 0x23, 0x28)), 4.5);
+    EXPECT_EQ(readableOn(Qt::black, Qt::white), QColor(Qt::black));
+    EXPECT_EQ(composited(QColor(0, 0, 0, 0), QColor(0x12, 0x34, 0x56)), QColor(0x12, 0x34, 0x56));
+}
+
 TEST(DayTexts, EveryDayFieldShowsTheDayAsTheTextsWriteIt)
 {
     const QLocale previous;
