@@ -174,7 +174,8 @@ void RoadmapCanvas::paintEvent(QPaintEvent* event)
     if (!m_scene)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    paintHeader(painter, exposed);
+    const std::vector<HeaderLabel> labels = headerLabels(exposed.left(), exposed.right());
+    paintHeader(painter, exposed, labels);
 
     // Rows, by index from the exposed band.
     const double rowHeight = m_scene->rowHeight;
@@ -203,65 +204,91 @@ void RoadmapCanvas::paintEvent(QPaintEvent* event)
     const QColor red = colourOf(NamedColour::red);
     if (todayX + 60 >= exposed.left() && todayX - 2 <= exposed.right()) {
         painter.fillRect(QRectF(todayX, exposed.top(), 2, exposed.height()), red);
-        painter.setPen(red);
+        // A month's line may run through the label: it stands on a plate of the canvas.
+        const HeaderLabel today = todayLabel();
         const QFont font = smallFont(true);
-        const QFontMetricsF metrics(font);
-        // It shares the band of the month labels: one beginning just before
-        // today would run into it, so the label stands on a plate of the canvas.
-        // Quarters are too narrow for that; their row of days is empty.
-        const double top = m_scene->headerHeight - (m_scene->zoom == RoadmapZoom::quarters ? 22 : 36);
-        const QPointF baseline(todayX + 4, top + metrics.ascent());
-        const QString label = QStringLiteral("Today");
-        painter.fillRect(QRectF(baseline.x() - 2, baseline.y() - metrics.ascent(),
-                                metrics.horizontalAdvance(label) + 4, metrics.height()),
-                         palette().base());
+        painter.fillRect(today.rect.adjusted(-2, 0, 2, 0), palette().base());
+        painter.setPen(red);
         painter.setFont(font);
-        painter.drawText(baseline, label);
+        painter.drawText(QPointF(today.rect.left(), today.rect.top() + QFontMetricsF(font).ascent()), today.text);
     }
 }
 
-void RoadmapCanvas::paintHeader(QPainter& painter, const QRectF& exposed) const
+RoadmapCanvas::HeaderLabel RoadmapCanvas::todayLabel() const
 {
+    const QString text = QStringLiteral("Today");
+    const QFontMetricsF metrics(smallFont(true));
+    // In the band of the month names; Quarters have no week days, so their
+    // row is free for it.
+    const double top = m_scene->headerHeight - (m_scene->zoom == RoadmapZoom::quarters ? 22 : 36);
+    return { HeaderLabel::Kind::today, text,
+             QRectF(m_scene->range.todayX + 4, top, metrics.horizontalAdvance(text), metrics.height()) };
+}
+
+std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX, double toX) const
+{
+    std::vector<HeaderLabel> labels;
+    if (!m_scene)
+        return labels;
     const RoadmapRange& range = m_scene->range;
     const double ppd = range.pointsPerDay;
-    // A label reaches some way right of its line: start a little to the left.
-    const double fromX = std::max(0.0, exposed.left() - 80);
+    const double end = range.width;
     const qint64 start = range.start.toJulianDay();
-    const QDate from = QDate::fromJulianDay(start + qint64(std::floor(fromX / ppd)));
-    const QDate to = std::min(QDate::fromJulianDay(start + qint64(std::ceil(exposed.right() / ppd)) + 1), range.end);
-    const QLocale locale;
-    const QColor secondary = secondaryTextColour();
-    const QColor separator = separatorColour();
+    // A label reaches some way right of its line, and a month's name may have
+    // moved past "Today": start a little to the left.
+    const QDate from = QDate::fromJulianDay(start + qint64(std::floor(std::max(0.0, fromX - 160) / ppd)));
+    const QDate to = std::min(QDate::fromJulianDay(start + qint64(std::ceil(std::min(toX, end) / ppd)) + 1), range.end);
 
-    const QFont monthFont = captionFont(true);
-    const QFontMetricsF monthMetrics(monthFont);
-    const std::vector<QDate> months = monthStarts(from, to);
-    for (std::size_t i = 0; i < months.size(); ++i) {
-        const QDate& month = months[i];
-        const double x = std::max(0.0, range.x(month));
-        if (month >= range.start)
-            painter.fillRect(QRectF(x, exposed.top(), 1, exposed.height()), separator);
-        const QString label = locale.toString(month, QStringLiteral("MMM yy"));
-        // The month that began before the range keeps its label at the left
-        // edge only while the next month's label leaves it room.
-        if (month < range.start && i + 1 < months.size()
-            && range.x(months[i + 1]) < x + 8 + monthMetrics.horizontalAdvance(label))
+    const HeaderLabel today = todayLabel();
+    labels.push_back(today);
+    const QLocale locale;
+    const QFontMetricsF monthMetrics(captionFont(true));
+    for (const QDate& month : monthStarts(from, to)) {
+        // The month that began before the range keeps its name at the left edge.
+        const double line = std::max(0.0, range.x(month));
+        const QString text = locale.toString(month, QStringLiteral("MMM yy"));
+        QRectF rect(line + 4, 6, monthMetrics.horizontalAdvance(text), monthMetrics.height());
+        if (rect.intersects(today.rect))
+            rect.moveLeft(today.rect.right() + 6);
+        if (rect.right() > std::min(range.x(month.addMonths(1)) - 4, end - 2))
             continue;
-        painter.setPen(secondary);
-        painter.setFont(monthFont);
-        painter.drawText(QPointF(x + 4, 6 + monthMetrics.ascent()), label);
+        labels.push_back({ HeaderLabel::Kind::month, text, rect });
     }
     if (m_scene->zoom == RoadmapZoom::quarters)
-        return;
-    const QFont dayFont = smallFont(false);
-    const double dayAscent = QFontMetricsF(dayFont).ascent();
-    const double header = m_scene->headerHeight;
-    painter.setFont(dayFont);
+        return labels;
+    const QFontMetricsF dayMetrics(smallFont(false));
+    const double top = m_scene->headerHeight - 22;
     for (const QDate& week : weekStarts(std::max(from, range.start), to, m_scene->firstDayOfWeek)) {
-        const double x = range.x(week);
-        painter.fillRect(QRectF(x, header - 10, 1, 8), separator);
-        painter.setPen(secondary);
-        painter.drawText(QPointF(x + 2, header - 22 + dayAscent), integerText(week.day()));
+        const QString text = integerText(week.day());
+        const QRectF rect(range.x(week) + 2, top, dayMetrics.horizontalAdvance(text), dayMetrics.height());
+        if (rect.right() <= end)
+            labels.push_back({ HeaderLabel::Kind::weekDay, text, rect });
+    }
+    return labels;
+}
+
+void RoadmapCanvas::paintHeader(QPainter& painter, const QRectF& exposed, const std::vector<HeaderLabel>& labels) const
+{
+    const RoadmapRange& range = m_scene->range;
+    const qint64 start = range.start.toJulianDay();
+    const QDate from = QDate::fromJulianDay(start + qint64(std::floor(std::max(0.0, exposed.left()) / range.pointsPerDay)));
+    const QDate to = std::min(QDate::fromJulianDay(start + qint64(std::ceil(exposed.right() / range.pointsPerDay)) + 1),
+                              range.end);
+    const QColor separator = separatorColour();
+    for (const QDate& month : monthStarts(from, to))
+        if (month >= range.start)
+            painter.fillRect(QRectF(range.x(month), exposed.top(), 1, exposed.height()), separator);
+    if (m_scene->zoom != RoadmapZoom::quarters)
+        for (const QDate& week : weekStarts(std::max(from, range.start), to, m_scene->firstDayOfWeek))
+            painter.fillRect(QRectF(range.x(week), m_scene->headerHeight - 10, 1, 8), separator);
+
+    painter.setPen(secondaryTextColour());
+    for (const HeaderLabel& label : labels) {
+        if (label.kind == HeaderLabel::Kind::today || !label.rect.intersects(exposed))
+            continue;
+        const QFont font = label.kind == HeaderLabel::Kind::month ? captionFont(true) : smallFont(false);
+        painter.setFont(font);
+        painter.drawText(QPointF(label.rect.left(), label.rect.top() + QFontMetricsF(font).ascent()), label.text);
     }
 }
 

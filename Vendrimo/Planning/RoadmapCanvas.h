@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <limits>
 #include <vector>
 
 struct RoadmapArrow;
@@ -39,6 +40,21 @@ public:
     // The texts drawn beside a milestone's flag.
     QStringList milestoneTexts(int milestone) const;
 
+    // A text of the header, where it is drawn.
+    struct HeaderLabel {
+        enum class Kind { month, weekDay, today };
+        Kind kind = Kind::month;
+        QString text;
+        QRectF rect;
+    };
+    // The header's texts for the stretch from `fromX` to `toX`: the months'
+    // names, the weeks' first days and "Today", which outranks a month's
+    // name: that moves on past it, and is left out where its month has no
+    // room left for it, as it is where it would reach the next month's line
+    // or the canvas's end. No two of them overlap; none is cut off.
+    std::vector<HeaderLabel> headerLabels(double fromX = 0,
+                                          double toX = std::numeric_limits<double>::infinity()) const;
+
     // How many rows the last paint drew: what a scroll frame cost.
     int rowsPainted() const { return m_rowsPainted; }
 
@@ -53,7 +69,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void paintHeader(QPainter& painter, const QRectF& exposed) const;
+    void paintHeader(QPainter& painter, const QRectF& exposed, const std::vector<HeaderLabel>& labels) const;
+    HeaderLabel todayLabel() const;
     void paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, double centreY) const;
     void paintMilestoneRow(QPainter& painter, int index, double centreY) const;
     void paintArrow(QPainter& painter, const RoadmapArrow& arrow) const;

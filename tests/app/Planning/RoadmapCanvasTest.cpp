@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include "Kit/DayText.h"
 #include "Planning/RoadmapCanvas.h"
 #include "Planning/RoadmapScene.h"
@@ -112,4 +114,41 @@ TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
     EXPECT_EQ(epics, std::vector<QUuid>{ a->id() });
     EXPECT_EQ(milestones, std::vector<QUuid>{ m->id() });
+}
+
+TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvas)
+{
+    const UserCalendar utc{ QTimeZone::utc(), Qt::Monday };
+    const QLocale locale;
+    // The range ends on 3 February, two days into its last month.
+    const std::vector<Instant> dates{ utc.startOfDay(QDate(2026, 6, 1)), utc.startOfDay(QDate(2026, 12, 5)) };
+    for (RoadmapZoom zoom : roadmapZooms()) {
+        for (const QDate today : { QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 2),
+                                   QDate(2026, 12, 4), QDate(2026, 12, 9), QDate(2026, 12, 20) }) {
+            RoadmapScene scene;
+            scene.zoom = zoom;
+            scene.range = roadmapRange(dates, utc.startOfDay(today).addingSeconds(9 * 3600), zoom, utc);
+            RoadmapCanvas canvas;
+            canvas.setScene(&scene);
+            const auto labels = canvas.headerLabels();
+            const std::string where = zoomLabel(zoom).toStdString() + " on " + today.toString(Qt::ISODate).toStdString();
+            QStringList months;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const QRectF& rect = labels[i].rect;
+                EXPECT_GE(rect.left(), 0) << where;
+                EXPECT_LE(rect.right(), scene.range.width) << labels[i].text.toStdString() << " cut off, " << where;
+                for (std::size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(rect.intersects(labels[j].rect))
+                        << labels[i].text.toStdString() << " and " << labels[j].text.toStdString() << ", " << where;
+                if (labels[i].kind == RoadmapCanvas::HeaderLabel::Kind::month)
+                    months << labels[i].text;
+            }
+            // Today's month keeps its name, and so does the next when today is its eve.
+            EXPECT_TRUE(months.contains(locale.toString(QDate(today.year(), today.month(), 1), "MMM yy"))) << where;
+            EXPECT_TRUE(months.contains(locale.toString(QDate(2026, 12, 1), "MMM yy"))) << where;
+            EXPECT_EQ(std::count_if(labels.begin(), labels.end(),
+                                    [](const auto& l) { return l.kind == RoadmapCanvas::HeaderLabel::Kind::today; }),
+                      1);
+        }
+    }
 }
