@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Model/CivilDateConversions.h"
 #include "NumberText.h"
@@ -242,6 +243,75 @@ QRectF annotationBox(const Annotation& annotation, QSizeF size, const QRectF& ma
     return box;
 }
 
+// The left edge nearest `preferred`, between `lo` and `hi`, at which a box
+// `width` wide standing from `top` to `bottom` meets none of `taken`; none
+// when every edge in reach meets one.
+std::optional<double> freeLeft(const std::vector<QRectF>& taken, double top, double bottom, double width, double lo,
+                               double hi, double preferred)
+{
+    if (hi < lo)
+        return std::nullopt;
+    std::vector<std::pair<double, double>> blocked;
+    for (const QRectF& rect : taken)
+        if (rect.top() < bottom && rect.bottom() > top && rect.right() > lo && rect.left() - width < hi)
+            blocked.emplace_back(rect.left() - width, rect.right());
+    std::sort(blocked.begin(), blocked.end());
+    std::optional<double> best;
+    const auto consider = [&](double from, double to) {
+        if (to < from)
+            return;
+        const double x = std::clamp(preferred, from, to);
+        if (!best || std::abs(x - preferred) < std::abs(*best - preferred))
+            best = x;
+    };
+    double cursor = lo;
+    for (const auto& [from, to] : blocked) {
+        if (from > cursor)
+            consider(cursor, std::min(from, hi));
+        cursor = std::max(cursor, to);
+        if (cursor > hi)
+            return best;
+    }
+    consider(cursor, hi);
+    return best;
+}
+
+// Where a rule's text can stand clear of the data points and of the texts
+// placed before it: along its own side of a level rule first, then along the
+// other side, beside an upright one on either hand; none when nowhere is.
+std::optional<QRectF> clearBox(const QRectF& box, const QLineF& line, const Annotation& annotation,
+                               const QRectF& plot, const QRectF& bounds, const std::vector<QRectF>& taken)
+{
+    const auto isClear = [&taken](const QRectF& candidate) {
+        return std::none_of(taken.begin(), taken.end(), [&](const QRectF& rect) { return rect.intersects(candidate); });
+    };
+    if (isClear(box))
+        return box;
+    if (line.y1() == line.y2()) {
+        const double lo = std::max(plot.left(), bounds.left());
+        const double hi = std::min(plot.right(), bounds.right()) - box.width();
+        const std::optional<double> above = freeLeft(taken, box.top(), box.bottom(), box.width(), lo, hi, box.left());
+        QRectF below = box;
+        below.moveTop(line.y1() + annotation.spacing);
+        const std::optional<double> under = below.bottom() <= plot.bottom()
+            ? freeLeft(taken, below.top(), below.bottom(), box.width(), lo, hi, box.left())
+            : std::nullopt;
+        // Above unless that needs a label's width more sliding than below.
+        if (above && (!under || std::abs(*above - box.left()) <= std::abs(*under - box.left()) + box.width()))
+            return box.translated(*above - box.left(), 0);
+        if (under)
+            return below.translated(*under - box.left(), 0);
+        return std::nullopt;
+    }
+    for (const double left : { line.x1() + annotation.spacing, line.x1() - annotation.spacing - box.width() }) {
+        QRectF beside = box;
+        beside.moveLeft(left);
+        if (beside.left() >= bounds.left() && beside.right() <= bounds.right() && isClear(beside))
+            return beside;
+    }
+    return std::nullopt;
+}
+
 // Points on average less than three pixels apart along x.
 bool isDense(const std::vector<QPointF>& points)
 {
@@ -470,6 +540,17 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
         layout.bars.push_back(std::move(placed));
     }
 
+    // A rule's text keeps clear of the data points and of the texts of the
+    // rules before it: it moves, or is left out, never drawn over them.
+    std::vector<QRectF> taken;
+    if (!chart.rules.empty()) {
+        for (const PointMark& point : chart.points) {
+            const double radius = std::sqrt(std::max(point.size, 1.0)) / 2 + 2;
+            const QPointF centre(layout.xPosition(point.point.x()), layout.yPosition(point.point.y()));
+            if (plot.adjusted(-radius, -radius, radius, radius).contains(centre))
+                taken.emplace_back(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        }
+    }
     for (const RuleMark& rule : chart.rules) {
         PlacedRule placed;
         if (rule.direction == RuleDirection::vertical) {
@@ -485,7 +566,14 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             const QLineF& l = placed.line;
             const QRectF mark(QPointF(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
                               QPointF(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
-            placeStack(placed.annotation, annotationBox(*rule.annotation, size, mark, bounds));
+            const std::optional<QRectF> box = clearBox(annotationBox(*rule.annotation, size, mark, bounds), l,
+                                                       *rule.annotation, plot, bounds, taken);
+            if (box) {
+                placeStack(placed.annotation, *box);
+                taken.push_back(box->adjusted(-2, -1, 2, 1));
+            } else {
+                placed.annotation.clear();
+            }
         }
         layout.rules.push_back(std::move(placed));
     }

@@ -122,7 +122,11 @@ struct Chart {
     std::vector<BarMark> bars;
     std::vector<Series> series;
     std::vector<PointMark> points;
-    std::vector<RuleMark> rules; // drawn last, over everything
+    // Drawn last, over everything. A rule's text keeps clear of the points
+    // and of the texts of the rules before it: it slides along its rule (to
+    // the other side of a level one, the other hand of an upright one), and
+    // is left out where no room is left.
+    std::vector<RuleMark> rules;
     std::vector<LegendEntry> legend; // shown below the plot when not empty
 
     QFont font;             // tick labels, axis titles and the legend

@@ -306,3 +306,58 @@ TEST(ChartKit, ARuleTextOverABarKeepsAHalo)
     EXPECT_GT(haloPixels(Qt::magenta), 20);
     EXPECT_EQ(haloPixels(QColor()), 0);
 }
+
+// Percentile rules close together over points that crowd their right ends,
+// as on a cycle-time chart: every text stands clear of the points and of
+// the other texts, and one with no room left is left out.
+TEST(ChartKit, RuleTextsKeepClearOfPointsAndOfOneAnother)
+{
+    Chart chart;
+    chart.font = QApplication::font();
+    chart.x.domain = std::pair(0.0, 100.0);
+    chart.y.domain = std::pair(0.0, 20.0);
+    chart.topPadding = 16;
+    // Finished lately, at about the percentiles' values.
+    for (double x = 70; x <= 100; x += 3)
+        for (double y : { 9.0, 10.0, 11.0, 12.0 })
+            chart.points.push_back({ QPointF(x, y), Qt::blue, 70 });
+    for (const auto& [text, value] : { std::pair("P50 9.0 d", 9.0), std::pair("P85 10 d", 10.4), std::pair("P95 12 d", 12.0) })
+        chart.rules.push_back({ RuleDirection::horizontal, value, Qt::red, 1.5, { 5, 4 },
+                                Annotation{ { { text, chart.font, Qt::red } }, AnnotationPlace::topTrailing } });
+    const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 500, 240));
+
+    std::vector<QRectF> points;
+    for (const PointMark& point : chart.points) {
+        const double radius = std::sqrt(point.size) / 2;
+        const QPointF centre(layout.xPosition(point.point.x()), layout.yPosition(point.point.y()));
+        points.emplace_back(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    }
+    std::vector<QRectF> texts;
+    for (const PlacedRule& rule : layout.rules) {
+        ASSERT_EQ(rule.annotation.size(), 1u) << "there is room left of the points";
+        const QRectF& text = rule.annotation[0].rect;
+        EXPECT_GE(text.left(), layout.plot.left());
+        EXPECT_LE(text.right(), layout.plot.right() + 0.01);
+        // Still beside its own rule: just above or just below it.
+        EXPECT_LT(std::min(std::abs(text.bottom() - rule.line.y1()), std::abs(text.top() - rule.line.y1())), 2.5);
+        for (const QRectF& point : points)
+            EXPECT_FALSE(text.intersects(point)) << rule.annotation[0].text.toStdString();
+        for (const QRectF& other : texts)
+            EXPECT_FALSE(text.intersects(other)) << rule.annotation[0].text.toStdString();
+        texts.push_back(text);
+    }
+    // Nothing in the way: the text keeps its place at the right end.
+    Chart clear = chart;
+    clear.points.clear();
+    const ChartLayout clearLayout = layoutChart(clear, QRectF(0, 0, 500, 240));
+    EXPECT_NEAR(clearLayout.rules[0].annotation[0].rect.right(), clearLayout.plot.right(), 0.01);
+
+    // Points everywhere near the rules: no room anywhere, the texts are left out.
+    Chart crowded = chart;
+    crowded.points.clear();
+    for (double x = 0; x <= 100; x += 1)
+        for (double y = 7; y <= 15; y += 0.5)
+            crowded.points.push_back({ QPointF(x, y), Qt::blue, 70 });
+    for (const PlacedRule& rule : layoutChart(crowded, QRectF(0, 0, 500, 240)).rules)
+        EXPECT_TRUE(rule.annotation.empty());
+}
