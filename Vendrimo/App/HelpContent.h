@@ -7,8 +7,24 @@
 
 #include <optional>
 
-// The built-in help as data: fifteen topics of sections of blocks, compiled in.
-// Block texts use a small inline markup: **bold** for names of buttons, menus,
+// The built-in help as data: fifteen topics of sections of blocks, written as
+// one text file per topic in resources/help and compiled in. A topic file is
+//
+//     # Title
+//     id: start
+//     symbol: sparkles
+//     summary: One line under the title.
+//
+//     A text block: one paragraph on one line.
+//
+//     ## A section heading
+//
+//     - a bullet; bullets on consecutive lines make one list
+//     1. a step; steps on consecutive lines make one numbered list
+//     > a note
+//
+// Blocks before the first heading form the topic's untitled opening. Block
+// texts use a small inline markup: **bold** for names of buttons, menus,
 // fields and stressed terms, *italic* for sheet names, `code` for CSV columns
 // and date examples.
 
@@ -45,9 +61,12 @@ struct HelpTopic {
 
 namespace HelpContent {
 
-// All topics in reading order, built on first use and then shared.
+// All topics in reading order, read on first use and then shared.
 const QList<HelpTopic>& topics();
 QList<HelpTopic> build();
+
+// One topic file; a text without the title line gives an empty topic.
+HelpTopic parseTopic(const QString& text);
 
 // The topics, in order, whose search text holds every word of the query.
 // Words are the pieces between space characters (only U+0020), lower-cased;

@@ -1,5 +1,7 @@
 #include "Kit/ViewHelpers.h"
 
+#include "Kit/Resources.h"
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -226,9 +228,9 @@ Instant localNoon(CivilDate day, const UserCalendar& calendar)
     return Instant::fromDateTime(noon);
 }
 
-// The icons are compiled into the application library; a static library's
-// resources must be registered by hand before their first use.
-static void registerResources()
+// The icons and the help are compiled into the application library; a static
+// library's resources must be registered by hand before their first use.
+void registerResources()
 {
     static const bool registered = [] {
         Q_INIT_RESOURCE(resources);

@@ -50,6 +50,43 @@ void clickTopic(HelpView& view, const QString& id)
 
 } // namespace
 
+TEST(HelpContent, ATopicFileReadsIntoSectionsOfBlocks)
+{
+    const HelpTopic topic = HelpContent::parseTopic(QStringLiteral(
+        "# Title\nid: t\nsymbol: doc\nsummary: One line.\n\n"
+        "Opening text.\n- a\n- b\n\n- c\n\n"
+        "## First\n\n"
+        "9. nine\n10. ten\n> A note.\n2026 is a year, 3.5 a number.\n"
+        "## Second\n- x\n"));
+    EXPECT_EQ(topic.title, "Title");
+    EXPECT_EQ(topic.id, "t");
+    EXPECT_EQ(topic.symbol, "doc");
+    EXPECT_EQ(topic.summary, "One line.");
+    ASSERT_EQ(topic.sections.size(), 3);
+
+    const HelpSection& opening = topic.sections[0];
+    EXPECT_FALSE(opening.heading.has_value());
+    ASSERT_EQ(opening.blocks.size(), 3); // a blank line ends a list
+    EXPECT_EQ(opening.blocks[0].kind, HelpBlock::Kind::text);
+    EXPECT_EQ(opening.blocks[1].texts, QStringList({ "a", "b" }));
+    EXPECT_EQ(opening.blocks[2].texts, QStringList({ "c" }));
+
+    const HelpSection& first = topic.sections[1];
+    EXPECT_EQ(first.heading.value_or(QString()), "First");
+    ASSERT_EQ(first.blocks.size(), 3);
+    EXPECT_EQ(first.blocks[0].kind, HelpBlock::Kind::steps);
+    EXPECT_EQ(first.blocks[0].texts, QStringList({ "nine", "ten" }));
+    EXPECT_EQ(first.blocks[1].kind, HelpBlock::Kind::note);
+    EXPECT_EQ(first.blocks[1].texts, QStringList({ "A note." }));
+    EXPECT_EQ(first.blocks[2].kind, HelpBlock::Kind::text);
+    EXPECT_EQ(first.blocks[2].texts, QStringList({ "2026 is a year, 3.5 a number." }));
+
+    EXPECT_EQ(topic.sections[2].blocks[0].kind, HelpBlock::Kind::bullets);
+    EXPECT_NE(topic.sections[0].id, topic.sections[1].id);
+
+    EXPECT_TRUE(HelpContent::parseTopic(QStringLiteral("id: t\n")).title.isEmpty());
+}
+
 TEST(HelpContent, FifteenTopicsWithStableUniqueIdsAndAnIconEach)
 {
     const QList<HelpTopic>& topics = HelpContent::topics();
