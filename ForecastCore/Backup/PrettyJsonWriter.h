@@ -1,0 +1,269 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Backup/Backup.h"
+#include "NumberText.h"
+
+// The JSON writer of the backup format, kept apart from what it writes.
+namespace Backup::JsonWriting {
+
+// Writes the pretty-printed layout of the platform encoder the format was
+// first written with: two spaces per level, "name" : value, one member or
+// element per line, an empty container as an opening line, a blank line and
+// the closing bracket, "/" escaped, no line break after the last bracket.
+// Callers give the members of an object in ascending order of name; the
+// writer checks that, since the order is part of the format.
+class PrettyWriter {
+public:
+    explicit PrettyWriter(QByteArray& out) : m_out(out) {}
+
+    void beginObject()
+    {
+        beginValue();
+        m_out.append('{');
+        m_levels.push_back({});
+    }
+    void endObject() { close('}'); }
+    void beginArray()
+    {
+        beginValue();
+        m_out.append('[');
+        m_levels.push_back({true, true, {}});
+    }
+    void endArray() { close(']'); }
+
+    void key(std::string_view name)
+    {
+        Level& level = m_levels.back();
+        if (!level.empty && !(level.lastKey < name))
+            qFatal("backup writer: member \"%.*s\" out of order", int(name.size()), name.data());
+        m_out.append(level.empty ? "\n" : ",\n");
+        level.empty = false;
+        level.lastKey = name;
+        indent(m_levels.size());
+        m_out.append('"').append(name.data(), qsizetype(name.size())).append("\" : ");
+        m_pendingKey = true;
+    }
+
+    void string(const QString& text)
+    {
+        beginValue();
+        writeString(text);
+    }
+    void integer(qint64 value)
+    {
+        beginValue();
+        char buffer[24];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        m_out.append(buffer, end - buffer);
+    }
+    void number(double value, std::string_view what)
+    {
+        if (!std::isfinite(value))
+            throw EncodingError(QString::fromLatin1(what.data(), qsizetype(what.size())));
+        beginValue();
+        // Whole values go out without a fraction, as the original encoder did.
+        std::string text = NumberText::pythonRepr(value);
+        if (text.size() > 2 && text.ends_with(".0"))
+            text.resize(text.size() - 2);
+        m_out.append(text.data(), qsizetype(text.size()));
+    }
+    void boolean(bool value)
+    {
+        beginValue();
+        m_out.append(value ? "true" : "false");
+    }
+
+private:
+    struct Level {
+        bool isArray = false;
+        bool empty = true;
+        std::string_view lastKey;
+    };
+
+    void beginValue()
+    {
+        if (m_pendingKey) {
+            m_pendingKey = false;
+            return;
+        }
+        if (m_levels.empty())
+            return;
+        Level& level = m_levels.back();
+        m_out.append(level.empty ? "\n" : ",\n");
+        level.empty = false;
+        indent(m_levels.size());
+    }
+
+    void close(char bracket)
+    {
+        const bool empty = m_levels.back().empty;
+        m_levels.pop_back();
+        m_out.append(empty ? "\n\n" : "\n");
+        indent(m_levels.size());
+        m_out.append(bracket);
+    }
+
+    void indent(size_t depth)
+    {
+        for (size_t i = 0; i < depth; ++i)
+            m_out.append("  ");
+    }
+
+    void writeString(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_out.append('"');
+        const char* run = utf8.constData();
+        const char* const end = run + utf8.size();
+        for (const char* p = run; p != end; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+                continue;
+            m_out.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case '"': m_out.append("\\\""); break;
+            case '\\': m_out.append("\\\\"); break;
+            case '/': m_out.append("\\/"); break;
+            case '\b': m_out.append("\\b"); break;
+            case '\f': m_out.append("\\f"); break;
+            case '\n': m_out.append("\\n"); break;
+            case '\r': m_out.append("\\r"); break;
+            case '\t': m_out.append("\\t"); break;
+            default: {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+                m_out.append(escaped);
+            }
+            }
+        }
+        m_out.append(run, end - run);
+        m_out.append('"');
+    }
+
+    QByteArray& m_out;
+    std::vector<Level> m_levels;
+    bool m_pendingKey = false;
+};
+
+// Member helpers: one call per member, in ascending order of name.
+struct ObjectWriter {
+    PrettyWriter& w;
+
+    void text(std::string_view name, const QString& value)
+    {
+        w.key(name);
+        w.string(value);
+    }
+    void text(std::string_view name, const std::optional<QString>& value)
+    {
+        if (value)
+            text(name, *value);
+    }
+    void integer(std::string_view name, qint64 value)
+    {
+        w.key(name);
+        w.integer(value);
+    }
+    void integer(std::string_view name, std::optional<qint64> value)
+    {
+        if (value)
+            integer(name, *value);
+    }
+    void number(std::string_view name, double value)
+    {
+        w.key(name);
+        w.number(value, name);
+    }
+    void number(std::string_view name, std::optional<double> value)
+    {
+        if (value)
+            number(name, *value);
+    }
+    void flag(std::string_view name, bool value)
+    {
+        w.key(name);
+        w.boolean(value);
+    }
+    void flag(std::string_view name, std::optional<bool> value)
+    {
+        if (value)
+            flag(name, *value);
+    }
+    void instant(std::string_view name, Instant value)
+    {
+        w.key(name);
+        w.number(value.secondsSince1970, name);
+    }
+    void instant(std::string_view name, std::optional<Instant> value)
+    {
+        if (value)
+            instant(name, *value);
+    }
+    void id(std::string_view name, const QUuid& value)
+    {
+        w.key(name);
+        w.string(value.toString(QUuid::WithoutBraces).toUpper());
+    }
+    void id(std::string_view name, const std::optional<QUuid>& value)
+    {
+        if (value)
+            id(name, *value);
+    }
+    void bytes(std::string_view name, const std::optional<QByteArray>& value)
+    {
+        if (!value)
+            return;
+        w.key(name);
+        w.string(QString::fromLatin1(value->toBase64()));
+    }
+    void texts(std::string_view name, const QStringList& values)
+    {
+        w.key(name);
+        w.beginArray();
+        for (const QString& value : values)
+            w.string(value);
+        w.endArray();
+    }
+    void integers(std::string_view name, const QList<qint64>& values)
+    {
+        w.key(name);
+        w.beginArray();
+        for (qint64 value : values)
+            w.integer(value);
+        w.endArray();
+    }
+    // Each record goes out through the encoder's `write` for its type, found
+    // through the writer's namespace.
+    template <class Record>
+    void records(std::string_view name, const QList<Record>& values)
+    {
+        w.key(name);
+        w.beginArray();
+        for (const Record& value : values)
+            write(w, value);
+        w.endArray();
+    }
+    template <class Record>
+    void records(std::string_view name, const std::optional<QList<Record>>& values)
+    {
+        if (values)
+            records(name, *values);
+    }
+};
+
+} // namespace Backup::JsonWriting
