@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include "Kit/Appearance.h"
-#include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/DestructiveConfirmation.h"
@@ -95,6 +94,7 @@ public:
 RootView::RootView(ModelContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_backup(context)
 {
     setObjectName(QStringLiteral("rootView"));
     m_errorAlert = new ErrorAlert(this);
@@ -418,29 +418,9 @@ void RootView::deleteProject(const QUuid& id)
 
 // ---- Backup and restore -----------------------------------------------------
 
-QString RootView::backupFileName(const QDateTime& now)
-{
-    const QDate day = now.toLocalTime().date();
-    return QStringLiteral("vendrimo-backup-%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
-
-QString RootView::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings)
-{
-    QString summary = QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
-                                     "was changed.")
-                          .arg(QString::number(projects), QString::number(tickets), QString::number(forecasts));
-    if (warnings > 0)
-        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(QString::number(warnings));
-    return summary;
-}
-
 void RootView::startBackup()
 {
-    if (!m_errorAlert->attempt(
-            [&] { m_backupDocument = BackupDocument { Backup::makeBackup(m_context, Instant::now()) }; }))
+    if (!m_errorAlert->attempt([&] { m_backup.takeBackup(Instant::now()); }))
         return;
     if (m_backupPanel)
         m_backupPanel->close();
@@ -452,7 +432,7 @@ void RootView::startBackup()
     panel->setNameFilters(BackupDocument::nameFilters());
     panel->setDefaultSuffix(QStringLiteral("json"));
     panel->setDirectory(startFolder(PanelKind::backup));
-    panel->selectFile(backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
+    panel->selectFile(BackupController::backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::writeBackup);
     m_backupPanel = panel;
@@ -461,11 +441,8 @@ void RootView::startBackup()
 
 void RootView::writeBackup(const QString& path)
 {
-    if (!m_backupDocument)
-        return;
     rememberFolder(PanelKind::backup, path);
-    if (const auto error = m_backupDocument->write(path))
-        m_errorAlert->show(*error == FileDocumentError::writeFailed ? saveFailure(path) : description(*error));
+    m_errorAlert->attempt([&] { m_backup.writeBackup(path); });
 }
 
 void RootView::showRestorePicker()
@@ -490,17 +467,7 @@ void RootView::showRestorePicker()
 void RootView::restoreFrom(const QString& path)
 {
     rememberFolder(PanelKind::backup, path);
-    const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
-    if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-        m_errorAlert->show(*error == FileDocumentError::tooLarge
-                ? QStringLiteral("This file is larger than 512 MB, more than a Vendrimo backup can be.")
-                : description(*error));
-        return;
-    }
-    m_errorAlert->attempt([&] {
-        const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
-        showRestoreSummary(restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size()));
-    });
+    m_errorAlert->attempt([&] { showRestoreSummary(m_backup.restore(path)); });
 }
 
 void RootView::showRestoreSummary(const QString& summary)

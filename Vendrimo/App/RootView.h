@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Kit/FileDocuments.h"
+#include "App/BackupController.h"
 #include "App/NewProjectSheet.h"
 
 class ContentUnavailableView;
@@ -26,8 +26,8 @@ struct ModelChange;
 // The main window's content: every project, sorted by name, with its count of
 // open tickets on the left; the selected project on the right, or an empty
 // state that offers a blank project, the demo and a restore. Creating, the
-// demo and restoring go through the board service; only deleting a project is
-// done here. Whenever nothing is selected and the list of projects changes
+// demo and deleting go through the board service, backing up and restoring
+// through the backup controller. Whenever nothing is selected and the list of projects changes
 // (and when the window first shows), the first project by name is selected.
 class RootView : public QWidget {
     Q_OBJECT
@@ -53,14 +53,6 @@ public:
     void restoreFrom(const QString& path);
     // Writes the backup waiting for the save panel to `path`.
     void writeBackup(const QString& path);
-
-    // "vendrimo-backup-" and the local day of `now`, digits as on any machine.
-    static QString backupFileName(const QDateTime& now);
-    // The sentence shown after a restore.
-    static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings);
-    // Larger files are refused unread: a backup of many thousands of tickets
-    // is a few megabytes.
-    static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;
 
     // For whoever drives the window: the parts a user sees and touches.
     QListWidget* projectList() const { return m_list; }
@@ -101,7 +93,7 @@ private:
     Project* m_selection = nullptr;
     bool m_shown = false;
     bool m_filling = false;
-    std::optional<BackupDocument> m_backupDocument;
+    BackupController m_backup;
 
     QListWidget* m_list;
     QToolButton* m_menuButton;

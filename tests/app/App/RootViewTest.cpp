@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include "App/BackupController.h"
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
@@ -414,19 +415,19 @@ TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)
 TEST_F(RootViewTest, BackupNameIsTheLocalDayInPlainDigits)
 {
     const QDateTime justAfterMidnight(QDate(2027, 1, 1), QTime(0, 5), Qt::LocalTime);
-    EXPECT_EQ(RootView::backupFileName(justAfterMidnight), "vendrimo-backup-2027-01-01");
+    EXPECT_EQ(BackupController::backupFileName(justAfterMidnight), "vendrimo-backup-2027-01-01");
     const QDateTime utc(QDate(2026, 10, 31), QTime(12, 0), Qt::UTC);
-    EXPECT_EQ(RootView::backupFileName(utc), "vendrimo-backup-" + utc.toLocalTime().date().toString(Qt::ISODate));
+    EXPECT_EQ(BackupController::backupFileName(utc), "vendrimo-backup-" + utc.toLocalTime().date().toString(Qt::ISODate));
 }
 
 TEST_F(RootViewTest, RestoreSummaryReadsTheSameForAnyNumbers)
 {
-    EXPECT_EQ(RootView::restoreSummary(2, 57, 3, 1),
+    EXPECT_EQ(BackupController::restoreSummary(2, 57, 3, 1),
         "Added 2 project(s) with 57 tickets and 3 saved forecasts. Nothing existing was changed. "
         "1 minor problem(s) were skipped.");
-    EXPECT_EQ(RootView::restoreSummary(0, 0, 0, 0),
+    EXPECT_EQ(BackupController::restoreSummary(0, 0, 0, 0),
         "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
-    EXPECT_EQ(RootView::restoreSummary(1, 12345, 0, 0),
+    EXPECT_EQ(BackupController::restoreSummary(1, 12345, 0, 0),
         "Added 1 project(s) with 12345 tickets and 0 saved forecasts. Nothing existing was changed.");
 }
 
@@ -494,7 +495,7 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
         { "other.json", R"({"format": "something-else", "version": 1})", 0, "This file is not a Vendrimo backup." },
         { "broken.json", "{not json", 0, "This file is not a Vendrimo backup." },
         { "newer.json", newer, 0, "This backup was made by a newer version of Vendrimo (format 99). Update the app to restore it." },
-        { "huge.json", "{", RootView::maximumBackupBytes + 1,
+        { "huge.json", "{", BackupController::maximumBackupBytes + 1,
             "This file is larger than 512 MB, more than a Vendrimo backup can be." },
     };
     for (const Case& c : cases) {

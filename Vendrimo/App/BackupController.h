@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "Kit/FileDocuments.h"
+#include "Model/Instant.h"
+#include "Model/UserFacingError.h"
+
+class ModelContext;
+class QDateTime;
+
+// A backup file that could not be written or read, in the user's words.
+class BackupFileError : public UserFacingError {
+public:
+    explicit BackupFileError(QString sentence) : UserFacingError(std::move(sentence)) {}
+};
+
+// The backup and restore commands without their windows: the root view asks
+// where to write and what to read, and shows what this answers. Each command
+// refuses with a UserFacingError whose sentence the view shows.
+class BackupController {
+public:
+    explicit BackupController(ModelContext& context) : m_context(context) {}
+
+    // Takes a backup of everything as it is now, to be written once the user
+    // has chosen where.
+    void takeBackup(Instant now);
+    // Writes the backup taken last to `path`; without one, nothing happens.
+    void writeBackup(const QString& path) const;
+    // Adds the projects of the backup file at `path` to the store; the
+    // sentence that says what was added.
+    QString restore(const QString& path);
+
+    // "vendrimo-backup-" and the local day of `now`, digits as on any machine.
+    static QString backupFileName(const QDateTime& now);
+    // The sentence shown after a restore.
+    static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings);
+    // Larger files are refused unread: a backup of many thousands of tickets
+    // is a few megabytes.
+    static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;
+
+private:
+    ModelContext& m_context;
+    std::optional<BackupDocument> m_backup;
+};
