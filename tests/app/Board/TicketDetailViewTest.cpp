@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <cstdio>
+#include <charconv>
 
 #include "Board/ActivityRowsModel.h"
 #include "Board/TicketActionsSection.h"
@@ -267,9 +267,10 @@ TEST(TicketEditorFlow, CycleTimeRoundsAsPrintfDoes)
                                     { 0.35, "0.3 days" },  { -0.04, "-0.0 days" }, { -2.26, "-2.3 days" },
                                     { 0, "0.0 days" } };
     for (const Case& c : cases) {
+        // printf's "%.1f" rounding, without the process locale's decimal comma.
         char printed[64];
-        std::snprintf(printed, sizeof printed, "%.1f days", c.days);
-        EXPECT_STREQ(printed, c.shown);
+        const char* end = std::to_chars(printed, printed + sizeof printed, c.days, std::chars_format::fixed, 1).ptr;
+        EXPECT_EQ(std::string(printed, size_t(end - printed)) + " days", c.shown);
         EXPECT_EQ(TicketFlowSection::cycleTimeText(c.days), QString::fromLatin1(c.shown));
     }
 

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <cstdio>
+#include <charconv>
 
 #include "BoardFixture.h"
 #include "Board/TicketListView.h"
@@ -184,13 +184,15 @@ TEST(TicketList, FlowTextMatchesPrintf)
         ticket->setStartedAt(start);
         if (c.cycleHours)
             ticket->setCompletedAt(start.addingSeconds(*c.cycleHours * 3600));
-        char expected[64];
-        if (c.cycleHours)
-            std::snprintf(expected, sizeof expected, "%.1f d cycle",
-                          ticket->completedAt()->secondsSince(start) / 86400.0);
-        else
-            std::snprintf(expected, sizeof expected, "%.0f d old", now.secondsSince(start) / 86400.0);
-        EXPECT_EQ(TicketListView::flowText(*ticket, now), QString::fromLatin1(expected)) << expected;
+        // printf's rounding without the process locale's decimal comma.
+        char digits[64];
+        const double days = c.cycleHours ? ticket->completedAt()->secondsSince(start) / 86400.0
+                                         : now.secondsSince(start) / 86400.0;
+        const char* end = std::to_chars(digits, digits + sizeof digits, days, std::chars_format::fixed,
+                                        c.cycleHours ? 1 : 0).ptr;
+        const QString expected = QString::fromLatin1(digits, end - digits)
+            + (c.cycleHours ? QStringLiteral(" d cycle") : QStringLiteral(" d old"));
+        EXPECT_EQ(TicketListView::flowText(*ticket, now), expected) << expected.toStdString();
     }
     Ticket* never = f.add("Never started");
     EXPECT_EQ(TicketListView::flowText(*never, now), "");
