@@ -382,7 +382,7 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
     m_content = makeContent(mode);
-    m_layout->replaceWidget(previous, m_content);
+    delete m_layout->replaceWidget(previous, m_content); // the old layout item, not the widget
     delete previous;
     emit viewModeChanged(mode);
 }
