@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-// A stand-in for the desktop's mail launcher, first on PATH: it writes its
-// arguments, one per NUL-terminated record, then exits as told or hangs; and
-// for xdg-mime, which names a mail program unless told there is none.
+// A stand-in for the desktop's mail launcher, first on PATH: it counts its
+// start, writes its arguments, one per NUL-terminated record, then exits as
+// told or hangs; and for xdg-mime, which names a mail program unless told
+// there is none.
 class FakeMailProgram {
 public:
     FakeMailProgram()
@@ -23,6 +27,7 @@ public:
         QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
+                     "printf x >> \"$FAKE_MAIL_LOG.starts\"\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
                      "[ -n \"$FAKE_MAIL_HANG\" ] && sleep 20\n"
                      "[ -n \"$FAKE_MAIL_LATE\" ] && sleep \"$FAKE_MAIL_LATE\"\n"
@@ -61,6 +66,35 @@ public:
     }
     QString folder() const { return m_dir.path(); }
     QString temporary() const { return m_temporary.path(); }
+
+    // How many times the program was started.
+    int starts() const
+    {
+        QFile file(m_log + QStringLiteral(".starts"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().size()) : 0;
+    }
+
+    // Waits until no program this process started is still running, then lets
+    // the event loop deliver what their ends set off: after it, a mail
+    // program that was going to be asked has been, and its answer is in.
+    static bool waitForPrograms(int timeout = 10000)
+    {
+        const auto running = [] {
+            for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile children(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/children"));
+                if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+                    return true;
+            }
+            return false;
+        };
+        if (!QTest::qWaitFor([&] { return !running(); }, timeout))
+            return false;
+        // The end of a process reaches its watcher through one turn of the
+        // loop, the answer that sets off through another.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        return true;
+    }
 
     // The arguments of the last start; none when it never started.
     std::optional<QStringList> arguments() const

@@ -249,11 +249,13 @@ TEST_F(DevPackSheetTest, LargeAttachmentsAskFirstAndTellWhatWasLeftOut)
             if (candidate->text() == button)
                 QTest::mouseClick(candidate, Qt::LeftButton);
         if (!confirm) {
-            QTest::qWait(100);
+            ASSERT_TRUE(FakeMailProgram::waitForPrograms());
             EXPECT_FALSE(fake.arguments()) << "nothing opened without the user's yes";
         }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->opened().contains(ann->id()); }, 10000));
+    ASSERT_TRUE(FakeMailProgram::waitForPrograms());
+    EXPECT_EQ(fake.starts(), 1) << "only the confirmed message opened";
     EXPECT_EQ(attachedCount(*fake.arguments()), 2);
 }
 
@@ -285,13 +287,22 @@ TEST_F(DevPackSheetTest, ClosingWhileAPackIsBeingBuiltDropsTheWork)
 {
     FakeMailProgram fake;
     Person* ann = person("Ann", "ann@example.com");
+    Person* bo = person("Bo", "bo@example.com");
     flagged("One", ann);
-    DevPackSheet* sheet = show();
-    QTest::mouseClick(sheet->emailButton(ann->id()), Qt::LeftButton);
-    QTest::keyClick(sheet, Qt::Key_Escape);
+    flagged("Two", bo);
+    DevPackSheet* closed = show();
+    QTest::mouseClick(closed->emailButton(ann->id()), Qt::LeftButton);
+    QTest::keyClick(closed, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_sheet.isNull(); }, 5000));
-    QTest::qWait(300);
-    EXPECT_FALSE(fake.arguments()) << "a closed window opens no e-mail";
+
+    // The same work started later in a window left open: once its message
+    // is out, the closed window's would have been too.
+    DevPackSheet* open = show();
+    QTest::mouseClick(open->emailButton(bo->id()), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->opened().contains(bo->id()); }, 10000));
+    ASSERT_TRUE(FakeMailProgram::waitForPrograms());
+    EXPECT_EQ(fake.starts(), 1) << "a closed window opens no e-mail";
+    EXPECT_TRUE(fake.arguments()->contains(QStringLiteral("bo@example.com")));
 }
 
 TEST_F(DevPackSheetTest, DevPacksEntryOpensTheSheetOverTheProject)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicForecastSection.h"
@@ -89,7 +90,10 @@ TEST(EpicForecastSection, AClosedSheetReceivesNothing)
     ASSERT_NE(section, nullptr);
     section->runForecast();
     delete sheet;
-    QTest::qWait(300); // the run returns to nobody
+    // The run ends and its delivery goes through the loop, to nobody.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sheet.isNull());
 }
 

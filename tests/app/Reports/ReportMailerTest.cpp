@@ -234,7 +234,8 @@ TEST(ReportMailer, AnswersNobodyOnceTheReceiverIsGone)
         ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
                               &receiver, [&](std::optional<QString>, ReportMailer::Stage) { answered = true; });
     }
-    QTest::qWait(300);
+    ASSERT_TRUE(FakeMailProgram::waitForPrograms());
+    EXPECT_EQ(fake.starts(), 1) << "the message was still handed over";
     EXPECT_FALSE(answered);
 }
 
