@@ -6,7 +6,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DVENDRIMO_WERROR=ON
 endif
 
-.PHONY: deps configure build run install test bench clean
+.PHONY: deps configure build run install test sanitize bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +29,18 @@ install: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite under AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer, in a build of its own; what the system's own
+# libraries keep until exit is suppressed in tests/sanitizer-suppressions.txt.
+SANITIZE_DIR ?= build-asan
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDRIMO_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS) --target engine_tests core_tests app_tests vendrimo
+	@cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
