@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Model/IdentifierText.h"
+#include "Model/UserCalendar.h"
 #include "NumberText.h"
 
 namespace Backup {
@@ -35,11 +36,6 @@ BackupError BackupError::notABackup()
 }
 
 namespace {
-
-// The largest magnitude of an instant that a date and time can hold: its
-// milliseconds must fit a 64-bit integer. Anything beyond would overflow the
-// first time the instant is shown or turned into a day.
-constexpr double maximumInstantSeconds = 9'223'372'036'854'775.0;
 
 [[noreturn]] void fail(std::string_view member, const char* problem)
 {
@@ -184,7 +180,8 @@ private:
     static Instant instantValue(const QJsonValue& v, std::string_view name)
     {
         const double seconds = numberValue(v, name);
-        if (!(std::fabs(seconds) <= maximumInstantSeconds))
+        // An instant without a day would reach the views as an invalid date.
+        if (!(std::fabs(seconds) <= UserCalendar::furthestSeconds))
             fail(name, "an instant beyond the range of dates");
         return Instant(seconds);
     }

@@ -13,8 +13,7 @@ UserCalendar UserCalendar::current()
 QDate UserCalendar::dayOf(Instant instant) const
 {
     const double milliseconds = std::floor(instant.secondsSince1970 * 1000.0);
-    // Beyond QDateTime's range the day is not defined.
-    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > 9.0e15)
+    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > furthestSeconds * 1000.0)
         return {};
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), timeZone).date();
 }

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "Backup/Backup.h"
+#include "Model/UserCalendar.h"
 
 using namespace Backup;
 
@@ -351,6 +352,11 @@ TEST(BackupFormat, ReadsValuesInTheirLenientForms)
          [](const File& f) { return f.projects[0].forecasts[1].whatIfPercent == 0.0; }},
         {"instant with a fraction", under(firstTicket, {"createdAt"}), 1'783'000'000.000125,
          [](const File& f) { return f.projects[0].tickets[0].createdAt == Instant(1'783'000'000.000125); }},
+        // The furthest instants that still fall on a day of the calendar.
+        {"instant at the calendar's far end", under(firstTicket, {"createdAt"}), 9.0e12,
+         [](const File& f) { return UserCalendar{QTimeZone::utc()}.dayOf(f.projects[0].tickets[0].createdAt).isValid(); }},
+        {"instant at the calendar's early end", under(firstTicket, {"dueDate"}), -9.0e12,
+         [](const File& f) { return UserCalendar{QTimeZone::utc()}.dayOf(*f.projects[0].tickets[0].dueDate).isValid(); }},
         {"empty bookmark is present", under(firstTicket, {"fileLinks", 0, "bookmark"}), "",
          [](const File& f) { return f.projects[0].tickets[0].fileLinks[0].bookmark == QByteArray(""); }},
         {"unknown member ignored", under(firstTicket, {"comments", 0, "id"}), "whatever",
@@ -401,6 +407,10 @@ TEST(BackupFormat, AnyMalformedMemberFailsTheWholeDocument)
         {"identifier in braces", under(firstTicket, {"id"}), "{00000000-0000-0000-0000-0000000000F1}"},
         {"instant as a date text", under(firstTicket, {"createdAt"}), "2026-01-01T00:00:00Z"},
         {"instant beyond the range of dates", under(firstTicket, {"createdAt"}), 1e300},
+        // A date and time could hold these, but no day of the calendar falls there.
+        {"instant beyond the calendar", under(firstTicket, {"createdAt"}), 9.22e15},
+        {"instant before the calendar", under(firstTicket, {"dueDate"}), -9.0e12 - 1},
+        {"epic due beyond the calendar", {"projects", 0, "epics", 0, "dueDate"}, 9.0e12 + 1},
         {"whole number with a fraction", under(firstTicket, {"priority"}), 1.5},
         {"whole number beyond 64 bits", under(firstTicket, {"number"}), 1e19},
         {"flag as a number", under(firstTicket, {"blocked"}), 1},
