@@ -2,7 +2,9 @@
 
 #include "NumberText.h"
 #include "Model/Text.h"
+#include "Formats/XLSXWriter.h"
 #include "Formats/ZipReader.h"
+#include "Model/IntegerText.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -261,8 +263,12 @@ private:
         switch (m_type) {
         case Type::sharedString: {
             const auto index = readInteger(m_value);
-            if (!index || *index < 0 || *index >= m_sharedStrings.size())
+            if (!index)
                 return std::nullopt;
+            // Reading on without the text would import the sheet with holes,
+            // or find it empty, where the workbook itself is damaged.
+            if (*index < 0 || *index >= m_sharedStrings.size())
+                throw XLSXReadError::unsupported(QStringLiteral("a cell names a shared text the workbook does not have"));
             return Cell::text(m_sharedStrings[*index]);
         }
         case Type::inlineString:
@@ -292,18 +298,28 @@ private:
         const int row = int(m_row);
         const int widest = std::max(maxColumn, column);
         const qint64 rowCount = std::max<qint64>(rows.size(), row + 1);
-        if (rowCount * (widest + 1) > maxCells)
+        const qint64 grid = rowCount * (widest + 1);
+        if (grid > maxCells)
             throw XLSXReadError::unsupported(QStringLiteral("the first sheet has more than 20 million cells"));
+        // Checked as the grid grows, so that a few far-apart values never get
+        // to lay out the memory of a full sheet.
+        if (grid > sparseGridFloor && grid > (m_values + 1) * maxCellsPerValue)
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet reaches column ")
+                                             + XLSXWriter::columnLetters(widest) + QStringLiteral(" and row ")
+                                             + integerText(rowCount) + QStringLiteral(" but is mostly empty"));
         maxColumn = widest;
         if (rows.size() <= row)
             rows.resize(row + 1);
         Row& cells = rows[row];
         if (cells.size() <= column)
             cells.resize(column + 1);
+        if (!cells[column])
+            ++m_values;
         cells[column] = std::move(cell);
     }
 
     const QStringList& m_sharedStrings;
+    qint64 m_values = 0; // positions holding a cell
     qint64 m_column = 0;
     qint64 m_row = 0;
     qint64 m_nextColumn = 0;

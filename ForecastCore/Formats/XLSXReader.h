@@ -42,6 +42,11 @@ using Row = QList<std::optional<Cell>>;
 constexpr int maxColumns = 16384;
 constexpr int maxRows = 1048576;
 constexpr qint64 maxCells = 20'000'000;
+// A grid beyond the floor must hold a value in at least one of so many cells:
+// otherwise a few bytes naming far-apart cells would cost the memory of a
+// full sheet.
+constexpr qint64 sparseGridFloor = 2'000'000;
+constexpr qint64 maxCellsPerValue = 10;
 
 struct CellPosition {
     int column; // zero-based

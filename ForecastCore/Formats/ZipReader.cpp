@@ -50,6 +50,10 @@ QByteArray Entry::load() const
     // otherwise ask for gigabytes with a few bytes of data.
     if ((m_method == 0 ? m_compressedSize : m_uncompressedSize) > maxEntrySize)
         throw XLSXReadError::unsupported(QStringLiteral("a part is larger than 256 MiB"));
+    // Spreadsheet XML packs ten to a hundred times; near DEFLATE's limit of
+    // about 1,032 a part is padding made to cost memory and time, not a sheet.
+    if (m_method == 8 && m_uncompressedSize > maxExpansion * m_compressedSize)
+        throw XLSXReadError::unsupported(QStringLiteral("a part would unpack to more than 1,000 times its packed size"));
     const QByteArrayView data(m_archive.constData() + dataOffset, m_compressedSize);
     if (m_method == 0)
         return data.toByteArray();

@@ -14,6 +14,8 @@ namespace ZipReader {
 
 // The largest part we unpack: a workbook part beyond it is not worth the memory.
 constexpr qint64 maxEntrySize = 256LL * 1024 * 1024;
+// How many times its packed size a DEFLATE part may unpack to.
+constexpr qint64 maxExpansion = 1000;
 
 // One entry as the central directory describes it. Holds the archive's bytes
 // shared, not copied.
@@ -25,7 +27,7 @@ public:
 
     // The unpacked bytes. Throws XLSXReadError: notAWorkbook when the entry
     // lies outside the archive, unsupported for another method than stored or
-    // DEFLATE, for a part beyond maxEntrySize, or for data that does not
+    // DEFLATE, for a part beyond maxEntrySize or maxExpansion, or for data that does not
     // unpack to the declared size.
     QByteArray load() const;
 

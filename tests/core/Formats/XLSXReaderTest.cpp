@@ -160,6 +160,14 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
     // A few bytes must not be able to claim gigabytes of memory.
     const auto huge = ZipReader::entries(oneEntryArchive("p.xml", packed, 8, 0xFFFFFFFF));
     EXPECT_EQ(readError([&] { huge.constFind("p.xml")->load(); }), XLSXReadError::unsupported("a part is larger than 256 MiB"));
+    // Nor may a small part of padding unpack to a thousand times its size.
+    const QByteArray padding(2'000'000, ' ');
+    const QByteArray bomb = rawDeflate(padding);
+    const auto padded = ZipReader::entries(oneEntryArchive("p.xml", bomb, 8, quint32(padding.size())));
+    EXPECT_EQ(readError([&] { padded.constFind("p.xml")->load(); }),
+              XLSXReadError::unsupported("a part would unpack to more than 1,000 times its packed size"));
+    const auto atTheLimit = ZipReader::entries(oneEntryArchive("p.xml", bomb, 8, quint32(bomb.size() * 1000)));
+    EXPECT_EQ(atTheLimit.constFind("p.xml")->load(), padding.left(bomb.size() * 1000));
 }
 
 TEST(XLSXReader, CellReferences)
@@ -187,8 +195,6 @@ TEST(XLSXReader, CellValuesByType)
     const QStringList shared { "zero", "one" };
     const std::pair<const char*, std::optional<Cell>> cases[] = {
         { "<c r=\"A1\" t=\"s\"><v> 1 </v></c>", Cell::text("one") },
-        { "<c r=\"A1\" t=\"s\"><v>2</v></c>", std::nullopt },
-        { "<c r=\"A1\" t=\"s\"><v>-1</v></c>", std::nullopt },
         { "<c r=\"A1\" t=\"s\"><v></v></c>", std::nullopt },
         { "<c r=\"A1\" t=\"s\"><v>1.0</v></c>", std::nullopt },
         { "<c r=\"A1\" t=\"b\"><v>0</v></c>", Cell::text("FALSE") },
@@ -282,6 +288,19 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
           "the first sheet is longer than 1,048,576 rows" },
         { "too many cells", [] { readSheet("<row><c r=\"T1\"><v>1</v></c></row><row><c r=\"A1048576\"><v>1</v></c></row>"); },
           "the first sheet has more than 20 million cells" },
+        { "shared text past the end", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>", { "zero", "one" }); },
+          "a cell names a shared text the workbook does not have" },
+        { "negative shared text", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", { "zero" }); },
+          "a cell names a shared text the workbook does not have" },
+        { "two values far apart", [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"XFD1220\"><v>1</v></c></row>"); },
+          "the first sheet reaches column XFD and row 1220 but is mostly empty" },
+        { "a far column on every row", [] {
+              QByteArray rows;
+              for (int r = 1; r <= 200; ++r)
+                  rows += "<row><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+              readSheet(rows);
+          },
+          "the first sheet reaches column XFD and row 123 but is mostly empty" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(readError(c.read), XLSXReadError::unsupported(c.detail)) << c.what;
@@ -289,6 +308,18 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
     // Right at the limits the sheet is read.
     EXPECT_EQ(readSheet("<row><c r=\"A1048576\"><v>1</v></c></row>").size(), 1048576);
     EXPECT_EQ(readSheet("<row><c r=\"XFD1\"><v>1</v></c></row>")[0].size(), 16384);
+    // A grid past the floor with a value in more than one cell of ten is a
+    // sheet, not a trap.
+    QByteArray spread;
+    for (int r = 1; r <= 21'000; ++r) {
+        spread += "<row>";
+        for (const char* column : { "A", "J", "S", "AB", "AK", "AT", "BC", "BL", "BU", "CD", "CV" })
+            spread += QByteArray("<c r=\"") + column + QByteArray::number(r) + "\"><v>1</v></c>";
+        spread += "</row>";
+    }
+    const QList<Row> rows = readSheet(spread);
+    EXPECT_EQ(rows.size(), 21'000);
+    EXPECT_EQ(rows[20'999][99], Cell::number(1));
 }
 
 TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
