@@ -24,23 +24,6 @@ QString counted(qint64 count, const QString& noun)
     return integerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
-// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
-QString withinBytes(const QString& text, qsizetype bytes)
-{
-    if (text.toUtf8().size() <= bytes)
-        return text;
-    QString kept;
-    qsizetype used = 0;
-    for (const QString& character : Text::graphemes(text)) {
-        const qsizetype size = character.toUtf8().size();
-        if (used + size > bytes)
-            break;
-        kept += character;
-        used += size;
-    }
-    return kept;
-}
-
 std::optional<QString> writeFile(const QString& path, const std::function<std::optional<QString>(QSaveFile&)>& content)
 {
     QSaveFile file(path);
@@ -97,11 +80,16 @@ QString DevPackController::weekText(Instant now, const QTimeZone& zone)
     return QStringLiteral("Week of ") + displayText(CivilDate{monday.year(), monday.month(), monday.day()});
 }
 
-QString DevPackController::baseName(const QString& projectName, const QString& personName, const QString& weekText)
+QString DevPackController::baseName(const QString& projectName, const QString& personName, const QString& weekText,
+                                    int copy)
 {
-    return withinBytes(safeFileName(projectName + QStringLiteral(" - tickets for ") + personName
-                                    + QStringLiteral(" - ") + weekText),
-                       longestBaseName);
+    const QString ending = copy > 1 ? u' ' + integerText(copy) : QString();
+    // Safe characters keep their size, so the name fitted stays fitted.
+    return safeFileName(fittedFileName({{projectName, true},
+                                        {QStringLiteral(" - tickets for ")},
+                                        {personName, true},
+                                        {QStringLiteral(" - ") + weekText + ending}},
+                                       longestBaseName));
 }
 
 QString DevPackController::mailSubject(const QString& projectName, const QString& weekText)
@@ -169,6 +157,7 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
     QSet<QString> usedNames;
     QStringList notAttached;
     const QDir into(folder);
+    const QString week = weekText(now, zone);
     for (const DevPack& pack : m_plan.packs) {
         auto built = build(pack, now, zone);
         if (!built)
@@ -176,10 +165,8 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
         // Two people whose names come out alike would otherwise overwrite
         // the pack just reported as saved.
         QString name = built->baseName;
-        for (int counter = 2; usedNames.contains(Text::lowercased(name)); ++counter) {
-            const QString suffix = u' ' + integerText(counter);
-            name = withinBytes(built->baseName, longestBaseName - suffix.toUtf8().size()) + suffix;
-        }
+        for (int copy = 2; usedNames.contains(Text::lowercased(name)); ++copy)
+            name = baseName(project()->name(), pack.name, week, copy);
         usedNames.insert(Text::lowercased(name));
 
         const auto pdfFailure = writeFile(into.filePath(name + QStringLiteral(".pdf")), [&](QSaveFile& out) {

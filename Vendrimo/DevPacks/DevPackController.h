@@ -64,9 +64,11 @@ public:
 
     // "Week of 9 Mar 2026": the Monday of the ISO week that holds `now` in `zone`.
     static QString weekText(Instant now, const QTimeZone& zone);
-    // "Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026", made safe and cut
-    // to longestBaseName bytes at a character boundary.
-    static QString baseName(const QString& projectName, const QString& personName, const QString& weekText);
+    // "Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026", made safe, and
+    // " 2" after it for the second `copy`. Within longestBaseName bytes: the
+    // project's name, then the person's, gives way, never the week.
+    static QString baseName(const QString& projectName, const QString& personName, const QString& weekText,
+                            int copy = 1);
     static QString mailSubject(const QString& projectName, const QString& weekText);
     static QString mailBody(const QString& personName, const QString& weekText, bool withZip,
                             const QString& preparedBy);

@@ -168,20 +168,30 @@ void ReportFrame::paintHeader(QPainter& painter, const QImage& logo) const
         ReportText::drawLine(painter, markRect.adjusted(markHorizontalPadding, markVerticalPadding, 0, 0), markFont(),
                              ReportColours::orange(), internalMark);
     }
+    // A subtitle already shortened to its page's measure (a ticket's title)
+    // is not cut again at half the width: beside the prepared-for line it
+    // may take what that line leaves, once the line keeps its first words.
+    const double gap = rowSpacing + minimumFiller + rowSpacing;
+    const double preparedForKept = m_meta.preparedFor.isEmpty()
+        ? 0
+        : std::min(ReportText::width(smallFont(), m_meta.preparedFor), width / 4);
+    const double subtitleRoom = std::max(rightWidth, rightEdge - x - gap - preparedForKept);
+    const double subtitleShown = std::min(subtitleWidth, subtitleRoom);
     if (m_subtitle) {
         y += titleRowHeight + stackSpacing;
-        ReportText::drawLine(painter, QRectF(rightEdge - rightWidth, y, rightWidth, 0), smallFont(),
+        ReportText::drawLine(painter, QRectF(rightEdge - subtitleRoom, y, subtitleRoom, 0), smallFont(),
                              ReportColours::secondary(), *m_subtitle, Qt::AlignRight);
     }
 
-    const double leftWidth = std::max(0.0, rightEdge - rightWidth - rowSpacing - minimumFiller - rowSpacing - x);
+    const double leftWidth = std::max(0.0, rightEdge - rightWidth - gap - x);
+    const double preparedForWidth = std::max(0.0, rightEdge - std::max(rightWidth, subtitleShown) - gap - x);
     const double leftHeight = ReportText::lineHeight(projectFont())
         + (m_meta.preparedFor.isEmpty() ? 0 : stackSpacing + ReportText::lineHeight(smallFont()));
     y = top + (rowHeight - leftHeight) / 2;
     ReportText::drawLine(painter, QRectF(x, y, leftWidth, 0), projectFont(), ReportColours::ink(), m_meta.projectName);
     if (!m_meta.preparedFor.isEmpty()) {
         y += ReportText::lineHeight(projectFont()) + stackSpacing;
-        ReportText::drawLine(painter, QRectF(x, y, leftWidth, 0), smallFont(), ReportColours::secondary(),
+        ReportText::drawLine(painter, QRectF(x, y, preparedForWidth, 0), smallFont(), ReportColours::secondary(),
                              m_meta.preparedFor);
     }
 

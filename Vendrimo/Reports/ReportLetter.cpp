@@ -1,5 +1,7 @@
 #include "Reports/ReportLetter.h"
 
+#include "DevPack/SafeFileName.h"
+
 #include <QStringList>
 
 namespace ReportLetter {
@@ -18,25 +20,35 @@ QString signOff(const QString& preparedBy)
     return text;
 }
 
-QString fileBaseName(const QString& text)
+namespace {
+
+QString withoutUnsafeCharacters(const QString& text)
 {
-    constexpr qsizetype maximumBytes = 255 - 4; // room for ".pdf"
-    QString name;
-    name.reserve(text.size());
-    qsizetype bytes = 0;
+    QString safe;
+    safe.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        QString piece = c;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            piece += text.at(++i);
-        else if (c == u'/' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            piece = QStringLiteral("-");
-        bytes += piece.toUtf8().size();
-        if (bytes > maximumBytes)
-            break;
-        name += piece;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            safe += c;
+            safe += text.at(++i);
+            continue;
+        }
+        const char16_t unit = c.unicode();
+        const bool unsafe = c == u'/' || c == u':' || unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || c.isSurrogate();
+        safe += unsafe ? QChar(u'-') : c;
     }
-    return name;
+    return safe;
+}
+
+} // namespace
+
+QString fileBaseName(const QString& prefix, const QString& projectName, const QString& suffix)
+{
+    constexpr qsizetype maximumBytes = 255 - 4; // room for ".pdf"
+    return fittedFileName({{withoutUnsafeCharacters(prefix)},
+                           {withoutUnsafeCharacters(projectName), true},
+                           {withoutUnsafeCharacters(suffix)}},
+                          maximumBytes);
 }
 
 } // namespace ReportLetter

@@ -14,10 +14,14 @@ QString greeting(const QString& recipientName);
 // it is not empty.
 QString signOff(const QString& preparedBy);
 
-// A file's base name from a text that holds a project name: "/" and ":" (and
-// NUL and other control characters, which no file system takes) become "-",
-// and the name is cut at a character boundary so that it fits, with ".pdf",
-// in the 255 bytes of UTF-8 a file name may have. Nothing else is changed.
-QString fileBaseName(const QString& text);
+// A file's base name of three parts: a fixed `prefix` ("INTERNAL - " or
+// nothing), the project's name and the `suffix` that tells this file from the
+// others (" - Risks and blockers", " - weekly client pack 2026-12-13"). "/"
+// and ":" and every control character, C0 and C1 alike, and any half of a
+// surrogate pair that has lost the other become "-": no file system takes
+// them whole. When the name would not fit, with ".pdf", in the 255 bytes of
+// UTF-8 a file name may have, only the project's name is shortened, so that
+// two reports or two weeks never share one name. Nothing else is changed.
+QString fileBaseName(const QString& prefix, const QString& projectName, const QString& suffix);
 
 } // namespace ReportLetter

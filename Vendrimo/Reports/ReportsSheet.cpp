@@ -298,7 +298,7 @@ void ReportsSheet::select(std::optional<ReportKind> kind)
 QString ReportsSheet::fileName(const QString& projectName, ReportKind kind)
 {
     const QString prefix = isInternal(kind) ? QStringLiteral("INTERNAL - ") : QString();
-    return ReportLetter::fileBaseName(prefix + projectName + QStringLiteral(" - ") + title(kind));
+    return ReportLetter::fileBaseName(prefix, projectName, QStringLiteral(" - ") + title(kind));
 }
 
 ReportOptions ReportsSheet::thisMonth(Instant now, const UserCalendar& calendar)

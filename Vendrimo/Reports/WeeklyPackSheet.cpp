@@ -174,10 +174,10 @@ QString WeeklyPackSheet::name(const QString& projectName, ReportAudience pack, I
 {
     const bool client = pack == ReportAudience::customer;
     const QString day = now.toDateTime().toUTC().date().toString(Qt::ISODate);
-    return ReportLetter::fileBaseName((client ? QString() : QStringLiteral("INTERNAL - ")) + projectName
-                                      + QStringLiteral(" - weekly ")
-                                      + (client ? QStringLiteral("client") : QStringLiteral("internal"))
-                                      + QStringLiteral(" pack ") + day);
+    return ReportLetter::fileBaseName(client ? QString() : QStringLiteral("INTERNAL - "), projectName,
+                                      QStringLiteral(" - weekly ")
+                                          + (client ? QStringLiteral("client") : QStringLiteral("internal"))
+                                          + QStringLiteral(" pack ") + day);
 }
 
 QString WeeklyPackSheet::clientRecipient(const Project& project)

@@ -56,12 +56,28 @@ TEST(DevPackTexts, NamesSubjectAndBody)
     EXPECT_TRUE(alone.contains(QStringLiteral(": a PDF with each ticket in full.\n\n")));
     EXPECT_TRUE(alone.endsWith(QStringLiteral("\n\nKind regards")));
 
-    // A name that would make file names longer than a file system allows is cut between characters.
+    // Names that would make file names longer than a file system allows give
+    // way, between characters and the longer first; the week that tells this
+    // pack from last week's stays.
     const QString longName = QString(200, u'\u00E9');
-    const QString cut = DevPackController::baseName("Acme", longName, week);
-    EXPECT_LE(cut.toUtf8().size(), DevPackController::longestBaseName);
-    EXPECT_GE(cut.toUtf8().size(), DevPackController::longestBaseName - 1);
-    EXPECT_TRUE(longName.startsWith(cut.mid(QStringLiteral("Acme - tickets for ").size())));
+    const QString longProject = QString::fromUtf8("\u6570\u636E").repeated(45);
+    const QString ellipsis = QStringLiteral("\u2026");
+    struct Case {
+        QString project, person, expectedStart;
+    };
+    const Case cases[] = {
+        {"Acme", longName, "Acme - tickets for " + QString(100, u'\u00E9') + ellipsis},
+        {longProject, "Ann Lee", longProject.left(65) + ellipsis + " - tickets for Ann Lee"},
+        {longProject, longName, longProject.left(33) + ellipsis + " - tickets for " + QString(50, u'\u00E9') + ellipsis},
+    };
+    for (const Case& c : cases) {
+        const QString cut = DevPackController::baseName(c.project, c.person, week);
+        EXPECT_LE(cut.toUtf8().size(), DevPackController::longestBaseName);
+        EXPECT_EQ(cut, c.expectedStart + " - Week of 9 Mar 2026");
+        const QString second = DevPackController::baseName(c.project, c.person, week, 2);
+        EXPECT_LE(second.toUtf8().size(), DevPackController::longestBaseName);
+        EXPECT_TRUE(second.endsWith(" - Week of 9 Mar 2026 2")) << second.toStdString();
+    }
 
     EXPECT_EQ(DevPackController::megabytes(20'000'000), 20);
     EXPECT_EQ(DevPackController::megabytes(20'000'001), 21);

@@ -268,6 +268,28 @@ TEST(DevPackPDF, DocumentHasCoversThenTicketsNumberedTogether)
     }
 }
 
+TEST(DevPackPDF, ALongTitleIsShownAsItsFirstSeventyCharactersInThePageHeader)
+{
+    // The header is laid out by the frame, which must not cut again what the
+    // pack has already shortened.
+    const QString longTitle = QStringLiteral("Checkout: move the pay button above the fold on all product pages today");
+    ASSERT_EQ(longTitle.size(), 71);
+    DevPack pack = packOf(2);
+    pack.tickets[0].title = longTitle;
+    pack.tickets[1].title = longTitle.left(70);
+    const auto bytes = DevPackPDF::makePDF(pack, QStringLiteral("Acme"), QStringLiteral("Week of 9 Mar 2026"),
+                                           ReportBranding{}, nullptr, monday9March, utc);
+    ASSERT_TRUE(bytes);
+    const PdfFile pdf(*bytes);
+    ASSERT_EQ(pdf.pageCount(), 3);
+    const QString shortened = pdf.pageText(2);
+    EXPECT_TRUE(shortened.contains(longTitle.left(70) + QStringLiteral("\u2026"))) << shortened.toStdString();
+    EXPECT_TRUE(shortened.contains(QStringLiteral("Development pack for Ann Lee"))) << shortened.toStdString();
+    const QString whole = pdf.pageText(3);
+    EXPECT_TRUE(whole.contains(longTitle.left(70))) << whole.toStdString();
+    EXPECT_FALSE(whole.contains(QStringLiteral("\u2026"))) << whole.toStdString();
+}
+
 TEST(DevPackPDF, AnEmptyPackIsOneCoverPage)
 {
     const auto bytes = DevPackPDF::makePDF(packOf(0), QStringLiteral("Acme"), QStringLiteral("Week of 9 Mar 2026"),

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,27 +79,68 @@ struct CleanBranding {
 
 TEST(ReportLetter, FileBaseNames)
 {
-    const QString longName(300, u'é');
     struct Case {
         QString text;
         QString expected;
     };
+    const QChar loneHigh(0xD83D);
+    const QChar loneLow(0xDE00);
     const Case cases[] = {
         {"Q3: Web/App - Forecast history", "Q3- Web-App - Forecast history"},
         {"A\tB\nC", "A-B-C"},
         {QString("nul") + QChar(0) + "x" + QChar(0x7F), "nul-x-"},
+        {QString("C1") + QChar(0x80) + "x" + QChar(0x85) + "y" + QChar(0x9F) + QChar(0xA0), QString("C1-x-y-") + QChar(0xA0)},
+        {QString("half") + loneHigh + "x" + loneLow + loneLow + loneHigh, "half-x---"},
+        {QString("pair ") + loneHigh + loneLow, QString("pair ") + loneHigh + loneLow},
         {"  spaced  . ", "  spaced  . "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ReportLetter::fileBaseName(c.text), c.expected) << c.text.toStdString();
+        EXPECT_EQ(ReportLetter::fileBaseName({}, c.text, {}), c.expected) << c.text.toStdString();
+    // Every part is made safe, not only the project's name.
+    EXPECT_EQ(ReportLetter::fileBaseName("a/", "b:", " - c\n"), "a-b- - c-");
 
     // Cut at a character, never inside one, leaving room for ".pdf".
-    const QString cut = ReportLetter::fileBaseName(longName);
-    EXPECT_EQ((cut + ".pdf").toUtf8().size(), 254);
-    EXPECT_EQ(cut, QString(125, u'é'));
-    const QString emoji = ReportLetter::fileBaseName(QString("a") + QString::fromUtf8("😀").repeated(80));
-    EXPECT_LE((emoji + ".pdf").toUtf8().size(), 255);
-    EXPECT_EQ(emoji, QString("a") + QString::fromUtf8("😀").repeated(62));
+    const QString cut = ReportLetter::fileBaseName({}, QString(300, u'é'), {});
+    EXPECT_EQ(cut, QString(124, u'é') + u'…');
+    EXPECT_EQ((cut + ".pdf").toUtf8().size(), 255);
+    const QString emoji = ReportLetter::fileBaseName({}, QString("a") + QString::fromUtf8("😀").repeated(80), {});
+    EXPECT_EQ(emoji, QString("a") + QString::fromUtf8("😀").repeated(61) + u'…');
+    // A name cut inside a character made of several stays whole or goes whole.
+    const QString flag = QString::fromUtf8("🇩🇪");
+    const QString flags = ReportLetter::fileBaseName({}, flag.repeated(40), {});
+    EXPECT_EQ(flags, flag.repeated(31) + u'…');
+}
+
+TEST(ReportLetter, ALongProjectNameGivesWayToThePrefixTitleAndDate)
+{
+    // 90 characters of three bytes each: 270 bytes, more than a file name holds.
+    const QString project = QString::fromUtf8("\u6570\u636E\u5E73\u53F0").repeated(22) + QString::fromUtf8("\u9879\u76EE");
+    ASSERT_EQ(project.toUtf8().size(), 270);
+
+    QSet<QString> names;
+    for (const ReportKind kind : allReportKinds) {
+        const QString name = ReportsSheet::fileName(project, kind);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE((name + ".pdf").toUtf8().size(), 255);
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" - ") + title(kind)));
+        EXPECT_EQ(name.startsWith(QStringLiteral("INTERNAL - ")), audience(kind) == ReportAudience::inHouse);
+        EXPECT_TRUE(name.contains(project.left(40)));
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), qsizetype(allReportKinds.size())) << "each kind keeps its own file";
+
+    const Instant monday = Instant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::utc()));
+    const Instant nextMonday = monday.addingSeconds(7 * 86'400);
+    for (const ReportAudience pack : {ReportAudience::customer, ReportAudience::inHouse}) {
+        const QString thisWeek = WeeklyPackSheet::name(project, pack, monday);
+        const QString nextWeek = WeeklyPackSheet::name(project, pack, nextMonday);
+        EXPECT_TRUE(thisWeek.endsWith(QStringLiteral(" pack 2026-12-14"))) << thisWeek.toStdString();
+        EXPECT_TRUE(nextWeek.endsWith(QStringLiteral(" pack 2026-12-21"))) << nextWeek.toStdString();
+        EXPECT_LE((thisWeek + ".pdf").toUtf8().size(), 255);
+        EXPECT_EQ(thisWeek.startsWith(QStringLiteral("INTERNAL - ")), pack == ReportAudience::inHouse);
+    }
+    EXPECT_NE(WeeklyPackSheet::name(project, ReportAudience::customer, monday),
+              WeeklyPackSheet::name(project, ReportAudience::inHouse, monday));
 }
 
 TEST(ReportLetter, GreetingsAndSignOffs)
