@@ -13,6 +13,11 @@
 
 #include <optional>
 
+// A hanging program holds until its fake goes (its folder with it), so that
+// no test waits on a program an earlier test left running.
+static constexpr const char* holdWhileTheFakeLives =
+    "hold() { i=0; while [ -d \"${FAKE_MAIL_LOG%/*}\" ] && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done; }\n";
+
 // A stand-in for the desktop's mail launcher, first on PATH: it counts its
 // start, writes its arguments, one per NUL-terminated record, then exits as
 // told or hangs; and for xdg-mime, which names a mail program unless told
@@ -26,18 +31,18 @@ public:
         m_log = m_dir.filePath(QStringLiteral("arguments"));
         QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "printf x >> \"$FAKE_MAIL_LOG.starts\"\n"
+        script.write(QByteArray("#!/bin/sh\n") + holdWhileTheFakeLives
+                     + "printf x >> \"$FAKE_MAIL_LOG.starts\"\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
-                     "[ -n \"$FAKE_MAIL_HANG\" ] && sleep 20\n"
+                     "[ -n \"$FAKE_MAIL_HANG\" ] && hold\n"
                      "[ -n \"$FAKE_MAIL_LATE\" ] && sleep \"$FAKE_MAIL_LATE\"\n"
                      "exit ${FAKE_MAIL_EXIT:-0}\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile query(m_dir.filePath(QStringLiteral("xdg-mime")));
         EXPECT_TRUE(query.open(QIODevice::WriteOnly));
-        query.write("#!/bin/sh\n"
-                    "[ -n \"$FAKE_MAIL_QUERY_HANG\" ] && sleep 20\n"
+        query.write(QByteArray("#!/bin/sh\n") + holdWhileTheFakeLives
+                    + "[ -n \"$FAKE_MAIL_QUERY_HANG\" ] && hold\n"
                     "printf '%s\\n' \"${FAKE_MAIL_HANDLER-fake-mail.desktop}\"\n");
         query.close();
         query.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
