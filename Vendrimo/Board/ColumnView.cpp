@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "Kit/Appearance.h"
+#include "Kit/DragAutoScroll.h"
 #include "Board/BoardService.h"
 #include "Kit/CapsuleLabel.h"
 #include "Kit/ErrorAlert.h"
@@ -552,6 +553,7 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
 
     m_cards = new CardList(this);
     layout->addWidget(m_cards, 1);
+    m_autoScroll = new DragAutoScroll(*m_cards, Qt::Vertical);
 
     m_addField = new QLineEdit;
     m_addField->setObjectName(QStringLiteral("addTicketField"));
@@ -715,6 +717,7 @@ void ColumnView::detach()
     m_column = nullptr;
     m_project = nullptr;
     m_cards->clear();
+    m_autoScroll->stop();
     setAcceptDrops(false);
     m_addField->setEnabled(false);
 }
@@ -765,6 +768,8 @@ void ColumnView::addTicket()
 
 TicketCard* ColumnView::showCard(Ticket* ticket) { return m_cards->show(ticket); }
 
+QScrollBar* ColumnView::cardScrollBar() const { return m_cards->verticalScrollBar(); }
+
 std::vector<TicketCard*> ColumnView::visibleCards() const { return m_cards->visibleCards(); }
 
 std::vector<QWidget*> ColumnView::tabStops() const { return { m_settings, m_cards, m_addField }; }
@@ -797,31 +802,36 @@ void ColumnView::paintEvent(QPaintEvent*)
     }
 }
 
-void ColumnView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (m_column && TicketDragItem::fromMimeData(event->mimeData())) {
-        event->acceptProposedAction();
-        setDropTargeted(true);
-    } else {
-        event->ignore();
-    }
-}
+void ColumnView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void ColumnView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_dropTargeted)
-        event->acceptProposedAction();
-    else
+    // Asked at every move, not only on entering: the board may have moved
+    // the outline to another column while the pointer stood still.
+    const bool ticket = m_column && TicketDragItem::fromMimeData(event->mimeData());
+    setDropTargeted(ticket);
+    if (!ticket) {
         event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Over the header or the add field the drag is past the list's end: the
+    // cards scroll at their fastest.
+    const QWidget* list = m_cards->viewport();
+    const QPoint at = list->mapFrom(this, event->position().toPoint());
+    m_autoScroll->dragMovedTo(
+        QPoint(std::clamp(at.x(), 0, list->width() - 1), std::clamp(at.y(), 0, list->height() - 1)));
 }
 
 void ColumnView::dragLeaveEvent(QDragLeaveEvent*)
 {
+    m_autoScroll->stop();
     setDropTargeted(false);
 }
 
 void ColumnView::dropEvent(QDropEvent* event)
 {
+    m_autoScroll->stop();
     setDropTargeted(false);
     const std::optional<TicketDragItem> item = TicketDragItem::fromMimeData(event->mimeData());
     if (!item) {

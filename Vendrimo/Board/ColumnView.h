@@ -12,10 +12,12 @@
 
 class BoardColumn;
 class CardList;
+class DragAutoScroll;
 class ModelContext;
 class Project;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QToolButton;
 class Ticket;
 class TicketCard;
@@ -74,6 +76,10 @@ public:
     QToolButton* settingsButton() const { return m_settings; }
     QLineEdit* addField() const { return m_addField; }
     bool isDropTargeted() const { return m_dropTargeted; }
+    // Outlines the column as the place a held drag drops into: the board
+    // moves the outline when it scrolls another column under a still pointer.
+    void setDropTargeted(bool targeted);
+    QScrollBar* cardScrollBar() const;
     // The card widget showing `ticket`, scrolled into view first; null when the
     // ticket has no card here.
     TicketCard* showCard(Ticket* ticket);
@@ -105,7 +111,6 @@ private:
     void modelChanged(const ModelChange& change);
     void refreshHeader();
     void showWipCount(qsizetype count, std::optional<qint64> limit);
-    void setDropTargeted(bool targeted);
     // The ticket whose card lies under `position` (column coordinates).
     Ticket* cardAt(const QPoint& position) const;
 
@@ -122,5 +127,6 @@ private:
     CapsuleLabel* m_wip;
     QToolButton* m_settings;
     CardList* m_cards;
+    DragAutoScroll* m_autoScroll;
     QLineEdit* m_addField;
 };

@@ -1,5 +1,9 @@
 #include "Board/ProjectWindowBoard.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
@@ -7,6 +11,7 @@
 #include <algorithm>
 
 #include "Board/ColumnView.h"
+#include "Kit/DragAutoScroll.h"
 #include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -49,6 +54,13 @@ BoardContent::BoardContent(ModelContext& context, Project& project, const Ticket
     m_rowLayout->addStretch(1);
     setWidget(m_row);
 
+    m_autoScroll = new DragAutoScroll(*this, Qt::Horizontal);
+    // The gaps between the columns take a drag too, so that one held there
+    // scrolls the row.
+    m_row->setAcceptDrops(true);
+    m_row->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BoardContent::outlineColumnUnderDrag);
+
     connect(&m_context, &ModelContext::changed, this, &BoardContent::modelChanged);
     syncColumns();
 }
@@ -78,6 +90,7 @@ ColumnView* BoardContent::columnView(const BoardColumn* column) const
 ColumnView* BoardContent::makeColumnView(BoardColumn& column)
 {
     auto* view = new ColumnView(m_context, column, *m_project, m_filter, m_row);
+    view->installEventFilter(this);
     view->setSettingsAvailable(m_columnSheetsAvailable);
     connect(view, &ColumnView::openRequested, this, &BoardContent::openRequested);
     connect(view, &ColumnView::errorOccurred, this, &BoardContent::errorOccurred);
@@ -88,6 +101,92 @@ ColumnView* BoardContent::makeColumnView(BoardColumn& column)
             emit editRequested(view->column());
     });
     return view;
+}
+
+bool BoardContent::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != m_row && !qobject_cast<ColumnView*>(widget)))
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* move = static_cast<QDragMoveEvent*>(event);
+        m_dragAt = widget->mapToGlobal(move->position().toPoint());
+        m_autoScroll->dragMovedTo(viewport()->mapFromGlobal(*m_dragAt));
+        if (widget != m_row)
+            break;
+        // A gap takes the drag only while the row scrolls under it: let go
+        // there, and the card goes to the column under the pointer by then.
+        if (m_autoScroll->isScrolling() && TicketDragItem::fromMimeData(move->mimeData()))
+            move->acceptProposedAction();
+        else
+            move->ignore();
+        return true;
+    }
+    case QEvent::DragLeave:
+        endDrag();
+        break;
+    case QEvent::Drop:
+        endDrag();
+        return redirectDrop(widget, static_cast<QDropEvent*>(event));
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+ColumnView* BoardContent::columnAt(const QPoint& global) const
+{
+    const auto under = std::find_if(m_columns.begin(), m_columns.end(), [&](const ColumnView* view) {
+        return view->isVisible() && view->rect().contains(view->mapFromGlobal(global));
+    });
+    return under == m_columns.end() ? nullptr : *under;
+}
+
+// A drag sends no move while the pointer is still, so the row scrolling under
+// it moves the outline here.
+void BoardContent::outlineColumnUnderDrag()
+{
+    if (!m_dragAt)
+        return;
+    ColumnView* under = columnAt(*m_dragAt);
+    for (ColumnView* view : m_columns)
+        view->setDropTargeted(view == under);
+}
+
+void BoardContent::endDrag()
+{
+    m_dragAt.reset();
+    m_autoScroll->stop();
+    for (ColumnView* view : m_columns)
+        view->setDropTargeted(false);
+}
+
+// The drop goes to the widget the drag last moved over, which may have
+// scrolled away from under the still pointer: it belongs to the column under
+// the pointer now. The application hands a drop to the widget that took the
+// drag last, so the drag enters that column first.
+bool BoardContent::redirectDrop(QWidget* receiver, QDropEvent* event)
+{
+    const QPoint global = receiver->mapToGlobal(event->position().toPoint());
+    ColumnView* target = columnAt(global);
+    if (target == receiver)
+        return false;
+    event->ignore();
+    if (!target)
+        return true;
+    const QPointF at(target->mapFromGlobal(global));
+    QDragEnterEvent enter(at.toPoint(), event->possibleActions(), event->mimeData(), event->buttons(),
+                          event->modifiers());
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return true;
+    QDropEvent moved(at, event->possibleActions(), event->mimeData(), event->buttons(), event->modifiers());
+    QCoreApplication::sendEvent(target, &moved);
+    event->setDropAction(moved.dropAction());
+    event->setAccepted(moved.isAccepted());
+    return true;
 }
 
 void BoardContent::modelChanged(const ModelChange& change)

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QPoint>
 #include <QScrollArea>
 
+#include <optional>
 #include <vector>
 
 #include "Board/TicketFilter.h"
 
 class BoardColumn;
 class ColumnView;
+class DragAutoScroll;
 class ModelContext;
 class Project;
 class QHBoxLayout;
+class QDropEvent;
 class QPushButton;
 class Ticket;
 struct ModelChange;
@@ -18,7 +22,8 @@ struct ModelChange;
 // The Board mode of the project window: one column view per column of the
 // project, side by side in position order, then "Add column", in a row that
 // scrolls sideways. Columns come and go and change places as the project's
-// columns do; each column keeps its own cards current.
+// columns do; each column keeps its own cards current. A card dragged near
+// either side scrolls the row, so that every column can be reached.
 class BoardContent : public QScrollArea {
     Q_OBJECT
 public:
@@ -32,13 +37,22 @@ public:
     const std::vector<ColumnView*>& columnViews() const { return m_columns; }
     ColumnView* columnView(const BoardColumn* column) const;
     QPushButton* addColumnButton() const { return m_addColumn; }
+    DragAutoScroll* dragAutoScroll() const { return m_autoScroll; }
 
 signals:
     void openRequested(Ticket* ticket);
     void editRequested(BoardColumn* column);
     void errorOccurred(const QString& sentence);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The column view under a point of the screen, if any.
+    ColumnView* columnAt(const QPoint& global) const;
+    void outlineColumnUnderDrag();
+    void endDrag();
+    bool redirectDrop(QWidget* receiver, QDropEvent* event);
     void modelChanged(const ModelChange& change);
     // Matches the column views to the project's columns, reusing each view.
     void syncColumns();
@@ -56,4 +70,7 @@ private:
     QWidget* m_row;
     QHBoxLayout* m_rowLayout;
     QPushButton* m_addColumn;
+    DragAutoScroll* m_autoScroll;
+    // Where a drag over the board was last, on the screen; none without one.
+    std::optional<QPoint> m_dragAt;
 };
