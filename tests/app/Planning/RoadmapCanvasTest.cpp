@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <QTimeZone>
 
 #include "Kit/DayText.h"
@@ -118,6 +120,11 @@ TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
 
 TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvas)
 {
+    // The month names' widths decide which names fit; the cases below are
+    // measured with English names, whatever the machine's language.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
     const UserCalendar utc{ QTimeZone::utc(), Qt::Monday };
     const QLocale locale;
     // The range ends on 3 February, two days into its last month.
