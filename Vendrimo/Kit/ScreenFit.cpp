@@ -33,7 +33,9 @@ QMargins frameOf(const QWidget& window)
 
 bool isFramed(const QWidget& window)
 {
-    return window.testAttribute(Qt::WA_WState_Created) && window.frameGeometry() != window.geometry();
+    const QRect frame = window.frameGeometry();
+    return window.testAttribute(Qt::WA_WState_Created) && frame != window.geometry()
+        && frame.contains(window.geometry());
 }
 
 QRect fittedGeometry(const QRect& wanted, const QMargins& frame, const QRect& room)

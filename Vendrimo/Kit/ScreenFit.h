@@ -26,7 +26,8 @@ QRect fittedGeometry(const QRect& wanted, const QMargins& frame, const QRect& ro
 void fitToScreen(QWidget& window);
 
 // Whether the window manager's frame around `window` is known: a window
-// manager frames a window some time after it shows.
+// manager frames a window some time after it shows, and while it reparents
+// the window the platform may report a frame that does not hold the window.
 bool isFramed(const QWidget& window);
 
 // Fits every window of the application as it is first shown and whenever it

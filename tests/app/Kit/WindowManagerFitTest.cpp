@@ -34,6 +34,7 @@
 #include "Planning/IterationFormSheet.h"
 #include "Planning/MilestoneSheet.h"
 #include "PlanningFixture.h"
+#include "SecondRun.h"
 #include "Reports/WeeklyPackSheet.h"
 
 // Every window and sheet on a 1024 × 700 screen under a real window manager,
@@ -88,16 +89,8 @@ TEST(WindowManagerFit, EveryWindowAndSheetOpensWhollyOnASmallScreen)
     ASSERT_TRUE(manager.process.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
 
-    QProcess run;
-    environment.insert(innerMarker, "1");
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=WindowManagerFit.Inner" });
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QByteArray output = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    expectPassesInSecondRun(innerMarker, "WindowManagerFit.Inner", environment);
 }
 
 TEST(WindowManagerFit, Inner)
@@ -137,8 +130,10 @@ TEST(WindowManagerFit, Inner)
     // Where the window manager drew the frame. Now and then the platform
     // never learns it for a window; openbox frames every window alike.
     const auto outline = [&](QWidget* shown) {
-        const bool known = framed(shown);
-        const auto drawn = [&] { return known ? shown->frameGeometry() : shown->geometry().marginsAdded(frame); };
+        (void)framed(shown);
+        const auto drawn = [&] {
+            return isFramed(*shown) ? shown->frameGeometry() : shown->geometry().marginsAdded(frame);
+        };
         (void)QTest::qWaitFor([&] { return room.contains(drawn()); }, 10000);
         return drawn();
     };
