@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +9,7 @@
 #include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "BoardFixture.h"
+#include "SecondRun.h"
 #include "Kit/DragAutoScroll.h"
 
 // A card held near a side of the board scrolls it, so that a column off the
@@ -178,17 +177,9 @@ TEST(BoardDragScroll, ACardHeldAtTheRightEdgeWithTheMouseReachesAColumnOffTheScr
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the drag in a second process";
-    QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(innerMarker, "1");
     environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=BoardDragScroll.Inner" });
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QByteArray output = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    expectPassesInSecondRun(innerMarker, "BoardDragScroll.Inner", environment);
 }
 
 TEST(BoardDragScroll, Inner)

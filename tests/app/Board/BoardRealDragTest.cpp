@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 
 #include "BoardFixture.h"
+#include "SecondRun.h"
 #include "App/ProjectWindow.h"
 #include "Board/ProjectWindowBoard.h"
 
@@ -23,17 +22,9 @@ TEST(RealDrag, ACardDraggedWithTheMouseLandsInFrontOfTheCardItIsDroppedOn)
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the drag in a second process";
-    QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(innerMarker, "1");
     environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=RealDrag.Inner" });
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QByteArray output = run.readAll();
-    EXPECT_EQ(run.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    expectPassesInSecondRun(innerMarker, "RealDrag.Inner", environment, 60000);
 }
 
 TEST(RealDrag, Inner)
