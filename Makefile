@@ -6,7 +6,7 @@ ifneq ($(CI),)
 CMAKE_FLAGS += -DVENDRIMO_WERROR=ON
 endif
 
-.PHONY: deps configure build run install test sanitize bench clean
+.PHONY: deps configure build run install test sanitize bench format clean
 
 deps:
 	@bash scripts/install-deps
@@ -45,6 +45,10 @@ sanitize: deps
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$(basename $$b)"; $$b || exit 1; done
+
+# Lays out every C++ file of the tree as .clang-format says.
+format: deps
+	@git ls-files '*.cpp' '*.h' | xargs -P $(JOBS) -n 20 clang-format -i
 
 clean:
 	@rm -rf $(BUILD_DIR)
