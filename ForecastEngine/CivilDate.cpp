@@ -1,9 +1,9 @@
 #include "CivilDate.h"
 
-#include "NumberText.h"
-
 #include <charconv>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ bool startsCharacterExtension(std::string_view text)
         codePoint = (codePoint << 6) | (byte(i) & 0x3F);
     const auto within = [&](char32_t low, char32_t high) { return codePoint >= low && codePoint <= high; };
     return within(0x0300, 0x036F) || within(0x1AB0, 0x1AFF) || within(0x1DC0, 0x1DFF) || within(0x20D0, 0x20FF)
-        || within(0xFE20, 0xFE2F) || within(0xFE00, 0xFE0F) || codePoint == 0x200D || within(0xE0100, 0xE01EF)
-        || within(0x1F3FB, 0x1F3FF);
+           || within(0xFE20, 0xFE2F) || within(0xFE00, 0xFE0F) || codePoint == 0x200D || within(0xE0100, 0xE01EF)
+           || within(0x1F3FB, 0x1F3FF);
 }
 
 } // namespace
@@ -90,10 +90,7 @@ CivilDate CivilDate::fromDaysSinceEpoch(int64_t daysSinceEpoch)
     return CivilDate(year, month, day);
 }
 
-CivilDate CivilDate::addingDays(int64_t days) const
-{
-    return fromDaysSinceEpoch(daysSinceEpoch() + days);
-}
+CivilDate CivilDate::addingDays(int64_t days) const { return fromDaysSinceEpoch(daysSinceEpoch() + days); }
 
 std::optional<CivilDate> CivilDate::fromISO(std::string_view text)
 {

@@ -1,11 +1,11 @@
 #include "ColdStart.h"
 
-#include "MonteCarlo.h"
-#include "PCG64.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+
+#include "MonteCarlo.h"
+#include "PCG64.h"
 
 namespace ColdStart {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CivilDate.h"
-#include "ThroughputHistory.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "CivilDate.h"
+#include "ThroughputHistory.h"
 
 // The cold start: weekly counts for the weeks before a project existed, drawn
 // once from a Poisson distribution around an expected throughput and stored

@@ -1,8 +1,8 @@
 #include "Histogram.h"
 
-#include "NumberText.h"
-
 #include <map>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ std::vector<HistogramBin> buildHistogram(std::span<const int64_t> periodsDistrib
     std::map<int64_t, int64_t> counts;
     for (int64_t outcome : periodsDistribution)
         ++counts[outcome];
-    const double total = static_cast<double>(iterations != 0 ? iterations : static_cast<int64_t>(periodsDistribution.size()));
+    const double total =
+        static_cast<double>(iterations != 0 ? iterations : static_cast<int64_t>(periodsDistribution.size()));
 
     std::vector<HistogramBin> bins;
     bins.reserve(counts.size());

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CivilDate.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "CivilDate.h"
 
 // The outcome histogram of a "when" forecast: one bar per number of periods
 // that at least one simulation needed, with its share, the cumulative share,

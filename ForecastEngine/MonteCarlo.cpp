@@ -1,12 +1,12 @@
 #include "MonteCarlo.h"
 
-#include "PCG64.h"
-#include "SeedDerivation.h"
-#include "TaskPool.h"
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+
+#include "PCG64.h"
+#include "SeedDerivation.h"
+#include "TaskPool.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ struct Simulation {
 // generator's stream, counted in 32-bit halves since seeding.
 struct PartRun {
     uint64_t start = 0;
-    uint64_t end = 0; // the first half it left unused
-    bool inconclusive = false; // some simulation never reached the backlog
+    uint64_t end = 0;               // the first half it left unused
+    bool inconclusive = false;      // some simulation never reached the backlog
     std::vector<uint64_t> rejected; // the halves its bounded draws rejected, ascending
 };
 
@@ -71,8 +71,7 @@ struct PartRun {
 // the stream of `seeded`; with `Logging` notes every rejected half, which
 // costs nothing until a draw is rejected.
 template <typename Total, bool Drawing, bool Logging>
-PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64_t first, int64_t count,
-                 uint64_t start)
+PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64_t first, int64_t count, uint64_t start)
 {
     PartRun run;
     run.start = start;
@@ -129,19 +128,21 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
         } else {
             uint64_t half = next32();
             uint64_t product = half * bound;
-            while (static_cast<uint32_t>(product) < threshold) [[unlikely]] {
-                if constexpr (Logging)
-                    noteRejectedHalves(run, acceptedBefore(drawInSimulation), {half}, bound, threshold);
-                half = next32();
-                product = half * bound;
-            }
+            while (static_cast<uint32_t>(product) < threshold)
+                [[unlikely]]
+                {
+                    if constexpr (Logging)
+                        noteRejectedHalves(run, acceptedBefore(drawInSimulation), {half}, bound, threshold);
+                    half = next32();
+                    product = half * bound;
+                }
             return product >> 32;
         }
     };
     // How many of the two 32-bit halves of a word would be accepted draws.
     const auto acceptedHalves = [&](uint64_t word) -> int64_t {
         return int64_t(static_cast<uint32_t>((word & 0xFFFFFFFFu) * bound) >= threshold)
-            + int64_t(static_cast<uint32_t>((word >> 32) * bound) >= threshold);
+               + int64_t(static_cast<uint32_t>((word >> 32) * bound) >= threshold);
     };
     bool inconclusive = false;
     for (; i < first + count; ++i) {
@@ -196,10 +197,10 @@ PartRun simulate(const Simulation<Total>& simulation, const PCG64& seeded, int64
                 const int64_t accepted = acceptedHalves(words[0]) + acceptedHalves(words[1]);
                 if constexpr (Logging) {
                     if (accepted < 4) [[unlikely]]
-                        noteRejectedHalves(run, acceptedBefore(maxPeriods - remaining),
-                                           {words[0] & 0xFFFFFFFFu, words[0] >> 32, words[1] & 0xFFFFFFFFu,
-                                            words[1] >> 32},
-                                           bound, threshold);
+                        noteRejectedHalves(
+                            run, acceptedBefore(maxPeriods - remaining),
+                            {words[0] & 0xFFFFFFFFu, words[0] >> 32, words[1] & 0xFFFFFFFFu, words[1] >> 32}, bound,
+                            threshold);
                 }
                 remaining -= accepted;
             }
@@ -269,11 +270,10 @@ bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, i
     const int threads = plan.threads > 0 ? std::min(plan.threads, pool.threadCount()) : pool.threadCount();
     const uint64_t drawsPerSimulation = Drawing ? static_cast<uint64_t>(simulation.maxPeriods) : 0;
     const uint64_t draws = static_cast<uint64_t>(iterations) * std::max<uint64_t>(drawsPerSimulation, 1);
-    const uint64_t partsBySize = draws < minimumDrawsToSpread
-                                     ? 1
-                                     : std::min<uint64_t>(draws / minimumDrawsPerPart, threads * partsPerThread);
-    const int64_t parts = std::clamp<int64_t>(plan.parts > 0 ? plan.parts : static_cast<int64_t>(partsBySize), 1,
-                                              iterations);
+    const uint64_t partsBySize =
+        draws < minimumDrawsToSpread ? 1 : std::min<uint64_t>(draws / minimumDrawsPerPart, threads * partsPerThread);
+    const int64_t parts =
+        std::clamp<int64_t>(plan.parts > 0 ? plan.parts : static_cast<int64_t>(partsBySize), 1, iterations);
     if ((parts == 1 || threads == 1) && plan.parts <= 0 && !plan.startShift)
         return simulate<Total, Drawing, false>(simulation, seeded, 0, iterations, 0).inconclusive;
 
@@ -281,9 +281,7 @@ bool simulateInParts(const Simulation<Total>& simulation, const PCG64& seeded, i
         return static_cast<int64_t>(static_cast<UInt128>(iterations) * static_cast<uint64_t>(part)
                                     / static_cast<uint64_t>(parts));
     };
-    const auto acceptedBefore = [&](int64_t part) {
-        return static_cast<uint64_t>(firstOf(part)) * drawsPerSimulation;
-    };
+    const auto acceptedBefore = [&](int64_t part) { return static_cast<uint64_t>(firstOf(part)) * drawsPerSimulation; };
 
     std::vector<uint64_t> starts(static_cast<size_t>(parts));
     std::vector<int64_t> pending(static_cast<size_t>(parts));
@@ -402,12 +400,11 @@ const char* ForecastException::what() const noexcept
 ForecastResult runForecast(std::span<const double> throughputSamples, int64_t backlogSize, int64_t iterations,
                            int64_t maxPeriods, std::optional<uint64_t> seed, std::optional<int64_t> horizonPeriods)
 {
-    return runForecast(SimulationPlan{}, throughputSamples, backlogSize, iterations, maxPeriods, seed,
-                       horizonPeriods);
+    return runForecast(SimulationPlan{}, throughputSamples, backlogSize, iterations, maxPeriods, seed, horizonPeriods);
 }
 
-ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples,
-                           int64_t backlogSize, int64_t iterations, int64_t maxPeriods, std::optional<uint64_t> seed,
+ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples, int64_t backlogSize,
+                           int64_t iterations, int64_t maxPeriods, std::optional<uint64_t> seed,
                            std::optional<int64_t> horizonPeriods)
 {
     if (iterations < 1)
@@ -433,12 +430,11 @@ ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> t
         const int64_t horizon = horizonPeriods.value_or(-1);
         int64_t* outcomes = result.periodsDistribution.data();
         double* horizonTotals = result.completedByHorizon ? result.completedByHorizon->data() : nullptr;
-        result.inconclusive =
-            sumsAreExactIntegers(throughputSamples, maxPeriods)
-                ? simulateWith<int64_t>(seeded, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
-                                        outcomes, horizonTotals, plan)
-                : simulateWith<double>(seeded, throughputSamples, backlogSize, iterations, maxPeriods, horizon,
-                                       outcomes, horizonTotals, plan);
+        result.inconclusive = sumsAreExactIntegers(throughputSamples, maxPeriods)
+                                  ? simulateWith<int64_t>(seeded, throughputSamples, backlogSize, iterations,
+                                                          maxPeriods, horizon, outcomes, horizonTotals, plan)
+                                  : simulateWith<double>(seeded, throughputSamples, backlogSize, iterations, maxPeriods,
+                                                         horizon, outcomes, horizonTotals, plan);
     }
 
     const std::vector<double> sorted = sortedOutcomes(result.periodsDistribution, maxPeriods);
@@ -475,10 +471,7 @@ double percentile(std::span<const double> sorted, double q)
     return fraction < 0.5 ? a + fraction * difference : b - (1 - fraction) * difference;
 }
 
-std::map<int64_t, double> ForecastResult::percentiles() const
-{
-    return {{50, p50}, {70, p70}, {85, p85}, {95, p95}};
-}
+std::map<int64_t, double> ForecastResult::percentiles() const { return {{50, p50}, {70, p70}, {85, p85}, {95, p95}}; }
 
 std::map<int64_t, CivilDate> ForecastResult::dates(CivilDate runAt, int64_t periodDays) const
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CivilDate.h"
-
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "CivilDate.h"
 
 // The Monte Carlo forecast: each simulation draws one past weekly count per
 // future week, with replacement, and adds them up; the week in which the
@@ -50,7 +50,7 @@ struct ForecastResult {
     double p70 = 0;
     double p85 = 0;
     double p95 = 0;
-    bool inconclusive = false; // some simulation never reached the backlog
+    bool inconclusive = false;                // some simulation never reached the backlog
     std::vector<int64_t> periodsDistribution; // one outcome per simulation, in run order
     // With a horizon: per simulation, the running total after the horizon's last period.
     std::optional<std::vector<double>> completedByHorizon;
@@ -71,7 +71,7 @@ struct ForecastResult {
 // for bit the same result; the default suits the run's size and the machine,
 // and keeps small runs on the calling thread.
 struct SimulationPlan {
-    int threads = 0; // at most this many threads, the caller's included; 0: as many as the pool has
+    int threads = 0;   // at most this many threads, the caller's included; 0: as many as the pool has
     int64_t parts = 0; // the simulations cut into this many runs of consecutive ones; 0: chosen by size
     // For tests: moves the first guess of where part k starts in the
     // generator's stream by startShift(k) 32-bit draws, as a wrong guess would.
@@ -88,9 +88,9 @@ ForecastResult runForecast(std::span<const double> throughputSamples, int64_t ba
                            std::optional<uint64_t> seed = std::nullopt,
                            std::optional<int64_t> horizonPeriods = std::nullopt);
 // The same, spread over threads as `plan` says.
-ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples,
-                           int64_t backlogSize, int64_t iterations = defaultIterations,
-                           int64_t maxPeriods = defaultMaxPeriods, std::optional<uint64_t> seed = std::nullopt,
+ForecastResult runForecast(const SimulationPlan& plan, std::span<const double> throughputSamples, int64_t backlogSize,
+                           int64_t iterations = defaultIterations, int64_t maxPeriods = defaultMaxPeriods,
+                           std::optional<uint64_t> seed = std::nullopt,
                            std::optional<int64_t> horizonPeriods = std::nullopt);
 
 // Scales every sample by 1 + percent / 100, unrounded. Throws

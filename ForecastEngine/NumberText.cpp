@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace NumberText {
@@ -124,10 +124,7 @@ std::string general(double value, int significantDigits)
     return convert(value, std::chars_format::general, significantDigits < 0 ? 6 : significantDigits);
 }
 
-double roundHalfAwayFromZero(double value)
-{
-    return std::round(value);
-}
+double roundHalfAwayFromZero(double value) { return std::round(value); }
 
 std::optional<double> parseDouble(std::string_view text)
 {

@@ -1,11 +1,10 @@
 #include "SeedDerivation.h"
 
-#include "NumberText.h"
-
-#include <openssl/evp.h>
-
 #include <array>
+#include <openssl/evp.h>
 #include <stdexcept>
+
+#include "NumberText.h"
 
 std::string seedText(int64_t backlog, std::span<const double> samples)
 {

@@ -1,10 +1,10 @@
 #include "ThroughputHistory.h"
 
-#include "ColdStart.h"
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+
+#include "ColdStart.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ std::optional<ProvenanceTier> provenanceTierFromRawValue(std::string_view raw)
 namespace ThroughputHistory {
 
 std::vector<PeriodCount> build(std::span<const CivilDate> completionDatesUTC, CivilDate asOf,
-                               CivilDate projectCreatedUTC, std::span<const int64_t> filler,
-                               ProvenanceTier fillerTier, int64_t periods, int64_t periodDays)
+                               CivilDate projectCreatedUTC, std::span<const int64_t> filler, ProvenanceTier fillerTier,
+                               int64_t periods, int64_t periodDays)
 {
     const std::vector<PeriodWindow> windows = ColdStart::windows(asOf, periods, periodDays);
     const int64_t createdDay = projectCreatedUTC.daysSinceEpoch();

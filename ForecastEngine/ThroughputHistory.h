@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CivilDate.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "CivilDate.h"
 
 // The weekly throughput history a forecast samples: consecutive windows ending
 // on the as-of day, each with the number of tickets finished in it, or with a
@@ -44,8 +44,8 @@ namespace ThroughputHistory {
 // it; the others count the finished days they contain. `filler` holds one
 // count per period.
 std::vector<PeriodCount> build(std::span<const CivilDate> completionDatesUTC, CivilDate asOf,
-                               CivilDate projectCreatedUTC, std::span<const int64_t> filler,
-                               ProvenanceTier fillerTier, int64_t periods, int64_t periodDays);
+                               CivilDate projectCreatedUTC, std::span<const int64_t> filler, ProvenanceTier fillerTier,
+                               int64_t periods, int64_t periodDays);
 
 // The counts as doubles, in the same order: the samples of a forecast.
 std::vector<double> samples(std::span<const PeriodCount> history);

@@ -2,10 +2,9 @@
 
 // What the benchmark programs over the core share.
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 // The most memory the process has held so far, in MiB.

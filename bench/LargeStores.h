@@ -4,6 +4,11 @@
 // view benchmarks (never committed): one project of 50,000 tickets with its
 // history, comments and checklists beside a small one, and 30 projects of 2,000.
 
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,11 +21,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 
 namespace LargeStores {
 
@@ -38,9 +38,9 @@ struct Shape {
 
 // 48,000 in Done and 2,000 open, about 244,000 events, 20,000 comments and
 // 20,000 checklist items; two years of weekly iterations and a milestone a quarter.
-inline Shape large() { return { { 900, 500, 350, 250, 48'000 }, 20'000, 20'000, 104, 12 }; }
-inline Shape small() { return { { 10, 8, 5, 3, 24 }, 10, 10 }; }
-inline Shape teamSized() { return { { 400, 200, 100, 60, 1'240 }, 800, 800 }; }
+inline Shape large() { return {{900, 500, 350, 250, 48'000}, 20'000, 20'000, 104, 12}; }
+inline Shape small() { return {{10, 8, 5, 3, 24}, 10, 10}; }
+inline Shape teamSized() { return {{400, 200, 100, 60, 1'240}, 800, 800}; }
 
 // Tickets as an import leaves them: titles of one to three lines, details,
 // tags, epics, assignees, due days, the events of every column they passed
@@ -82,11 +82,12 @@ inline Project* addProject(ModelContext& context, const QString& name, const QSt
     int number = 0;
     for (std::size_t c = 0; c < columns.size() && c < shape.perColumn.size(); ++c) {
         for (int i = 0; i < shape.perColumn[c]; ++i, ++number) {
-            const QString title = number % 5 == 0
-                ? QStringLiteral("A longer ticket title that needs two or even three lines on its card, "
-                                 "about the login form, number %1")
-                      .arg(number)
-                : QStringLiteral("Ticket %1 of the team's backlog").arg(number);
+            const QString title =
+                number % 5 == 0
+                    ? QStringLiteral("A longer ticket title that needs two or even three lines on its card, "
+                                     "about the login form, number %1")
+                          .arg(number)
+                    : QStringLiteral("Ticket %1 of the team's backlog").arg(number);
             const Instant created = start.addingSeconds(double(number) * (3.0 * 365 * 86400 / total));
             auto* ticket = context.insert(std::make_unique<Ticket>(
                 project->nextTicketNumber(), title,
@@ -102,7 +103,7 @@ inline Project* addProject(ModelContext& context, const QString& name, const QSt
             if (number % 4 == 0)
                 ticket->setDueDate(created.addingSeconds(30 * 86400.0));
             if (number % 6 == 0)
-                ticket->setTags({ QStringLiteral("tag%1").arg(number % 9), QStringLiteral("área") });
+                ticket->setTags({QStringLiteral("tag%1").arg(number % 9), QStringLiteral("área")});
             const bool done = c + 1 == columns.size();
             if (Iteration* closing = done ? iterationOf(created) : nullptr)
                 ticket->setIteration(closing);
@@ -148,7 +149,7 @@ inline std::vector<Person*> addPeople(ModelContext& context)
 {
     BoardService service(context);
     std::vector<Person*> people;
-    for (const char* name : { "Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao", "Eli Moss", "Fay Wu", "Gus Park" })
+    for (const char* name : {"Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao", "Eli Moss", "Fay Wu", "Gus Park"})
         people.push_back(service.createPerson(name));
     return people;
 }
@@ -176,8 +177,8 @@ inline void writeTeams(const QString& path)
     const Instant now = Instant::now();
     const std::vector<Person*> people = addPeople(context);
     for (int i = 1; i <= 30; ++i)
-        addProject(context, QStringLiteral("Team %1").arg(i, 2, 10, QLatin1Char('0')),
-                   QStringLiteral("T%1").arg(i), teamSized(), people, now);
+        addProject(context, QStringLiteral("Team %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("T%1").arg(i),
+                   teamSized(), people, now);
     context.setWaitForDisk(true);
     context.save();
 }
@@ -188,8 +189,8 @@ inline void writeTeams(const QString& path)
 // once never write into one file.
 inline QString cachedStore(const QString& name, void (*write)(const QString&))
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/vendrimo-bench");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vendrimo-bench");
     QDir().mkpath(folder);
     const QString path = folder + u'/' + name;
     if (!QFileInfo::exists(path)) {
@@ -198,7 +199,7 @@ inline QString cachedStore(const QString& name, void (*write)(const QString&))
         const QString part = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
         write(part);
         // The store last: a reader that finds it finds its log beside it.
-        for (const char* suffix : { "-wal", "-shm", "" })
+        for (const char* suffix : {"-wal", "-shm", ""})
             QFile::rename(part + QLatin1String(suffix), path + QLatin1String(suffix));
         std::printf("generated %s in %.1f s\n", qPrintable(path), double(timer.nsecsElapsed()) / 1e9);
     }

@@ -75,13 +75,14 @@ inline Store& store()
         std::vector<Ticket*> tickets;
         for (int i = 0; i < ticketCount; ++i) {
             const Instant created = origin.addingSeconds(uniform(0, 730) * day);
-            Ticket* t = c.insert(std::make_unique<Ticket>(i + 1, QStringLiteral("Ticket %1 with a title of an ordinary length for a changelog").arg(i + 1), QString(),
-                                                          TicketPriority::medium, i, created));
+            Ticket* t = c.insert(std::make_unique<Ticket>(
+                i + 1, QStringLiteral("Ticket %1 with a title of an ordinary length for a changelog").arg(i + 1),
+                QString(), TicketPriority::medium, i, created));
             t->setProject(s->project);
             const double roll = uniform(0, 1);
-            BoardColumn* column = roll < 0.25 ? columns[static_cast<std::size_t>(i % 2)]
-                : roll < 0.35               ? columns[static_cast<std::size_t>(2 + i % 2)]
-                                            : columns[4];
+            BoardColumn* column = roll < 0.25   ? columns[static_cast<std::size_t>(i % 2)]
+                                  : roll < 0.35 ? columns[static_cast<std::size_t>(2 + i % 2)]
+                                                : columns[4];
             t->setColumn(column);
             if (column->type() != ColumnType::backlog)
                 t->setStartedAt(created.addingSeconds(uniform(0, 10) * day));

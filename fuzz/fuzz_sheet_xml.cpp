@@ -1,8 +1,8 @@
 // Untrusted sheet and shared-strings XML, straight into the parsers, so that
 // mutations need not keep a zip archive intact to reach them.
 
-#include "Model/UserFacingError.h"
 #include "Formats/XLSXReader.h"
+#include "Model/UserFacingError.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QStringList strings { QStringLiteral("zero"), QStringLiteral("one") };
+    QStringList strings{QStringLiteral("zero"), QStringLiteral("one")};
     try {
         strings += XLSXReader::sharedStrings(bytes);
     } catch (const UserFacingError&) {

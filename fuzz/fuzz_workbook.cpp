@@ -3,8 +3,8 @@
 // refusal is a fault.
 
 #include "Formats/TicketXLSX.h"
-#include "Model/UserFacingError.h"
 #include "Formats/ZipReader.h"
+#include "Model/UserFacingError.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Model/Instant.h"
+#include "Model/UserFacingError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,9 +11,6 @@
 
 #include <optional>
 #include <stdexcept>
-
-#include "Model/Instant.h"
-#include "Model/UserFacingError.h"
 
 class ModelContext;
 

@@ -1,4 +1,6 @@
 #include "Backup/Backup.h"
+#include "Model/IdentifierText.h"
+#include "Model/UserCalendar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "Model/IdentifierText.h"
-#include "Model/UserCalendar.h"
 #include "NumberText.h"
 
 namespace Backup {
@@ -197,8 +197,8 @@ private:
         const QByteArray text = textValue(v, name).toLatin1();
         if (text.size() % 4 != 0)
             fail(name, "not base64");
-        auto decoded = QByteArray::fromBase64Encoding(
-            text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        auto decoded =
+            QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             fail(name, "not base64");
         return std::move(decoded.decoded);
@@ -465,6 +465,5 @@ File readBackup(const QByteArray& bytes)
                 throw BackupError::notABackup();
     return file;
 }
-
 
 } // namespace Backup

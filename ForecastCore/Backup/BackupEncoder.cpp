@@ -4,7 +4,8 @@
 namespace Backup {
 
 EncodingError::EncodingError(const QString& member)
-    : UserFacingError(QStringLiteral("The backup could not be written: a stored %1 is not a finite number.").arg(member))
+    : UserFacingError(
+        QStringLiteral("The backup could not be written: a stored %1 is not a finite number.").arg(member))
 {
 }
 

@@ -1,28 +1,25 @@
 #include "Backup/Backup.h"
-
+#include "Forecast/ForecastService.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/ColumnType.h"
-#include "Forecast/ForecastService.h"
 #include "Model/ModelContext.h"
 #include "Model/ModelEnums.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 #include "Model/Text.h"
-#include "ThroughputHistory.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <limits>
 
+#include "NumberText.h"
+#include "ThroughputHistory.h"
+
 namespace Backup {
 
 namespace {
 
-std::optional<CivilDate> dayFromText(const QString& text)
-{
-    return CivilDate::fromISO(text.toStdString());
-}
+std::optional<CivilDate> dayFromText(const QString& text) { return CivilDate::fromISO(text.toStdString()); }
 
 // Everything one call adds, and what it needs to resolve the file's references.
 class Restore {
@@ -78,8 +75,8 @@ private:
 
     void restoreProject(const ProjectRecord& record)
     {
-        const QString name = m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)")
-                                                                     : record.name;
+        const QString name =
+            m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)") : record.name;
         Project* project = m_context.insert(std::make_unique<Project>(name, record.key, record.createdAt));
         m_insertedProjects.push_back(project);
         project->setCommittedDate(record.committedDate);
@@ -115,8 +112,8 @@ private:
             Epic* predecessor = m_epicsByID.value(d.predecessorID);
             Epic* successor = m_epicsByID.value(d.successorID);
             if (!predecessor || !successor) {
-                m_report.warnings.append(record.key
-                                        + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
+                m_report.warnings.append(
+                    record.key + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
                 continue;
             }
             EpicDependency* dependency = m_context.insert(std::make_unique<EpicDependency>(d.createdAt));
@@ -134,7 +131,8 @@ private:
             ++m_report.milestones;
         }
         for (const IterationRecord& i : record.iterations.value_or(QList<IterationRecord>())) {
-            Iteration* iteration = m_context.insert(std::make_unique<Iteration>(i.name, i.goal, i.startDate, i.endDate));
+            Iteration* iteration =
+                m_context.insert(std::make_unique<Iteration>(i.name, i.goal, i.startDate, i.endDate));
             iteration->setStartedAt(i.startedAt);
             iteration->setClosedAt(i.closedAt);
             iteration->setCommittedCount(i.committedCount);
@@ -175,9 +173,8 @@ private:
 
     void restoreTicket(const TicketRecord& t, Project& project)
     {
-        Ticket* ticket = m_context.insert(std::make_unique<Ticket>(t.number, t.title, t.details,
-                                                                  ticketPriorityFromStored(t.priority), t.position,
-                                                                  t.createdAt));
+        Ticket* ticket = m_context.insert(std::make_unique<Ticket>(
+            t.number, t.title, t.details, ticketPriorityFromStored(t.priority), t.position, t.createdAt));
         ticket->setStartedAt(t.startedAt);
         ticket->setCompletedAt(t.completedAt);
         ticket->setArchivedAt(t.archivedAt);
@@ -198,9 +195,9 @@ private:
         for (const EventRecord& e : t.events) {
             BoardColumn* to = m_columnsByID.value(e.toColumnID);
             if (!to) {
-                m_report.warnings.append(project.key() + QLatin1Char('-')
-                                        + QString::fromStdString(NumberText::integer(t.number))
-                                        + QStringLiteral(": a column move referred to a missing column and was dropped."));
+                m_report.warnings.append(
+                    project.key() + QLatin1Char('-') + QString::fromStdString(NumberText::integer(t.number))
+                    + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }
             const BoardColumn* from = e.fromColumnID ? m_columnsByID.value(*e.fromColumnID) : nullptr;

@@ -1,8 +1,7 @@
 #include "Backup/Backup.h"
-
-#include "Forecast/ForecastService.h"
 #include "Board/IterationQueries.h"
 #include "Board/MilestoneQueries.h"
+#include "Forecast/ForecastService.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -84,9 +83,8 @@ TicketRecord ticketRecord(const Ticket& ticket)
     for (const ChecklistItem* item : checklist)
         r.checklist.append({item->title(), item->isDone(), item->position()});
 
-    const auto fileLinks = sorted(ticket.fileLinks(), [](const TicketFileLink& a, const TicketFileLink& b) {
-        return a.addedAt() < b.addedAt();
-    });
+    const auto fileLinks = sorted(
+        ticket.fileLinks(), [](const TicketFileLink& a, const TicketFileLink& b) { return a.addedAt() < b.addedAt(); });
     r.fileLinks.reserve(qsizetype(fileLinks.size()));
     for (const TicketFileLink* link : fileLinks)
         r.fileLinks.append({link->name(), link->path(), link->bookmark(), link->addedAt()});
@@ -95,9 +93,9 @@ TicketRecord ticketRecord(const Ticket& ticket)
 
 ForecastRecordData forecastRecord(const ForecastRecord& f)
 {
-    return {f.runAt(),    f.kindRaw(),       f.asOfDay(),      f.backlog(),       f.targetDay(),
-            f.whatIfPercent(), f.samples(),  f.provenance(),   f.resultDays(),    f.resultCounts(),
-            f.inconclusive(), f.commitmentDay(), f.confidencePct(), f.note()};
+    return {f.runAt(),         f.kindRaw(),       f.asOfDay(),       f.backlog(),    f.targetDay(),
+            f.whatIfPercent(), f.samples(),       f.provenance(),    f.resultDays(), f.resultCounts(),
+            f.inconclusive(),  f.commitmentDay(), f.confidencePct(), f.note()};
 }
 
 IterationRecord iterationRecord(const Iteration& i)
@@ -144,13 +142,13 @@ ProjectRecord projectRecord(const Project& project, QList<LinkRecord>& links)
     for (const BoardColumn* column : project.sortedColumns())
         r.columns.append(columnRecord(*column));
 
-    const auto epics = sorted(project.epics(), [](const Epic& a, const Epic& b) { return Text::scalarLess(a.name(), b.name()); });
+    const auto epics =
+        sorted(project.epics(), [](const Epic& a, const Epic& b) { return Text::scalarLess(a.name(), b.name()); });
     for (const Epic* epic : epics)
         r.epics.append(epicRecord(*epic));
 
-    const auto forecasts = sorted(project.forecasts(), [](const ForecastRecord& a, const ForecastRecord& b) {
-        return a.runAt() < b.runAt();
-    });
+    const auto forecasts = sorted(
+        project.forecasts(), [](const ForecastRecord& a, const ForecastRecord& b) { return a.runAt() < b.runAt(); });
     for (const ForecastRecord* forecast : forecasts)
         r.forecasts.append(forecastRecord(*forecast));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Backup/Backup.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Backup/Backup.h"
 #include "NumberText.h"
 
 // The JSON writer of the backup format, kept apart from what it writes.
@@ -136,14 +137,30 @@ private:
             m_out.append(run, p - run);
             run = p + 1;
             switch (c) {
-            case '"': m_out.append("\\\""); break;
-            case '\\': m_out.append("\\\\"); break;
-            case '/': m_out.append("\\/"); break;
-            case '\b': m_out.append("\\b"); break;
-            case '\f': m_out.append("\\f"); break;
-            case '\n': m_out.append("\\n"); break;
-            case '\r': m_out.append("\\r"); break;
-            case '\t': m_out.append("\\t"); break;
+            case '"':
+                m_out.append("\\\"");
+                break;
+            case '\\':
+                m_out.append("\\\\");
+                break;
+            case '/':
+                m_out.append("\\/");
+                break;
+            case '\b':
+                m_out.append("\\b");
+                break;
+            case '\f':
+                m_out.append("\\f");
+                break;
+            case '\n':
+                m_out.append("\\n");
+                break;
+            case '\r':
+                m_out.append("\\r");
+                break;
+            case '\t':
+                m_out.append("\\t");
+                break;
             default: {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));

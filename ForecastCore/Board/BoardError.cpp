@@ -15,7 +15,8 @@ BoardError BoardError::duplicateName(const QString& name)
 BoardError BoardError::columnNotEmpty(const QString& columnName)
 {
     return {Kind::columnNotEmpty,
-            QStringLiteral("Column \"") + columnName + QStringLiteral("\" still has tickets. Move or delete them first."),
+            QStringLiteral("Column \"") + columnName
+                + QStringLiteral("\" still has tickets. Move or delete them first."),
             columnName};
 }
 

@@ -9,9 +9,9 @@
 
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationClose.h"
+#include "Board/MoveResult.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Board/MoveResult.h"
 
 #include <QList>
 #include <QString>
@@ -76,8 +76,6 @@ public:
     // Archived tickets may be commented on.
     TicketComment* addComment(Ticket& ticket, const QString& body, Instant now);
 
-
-
     // ---- People, ticket flags, checklists, links, file links, recipients ---
     // Refusals are PMError.
 
@@ -128,8 +126,6 @@ public:
     // Stores the client; the stored internal recipient passes the same checks.
     void updateClient(Project& project, const QString& name, const QString& company, const QString& email);
 
-
-
     // ---- Epics, dependencies, milestones and iterations --------------------
 
     // Epics. Names are trimmed and unique in the project ignoring case.
@@ -152,11 +148,9 @@ public:
     void removeEpicDependency(Epic& successor, const Epic& waitsFor);
 
     // Milestones. Refuse with PMError: emptyText, epicsInDifferentProjects.
-    Milestone* createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
-                               const QString& details);
+    Milestone* createMilestone(Project& project, const QString& name, Instant date, Epic* epic, const QString& details);
     // Leaves the reached state and the project alone.
-    void updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
-                         const QString& details);
+    void updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic, const QString& details);
     // Marking a reached milestone reached again moves its time to `now`.
     void setMilestone(Milestone& milestone, bool done, Instant now);
     void deleteMilestone(Milestone& milestone);
@@ -183,8 +177,6 @@ public:
     IterationCloseResult closeIteration(Iteration& iteration, IterationCarryOver carryOver, Instant now);
     // Its tickets stay in the project without an iteration.
     void deleteIteration(Iteration& iteration);
-
-
 
     // ---- The demo project (DemoProject.h) --------------------------------------
 

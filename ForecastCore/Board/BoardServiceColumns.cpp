@@ -1,7 +1,6 @@
-#include "Board/BoardService.h"
-
 #include "Board/BoardError.h"
 #include "Board/BoardPositions.h"
+#include "Board/BoardService.h"
 #include "Board/BoardServiceSupport.h"
 #include "Model/Text.h"
 

@@ -1,5 +1,4 @@
 #include "Board/BoardService.h"
-
 #include "Board/DependencyQueries.h"
 #include "Board/PMError.h"
 

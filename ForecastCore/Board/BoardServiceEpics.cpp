@@ -1,6 +1,5 @@
-#include "Board/BoardService.h"
-
 #include "Board/BoardError.h"
+#include "Board/BoardService.h"
 #include "Board/PMError.h"
 #include "Model/Text.h"
 

@@ -1,5 +1,4 @@
 #include "Board/BoardService.h"
-
 #include "Board/BoardServiceSupport.h"
 #include "Board/IterationQueries.h"
 #include "Board/PMError.h"
@@ -31,8 +30,8 @@ void requireCanEnter(const Ticket& ticket, const Iteration& iteration)
 
 } // namespace
 
-Iteration* BoardService::createIteration(Project& project, const QString& name, const QString& goal,
-                                         Instant startDate, Instant endDate)
+Iteration* BoardService::createIteration(Project& project, const QString& name, const QString& goal, Instant startDate,
+                                         Instant endDate)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
@@ -49,8 +48,8 @@ Iteration* BoardService::createIteration(Project& project, const QString& name, 
     return iteration;
 }
 
-void BoardService::updateIteration(Iteration& iteration, const QString& name, const QString& goal,
-                                   Instant startDate, Instant endDate)
+void BoardService::updateIteration(Iteration& iteration, const QString& name, const QString& goal, Instant startDate,
+                                   Instant endDate)
 {
     if (iteration.state() == IterationState::closed)
         throw PMError::iterationClosed();

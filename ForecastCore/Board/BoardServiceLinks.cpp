@@ -1,7 +1,6 @@
 #include "Board/BoardService.h"
-
-#include "Model/FileLinkToken.h"
 #include "Board/PMError.h"
+#include "Model/FileLinkToken.h"
 
 #include <QDir>
 #include <QFileInfo>

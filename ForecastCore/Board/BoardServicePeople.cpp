@@ -1,5 +1,4 @@
 #include "Board/BoardService.h"
-
 #include "Board/BoardServiceSupport.h"
 #include "Board/ClientEmail.h"
 #include "Board/PMError.h"

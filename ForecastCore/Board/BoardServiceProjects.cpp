@@ -1,6 +1,5 @@
-#include "Board/BoardService.h"
-
 #include "Board/BoardError.h"
+#include "Board/BoardService.h"
 #include "Board/ProjectKey.h"
 #include "Model/Text.h"
 
@@ -40,8 +39,8 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
     Project* project =
         m_context.insert(std::make_unique<Project>(trimmedName, makeKey(key.value_or(trimmedName)), now));
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        BoardColumn* column = m_context.insert(
-            std::make_unique<BoardColumn>(columnNames[i], static_cast<qint64>(i), columns[i].type, columns[i].wipLimit));
+        BoardColumn* column = m_context.insert(std::make_unique<BoardColumn>(columnNames[i], static_cast<qint64>(i),
+                                                                             columns[i].type, columns[i].wipLimit));
         column->setProject(project);
     }
     m_context.save();
@@ -53,4 +52,3 @@ void BoardService::deleteProject(Project& project)
     m_context.remove(&project);
     m_context.save();
 }
-

@@ -1,5 +1,4 @@
 #include "Board/BoardService.h"
-
 #include "Board/ClientEmail.h"
 #include "Board/PMError.h"
 #include "Board/ProjectRecipients.h"
@@ -11,8 +10,7 @@ namespace ProjectRecipients {
 
 bool hasClient(const Project& project)
 {
-    return !project.clientName().isEmpty() || !project.clientCompany().isEmpty()
-           || !project.clientEmail().isEmpty();
+    return !project.clientName().isEmpty() || !project.clientCompany().isEmpty() || !project.clientEmail().isEmpty();
 }
 
 QString clientLine(const Project& project)
@@ -33,8 +31,7 @@ bool hasInternalRecipient(const Project& project)
 } // namespace ProjectRecipients
 
 void BoardService::updateSetup(Project& project, const QString& clientName, const QString& clientCompany,
-                               const QString& clientEmail, const QString& internalName,
-                               const QString& internalEmail)
+                               const QString& clientEmail, const QString& internalName, const QString& internalEmail)
 {
     const QString client = Text::trimmed(clientEmail);
     const QString internal = Text::trimmed(internalEmail);

@@ -1,5 +1,4 @@
 #include "Board/BoardService.h"
-
 #include "Board/PMError.h"
 #include "Model/Text.h"
 

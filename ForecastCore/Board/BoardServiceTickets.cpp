@@ -1,7 +1,6 @@
-#include "Board/BoardService.h"
-
 #include "Board/BoardError.h"
 #include "Board/BoardPositions.h"
+#include "Board/BoardService.h"
 #include "Model/Text.h"
 
 #include <algorithm>
@@ -48,8 +47,8 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
         throw BoardError::epicNotInProject();
 
     const qint64 number = project.nextTicketNumber();
-    Ticket* ticket = m_context.insert(
-        std::make_unique<Ticket>(number, trimmedTitle, details, priority, target->wipCount(), now));
+    Ticket* ticket =
+        m_context.insert(std::make_unique<Ticket>(number, trimmedTitle, details, priority, target->wipCount(), now));
     ticket->setDueDate(dueDate);
     ticket->setTags(tags);
     ticket->setProject(&project);

@@ -27,6 +27,8 @@ using S = Status;
 
 std::vector<Row> makeRows()
 {
+    // One ticket per line reads as a table.
+    // clang-format off
     return {
         // Foundation
         {"Set up repository and CI", foundation, P::medium, S::done, 1, -98, -98, -94, none, 13, 0, {"infra"}},
@@ -108,6 +110,7 @@ std::vector<Row> makeRows()
         {"Abandoned dashboard mock", foundation, P::low, S::archived, 2, -84, -81, -76, none, 15, 0, {"design"}},
         {"Old landing page", none, P::low, S::archived, 4, -68, -63, -58, none, 9, 0, {}},
     };
+    // clang-format on
 }
 
 struct Link {
@@ -130,10 +133,7 @@ const Link links[] = {
 // user's time zone, so that the demo looks the same wherever it is loaded.
 struct Clock {
     Instant t0;
-    Instant at(int day, int hour = 0) const
-    {
-        return t0.addingSeconds(day * secondsPerDay + hour * secondsPerHour);
-    }
+    Instant at(int day, int hour = 0) const { return t0.addingSeconds(day * secondsPerDay + hour * secondsPerHour); }
 };
 
 // Every operation saves, so the demo saves some three hundred times; waiting for
@@ -303,7 +303,4 @@ Project* build(BoardService& service, Instant now)
 
 } // namespace DemoProject
 
-Project* BoardService::loadDemoProject(Instant now)
-{
-    return DemoProject::build(*this, now);
-}
+Project* BoardService::loadDemoProject(Instant now) { return DemoProject::build(*this, now); }

@@ -1,6 +1,7 @@
 #include "Board/EpicProgress.h"
 
 #include "Model/Models.h"
+
 #include "NumberText.h"
 
 EpicProgress EpicProgress::of(const std::vector<Ticket*>& tickets)

@@ -3,15 +3,9 @@
 #include "Model/Models.h"
 #include "Model/TicketOrder.h"
 
-std::vector<Ticket*> activeTickets(const Epic& epic)
-{
-    return activeByNumber(epic.tickets());
-}
+std::vector<Ticket*> activeTickets(const Epic& epic) { return activeByNumber(epic.tickets()); }
 
-EpicProgress epicProgress(const Epic& epic)
-{
-    return EpicProgress::of(activeTickets(epic));
-}
+EpicProgress epicProgress(const Epic& epic) { return EpicProgress::of(activeTickets(epic)); }
 
 bool isLate(const Epic& epic, Instant asOf)
 {

@@ -59,10 +59,7 @@ std::vector<Iteration*> openIterations(const Project& project)
     return open;
 }
 
-std::vector<Ticket*> activeTickets(const Iteration& iteration)
-{
-    return activeByNumber(iteration.tickets());
-}
+std::vector<Ticket*> activeTickets(const Iteration& iteration) { return activeByNumber(iteration.tickets()); }
 
 std::vector<Ticket*> openTickets(const Iteration& iteration)
 {
@@ -74,10 +71,7 @@ std::vector<Ticket*> doneTickets(const Iteration& iteration)
     return ticketsWhere(iteration, [](const Ticket& ticket) { return !ticket.isOpen(); });
 }
 
-EpicProgress iterationProgress(const Iteration& iteration)
-{
-    return EpicProgress::of(activeTickets(iteration));
-}
+EpicProgress iterationProgress(const Iteration& iteration) { return EpicProgress::of(activeTickets(iteration)); }
 
 bool isOverdue(const Iteration& iteration, Instant asOf, const UserCalendar& calendar)
 {

@@ -68,7 +68,8 @@ PMError PMError::duplicateName(const QString& name)
 PMError PMError::iterationAlreadyActive(const QString& activeIterationName)
 {
     return {Kind::iterationAlreadyActive,
-            u'"' + activeIterationName + QStringLiteral("\" is still active. Close it before starting another iteration."),
+            u'"' + activeIterationName
+                + QStringLiteral("\" is still active. Close it before starting another iteration."),
             activeIterationName};
 }
 

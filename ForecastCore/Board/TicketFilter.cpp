@@ -5,10 +5,10 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 
-#include <algorithm>
-
 #include <QCoreApplication>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,10 +76,7 @@ std::optional<ColumnType> requiredColumnType(StatusFilter status)
     return std::nullopt;
 }
 
-bool TicketFilter::isActive() const
-{
-    return *this != TicketFilter{};
-}
+bool TicketFilter::isActive() const { return *this != TicketFilter{}; }
 
 namespace {
 

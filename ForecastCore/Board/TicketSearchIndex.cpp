@@ -40,8 +40,7 @@ constexpr int waitingForCommentsMs = 20;
 
 } // namespace
 
-TicketSearchIndex::TicketSearchIndex(ModelContext& context)
-    : QObject(&context), m_context(context)
+TicketSearchIndex::TicketSearchIndex(ModelContext& context) : QObject(&context), m_context(context)
 {
     connect(&context, &ModelContext::changed, this, &TicketSearchIndex::modelChanged);
     m_preparing.setInterval(0);
@@ -93,8 +92,15 @@ TicketSearchIndex& TicketSearchIndex::of(ModelContext& context)
 
 TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
 {
-    Sources sources { ticket.title(), ticket.details(), ticket.number(), projectKey(ticket), epicName(ticket),
-                      assigneeName(ticket), ticket.tags(), {}, {} };
+    Sources sources{ticket.title(),
+                    ticket.details(),
+                    ticket.number(),
+                    projectKey(ticket),
+                    epicName(ticket),
+                    assigneeName(ticket),
+                    ticket.tags(),
+                    {},
+                    {}};
     for (const TicketComment* comment : ticket.comments())
         sources.comments.push_back(comment->body());
     for (const ChecklistItem* item : ticket.checklist())
@@ -105,8 +111,8 @@ TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
 bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticket)
 {
     if (!same(sources.title, ticket.title()) || !same(sources.details, ticket.details())
-        || sources.number != ticket.number() || !same(sources.key, projectKey(ticket)) || !same(sources.epicName, epicName(ticket))
-        || !same(sources.assigneeName, assigneeName(ticket)))
+        || sources.number != ticket.number() || !same(sources.key, projectKey(ticket))
+        || !same(sources.epicName, epicName(ticket)) || !same(sources.assigneeName, assigneeName(ticket)))
         return false;
     if (sources.tags.constData() != ticket.tags().constData() || sources.tags.size() != ticket.tags().size())
         return false;
@@ -128,7 +134,7 @@ const QString& TicketSearchIndex::foldedText(const Ticket& ticket)
     auto it = m_entries.find(&ticket);
     if (it != m_entries.end() && stillCurrent(it->sources, ticket))
         return it->folded;
-    Entry entry { sourcesOf(ticket), Text::foldedForSearch(searchText(ticket)) };
+    Entry entry{sourcesOf(ticket), Text::foldedForSearch(searchText(ticket))};
     if (it != m_entries.end())
         *it = std::move(entry);
     else

@@ -90,9 +90,8 @@ DevPackFiles devPackFiles(const Project& project, const std::vector<QUuid>& tick
         const QString folder = safeFileName(ticket->referenceCode()) + u'/';
         QSet<QString> used;
         std::vector<const TicketFileLink*> links(ticket->fileLinks().begin(), ticket->fileLinks().end());
-        std::stable_sort(links.begin(), links.end(), [](const TicketFileLink* a, const TicketFileLink* b) {
-            return a->addedAt() < b->addedAt();
-        });
+        std::stable_sort(links.begin(), links.end(),
+                         [](const TicketFileLink* a, const TicketFileLink* b) { return a->addedAt() < b->addedAt(); });
         for (const TicketFileLink* link : links) {
             const QString name = link->name().isEmpty() ? QFileInfo(link->path()).fileName() : link->name();
             const QString member = folder + uniqueName(safeFileName(name), used);

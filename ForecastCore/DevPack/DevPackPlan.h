@@ -25,8 +25,8 @@ struct DevPack {
 // Who gets which flagged tickets this week: a snapshot of the project, built
 // anew whenever what it shows may have changed.
 struct DevPackPlan {
-    std::vector<DevPack> packs;               // by the person's name, in the user's locale, ignoring case
-    std::vector<DevTicketBrief> unassigned;   // in pack order
+    std::vector<DevPack> packs;             // by the person's name, in the user's locale, ignoring case
+    std::vector<DevTicketBrief> unassigned; // in pack order
 
     bool isEmpty() const { return packs.empty() && unassigned.empty(); }
     // The briefs of every pack; the unassigned ones are not counted.

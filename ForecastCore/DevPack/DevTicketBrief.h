@@ -35,13 +35,13 @@ struct DevTicketBrief {
     std::optional<QString> epicName;
     QStringList tags;
     std::optional<Instant> dueDate;
-    bool isBlocked = false; // flagged, or waiting on a blocker that is still open
+    bool isBlocked = false;               // flagged, or waiting on a blocker that is still open
     std::vector<ChecklistLine> checklist; // by position
     std::vector<CommentLine> comments;    // oldest first; empty unless asked for
     // "WEB-3 Title" of each other ticket, in the order the links are held.
     QStringList blockedBy; // every blocker, also finished ones
     QStringList blocks;
-    QStringList related; // both directions: a ticket linked both ways is listed twice
+    QStringList related;   // both directions: a ticket linked both ways is listed twice
     QStringList fileNames; // as stored, oldest link first
 
     bool operator==(const DevTicketBrief&) const = default;

@@ -13,7 +13,8 @@ QString safeFileName(const QString& text)
     QString replaced;
     replaced.reserve(text.size());
     for (const QString& character : Text::graphemes(text)) {
-        const bool separator = character.size() == 1
+        const bool separator =
+            character.size() == 1
             && (character[0] == u'/' || character[0] == u'\\' || character[0] == u':' || character[0] == QChar(0));
         replaced += separator ? QStringLiteral("-") : character;
     }

@@ -1,10 +1,10 @@
 #include "Forecast/FlowMetrics.h"
 
-#include "ColdStart.h"
-#include "MonteCarlo.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "ColdStart.h"
+#include "MonteCarlo.h"
 
 namespace {
 
@@ -86,9 +86,8 @@ std::vector<CycleTimePoint> cycleTimes(const std::vector<FlowTicket>& tickets, s
             continue;
         points.push_back({ticket.id, ticket.reference, ticket.title, *ticket.completedAt, *ticket.cycleDays});
     }
-    std::stable_sort(points.begin(), points.end(), [](const CycleTimePoint& a, const CycleTimePoint& b) {
-        return a.completedAt < b.completedAt;
-    });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const CycleTimePoint& a, const CycleTimePoint& b) { return a.completedAt < b.completedAt; });
     return points;
 }
 

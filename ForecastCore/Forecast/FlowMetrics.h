@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CivilDate.h"
 #include "Model/Instant.h"
 
 #include <QString>
@@ -9,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
 
 // How work moves through a board, from a flat snapshot of a project's
 // non-archived tickets: weekly throughput, cycle times and their summary, the

@@ -90,8 +90,8 @@ ByDateForecast ForecastInput::runByDate() const
         forecast.backlogDonePct = 100.0;
     } else {
         const auto backlogAsDouble = static_cast<double>(backlog);
-        const auto done = std::count_if(totals->begin(), totals->end(),
-                                        [&](double total) { return total >= backlogAsDouble; });
+        const auto done =
+            std::count_if(totals->begin(), totals->end(), [&](double total) { return total >= backlogAsDouble; });
         forecast.backlogDonePct = static_cast<double>(done) / static_cast<double>(totals->size()) * 100.0;
     }
     return forecast;

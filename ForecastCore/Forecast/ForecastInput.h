@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CivilDate.h"
-#include "Histogram.h"
-#include "MonteCarlo.h"
-#include "ThroughputHistory.h"
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
+#include "Histogram.h"
+#include "MonteCarlo.h"
+#include "ThroughputHistory.h"
 
 // The project forecasts on plain values: an input built on the main thread by
 // the forecast service, and two runs that read nothing but that input, so they
@@ -36,8 +36,8 @@ struct WhenForecast {
     double whatIfPercent = 0;
     std::vector<PeriodCount> history;
     int64_t iterations = 0;
-    std::map<int64_t, double> periods;   // level → weeks to finish
-    std::map<int64_t, CivilDate> dates;  // level → day done
+    std::map<int64_t, double> periods;  // level → weeks to finish
+    std::map<int64_t, CivilDate> dates; // level → day done
     std::vector<HistogramBin> histogram;
     bool inconclusive = false;
     std::optional<CivilDate> commitment;

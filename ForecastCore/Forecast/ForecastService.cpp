@@ -1,14 +1,13 @@
 #include "Forecast/ForecastService.h"
 
-#include "Model/CivilDateConversions.h"
-#include "ColdStart.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
-#include "Forecast/ForecastServiceError.h"
 #include "Board/IterationQueries.h"
+#include "Board/PMError.h"
+#include "Forecast/ForecastServiceError.h"
+#include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Board/PMError.h"
 #include "Model/Text.h"
 
 #include <QList>
@@ -18,6 +17,8 @@
 #include <cmath>
 #include <memory>
 
+#include "ColdStart.h"
+
 using namespace ForecastConstants;
 
 namespace {
@@ -25,10 +26,7 @@ namespace {
 constexpr uint64_t rateMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr double maxWeeklyEstimate = 1000;
 
-bool isAcceptedEstimate(double rate)
-{
-    return std::isfinite(rate) && rate >= 0 && rate <= maxWeeklyEstimate;
-}
+bool isAcceptedEstimate(double rate) { return std::isfinite(rate) && rate >= 0 && rate <= maxWeeklyEstimate; }
 
 void drawFiller(Project& project, double rate)
 {
@@ -94,10 +92,7 @@ std::vector<CivilDate> completionDatesUTC(const Project& project)
     return days;
 }
 
-CivilDate ForecastService::todayUTC(Instant now)
-{
-    return civilDateUTC(now);
-}
+CivilDate ForecastService::todayUTC(Instant now) { return civilDateUTC(now); }
 
 uint64_t ForecastService::fillerSeed(const Project& project, double lambda)
 {
@@ -213,8 +208,7 @@ RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate a
         // UTC as-of day as they stand.
         const bool hasStarted = progress.inProgress + progress.done > 0;
         if (!hasStarted && epic->startDate())
-            node.startOffsetDays =
-                std::max<int64_t>(daysSince(civilDateLocal(*epic->startDate(), calendar), asOf), 0);
+            node.startOffsetDays = std::max<int64_t>(daysSince(civilDateLocal(*epic->startDate(), calendar), asOf), 0);
         if (epic->dueDate())
             node.dueDay = civilDateLocal(*epic->dueDate(), calendar);
         for (const Epic* predecessor : predecessors(*epic))
@@ -267,8 +261,7 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
     return logRecord(m_context, std::move(record), project);
 }
 
-ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note,
-                                     Instant now)
+ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now)
 {
     m_context.requireOwningThread();
     QList<qint64> counts;

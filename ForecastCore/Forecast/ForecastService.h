@@ -1,11 +1,9 @@
 #pragma once
 
-#include "CivilDate.h"
 #include "Forecast/ForecastInput.h"
-#include "Model/Instant.h"
 #include "Forecast/IterationForecast.h"
 #include "Forecast/RoadmapForecast.h"
-#include "ThroughputHistory.h"
+#include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
 #include <QString>
@@ -13,6 +11,9 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
+#include "ThroughputHistory.h"
 
 class Epic;
 class ForecastRecord;

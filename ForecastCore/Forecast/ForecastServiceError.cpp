@@ -27,7 +27,4 @@ ForecastServiceError::ForecastServiceError(Kind kind, QString sentence)
 {
 }
 
-ForecastServiceError ForecastServiceError::of(Kind kind)
-{
-    return {kind, sentenceOf(kind)};
-}
+ForecastServiceError ForecastServiceError::of(Kind kind) { return {kind, sentenceOf(kind)}; }

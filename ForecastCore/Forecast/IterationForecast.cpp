@@ -2,13 +2,14 @@
 
 #include "Forecast/ForecastInput.h"
 #include "Forecast/ForecastServiceError.h"
-#include "MonteCarlo.h"
 
 #include <QLatin1String>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "MonteCarlo.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ std::map<int64_t, int64_t> zeroCounts()
 
 } // namespace
 
-QString rawValue(IterationOutlook outlook)
-{
-    return QLatin1String(outlookRawValues[static_cast<size_t>(outlook)]);
-}
+QString rawValue(IterationOutlook outlook) { return QLatin1String(outlookRawValues[static_cast<size_t>(outlook)]); }
 
 std::optional<IterationOutlook> iterationOutlookFromRawValue(const QString& text)
 {
@@ -52,10 +50,7 @@ QString label(IterationOutlook outlook)
     return {};
 }
 
-int64_t IterationForecast::actualPeriods() const
-{
-    return actualPeriodCount(history);
-}
+int64_t IterationForecast::actualPeriods() const { return actualPeriodCount(history); }
 
 IterationOutlook IterationForecast::outlook() const
 {
@@ -102,8 +97,7 @@ IterationForecast IterationForecastInput::run() const
     if (partialWeek > 0) {
         // Same samples and backlog give the same derived seed, so each
         // simulation draws the same weeks again plus one more.
-        const ForecastResult second =
-            runForecast(samples, open, simulations, maxWeeks, std::nullopt, wholeWeeks + 1);
+        const ForecastResult second = runForecast(samples, open, simulations, maxWeeks, std::nullopt, wholeWeeks + 1);
         const std::vector<double> nextTotals = second.completedByHorizon.value_or(std::vector<double>{});
         if (nextTotals.size() != totals.size())
             throw ForecastException(ForecastError::invalidHorizon);

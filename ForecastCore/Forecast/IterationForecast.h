@@ -1,8 +1,5 @@
 #pragma once
 
-#include "CivilDate.h"
-#include "ThroughputHistory.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -10,6 +7,9 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "CivilDate.h"
+#include "ThroughputHistory.h"
 
 // Whether an iteration's open tickets will be done by its last day, from the
 // project's weekly throughput. The days left need not be whole weeks: the last

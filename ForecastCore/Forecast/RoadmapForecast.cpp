@@ -1,9 +1,6 @@
 #include "Forecast/RoadmapForecast.h"
 
 #include "Forecast/ForecastInput.h"
-#include "MonteCarlo.h"
-#include "SeedDerivation.h"
-#include "TaskPool.h"
 #include "Model/Text.h"
 
 #include <QHash>
@@ -11,6 +8,10 @@
 
 #include <algorithm>
 #include <functional>
+
+#include "MonteCarlo.h"
+#include "SeedDerivation.h"
+#include "TaskPool.h"
 
 namespace {
 
@@ -79,10 +80,7 @@ std::vector<QUuid> RoadmapForecastInput::topologicalOrder(const std::vector<Road
     return order;
 }
 
-RoadmapForecast RoadmapForecastInput::run() const
-{
-    return run(TaskPool::shared().threadCount());
-}
+RoadmapForecast RoadmapForecastInput::run() const { return run(TaskPool::shared().threadCount()); }
 
 RoadmapForecast RoadmapForecastInput::run(int threads) const
 {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "CivilDate.h"
-#include "ThroughputHistory.h"
-
 #include <QString>
 #include <QUuid>
 
@@ -10,6 +7,9 @@
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
+#include "ThroughputHistory.h"
 
 // The roadmap forecast: every open epic simulated on the team's whole weekly
 // throughput, each starting in every simulated run when the last epic it

@@ -55,7 +55,9 @@ private:
 class DelimiterMatcher {
 public:
     DelimiterMatcher(const QString& text, const QString& delimiter, Characters& characters)
-        : m_text(text), m_delimiter(delimiter), m_characters(characters),
+        : m_text(text),
+          m_delimiter(delimiter),
+          m_characters(characters),
           m_first(delimiter.isEmpty() ? char16_t(0) : delimiter.at(0).unicode())
     {
     }

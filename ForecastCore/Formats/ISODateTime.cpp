@@ -1,6 +1,5 @@
 #include "Formats/ISODateTime.h"
 
-#include "CivilDate.h"
 #include "Model/Text.h"
 
 #include <QStringList>
@@ -8,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+
+#include "CivilDate.h"
 
 namespace ISODateTime {
 
@@ -35,8 +36,8 @@ std::string asciiCharacters(const QString& text)
         return characters;
     }
     for (const QString& cluster : Text::graphemes(text))
-        characters.push_back(cluster.size() == 1 && cluster.at(0).unicode() < 0x80 ? static_cast<char>(cluster.at(0).unicode())
-                                                                                  : '\0');
+        characters.push_back(
+            cluster.size() == 1 && cluster.at(0).unicode() < 0x80 ? static_cast<char>(cluster.at(0).unicode()) : '\0');
     return characters;
 }
 
@@ -159,7 +160,7 @@ QString format(Instant instant)
         return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     };
     const std::string text = CivilDate::fromDaysSinceEpoch(day).description() + "T" + twoDigitText(second / 3'600) + ":"
-        + twoDigitText(second % 3'600 / 60) + ":" + twoDigitText(second % 60) + "Z";
+                             + twoDigitText(second % 3'600 / 60) + ":" + twoDigitText(second % 60) + "Z";
     return QString::fromLatin1(text);
 }
 

@@ -23,8 +23,8 @@ struct TemplateField {
     QString name; // the CSV column name
     bool required = false;
     QString meaning;
-    QString allowed; // which values the import accepts
-    QString example; // may be empty
+    QString allowed;   // which values the import accepts
+    QString example;   // may be empty
     double width = 14; // in the Tickets sheet, in character widths
 
     friend bool operator==(const TemplateField&, const TemplateField&) = default;

@@ -2,8 +2,8 @@
 
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
-#include "Model/Text.h"
 #include "Formats/TicketCSVError.h"
+#include "Model/Text.h"
 
 #include <QHash>
 
@@ -14,8 +14,21 @@ namespace TicketCSV {
 namespace {
 
 // The columns in the order of headers().
-enum class Field { title, description, column, priority, epic, tags, createdAt, startedAt, completedAt, archivedAt,
-                   dueDate, assignee, blocked };
+enum class Field {
+    title,
+    description,
+    column,
+    priority,
+    epic,
+    tags,
+    createdAt,
+    startedAt,
+    completedAt,
+    archivedAt,
+    dueDate,
+    assignee,
+    blocked
+};
 constexpr int fieldCount = 13;
 
 const QHash<QString, Field>& aliases()
@@ -94,10 +107,10 @@ QString quoted(const QString& text) { return u'"' + text + u'"'; }
 const QStringList& headers()
 {
     static const QStringList names{
-        QStringLiteral("title"),       QStringLiteral("description"),  QStringLiteral("column"),
-        QStringLiteral("priority"),    QStringLiteral("epic"),         QStringLiteral("tags"),
-        QStringLiteral("created_at"),  QStringLiteral("started_at"),   QStringLiteral("completed_at"),
-        QStringLiteral("archived_at"), QStringLiteral("due_date"),     QStringLiteral("assignee"),
+        QStringLiteral("title"),       QStringLiteral("description"), QStringLiteral("column"),
+        QStringLiteral("priority"),    QStringLiteral("epic"),        QStringLiteral("tags"),
+        QStringLiteral("created_at"),  QStringLiteral("started_at"),  QStringLiteral("completed_at"),
+        QStringLiteral("archived_at"), QStringLiteral("due_date"),    QStringLiteral("assignee"),
         QStringLiteral("blocked"),
     };
     return names;
@@ -120,13 +133,14 @@ ParsedImport parse(const QString& text)
             continue;
         const auto alias = aliases().constFind(key);
         if (alias == aliases().constEnd()) {
-            result.issues.append(warning(1, QStringLiteral("Column %1 is not recognised and was ignored.").arg(quoted(cell))));
+            result.issues.append(
+                warning(1, QStringLiteral("Column %1 is not recognised and was ignored.").arg(quoted(cell))));
             continue;
         }
         qsizetype& column = columnOf[static_cast<std::size_t>(*alias)];
         if (column >= 0) {
-            result.issues.append(
-                warning(1, QStringLiteral("Column %1 appears more than once; the first one is used.").arg(quoted(cell))));
+            result.issues.append(warning(
+                1, QStringLiteral("Column %1 appears more than once; the first one is used.").arg(quoted(cell))));
             continue;
         }
         column = p;
@@ -143,8 +157,8 @@ ParsedImport parse(const QString& text)
         };
 
         if (record.size() > header.size())
-            result.issues.append(
-                warning(row, QStringLiteral("The record has more fields than the header; the extra fields were ignored.")));
+            result.issues.append(warning(
+                row, QStringLiteral("The record has more fields than the header; the extra fields were ignored.")));
 
         ImportedRow imported;
         imported.rowNumber = row;
@@ -173,9 +187,10 @@ ParsedImport parse(const QString& text)
             const std::optional<Instant> instant = ISODateTime::parse(text);
             if (!instant) {
                 badDate = true;
-                result.issues.append(error(row, QStringLiteral("%1 %2 is not a valid date. Use 2026-10-05 or "
-                                                               "2026-10-05T09:30:00Z. Row skipped.")
-                                                    .arg(headers().at(static_cast<qsizetype>(date.field)), quoted(text))));
+                result.issues.append(
+                    error(row, QStringLiteral("%1 %2 is not a valid date. Use 2026-10-05 or "
+                                              "2026-10-05T09:30:00Z. Row skipped.")
+                                   .arg(headers().at(static_cast<qsizetype>(date.field)), quoted(text))));
                 continue;
             }
             imported.*date.target = instant;
@@ -187,8 +202,8 @@ ParsedImport parse(const QString& text)
         if (!priority.isEmpty()) {
             imported.priority = parsePriority(priority);
             if (!imported.priority)
-                result.issues.append(
-                    warning(row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
+                result.issues.append(warning(
+                    row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
         }
 
         for (const QString& piece : value(Field::tags).split(u'|')) {

@@ -2,12 +2,9 @@
 
 TicketCSVError::TicketCSVError(Kind kind, QString sentence) : UserFacingError(std::move(sentence)), m_kind(kind) {}
 
-TicketCSVError TicketCSVError::empty()
-{
-    return { Kind::empty, QStringLiteral("The file is empty.") };
-}
+TicketCSVError TicketCSVError::empty() { return {Kind::empty, QStringLiteral("The file is empty.")}; }
 
 TicketCSVError TicketCSVError::missingTitleColumn()
 {
-    return { Kind::missingTitleColumn, QStringLiteral("The first row must contain a \"title\" column.") };
+    return {Kind::missingTitleColumn, QStringLiteral("The first row must contain a \"title\" column.")};
 }

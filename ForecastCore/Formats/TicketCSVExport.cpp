@@ -1,7 +1,6 @@
-#include "Formats/TicketCSV.h"
-
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
+#include "Formats/TicketCSV.h"
 #include "Model/Models.h"
 #include "Model/TicketOrder.h"
 
@@ -11,10 +10,7 @@ namespace TicketCSV {
 
 namespace {
 
-QString dateCell(const std::optional<Instant>& instant)
-{
-    return instant ? ISODateTime::format(*instant) : QString();
-}
+QString dateCell(const std::optional<Instant>& instant) { return instant ? ISODateTime::format(*instant) : QString(); }
 
 } // namespace
 

@@ -4,5 +4,5 @@ TicketFileError::TicketFileError(Kind kind, QString sentence) : UserFacingError(
 
 TicketFileError TicketFileError::notText()
 {
-    return { Kind::notText, QStringLiteral("The file could not be read as text.") };
+    return {Kind::notText, QStringLiteral("The file could not be read as text.")};
 }

@@ -20,10 +20,7 @@ constexpr std::array<char16_t, 32> highControls = {
 
 } // namespace
 
-bool isWorkbookName(const QString& fileName)
-{
-    return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
-}
+bool isWorkbookName(const QString& fileName) { return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive); }
 
 std::optional<QString> decodeWindows1252(QByteArrayView bytes)
 {

@@ -1,8 +1,8 @@
 #include "Formats/TicketImport.h"
 
 #include "Board/BoardError.h"
-#include "Model/ModelContext.h"
 #include "Model/FlowRules.h"
+#include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
@@ -235,8 +235,8 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
         }
 
         Ticket* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
-                                                                   row.priority.value_or(TicketPriority::medium),
-                                                                   position, dated->createdAt));
+                                                                 row.priority.value_or(TicketPriority::medium),
+                                                                 position, dated->createdAt));
         ticket->setDueDate(row.dueDate);
         ticket->setTags(row.tags);
         ticket->setProject(&project);

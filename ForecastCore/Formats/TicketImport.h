@@ -17,8 +17,8 @@
 // remains (not even the ticket numbers it used) and a retry cannot duplicate
 // tickets.
 
-#include "Model/Instant.h"
 #include "Formats/TicketCSV.h"
+#include "Model/Instant.h"
 
 #include <QList>
 

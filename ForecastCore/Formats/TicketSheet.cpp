@@ -2,10 +2,11 @@
 
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "NumberText.h"
 
 namespace TicketSheet {
 
@@ -53,15 +54,13 @@ QList<Cell> rowOf(const Ticket& ticket, const QString& key)
 
 const QList<Column>& columns()
 {
-    static const QList<Column> list {
-        { QStringLiteral("Key"), 10 },       { QStringLiteral("Title"), 44 },
-        { QStringLiteral("Status"), 14 },    { QStringLiteral("Epic"), 24 },
-        { QStringLiteral("Assignee"), 18 },  { QStringLiteral("Priority"), 10 },
-        { QStringLiteral("Blocked"), 9 },    { QStringLiteral("Tags"), 22 },
-        { QStringLiteral("Due"), 12 },       { QStringLiteral("Created"), 17 },
-        { QStringLiteral("Started"), 17 },   { QStringLiteral("Completed"), 17 },
-        { QStringLiteral("Cycle days"), 11 }, { QStringLiteral("Checklist"), 11 },
-        { QStringLiteral("Archived"), 17 },  { QStringLiteral("Description"), 60 },
+    static const QList<Column> list{
+        {QStringLiteral("Key"), 10},         {QStringLiteral("Title"), 44},     {QStringLiteral("Status"), 14},
+        {QStringLiteral("Epic"), 24},        {QStringLiteral("Assignee"), 18},  {QStringLiteral("Priority"), 10},
+        {QStringLiteral("Blocked"), 9},      {QStringLiteral("Tags"), 22},      {QStringLiteral("Due"), 12},
+        {QStringLiteral("Created"), 17},     {QStringLiteral("Started"), 17},   {QStringLiteral("Completed"), 17},
+        {QStringLiteral("Cycle days"), 11},  {QStringLiteral("Checklist"), 11}, {QStringLiteral("Archived"), 17},
+        {QStringLiteral("Description"), 60},
     };
     return list;
 }
@@ -84,7 +83,7 @@ Spreadsheet make(const Project& project)
     std::stable_sort(tickets.begin(), tickets.end(),
                      [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
 
-    Spreadsheet sheet { QStringLiteral("Tickets"), {}, {}, {}, {}, 1000, true, false };
+    Spreadsheet sheet{QStringLiteral("Tickets"), {}, {}, {}, {}, 1000, true, false};
     for (const Column& column : columns()) {
         sheet.header.append(column.title);
         sheet.columnWidths.append(column.width);
@@ -95,9 +94,6 @@ Spreadsheet make(const Project& project)
     return sheet;
 }
 
-QByteArray xlsx(const Project& project, const QTimeZone& timeZone)
-{
-    return XLSXWriter::data(make(project), timeZone);
-}
+QByteArray xlsx(const Project& project, const QTimeZone& timeZone) { return XLSXWriter::data(make(project), timeZone); }
 
 } // namespace TicketSheet

@@ -2,23 +2,21 @@
 
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
-#include "NumberText.h"
 #include "Formats/TicketCSVError.h"
-#include "Model/Text.h"
 #include "Formats/XLSXReader.h"
 #include "Formats/XLSXWriter.h"
+#include "Model/Text.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace TicketXLSX {
 namespace {
 
 // Numbers read as they are written into workbooks: 42, -3, 2.5.
-QString numberText(double value)
-{
-    return XLSXWriter::numberText(value);
-}
+QString numberText(double value) { return XLSXWriter::numberText(value); }
 
 bool holdsValue(const XLSXReader::Row& row)
 {
@@ -29,8 +27,9 @@ bool holdsValue(const XLSXReader::Row& row)
 
 const QSet<QString>& dateHeaders()
 {
-    static const QSet<QString> headers { "created_at", "created",     "started_at", "started", "completed_at", "completed",
-                                         "done_at",    "archived_at", "archived",   "due_date", "due" };
+    static const QSet<QString> headers{"created_at",   "created",   "started_at", "started",
+                                       "completed_at", "completed", "done_at",    "archived_at",
+                                       "archived",     "due_date",  "due"};
     return headers;
 }
 

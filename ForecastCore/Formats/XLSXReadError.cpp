@@ -7,15 +7,12 @@ XLSXReadError::XLSXReadError(Kind kind, QString sentence, QString detail)
 
 XLSXReadError XLSXReadError::unsupported(const QString& detail)
 {
-    return { Kind::unsupported, QStringLiteral("This workbook cannot be read: ") + detail, detail };
+    return {Kind::unsupported, QStringLiteral("This workbook cannot be read: ") + detail, detail};
 }
 
 XLSXReadError XLSXReadError::notAWorkbook()
 {
-    return { Kind::notAWorkbook, QStringLiteral("The file is not an Excel workbook (.xlsx).") };
+    return {Kind::notAWorkbook, QStringLiteral("The file is not an Excel workbook (.xlsx).")};
 }
 
-XLSXReadError XLSXReadError::noSheet()
-{
-    return { Kind::noSheet, QStringLiteral("The workbook has no sheet to read.") };
-}
+XLSXReadError XLSXReadError::noSheet() { return {Kind::noSheet, QStringLiteral("The workbook has no sheet to read.")}; }

@@ -1,10 +1,9 @@
 #include "Formats/XLSXReader.h"
 
-#include "NumberText.h"
-#include "Model/Text.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipReader.h"
 #include "Model/IntegerText.h"
+#include "Model/Text.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -12,8 +11,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-
 #include <locale.h>
+
+#include "NumberText.h"
 
 namespace XLSXReader {
 namespace {
@@ -25,7 +25,7 @@ enum class ParseEnd { finished, stopped, malformed };
 // taken as written, prefix included. The handler asks the reader for the
 // attributes only where it needs them: most elements of a sheet have none
 // that matter.
-template<class Handler>
+template <class Handler>
 ParseEnd parse(const QByteArray& xml, Handler& handler)
 {
     QXmlStreamReader reader(xml);
@@ -137,10 +137,7 @@ private:
     int m_phoneticDepth = 0;
 };
 
-bool isTrimmed(QStringView text)
-{
-    return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace();
-}
+bool isTrimmed(QStringView text) { return !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace(); }
 
 // The number forms a standard text-to-double conversion accepts (decimal,
 // hexadecimal, infinity, not-a-number), whatever the user's locale says.
@@ -268,7 +265,8 @@ private:
             // Reading on without the text would import the sheet with holes,
             // or find it empty, where the workbook itself is damaged.
             if (*index < 0 || *index >= m_sharedStrings.size())
-                throw XLSXReadError::unsupported(QStringLiteral("a cell names a shared text the workbook does not have"));
+                throw XLSXReadError::unsupported(
+                    QStringLiteral("a cell names a shared text the workbook does not have"));
             return Cell::text(m_sharedStrings[*index]);
         }
         case Type::inlineString:
@@ -374,7 +372,7 @@ std::optional<CellPosition> cellPosition(QStringView reference)
     }
     if (column == 0 || !seenDigit || !digitsRead || row < 1)
         return std::nullopt;
-    return CellPosition { int(column - 1), int(row - 1) };
+    return CellPosition{int(column - 1), int(row - 1)};
 }
 
 QStringList sharedStrings(const QByteArray& xml)
@@ -419,8 +417,8 @@ QList<Row> firstSheetRows(const QByteArray& workbook)
         throw XLSXReadError::noSheet();
 
     const QString sharedStringsName = QStringLiteral("xl/sharedStrings.xml");
-    const QStringList strings
-        = entries.contains(sharedStringsName) ? sharedStrings(load(entries, sharedStringsName)) : QStringList();
+    const QStringList strings =
+        entries.contains(sharedStringsName) ? sharedStrings(load(entries, sharedStringsName)) : QStringList();
     return sheetRows(load(entries, sheetName), strings);
 }
 

@@ -1,13 +1,14 @@
 #include "Formats/XLSXWriter.h"
 
-#include "NumberText.h"
-#include "Model/Text.h"
 #include "Formats/ZipArchive.h"
+#include "Model/Text.h"
 
 #include <QDateTime>
 
 #include <cmath>
 #include <limits>
+
+#include "NumberText.h"
 
 namespace XLSXWriter {
 namespace {
@@ -28,7 +29,7 @@ enum Style { headerStyle = 1, dateTimeStyle = 2, dayStyle = 3, wrappedStyle = 4,
 bool isXmlCharacter(char32_t scalar)
 {
     return scalar == 0x9 || scalar == 0xA || scalar == 0xD || (scalar >= 0x20 && scalar <= 0xD7FF)
-        || (scalar >= 0xE000 && scalar <= 0xFFFD) || (scalar >= 0x10000 && scalar <= 0x10FFFF);
+           || (scalar >= 0xE000 && scalar <= 0xFFFD) || (scalar >= 0x10000 && scalar <= 0x10FFFF);
 }
 
 void appendUtf8(QByteArray& out, char32_t scalar)
@@ -62,10 +63,18 @@ void appendEscaped(QByteArray& out, QStringView text)
             ++i;
         }
         switch (scalar) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        case '"': out.append("&quot;"); break;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
         default:
             // A lone surrogate falls outside the allowed ranges and is dropped too.
             if (isXmlCharacter(scalar))
@@ -74,10 +83,7 @@ void appendEscaped(QByteArray& out, QStringView text)
     }
 }
 
-void appendStd(QByteArray& out, const std::string& text)
-{
-    out.append(text.data(), qsizetype(text.size()));
-}
+void appendStd(QByteArray& out, const std::string& text) { out.append(text.data(), qsizetype(text.size())); }
 
 void appendNumber(QByteArray& out, double value)
 {
@@ -87,10 +93,7 @@ void appendNumber(QByteArray& out, double value)
         appendStd(out, NumberText::shortest(value));
 }
 
-void appendInteger(QByteArray& out, long long value)
-{
-    appendStd(out, NumberText::integer(value));
-}
+void appendInteger(QByteArray& out, long long value) { appendStd(out, NumberText::integer(value)); }
 
 // Time-zone offsets are looked up once per span between transitions: asking
 // the zone for each of tens of thousands of dates is far too slow.
@@ -129,10 +132,7 @@ private:
     int m_offset = 0;
 };
 
-double serialWithOffset(double seconds, int offset)
-{
-    return (seconds + offset) / 86400.0 + 25569.0;
-}
+double serialWithOffset(double seconds, int offset) { return (seconds + offset) / 86400.0 + 25569.0; }
 
 void appendReference(QByteArray& out, const QByteArray& letters, long long row)
 {
@@ -174,10 +174,7 @@ void appendValueCell(QByteArray& out, const QByteArray& letters, long long row, 
     out.append("</v></c>");
 }
 
-QString cutEscaped(const QString& text, int count)
-{
-    return escape(Text::leftGraphemes(text, count));
-}
+QString cutEscaped(const QString& text, int count) { return escape(Text::leftGraphemes(text, count)); }
 
 QString validationElement(const CellValidation& validation, const QString& range, const QString& formula)
 {
@@ -192,7 +189,8 @@ QString validationElement(const CellValidation& validation, const QString& range
             out += QStringLiteral(" errorTitle=\"") + cutEscaped(validation.errorTitle, maxTitleLength) + u'"';
         if (!validation.error.isEmpty())
             out += QStringLiteral(" error=\"") + cutEscaped(validation.error, maxMessageLength) + u'"';
-        out += QStringLiteral(" allowBlank=\"1\" showInputMessage=\"1\" showErrorMessage=\"1\" sqref=\"") + range + u'"';
+        out +=
+            QStringLiteral(" allowBlank=\"1\" showInputMessage=\"1\" showErrorMessage=\"1\" sqref=\"") + range + u'"';
     }
     if (!validation.promptTitle.isEmpty())
         out += QStringLiteral(" promptTitle=\"") + cutEscaped(validation.promptTitle, maxTitleLength) + u'"';
@@ -257,33 +255,41 @@ double serial(Instant instant, const QTimeZone& timeZone)
 
 QString contentTypes(int sheetCount)
 {
-    QString out = QLatin1String(xmlDeclaration) + QStringLiteral("<Types xmlns=\"") + QLatin1String(contentTypesNamespace)
-        + QStringLiteral("\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
+    QString out =
+        QLatin1String(xmlDeclaration) + QStringLiteral("<Types xmlns=\"") + QLatin1String(contentTypesNamespace)
+        + QStringLiteral(
+            "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+            "<Override PartName=\"/xl/workbook.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
     for (int n = 1; n <= std::max(sheetCount, 1); ++n)
-        out += QStringLiteral("<Override PartName=\"/xl/worksheets/sheet") + QString::number(n)
-            + QStringLiteral(".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
-    out += QStringLiteral("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        out +=
+            QStringLiteral("<Override PartName=\"/xl/worksheets/sheet") + QString::number(n)
+            + QStringLiteral(
+                ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+    out += QStringLiteral("<Override PartName=\"/xl/styles.xml\" "
+                          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
                           "</Types>");
     return out;
 }
 
 QString rootRelationships()
 {
-    return QLatin1String(xmlDeclaration) + QStringLiteral("<Relationships xmlns=\"") + QLatin1String(packageRelationshipsNamespace)
-        + QStringLiteral("\"><Relationship Id=\"rId1\" Type=\"") + QLatin1String(officeRelationshipsNamespace)
-        + QStringLiteral("/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    return QLatin1String(xmlDeclaration) + QStringLiteral("<Relationships xmlns=\"")
+           + QLatin1String(packageRelationshipsNamespace) + QStringLiteral("\"><Relationship Id=\"rId1\" Type=\"")
+           + QLatin1String(officeRelationshipsNamespace)
+           + QStringLiteral("/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
 }
 
 QString workbook(const QList<Spreadsheet>& sheets)
 {
-    QString out = QLatin1String(xmlDeclaration) + QStringLiteral("<workbook xmlns=\"") + QLatin1String(spreadsheetNamespace)
-        + QStringLiteral("\" xmlns:r=\"") + QLatin1String(officeRelationshipsNamespace) + QStringLiteral("\"><sheets>");
+    QString out = QLatin1String(xmlDeclaration) + QStringLiteral("<workbook xmlns=\"")
+                  + QLatin1String(spreadsheetNamespace) + QStringLiteral("\" xmlns:r=\"")
+                  + QLatin1String(officeRelationshipsNamespace) + QStringLiteral("\"><sheets>");
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const QString n = QString::number(i + 1);
-        out += QStringLiteral("<sheet name=\"") + escape(safeSheetName(sheets[i].sheetName)) + QStringLiteral("\" sheetId=\"") + n
-            + QStringLiteral("\" r:id=\"rId") + n + QStringLiteral("\"/>");
+        out += QStringLiteral("<sheet name=\"") + escape(safeSheetName(sheets[i].sheetName))
+               + QStringLiteral("\" sheetId=\"") + n + QStringLiteral("\" r:id=\"rId") + n + QStringLiteral("\"/>");
     }
     return out + QStringLiteral("</sheets></workbook>");
 }
@@ -292,38 +298,43 @@ QString workbookRelationships(int sheetCount)
 {
     const int worksheets = std::max(sheetCount, 1);
     QString out = QLatin1String(xmlDeclaration) + QStringLiteral("<Relationships xmlns=\"")
-        + QLatin1String(packageRelationshipsNamespace) + QStringLiteral("\">");
+                  + QLatin1String(packageRelationshipsNamespace) + QStringLiteral("\">");
     for (int n = 1; n <= worksheets; ++n)
         out += QStringLiteral("<Relationship Id=\"rId") + QString::number(n) + QStringLiteral("\" Type=\"")
-            + QLatin1String(officeRelationshipsNamespace) + QStringLiteral("/worksheet\" Target=\"worksheets/sheet")
-            + QString::number(n) + QStringLiteral(".xml\"/>");
+               + QLatin1String(officeRelationshipsNamespace) + QStringLiteral("/worksheet\" Target=\"worksheets/sheet")
+               + QString::number(n) + QStringLiteral(".xml\"/>");
     out += QStringLiteral("<Relationship Id=\"rId") + QString::number(worksheets + 1) + QStringLiteral("\" Type=\"")
-        + QLatin1String(officeRelationshipsNamespace) + QStringLiteral("/styles\" Target=\"styles.xml\"/></Relationships>");
+           + QLatin1String(officeRelationshipsNamespace)
+           + QStringLiteral("/styles\" Target=\"styles.xml\"/></Relationships>");
     return out;
 }
 
 QString styles()
 {
     return QLatin1String(xmlDeclaration) + QStringLiteral("<styleSheet xmlns=\"") + QLatin1String(spreadsheetNamespace)
-        + QStringLiteral(
-            "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm\"/>"
-            "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
-            "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-            "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-            "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
-            "<fill><patternFill patternType=\"gray125\"/></fill>"
-            "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFD9E2F3\"/><bgColor indexed=\"64\"/></patternFill></fill></fills>"
-            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"6\">"
-            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-            "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\"/>"
-            "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-            "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment vertical=\"top\" wrapText=\"1\"/></xf>"
-            "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-            "</cellXfs>"
-            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles></styleSheet>");
+           + QStringLiteral(
+               "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm\"/>"
+               "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+               "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+               "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+               "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+               "<fill><patternFill patternType=\"gray125\"/></fill>"
+               "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFD9E2F3\"/><bgColor "
+               "indexed=\"64\"/></patternFill></fill></fills>"
+               "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"6\">"
+               "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+               "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" "
+               "applyFill=\"1\"/>"
+               "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+               "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+               "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\"><alignment "
+               "vertical=\"top\" wrapText=\"1\"/></xf>"
+               "<xf numFmtId=\"49\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+               "</cellXfs>"
+               "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+               "builtinId=\"0\"/></cellStyles></styleSheet>");
 }
 
 QString dataValidations(const Spreadsheet& sheet)
@@ -331,7 +342,8 @@ QString dataValidations(const Spreadsheet& sheet)
     if (sheet.validations.isEmpty())
         return {};
     const QString lastRow = QString::number(std::max<long long>(static_cast<long long>(sheet.validationRows) + 1, 2));
-    QString out = QStringLiteral("<dataValidations count=\"") + QString::number(sheet.validations.size()) + QStringLiteral("\">");
+    QString out =
+        QStringLiteral("<dataValidations count=\"") + QString::number(sheet.validations.size()) + QStringLiteral("\">");
     for (const CellValidation& validation : sheet.validations) {
         const QString letters = columnLetters(validation.column);
         const QString range = letters + QStringLiteral("2:") + letters + lastRow;
@@ -371,7 +383,8 @@ QByteArray worksheet(const Spreadsheet& sheet, const QTimeZone& timeZone)
         appendInteger(out, c + 1);
         out.append("\" width=\"");
         // Always with a fraction: 14.0, 48.5.
-        appendStd(out, NumberText::pythonRepr(c < sheet.columnWidths.size() ? sheet.columnWidths[c] : defaultColumnWidth));
+        appendStd(out,
+                  NumberText::pythonRepr(c < sheet.columnWidths.size() ? sheet.columnWidths[c] : defaultColumnWidth));
         out.append('"');
         if (sheet.textColumns)
             out.append(" style=\"5\"");
@@ -442,24 +455,24 @@ QByteArray worksheet(const Spreadsheet& sheet, const QTimeZone& timeZone)
 QByteArray data(const QList<Spreadsheet>& sheets, const QTimeZone& timeZone)
 {
     if (sheets.isEmpty())
-        return data(Spreadsheet { QStringLiteral("Sheet1"), {}, {}, {}, {}, 0, false, false }, timeZone);
+        return data(Spreadsheet{QStringLiteral("Sheet1"), {}, {}, {}, {}, 0, false, false}, timeZone);
 
     const int count = int(sheets.size());
-    QList<ZipArchive::Entry> entries {
-        { QStringLiteral("[Content_Types].xml"), contentTypes(count).toUtf8() },
-        { QStringLiteral("_rels/.rels"), rootRelationships().toUtf8() },
-        { QStringLiteral("xl/workbook.xml"), workbook(sheets).toUtf8() },
-        { QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(count).toUtf8() },
-        { QStringLiteral("xl/styles.xml"), styles().toUtf8() },
+    QList<ZipArchive::Entry> entries{
+        {QStringLiteral("[Content_Types].xml"), contentTypes(count).toUtf8()},
+        {QStringLiteral("_rels/.rels"), rootRelationships().toUtf8()},
+        {QStringLiteral("xl/workbook.xml"), workbook(sheets).toUtf8()},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(count).toUtf8()},
+        {QStringLiteral("xl/styles.xml"), styles().toUtf8()},
     };
     for (int n = 1; n <= count; ++n)
-        entries.append({ QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheet(sheets[n - 1], timeZone) });
+        entries.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), worksheet(sheets[n - 1], timeZone)});
     return ZipArchive::stored(entries);
 }
 
 QByteArray data(const Spreadsheet& sheet, const QTimeZone& timeZone)
 {
-    return data(QList<Spreadsheet> { sheet }, timeZone);
+    return data(QList<Spreadsheet>{sheet}, timeZone);
 }
 
 } // namespace XLSXWriter

@@ -21,7 +21,10 @@ public:
     static SpreadsheetCell wrapped(QString value) { return SpreadsheetCell(Kind::wrapped, std::move(value)); }
     static SpreadsheetCell number(double value) { return SpreadsheetCell(Kind::number, {}, value); }
     // A date with its time of day, in the writer's time zone.
-    static SpreadsheetCell dateTime(Instant value) { return SpreadsheetCell(Kind::dateTime, {}, value.secondsSince1970); }
+    static SpreadsheetCell dateTime(Instant value)
+    {
+        return SpreadsheetCell(Kind::dateTime, {}, value.secondsSince1970);
+    }
     // The calendar day of the instant in the writer's time zone.
     static SpreadsheetCell day(Instant value) { return SpreadsheetCell(Kind::day, {}, value.secondsSince1970); }
     static SpreadsheetCell empty() { return SpreadsheetCell(Kind::empty); }
@@ -35,7 +38,9 @@ public:
 
 private:
     explicit SpreadsheetCell(Kind kind, QString text = {}, double number = 0)
-        : m_kind(kind), m_text(std::move(text)), m_number(number) {}
+        : m_kind(kind), m_text(std::move(text)), m_number(number)
+    {
+    }
 
     Kind m_kind;
     QString m_text;
@@ -63,16 +68,18 @@ struct CellValidation {
 
     private:
         Kind(Type type, QStringList items, QString range)
-            : m_type(type), m_items(std::move(items)), m_range(std::move(range)) {}
+            : m_type(type), m_items(std::move(items)), m_range(std::move(range))
+        {
+        }
 
         Type m_type;
         QStringList m_items;
         QString m_range;
     };
 
-    int column;   // zero-based: 0 is column A
+    int column; // zero-based: 0 is column A
     Kind kind;
-    bool strict;  // refuse a value outside the list, rather than only warn
+    bool strict; // refuse a value outside the list, rather than only warn
     QString promptTitle;
     QString prompt;
     QString errorTitle;
@@ -88,9 +95,9 @@ struct Spreadsheet {
     QList<QList<SpreadsheetCell>> rows;
     QList<double> columnWidths; // in character widths; columns beyond the list get 14
     QList<CellValidation> validations;
-    int validationRows;         // how many rows from row 2 down the validations cover
+    int validationRows; // how many rows from row 2 down the validations cover
     bool autoFilter;
-    bool textColumns;           // format every column and text cell as text
+    bool textColumns; // format every column and text cell as text
 };
 
 // Writes .xlsx workbooks: a fixed minimal package in a stored zip, every text

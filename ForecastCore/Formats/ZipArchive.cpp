@@ -16,7 +16,7 @@ const CrcTables& crcTables()
     // A function-local static is initialised exactly once, even when two
     // threads ask for it first at the same time.
     static const CrcTables tables = [] {
-        CrcTables made {};
+        CrcTables made{};
         for (quint32 n = 0; n < 256; ++n) {
             quint32 value = n;
             for (int step = 0; step < 8; ++step)
@@ -50,10 +50,10 @@ quint32 crc32(QByteArrayView data, quint32 before)
     const auto* bytes = reinterpret_cast<const quint8*>(data.data());
     qsizetype left = data.size();
     for (; left >= 8; left -= 8, bytes += 8) {
-        const quint32 low = crc ^ (quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16
-                                   | quint32(bytes[3]) << 24);
-        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
-            ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+        const quint32 low =
+            crc ^ (quint32(bytes[0]) | quint32(bytes[1]) << 8 | quint32(bytes[2]) << 16 | quint32(bytes[3]) << 24);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^ t[3][bytes[4]]
+              ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
     }
     for (; left > 0; --left, ++bytes)
         crc = t[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);

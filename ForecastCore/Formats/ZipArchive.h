@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Model/UserFacingError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-
-#include "Model/UserFacingError.h"
 
 // Writes zip archives whose entries are stored uncompressed: the container of
 // our workbooks and of the linked-files archive of a development pack. The

@@ -1,8 +1,7 @@
 #include "Formats/ZipReader.h"
 
-#include <zlib.h>
-
 #include <limits>
+#include <zlib.h>
 
 namespace ZipReader {
 namespace {
@@ -41,7 +40,7 @@ QByteArray Entry::load() const
     if (!fits(m_archive, m_localHeaderOffset, localHeaderSize) || read32(m_archive, m_localHeaderOffset) != 0x04034B50)
         throw XLSXReadError::notAWorkbook();
     const qint64 dataOffset = m_localHeaderOffset + localHeaderSize + read16(m_archive, m_localHeaderOffset + 26)
-        + read16(m_archive, m_localHeaderOffset + 28);
+                              + read16(m_archive, m_localHeaderOffset + 28);
     if (!fits(m_archive, dataOffset, m_compressedSize))
         throw XLSXReadError::notAWorkbook();
     if (m_method != 0 && m_method != 8)
@@ -53,7 +52,8 @@ QByteArray Entry::load() const
     // Spreadsheet XML packs ten to a hundred times; near DEFLATE's limit of
     // about 1,032 a part is padding made to cost memory and time, not a sheet.
     if (m_method == 8 && m_uncompressedSize > maxExpansion * m_compressedSize)
-        throw XLSXReadError::unsupported(QStringLiteral("a part would unpack to more than 1,000 times its packed size"));
+        throw XLSXReadError::unsupported(
+            QStringLiteral("a part would unpack to more than 1,000 times its packed size"));
     const QByteArrayView data(m_archive.constData() + dataOffset, m_compressedSize);
     if (m_method == 0)
         return data.toByteArray();
@@ -108,7 +108,7 @@ QByteArray inflate(QByteArrayView data, qint64 expectedSize)
         throw damaged();
 
     QByteArray out(expectedSize, Qt::Uninitialized);
-    z_stream stream {};
+    z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) // negative: raw DEFLATE, no zlib header
         throw damaged();
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));

@@ -22,8 +22,13 @@ constexpr qint64 maxExpansion = 1000;
 class Entry {
 public:
     Entry(QByteArray archive, qint64 localHeaderOffset, qint64 compressedSize, int method, qint64 uncompressedSize)
-        : m_archive(std::move(archive)), m_localHeaderOffset(localHeaderOffset), m_compressedSize(compressedSize),
-          m_method(method), m_uncompressedSize(uncompressedSize) {}
+        : m_archive(std::move(archive)),
+          m_localHeaderOffset(localHeaderOffset),
+          m_compressedSize(compressedSize),
+          m_method(method),
+          m_uncompressedSize(uncompressedSize)
+    {
+    }
 
     // The unpacked bytes. Throws XLSXReadError: notAWorkbook when the entry
     // lies outside the archive, unsupported for another method than stored or

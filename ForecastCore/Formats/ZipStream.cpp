@@ -92,8 +92,8 @@ bool ZipStream::Layout::add(const QByteArray& utf8Name, qint64 size)
     const qint64 dataEnd = m_dataEnd + localHeaderSize + utf8Name.size() + size;
     const qint64 directorySize = m_directorySize + directoryEntrySize + utf8Name.size();
     // Every header starts below 4 GiB when the directory does, as it comes after them.
-    if (m_entries + 1 > maxEntries || utf8Name.size() > maxNameBytes || size < 0 || size > max32
-        || dataEnd > max32 || directorySize > max32)
+    if (m_entries + 1 > maxEntries || utf8Name.size() > maxNameBytes || size < 0 || size > max32 || dataEnd > max32
+        || directorySize > max32)
         return false;
     ++m_entries;
     m_dataEnd = dataEnd;
@@ -101,11 +101,7 @@ bool ZipStream::Layout::add(const QByteArray& utf8Name, qint64 size)
     return true;
 }
 
-ZipStream::ZipStream(QIODevice& out)
-    : m_out(out)
-    , m_origin(out.pos())
-{
-}
+ZipStream::ZipStream(QIODevice& out) : m_out(out), m_origin(out.pos()) {}
 
 bool ZipStream::put(const QByteArray& bytes) { return m_out.write(bytes) == bytes.size(); }
 

@@ -16,8 +16,8 @@ class QIODevice;
 class ZipStream {
 public:
     // The record layout both writers share.
-    static constexpr qint64 localHeaderSize = 30;     // plus the name
-    static constexpr qint64 directoryEntrySize = 46;  // plus the name
+    static constexpr qint64 localHeaderSize = 30;    // plus the name
+    static constexpr qint64 directoryEntrySize = 46; // plus the name
     static constexpr qint64 endRecordSize = 22;
     static constexpr qint64 maxEntries = 0xFFFF;
     static constexpr qint64 maxNameBytes = 0xFFFF;

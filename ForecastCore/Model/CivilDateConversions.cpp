@@ -23,27 +23,17 @@ CivilDate civilDateLocal(Instant instant, const UserCalendar& calendar)
     return CivilDate(day.year(), day.month(), day.day());
 }
 
-Instant utcMidnight(CivilDate date)
-{
-    return Instant(static_cast<double>(date.daysSinceEpoch()) * secondsPerDay);
-}
+Instant utcMidnight(CivilDate date) { return Instant(static_cast<double>(date.daysSinceEpoch()) * secondsPerDay); }
 
-int64_t daysSince(CivilDate date, CivilDate other)
-{
-    return date.daysSinceEpoch() - other.daysSinceEpoch();
-}
+int64_t daysSince(CivilDate date, CivilDate other) { return date.daysSinceEpoch() - other.daysSinceEpoch(); }
 
 QString displayShort(CivilDate date)
 {
     static const char* const abbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QString month = date.month >= 1 && date.month <= 12
-                              ? QString::fromLatin1(abbreviations[date.month - 1])
-                              : integerText(date.month);
+    const QString month = date.month >= 1 && date.month <= 12 ? QString::fromLatin1(abbreviations[date.month - 1])
+                                                              : integerText(date.month);
     return integerText(date.day) + u' ' + month;
 }
 
-QString displayText(CivilDate date)
-{
-    return displayShort(date) + u' ' + integerText(date.year);
-}
+QString displayText(CivilDate date) { return displayShort(date) + u' ' + integerText(date.year); }

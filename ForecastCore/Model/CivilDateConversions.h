@@ -1,12 +1,13 @@
 #pragma once
 
-#include "CivilDate.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
 #include <QString>
 
 #include <cstdint>
+
+#include "CivilDate.h"
 
 // Where the engine's calendar days meet instants, the user's calendar and the
 // short English texts of reports and packs.

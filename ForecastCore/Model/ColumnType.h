@@ -9,8 +9,8 @@
 // on, or finished. The type, never the column's name, drives the flow rules.
 enum class ColumnType { backlog, inProgress, done };
 
-inline constexpr std::array<ColumnType, 3> allColumnTypes = {
-    ColumnType::backlog, ColumnType::inProgress, ColumnType::done};
+inline constexpr std::array<ColumnType, 3> allColumnTypes = {ColumnType::backlog, ColumnType::inProgress,
+                                                             ColumnType::done};
 
 // The stored text: the type's only textual form ("backlog", "in_progress", "done").
 // The views word the types for the user themselves.

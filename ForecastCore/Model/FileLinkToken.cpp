@@ -4,19 +4,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <array>
-#include <climits>
-#include <cerrno>
-#include <cstdlib>
 
 namespace {
 
@@ -142,8 +140,8 @@ struct Parsed {
 
 std::optional<Parsed> verified(const QByteArray& token)
 {
-    if (token.size() < headerSize + macSize || !token.startsWith(QByteArray(magic, 4)) ||
-        static_cast<quint8>(token[4]) != formatVersion)
+    if (token.size() < headerSize + macSize || !token.startsWith(QByteArray(magic, 4))
+        || static_cast<quint8>(token[4]) != formatVersion)
         return std::nullopt;
     const quint64 pathLength = readBigEndian(token, 21, 4);
     if (pathLength == 0 || static_cast<quint64>(token.size()) != headerSize + pathLength + macSize)
@@ -174,10 +172,7 @@ std::optional<QString> resolve(const QByteArray& token)
 
 } // namespace FileLinkToken
 
-bool LinkedFile::exists() const
-{
-    return QFileInfo::exists(m_path);
-}
+bool LinkedFile::exists() const { return QFileInfo::exists(m_path); }
 
 namespace {
 
@@ -247,8 +242,7 @@ std::optional<LinkedFile::Look> LinkedFile::look() const
                 modifiedNanoseconds(info)};
 }
 
-LinkedFile::ChunkedRead LinkedFile::readChunks(const Look& seen,
-                                               const std::function<bool(QByteArrayView)>& chunk) const
+LinkedFile::ChunkedRead LinkedFile::readChunks(const Look& seen, const std::function<bool(QByteArrayView)>& chunk) const
 {
     if (!m_token)
         return ChunkedRead::refused;

@@ -14,10 +14,7 @@ struct Instant {
     constexpr Instant() = default;
     constexpr explicit Instant(double seconds) : secondsSince1970(seconds) {}
 
-    static Instant now()
-    {
-        return Instant(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-    }
+    static Instant now() { return Instant(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0); }
     static Instant fromDateTime(const QDateTime& dateTime)
     {
         return Instant(static_cast<double>(dateTime.toMSecsSinceEpoch()) / 1000.0);
@@ -25,8 +22,7 @@ struct Instant {
     // Rounded to the millisecond; the result is in UTC.
     QDateTime toDateTime() const
     {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secondsSince1970 * 1000.0)),
-                                              Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(secondsSince1970 * 1000.0)), Qt::UTC);
     }
 
     constexpr Instant addingSeconds(double seconds) const { return Instant(secondsSince1970 + seconds); }

@@ -35,7 +35,9 @@ public:
     using Less = std::function<bool(const T&, const T&)>;
 
     explicit LiveQuery(ModelContext& context, Predicate predicate = {}, Less less = {}, QObject* parent = nullptr)
-        : LiveQueryBase(context, parent), m_predicate(std::move(predicate)), m_less(std::move(less)),
+        : LiveQueryBase(context, parent),
+          m_predicate(std::move(predicate)),
+          m_less(std::move(less)),
           m_results(context.fetch<T>(m_predicate, m_less))
     {
     }

@@ -1,4 +1,5 @@
 #include "Model/ModelContext.h"
+
 #include "Model/WalCheckpointer.h"
 
 #include <QCoreApplication>
@@ -317,9 +318,8 @@ void ModelContext::openStore()
     // A refused file must stay byte for byte as it was, so nothing is written
     // until the file is known to be ours or blank; closing would otherwise
     // copy another program's write-ahead log into its database.
-    const QStringList companions = isInMemory()
-        ? QStringList()
-        : QStringList{m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")};
+    const QStringList companions =
+        isInMemory() ? QStringList() : QStringList{m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")};
     QStringList companionsBefore;
     for (const QString& companion : companions)
         if (QFileInfo::exists(companion))
@@ -376,9 +376,9 @@ void ModelContext::openStore()
                 columns << Sqlite::quoted(info.properties[static_cast<std::size_t>(column.property)].name);
                 placeholders << QStringLiteral("?");
             }
-            table->insert = m_db.prepare(QStringLiteral("INSERT INTO %1(\"seq\",%2) VALUES(?,%3)")
-                                             .arg(name, columns.join(QLatin1Char(',')),
-                                                  placeholders.join(QLatin1Char(','))));
+            table->insert =
+                m_db.prepare(QStringLiteral("INSERT INTO %1(\"seq\",%2) VALUES(?,%3)")
+                                 .arg(name, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(','))));
             // Deletions go many rows to a statement: a project's delete removes hundreds of thousands.
             table->erase = m_db.prepare(
                 QStringLiteral("DELETE FROM %1 WHERE \"seq\" IN (SELECT value FROM json_each(?))").arg(name));
@@ -532,15 +532,9 @@ void ModelContext::resolve(const std::vector<PendingLink>& links)
     }
 }
 
-void ModelContext::requireLoaded(const EntityType& type) const
-{
-    requireComplete(tableOf(type));
-}
+void ModelContext::requireLoaded(const EntityType& type) const { requireComplete(tableOf(type)); }
 
-bool ModelContext::isLoaded(const EntityType& type) const
-{
-    return tableOf(type).complete;
-}
+bool ModelContext::isLoaded(const EntityType& type) const { return tableOf(type).complete; }
 
 void ModelContext::requireComplete(Table& table) const
 {
@@ -661,7 +655,7 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
 {
     constexpr std::uint8_t asInserted = ModelObject::BatchedAsInserted;
     constexpr std::uint8_t asDeleted = ModelObject::BatchedAsDeleted;
-    const std::uint8_t wanted = set == &ModelChange::inserted ? asInserted
+    const std::uint8_t wanted = set == &ModelChange::inserted  ? asInserted
                                 : set == &ModelChange::deleted ? asDeleted
                                                                : 0;
     if (object->m_flags & ModelObject::Batched) {
@@ -669,9 +663,10 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
         // An update never moves an object out of the inserted or deleted set.
         if (wanted == 0 || now == wanted)
             return;
-        (m_pending.*(now == asInserted ? &ModelChange::inserted
-                     : now == asDeleted ? &ModelChange::deleted
-                                        : &ModelChange::updated))
+        (m_pending
+         .*(now == asInserted  ? &ModelChange::inserted
+            : now == asDeleted ? &ModelChange::deleted
+                               : &ModelChange::updated))
             .remove(object);
         object->m_flags &= static_cast<std::uint8_t>(~(asInserted | asDeleted));
     } else {
@@ -804,8 +799,8 @@ void ModelContext::save()
     // The save's signal names everything it wrote, also what an edit signal named before.
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
-        if ((flags & ModelObject::Dead) || (flags & (ModelObject::New | ModelObject::Deleted)) ==
-                                               (ModelObject::New | ModelObject::Deleted))
+        if ((flags & ModelObject::Dead)
+            || (flags & (ModelObject::New | ModelObject::Deleted)) == (ModelObject::New | ModelObject::Deleted))
             continue;
         batch(object, (flags & ModelObject::Deleted) ? &ModelChange::deleted
                       : (flags & ModelObject::New)   ? &ModelChange::inserted
@@ -825,8 +820,8 @@ void ModelContext::writeChanges()
     std::map<std::pair<std::size_t, ColumnSet>, std::vector<ModelObject*>> updates;
     for (const SavedValue& saved : m_savedValues) {
         ModelObject& object = *saved.object;
-        if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead)) &&
-            object.entityType().columns[saved.column].read(object) != saved.value)
+        if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead))
+            && object.entityType().columns[saved.column].read(object) != saved.value)
             object.m_snapshot->changed |= ColumnSet{1} << saved.column;
     }
     for (ModelObject* object : m_touched) {
@@ -855,7 +850,8 @@ void ModelContext::writeChanges()
         const std::vector<qint64>& rows = deletions[t];
         for (std::size_t from = 0; from < rows.size(); from += rowsPerDelete) {
             QList<qint64> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
+                                rows.begin()
+                                    + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
             m_tables[t]->erase.bind(1, integerListToJson(chunk));
             m_tables[t]->erase.run();
         }
@@ -890,7 +886,8 @@ void ModelContext::writeUpdates(Table& table, ColumnSet columns, const std::vect
                 const ModelObject& object = *objects[row];
                 update.bind(parameter++, object.m_seq);
                 for (ColumnSet rest = columns; rest != 0; rest &= rest - 1)
-                    update.bind(parameter++, typeColumns[static_cast<std::size_t>(std::countr_zero(rest))].read(object));
+                    update.bind(parameter++,
+                                typeColumns[static_cast<std::size_t>(std::countr_zero(rest))].read(object));
             }
             update.run();
         }
@@ -913,8 +910,8 @@ Sqlite::Statement& ModelContext::updateStatement(Table& table, ColumnSet columns
         assignments << target + (rows == 1 ? QStringLiteral("=?%1") : QStringLiteral("=v.column%1")).arg(value++);
     }
     if (rows == 1) {
-        statement = m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?1")
-                                     .arg(name, assignments.join(QLatin1Char(','))));
+        statement = m_db.prepare(
+            QStringLiteral("UPDATE %1 SET %2 WHERE \"seq\"=?1").arg(name, assignments.join(QLatin1Char(','))));
         return statement;
     }
     QString row = QStringLiteral("(?");
@@ -1051,10 +1048,7 @@ void ModelContext::autosave()
     }
 }
 
-void ModelContext::setBusyTimeout(int milliseconds)
-{
-    sqlite3_busy_timeout(m_db.handle(), milliseconds);
-}
+void ModelContext::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db.handle(), milliseconds); }
 
 void ModelContext::setWaitForDisk(bool wait)
 {

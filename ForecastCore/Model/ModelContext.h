@@ -136,9 +136,15 @@ public:
         return result;
     }
     template <class T>
-    qsizetype count() const { return liveCount(T::staticEntityType()); }
+    qsizetype count() const
+    {
+        return liveCount(T::staticEntityType());
+    }
     template <class T>
-    T* object(const QUuid& id) const { return static_cast<T*>(objectWithId(T::staticEntityType(), id)); }
+    T* object(const QUuid& id) const
+    {
+        return static_cast<T*>(objectWithId(T::staticEntityType(), id));
+    }
 
     bool hasChanges() const { return !m_touched.empty(); }
     // Writes every change since the last save in one transaction. Throws StoreError;

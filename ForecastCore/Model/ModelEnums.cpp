@@ -14,10 +14,7 @@ std::optional<Enum> matchRawValue(const std::array<Enum, N>& cases, const QStrin
 
 } // namespace
 
-qint64 rawValue(TicketPriority priority)
-{
-    return static_cast<qint64>(priority);
-}
+qint64 rawValue(TicketPriority priority) { return static_cast<qint64>(priority); }
 
 std::optional<TicketPriority> ticketPriorityFromRawValue(qint64 raw)
 {
@@ -51,10 +48,7 @@ QString rawValue(LinkKind kind)
     return kind == LinkKind::blockedBy ? QStringLiteral("blocked_by") : QStringLiteral("related_to");
 }
 
-std::optional<LinkKind> linkKindFromRawValue(const QString& text)
-{
-    return matchRawValue(allLinkKinds, text);
-}
+std::optional<LinkKind> linkKindFromRawValue(const QString& text) { return matchRawValue(allLinkKinds, text); }
 
 LinkKind linkKindFromStored(const QString& stored)
 {

@@ -14,8 +14,8 @@
 
 enum class TicketPriority { low = 0, medium = 1, high = 2, urgent = 3 };
 
-inline constexpr std::array<TicketPriority, 4> allTicketPriorities = {
-    TicketPriority::low, TicketPriority::medium, TicketPriority::high, TicketPriority::urgent};
+inline constexpr std::array<TicketPriority, 4> allTicketPriorities = {TicketPriority::low, TicketPriority::medium,
+                                                                      TicketPriority::high, TicketPriority::urgent};
 
 qint64 rawValue(TicketPriority priority);
 std::optional<TicketPriority> ticketPriorityFromRawValue(qint64 raw);
@@ -53,8 +53,8 @@ ForecastKind forecastKindFromStored(const QString& stored);
 
 enum class IterationState { planned, active, closed };
 
-inline constexpr std::array<IterationState, 3> allIterationStates = {
-    IterationState::planned, IterationState::active, IterationState::closed};
+inline constexpr std::array<IterationState, 3> allIterationStates = {IterationState::planned, IterationState::active,
+                                                                     IterationState::closed};
 
 // "planned", "active", "closed".
 QString rawValue(IterationState state);

@@ -32,8 +32,8 @@ public:
 
 protected:
     struct StoreConstruction {};
-    ModelObject();                              // a new object with a new random id
-    explicit ModelObject(StoreConstruction) {}  // an object about to be read from the store
+    ModelObject();                             // a new object with a new random id
+    explicit ModelObject(StoreConstruction) {} // an object about to be read from the store
 
     // Every setter calls this before it stores a different value; reference setters
     // say so, because they leave the attributes as they were.
@@ -72,10 +72,10 @@ private:
     friend class EntityBuilder;
 
     enum Flag : std::uint8_t {
-        New = 1,      // inserted since the last save
-        Dirty = 2,    // stored, changed since the last save; a snapshot is kept
-        Deleted = 4,  // deleted since the last save
-        Dead = 8,     // gone for good; memory kept until the context frees it
+        New = 1,                // inserted since the last save
+        Dirty = 2,              // stored, changed since the last save; a snapshot is kept
+        Deleted = 4,            // deleted since the last save
+        Dead = 8,               // gone for good; memory kept until the context frees it
         Batched = 16,           // already in the pending change notification...
         BatchedAsInserted = 32, // ...as inserted
         BatchedAsDeleted = 64,  // ...as deleted (else as updated)

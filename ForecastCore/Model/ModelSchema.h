@@ -75,7 +75,7 @@ struct EntityType {
     };
     struct Relationship {
         DeleteRule rule = DeleteRule::nullify;
-        const EntityType& (*target)() = nullptr; // the class of the list's members
+        const EntityType& (*target)() = nullptr;                        // the class of the list's members
         std::function<std::vector<ModelObject*>(ModelObject&)> takeAll; // empties the list
         std::function<void(ModelObject&)> clearInverse;                 // the member's reference, tracked (nullify)
     };
@@ -210,9 +210,11 @@ struct StoredValue<std::optional<T>> {
 };
 
 template <class T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 
 // Builds the EntityType of class C from its declared properties, in order.
 template <class C>
@@ -244,8 +246,12 @@ public:
         property.defaultValue = std::move(defaultValue);
         EntityType::Column column;
         column.property = static_cast<int>(m_type.info.properties.size());
-        column.read = [member](const ModelObject& o) { return StoredValue<T>::toSql(static_cast<const C&>(o).*member); };
-        column.write = [member](ModelObject& o, const SqlValue& v) { static_cast<C&>(o).*member = StoredValue<T>::fromSql(v); };
+        column.read = [member](const ModelObject& o) {
+            return StoredValue<T>::toSql(static_cast<const C&>(o).*member);
+        };
+        column.write = [member](ModelObject& o, const SqlValue& v) {
+            static_cast<C&>(o).*member = StoredValue<T>::fromSql(v);
+        };
         column.field = [member](const ModelObject& o) -> const void* { return &(static_cast<const C&>(o).*member); };
         m_type.info.properties.push_back(std::move(property));
         m_type.columns.push_back(std::move(column));
@@ -330,16 +336,16 @@ private:
 };
 
 // Declares the static description of a persistent class: use inside the class.
-#define VENDRIMO_PERSISTENT(ClassName)                                                   \
-public:                                                                                  \
-    static QString entityName() { return QStringLiteral(#ClassName); }                   \
-    static const EntityType& staticEntityType();                                         \
-    const EntityType& entityType() const override { return staticEntityType(); }         \
-                                                                                         \
-private:                                                                                 \
-    friend struct ModelAccess;                                                           \
-    template <class>                                                                     \
-    friend class EntityBuilder;                                                          \
-    template <class>                                                                     \
-    friend class ToMany;                                                                 \
+#define VENDRIMO_PERSISTENT(ClassName)                                                                                 \
+public:                                                                                                                \
+    static QString entityName() { return QStringLiteral(#ClassName); }                                                 \
+    static const EntityType& staticEntityType();                                                                       \
+    const EntityType& entityType() const override { return staticEntityType(); }                                       \
+                                                                                                                       \
+private:                                                                                                               \
+    friend struct ModelAccess;                                                                                         \
+    template <class>                                                                                                   \
+    friend class EntityBuilder;                                                                                        \
+    template <class>                                                                                                   \
+    friend class ToMany;                                                                                               \
     ClassName() : ModelObject(StoreConstruction{}) {}

@@ -106,8 +106,8 @@ struct ModelAccess {
             .toOne(QStringLiteral("iteration"), &Ticket::m_iteration, &Iteration::m_tickets)
             .toMany(QStringLiteral("events"), &Ticket::m_events, &TicketEvent::m_ticket, QStringLiteral("ticket"),
                     DeleteRule::cascade)
-            .toMany(QStringLiteral("comments"), &Ticket::m_comments, &TicketComment::m_ticket,
-                    QStringLiteral("ticket"), DeleteRule::cascade)
+            .toMany(QStringLiteral("comments"), &Ticket::m_comments, &TicketComment::m_ticket, QStringLiteral("ticket"),
+                    DeleteRule::cascade)
             .toMany(QStringLiteral("checklist"), &Ticket::m_checklist, &ChecklistItem::m_ticket,
                     QStringLiteral("ticket"), DeleteRule::cascade)
             .toMany(QStringLiteral("fileLinks"), &Ticket::m_fileLinks, &TicketFileLink::m_ticket,
@@ -207,8 +207,8 @@ struct ModelAccess {
             .attribute(QStringLiteral("finishedCount"), &Iteration::m_finishedCount, QVariant(qint64(0)))
             .attribute(QStringLiteral("carriedOverCount"), &Iteration::m_carriedOverCount, QVariant(qint64(0)))
             .toOne(QStringLiteral("project"), &Iteration::m_project, &Project::m_iterations)
-            .toMany(QStringLiteral("tickets"), &Iteration::m_tickets, &Ticket::m_iteration,
-                    QStringLiteral("iteration"), DeleteRule::nullify)
+            .toMany(QStringLiteral("tickets"), &Iteration::m_tickets, &Ticket::m_iteration, QStringLiteral("iteration"),
+                    DeleteRule::nullify)
             .build();
     }
 
@@ -234,11 +234,11 @@ struct ModelAccess {
     }
 };
 
-#define VENDRIMO_ENTITY_TYPE(ClassName, builder)               \
-    const EntityType& ClassName::staticEntityType()            \
-    {                                                          \
-        static const EntityType type = ModelAccess::builder(); \
-        return type;                                           \
+#define VENDRIMO_ENTITY_TYPE(ClassName, builder)                                                                       \
+    const EntityType& ClassName::staticEntityType()                                                                    \
+    {                                                                                                                  \
+        static const EntityType type = ModelAccess::builder();                                                         \
+        return type;                                                                                                   \
     }
 
 VENDRIMO_ENTITY_TYPE(Project, project)
@@ -277,15 +277,9 @@ std::vector<T*> sortedBy(const ToMany<T>& list, Key key)
     return result;
 }
 
-std::optional<CivilDate> dayFromText(const QString& text)
-{
-    return CivilDate::fromISO(text.toStdString());
-}
+std::optional<CivilDate> dayFromText(const QString& text) { return CivilDate::fromISO(text.toStdString()); }
 
-QString dayText(CivilDate day)
-{
-    return QString::fromStdString(day.description());
-}
+QString dayText(CivilDate day) { return QString::fromStdString(day.description()); }
 
 } // namespace
 
@@ -323,20 +317,11 @@ BoardColumn::BoardColumn(const QString& name, qint64 position, ColumnType type, 
 {
 }
 
-void BoardColumn::setProject(Project* v)
-{
-    link<BoardColumn>(m_project, v, &Project::m_columns);
-}
+void BoardColumn::setProject(Project* v) { link<BoardColumn>(m_project, v, &Project::m_columns); }
 
-ColumnType BoardColumn::type() const
-{
-    return columnTypeFromStored(m_typeRaw);
-}
+ColumnType BoardColumn::type() const { return columnTypeFromStored(m_typeRaw); }
 
-void BoardColumn::setType(ColumnType type)
-{
-    setTypeRaw(rawValue(type));
-}
+void BoardColumn::setType(ColumnType type) { setTypeRaw(rawValue(type)); }
 
 std::vector<Ticket*> BoardColumn::activeTickets() const
 {
@@ -351,7 +336,8 @@ std::vector<Ticket*> BoardColumn::activeTickets() const
         if (ticket->archivedAt())
             continue;
         const qint64 position = ticket->position();
-        if (position < 0 || position >= static_cast<qint64>(placed.size()) || placed[static_cast<std::size_t>(position)]) {
+        if (position < 0 || position >= static_cast<qint64>(placed.size())
+            || placed[static_cast<std::size_t>(position)]) {
             distinct = false;
             break;
         }
@@ -375,18 +361,13 @@ std::vector<Ticket*> BoardColumn::activeTickets() const
 
 qsizetype BoardColumn::wipCount() const
 {
-    return std::count_if(m_tickets.begin(), m_tickets.end(), [](const Ticket* ticket) { return !ticket->archivedAt(); });
+    return std::count_if(m_tickets.begin(), m_tickets.end(),
+                         [](const Ticket* ticket) { return !ticket->archivedAt(); });
 }
 
-bool BoardColumn::isOverWIPLimit() const
-{
-    return m_wipLimit.has_value() && wipCount() > *m_wipLimit;
-}
+bool BoardColumn::isOverWIPLimit() const { return m_wipLimit.has_value() && wipCount() > *m_wipLimit; }
 
-QUuid BoardColumn::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid BoardColumn::owningProjectId() const { return projectIdOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Epic
@@ -396,15 +377,9 @@ Epic::Epic(const QString& name, const std::optional<QString>& colorHex, const st
 {
 }
 
-void Epic::setProject(Project* v)
-{
-    link<Epic>(m_project, v, &Project::m_epics);
-}
+void Epic::setProject(Project* v) { link<Epic>(m_project, v, &Project::m_epics); }
 
-QUuid Epic::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid Epic::owningProjectId() const { return projectIdOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Person
@@ -425,50 +400,30 @@ QString Person::initials() const
 
 Ticket::Ticket(qint64 number, const QString& title, const QString& details, TicketPriority priority, qint64 position,
                Instant createdAt)
-    : m_number(number), m_title(title), m_details(details), m_priorityRaw(rawValue(priority)), m_position(position),
+    : m_number(number),
+      m_title(title),
+      m_details(details),
+      m_priorityRaw(rawValue(priority)),
+      m_position(position),
       m_createdAt(createdAt)
 {
 }
 
-void Ticket::setProject(Project* v)
-{
-    link<Ticket>(m_project, v, &Project::m_tickets);
-}
+void Ticket::setProject(Project* v) { link<Ticket>(m_project, v, &Project::m_tickets); }
 
-void Ticket::setColumn(BoardColumn* v)
-{
-    link<Ticket>(m_column, v, &BoardColumn::m_tickets);
-}
+void Ticket::setColumn(BoardColumn* v) { link<Ticket>(m_column, v, &BoardColumn::m_tickets); }
 
-void Ticket::setEpic(Epic* v)
-{
-    link<Ticket>(m_epic, v, &Epic::m_tickets);
-}
+void Ticket::setEpic(Epic* v) { link<Ticket>(m_epic, v, &Epic::m_tickets); }
 
-void Ticket::setAssignee(Person* v)
-{
-    link<Ticket>(m_assignee, v, &Person::m_tickets);
-}
+void Ticket::setAssignee(Person* v) { link<Ticket>(m_assignee, v, &Person::m_tickets); }
 
-void Ticket::setIteration(Iteration* v)
-{
-    link<Ticket>(m_iteration, v, &Iteration::m_tickets);
-}
+void Ticket::setIteration(Iteration* v) { link<Ticket>(m_iteration, v, &Iteration::m_tickets); }
 
-TicketPriority Ticket::priority() const
-{
-    return ticketPriorityFromStored(m_priorityRaw);
-}
+TicketPriority Ticket::priority() const { return ticketPriorityFromStored(m_priorityRaw); }
 
-void Ticket::setPriority(TicketPriority priority)
-{
-    setPriorityRaw(rawValue(priority));
-}
+void Ticket::setPriority(TicketPriority priority) { setPriorityRaw(rawValue(priority)); }
 
-FlowState Ticket::flow() const
-{
-    return FlowState{m_startedAt, m_completedAt};
-}
+FlowState Ticket::flow() const { return FlowState{m_startedAt, m_completedAt}; }
 
 void Ticket::setFlow(const FlowState& flow)
 {
@@ -489,10 +444,7 @@ bool Ticket::isOpen() const
     return !m_column || m_column->type() != ColumnType::done;
 }
 
-bool Ticket::isFlaggedOrWaiting() const
-{
-    return m_blocked || !openBlockers().empty();
-}
+bool Ticket::isFlaggedOrWaiting() const { return m_blocked || !openBlockers().empty(); }
 
 std::vector<Ticket*> Ticket::openBlockers() const
 {
@@ -524,10 +476,7 @@ std::vector<Ticket*> Ticket::relatedTickets() const
     return result;
 }
 
-std::optional<double> Ticket::cycleTimeDays() const
-{
-    return flow().cycleTimeDays();
-}
+std::optional<double> Ticket::cycleTimeDays() const { return flow().cycleTimeDays(); }
 
 const ToMany<TicketEvent>& Ticket::events() const
 {
@@ -556,40 +505,19 @@ qsizetype Ticket::checklistDone() const
     return std::count_if(m_checklist.begin(), m_checklist.end(), [](const ChecklistItem* c) { return c->isDone(); });
 }
 
-QString Ticket::columnName() const
-{
-    return m_column ? m_column->name() : QString();
-}
+QString Ticket::columnName() const { return m_column ? m_column->name() : QString(); }
 
-qint64 Ticket::columnPosition() const
-{
-    return m_column ? m_column->position() : 0;
-}
+qint64 Ticket::columnPosition() const { return m_column ? m_column->position() : 0; }
 
-QString Ticket::assigneeName() const
-{
-    return m_assignee ? m_assignee->name() : QString();
-}
+QString Ticket::assigneeName() const { return m_assignee ? m_assignee->name() : QString(); }
 
-QString Ticket::epicName() const
-{
-    return m_epic ? m_epic->name() : QString();
-}
+QString Ticket::epicName() const { return m_epic ? m_epic->name() : QString(); }
 
-QString Ticket::iterationName() const
-{
-    return m_iteration ? m_iteration->name() : QString();
-}
+QString Ticket::iterationName() const { return m_iteration ? m_iteration->name() : QString(); }
 
-Instant Ticket::dueSortKey() const
-{
-    return m_dueDate.value_or(distantFuture);
-}
+Instant Ticket::dueSortKey() const { return m_dueDate.value_or(distantFuture); }
 
-QUuid Ticket::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid Ticket::owningProjectId() const { return projectIdOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Events, comments, checklist items
@@ -603,64 +531,34 @@ TicketEvent::TicketEvent(Instant at, const BoardColumn* from, const BoardColumn&
     }
 }
 
-void TicketEvent::setTicket(Ticket* v)
-{
-    link<TicketEvent>(m_ticket, v, &Ticket::m_events);
-}
+void TicketEvent::setTicket(Ticket* v) { link<TicketEvent>(m_ticket, v, &Ticket::m_events); }
 
-QUuid TicketEvent::owningProjectId() const
-{
-    return projectIdOfTicket(m_ticket);
-}
+QUuid TicketEvent::owningProjectId() const { return projectIdOfTicket(m_ticket); }
 
 TicketComment::TicketComment(const QString& body, Instant createdAt) : m_body(body), m_createdAt(createdAt) {}
 
-void TicketComment::setTicket(Ticket* v)
-{
-    link<TicketComment>(m_ticket, v, &Ticket::m_comments);
-}
+void TicketComment::setTicket(Ticket* v) { link<TicketComment>(m_ticket, v, &Ticket::m_comments); }
 
-QUuid TicketComment::owningProjectId() const
-{
-    return projectIdOfTicket(m_ticket);
-}
+QUuid TicketComment::owningProjectId() const { return projectIdOfTicket(m_ticket); }
 
 ChecklistItem::ChecklistItem(const QString& title, qint64 position) : m_title(title), m_position(position) {}
 
-void ChecklistItem::setTicket(Ticket* v)
-{
-    link<ChecklistItem>(m_ticket, v, &Ticket::m_checklist);
-}
+void ChecklistItem::setTicket(Ticket* v) { link<ChecklistItem>(m_ticket, v, &Ticket::m_checklist); }
 
-QUuid ChecklistItem::owningProjectId() const
-{
-    return projectIdOfTicket(m_ticket);
-}
+QUuid ChecklistItem::owningProjectId() const { return projectIdOfTicket(m_ticket); }
 
 // ---------------------------------------------------------------------------
 // Links
 
 TicketLink::TicketLink(LinkKind kind, Instant createdAt) : m_kindRaw(rawValue(kind)), m_createdAt(createdAt) {}
 
-void TicketLink::setSource(Ticket* v)
-{
-    link<TicketLink>(m_source, v, &Ticket::m_outgoingLinks);
-}
+void TicketLink::setSource(Ticket* v) { link<TicketLink>(m_source, v, &Ticket::m_outgoingLinks); }
 
-void TicketLink::setTarget(Ticket* v)
-{
-    link<TicketLink>(m_target, v, &Ticket::m_incomingLinks);
-}
+void TicketLink::setTarget(Ticket* v) { link<TicketLink>(m_target, v, &Ticket::m_incomingLinks); }
 
-LinkKind TicketLink::kind() const
-{
-    return linkKindFromStored(m_kindRaw);
-}
+LinkKind TicketLink::kind() const { return linkKindFromStored(m_kindRaw); }
 
-void TicketLink::setKind(LinkKind kind)
-{
-    setKindRaw(rawValue(kind));
-}
+void TicketLink::setKind(LinkKind kind) { setKindRaw(rawValue(kind)); }
 
 QUuid TicketLink::owningProjectId() const
 {
@@ -687,24 +585,24 @@ bool TicketFileLink::isReachable() const
     return withAccess([](const LinkedFile& file) { return file.exists(); });
 }
 
-void TicketFileLink::setTicket(Ticket* v)
-{
-    link<TicketFileLink>(m_ticket, v, &Ticket::m_fileLinks);
-}
+void TicketFileLink::setTicket(Ticket* v) { link<TicketFileLink>(m_ticket, v, &Ticket::m_fileLinks); }
 
-QUuid TicketFileLink::owningProjectId() const
-{
-    return projectIdOfTicket(m_ticket);
-}
+QUuid TicketFileLink::owningProjectId() const { return projectIdOfTicket(m_ticket); }
 
 // ---------------------------------------------------------------------------
 // ForecastRecord
 
 ForecastRecord::ForecastRecord(const ForecastRecordValues& values)
-    : m_runAt(values.runAt), m_kindRaw(rawValue(values.kind)), m_asOfDay(dayText(values.asOf)),
-      m_backlog(values.backlog), m_whatIfPercent(values.whatIfPercent), m_samples(values.samples),
-      m_resultCounts(values.resultCounts), m_inconclusive(values.inconclusive),
-      m_confidencePct(values.confidencePct), m_note(values.note)
+    : m_runAt(values.runAt),
+      m_kindRaw(rawValue(values.kind)),
+      m_asOfDay(dayText(values.asOf)),
+      m_backlog(values.backlog),
+      m_whatIfPercent(values.whatIfPercent),
+      m_samples(values.samples),
+      m_resultCounts(values.resultCounts),
+      m_inconclusive(values.inconclusive),
+      m_confidencePct(values.confidencePct),
+      m_note(values.note)
 {
     if (values.target)
         m_targetDay = dayText(*values.target);
@@ -716,20 +614,11 @@ ForecastRecord::ForecastRecord(const ForecastRecordValues& values)
         m_commitmentDay = dayText(*values.commitment);
 }
 
-void ForecastRecord::setProject(Project* v)
-{
-    link<ForecastRecord>(m_project, v, &Project::m_forecasts);
-}
+void ForecastRecord::setProject(Project* v) { link<ForecastRecord>(m_project, v, &Project::m_forecasts); }
 
-ForecastKind ForecastRecord::kind() const
-{
-    return forecastKindFromStored(m_kindRaw);
-}
+ForecastKind ForecastRecord::kind() const { return forecastKindFromStored(m_kindRaw); }
 
-std::optional<CivilDate> ForecastRecord::asOf() const
-{
-    return dayFromText(m_asOfDay);
-}
+std::optional<CivilDate> ForecastRecord::asOf() const { return dayFromText(m_asOfDay); }
 
 std::optional<CivilDate> ForecastRecord::target() const
 {
@@ -750,10 +639,7 @@ std::vector<std::optional<CivilDate>> ForecastRecord::resultDates() const
     return result;
 }
 
-QUuid ForecastRecord::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid ForecastRecord::owningProjectId() const { return projectIdOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Iteration, epic dependency, milestone
@@ -763,10 +649,7 @@ Iteration::Iteration(const QString& name, const QString& goal, Instant startDate
 {
 }
 
-void Iteration::setProject(Project* v)
-{
-    link<Iteration>(m_project, v, &Project::m_iterations);
-}
+void Iteration::setProject(Project* v) { link<Iteration>(m_project, v, &Project::m_iterations); }
 
 IterationState Iteration::state() const
 {
@@ -777,22 +660,13 @@ IterationState Iteration::state() const
     return IterationState::planned;
 }
 
-QUuid Iteration::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid Iteration::owningProjectId() const { return projectIdOf(m_project); }
 
 EpicDependency::EpicDependency(Instant createdAt) : m_createdAt(createdAt) {}
 
-void EpicDependency::setPredecessor(Epic* v)
-{
-    link<EpicDependency>(m_predecessor, v, &Epic::m_requiredBy);
-}
+void EpicDependency::setPredecessor(Epic* v) { link<EpicDependency>(m_predecessor, v, &Epic::m_requiredBy); }
 
-void EpicDependency::setSuccessor(Epic* v)
-{
-    link<EpicDependency>(m_successor, v, &Epic::m_waitsOn);
-}
+void EpicDependency::setSuccessor(Epic* v) { link<EpicDependency>(m_successor, v, &Epic::m_waitsOn); }
 
 QUuid EpicDependency::owningProjectId() const
 {
@@ -802,17 +676,8 @@ QUuid EpicDependency::owningProjectId() const
 
 Milestone::Milestone(const QString& name, Instant date) : m_name(name), m_date(date) {}
 
-void Milestone::setProject(Project* v)
-{
-    link<Milestone>(m_project, v, &Project::m_milestones);
-}
+void Milestone::setProject(Project* v) { link<Milestone>(m_project, v, &Project::m_milestones); }
 
-void Milestone::setEpic(Epic* v)
-{
-    link<Milestone>(m_epic, v, &Epic::m_milestones);
-}
+void Milestone::setEpic(Epic* v) { link<Milestone>(m_epic, v, &Epic::m_milestones); }
 
-QUuid Milestone::owningProjectId() const
-{
-    return projectIdOf(m_project);
-}
+QUuid Milestone::owningProjectId() const { return projectIdOf(m_project); }

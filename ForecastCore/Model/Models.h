@@ -6,7 +6,6 @@
 // the references of their members. Objects live in a ModelContext (see
 // ModelContext.h): construct, insert, then relate.
 
-#include "CivilDate.h"
 #include "Model/ColumnType.h"
 #include "Model/FileLinkToken.h"
 #include "Model/FlowRules.h"
@@ -14,7 +13,6 @@
 #include "Model/ModelEnums.h"
 #include "Model/ModelObject.h"
 #include "Model/ModelSchema.h"
-#include "ThroughputHistory.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +22,9 @@
 
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
+#include "ThroughputHistory.h"
 
 class Project;
 class BoardColumn;
@@ -51,6 +52,7 @@ class Project final : public ModelObject {
     friend class Iteration;
     friend class Milestone;
     friend class ForecastRecord;
+
 public:
     Project(const QString& name, const QString& key, Instant createdAt);
 
@@ -126,6 +128,7 @@ class BoardColumn final : public ModelObject {
     VENDRIMO_PERSISTENT(BoardColumn)
     // The classes that refer to this one keep its lists in step.
     friend class Ticket;
+
 public:
     BoardColumn(const QString& name, qint64 position, ColumnType type, std::optional<qint64> wipLimit);
 
@@ -169,6 +172,7 @@ class Epic final : public ModelObject {
     friend class Ticket;
     friend class EpicDependency;
     friend class Milestone;
+
 public:
     Epic(const QString& name, const std::optional<QString>& colorHex, const std::optional<Instant>& dueDate);
 
@@ -213,6 +217,7 @@ class Person final : public ModelObject {
     VENDRIMO_PERSISTENT(Person)
     // The classes that refer to this one keep its lists in step.
     friend class Ticket;
+
 public:
     Person(const QString& name, const std::optional<QString>& colorHex);
 
@@ -248,6 +253,7 @@ class Ticket final : public ModelObject {
     friend class ChecklistItem;
     friend class TicketFileLink;
     friend class TicketLink;
+
 public:
     Ticket(qint64 number, const QString& title, const QString& details, TicketPriority priority, qint64 position,
            Instant createdAt);
@@ -616,6 +622,7 @@ class Iteration final : public ModelObject {
     VENDRIMO_PERSISTENT(Iteration)
     // The classes that refer to this one keep its lists in step.
     friend class Ticket;
+
 public:
     Iteration(const QString& name, const QString& goal, Instant startDate, Instant endDate);
 

@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ModelContainer::ModelContainer(const QString& path)
     : m_context(std::make_unique<ModelContext>(Persistence::entityTypes(), path))
@@ -22,9 +21,9 @@ namespace Persistence {
 const std::vector<const EntityType*>& entityTypes()
 {
     static const std::vector<const EntityType*> types = {
-        &Project::staticEntityType(),       &BoardColumn::staticEntityType(),    &Epic::staticEntityType(),
-        &Person::staticEntityType(),        &Ticket::staticEntityType(),         &TicketEvent::staticEntityType(),
-        &TicketComment::staticEntityType(), &ChecklistItem::staticEntityType(),  &TicketLink::staticEntityType(),
+        &Project::staticEntityType(),        &BoardColumn::staticEntityType(),    &Epic::staticEntityType(),
+        &Person::staticEntityType(),         &Ticket::staticEntityType(),         &TicketEvent::staticEntityType(),
+        &TicketComment::staticEntityType(),  &ChecklistItem::staticEntityType(),  &TicketLink::staticEntityType(),
         &TicketFileLink::staticEntityType(), &ForecastRecord::staticEntityType(), &Iteration::staticEntityType(),
         &EpicDependency::staticEntityType(), &Milestone::staticEntityType(),
     };

@@ -15,8 +15,8 @@ Failure failureOf(sqlite3* db, int code)
 Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -24,15 +24,9 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db)
     }
 }
 
-Statement::~Statement()
-{
-    sqlite3_finalize(m_stmt);
-}
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
-Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
-{
-    other.m_stmt = nullptr;
-}
+Statement::Statement(Statement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) { other.m_stmt = nullptr; }
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -61,8 +55,8 @@ void Statement::bind(int index, const SqlValue& value)
     } else if (const auto* b = std::get_if<QByteArray>(&value)) {
         // A present but empty blob must stay a blob, not become NULL.
         rc = b->isEmpty() ? sqlite3_bind_zeroblob(m_stmt, index, 0)
-                          : sqlite3_bind_blob64(m_stmt, index, b->constData(),
-                                                static_cast<sqlite3_uint64>(b->size()), SQLITE_TRANSIENT);
+                          : sqlite3_bind_blob64(m_stmt, index, b->constData(), static_cast<sqlite3_uint64>(b->size()),
+                                                SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
         throw failureOf(m_db, rc);
@@ -92,10 +86,7 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-int Statement::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
 SqlValue Statement::column(int index) const
 {
@@ -115,10 +106,7 @@ SqlValue Statement::column(int index) const
     }
 }
 
-qint64 Statement::columnInt(int index) const
-{
-    return sqlite3_column_int64(m_stmt, index);
-}
+qint64 Statement::columnInt(int index) const { return sqlite3_column_int64(m_stmt, index); }
 
 QString Statement::columnText(int index) const
 {
@@ -126,15 +114,9 @@ QString Statement::columnText(int index) const
     return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index));
 }
 
-bool Statement::columnIsNull(int index) const
-{
-    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
-}
+bool Statement::columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
 
-Database::~Database()
-{
-    close();
-}
+Database::~Database() { close(); }
 
 void Database::open(const QString& path)
 {
@@ -171,10 +153,7 @@ void Database::exec(const QString& sql)
     }
 }
 
-Failure Database::lastFailure(int code) const
-{
-    return failureOf(m_db, code);
-}
+Failure Database::lastFailure(int code) const { return failureOf(m_db, code); }
 
 QString quoted(const QString& identifier)
 {

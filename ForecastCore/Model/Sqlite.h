@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <sqlite3.h>
-
 #include <string>
 #include <variant>
 

@@ -10,10 +10,7 @@ namespace Text {
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 // Maps a UTF-16 code unit so that comparing mapped units orders texts by
 // scalar value: surrogates (scalars from U+10000) must rank above U+E000..U+FFFF.
@@ -103,15 +100,11 @@ QString caselessKey(const QString& text)
     return text.normalized(QString::NormalizationForm_C).toLower().normalized(QString::NormalizationForm_C);
 }
 
-bool equalIgnoringCase(const QString& a, const QString& b)
-{
-    return a == b || caselessKey(a) == caselessKey(b);
-}
+bool equalIgnoringCase(const QString& a, const QString& b) { return a == b || caselessKey(a) == caselessKey(b); }
 
 bool canonicallyEqual(const QString& a, const QString& b)
 {
-    return a == b
-        || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
 std::strong_ordering scalarCompare(const QString& a, const QString& b)
@@ -142,10 +135,7 @@ int localizedStandardCompare(const QString& a, const QString& b, const QLocale& 
 
 int localizedCompare(const QString& a, const QString& b) { return localizedCompare(a, b, QLocale()); }
 
-int localizedStandardCompare(const QString& a, const QString& b)
-{
-    return localizedStandardCompare(a, b, QLocale());
-}
+int localizedStandardCompare(const QString& a, const QString& b) { return localizedStandardCompare(a, b, QLocale()); }
 
 QCollatorSortKey localizedStandardSortKey(const QString& text) { return collator(QLocale(), true).sortKey(text); }
 

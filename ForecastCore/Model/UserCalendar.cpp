@@ -5,10 +5,7 @@
 
 #include <cmath>
 
-UserCalendar UserCalendar::current()
-{
-    return {QTimeZone::systemTimeZone(), QLocale::system().firstDayOfWeek()};
-}
+UserCalendar UserCalendar::current() { return {QTimeZone::systemTimeZone(), QLocale::system().firstDayOfWeek()}; }
 
 QDate UserCalendar::dayOf(Instant instant) const
 {
@@ -18,7 +15,4 @@ QDate UserCalendar::dayOf(Instant instant) const
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(milliseconds), timeZone).date();
 }
 
-Instant UserCalendar::startOfDay(QDate day) const
-{
-    return Instant::fromDateTime(day.startOfDay(timeZone));
-}
+Instant UserCalendar::startOfDay(QDate day) const { return Instant::fromDateTime(day.startOfDay(timeZone)); }

@@ -2,10 +2,9 @@
 
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <condition_variable>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 // Copies the store's write-ahead log back into the database file on a thread

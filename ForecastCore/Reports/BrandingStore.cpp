@@ -9,10 +9,7 @@ namespace {
 
 // Named explicitly so the file is ~/.config/Vendrimo/Vendrimo.conf whatever
 // the process set as its organisation.
-QSettings settingsFile()
-{
-    return QSettings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo"));
-}
+QSettings settingsFile() { return QSettings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo")); }
 
 } // namespace
 
@@ -22,9 +19,8 @@ ReportBranding load()
     if (!stored.isValid())
         return {};
     // Written as text; read bytes too, so a value set by hand still loads.
-    const QByteArray json = stored.typeId() == QMetaType::QString ? stored.toString().toUtf8()
-                                                                  : stored.toByteArray();
-    return ReportBranding::fromJson(json).value_or(ReportBranding {});
+    const QByteArray json = stored.typeId() == QMetaType::QString ? stored.toString().toUtf8() : stored.toByteArray();
+    return ReportBranding::fromJson(json).value_or(ReportBranding{});
 }
 
 void save(const ReportBranding& branding)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Reports/ReportBranding.h"
+
 #include <QString>
 
 #include <functional>
-
-#include "Reports/ReportBranding.h"
 
 // The one report branding record of the application, kept in the settings
 // under "reportBranding.v1" as the record's JSON text.

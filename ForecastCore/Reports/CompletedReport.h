@@ -4,7 +4,6 @@
 // `from` to `to` (both included), grouped by epic. A read-only query of one
 // project on the main thread.
 
-#include "CivilDate.h"
 #include "Model/UserCalendar.h"
 
 #include <QString>
@@ -14,22 +13,24 @@
 #include <optional>
 #include <vector>
 
+#include "CivilDate.h"
+
 class Project;
 
 struct CompletedItem {
-    QUuid id;                       // the ticket's
-    QString reference;              // "WEB-12"
+    QUuid id;          // the ticket's
+    QString reference; // "WEB-12"
     QString title;
     std::optional<QString> assignee; // the assignee's name; none when unassigned
-    CivilDate completed;            // the calendar day it was finished on
+    CivilDate completed;             // the calendar day it was finished on
 
     friend bool operator==(const CompletedItem&, const CompletedItem&) = default;
 };
 
 struct CompletedGroup {
-    QString id;                      // the epic's id in upper case, or "none"
-    QString epicName;                // or "No epic"
-    std::optional<QString> colorHex; // the epic's, as stored; none for "No epic"
+    QString id;                       // the epic's id in upper case, or "none"
+    QString epicName;                 // or "No epic"
+    std::optional<QString> colorHex;  // the epic's, as stored; none for "No epic"
     std::vector<CompletedItem> items; // earliest finish first, then by number
 
     friend bool operator==(const CompletedGroup&, const CompletedGroup&) = default;

@@ -1,7 +1,7 @@
 #include "Reports/EpicStatus.h"
 
-#include "Model/CivilDateConversions.h"
 #include "Board/EpicQueries.h"
+#include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -11,11 +11,16 @@
 QString rawValue(EpicStatus status)
 {
     switch (status) {
-    case EpicStatus::complete: return QStringLiteral("complete");
-    case EpicStatus::late: return QStringLiteral("late");
-    case EpicStatus::atRisk: return QStringLiteral("atRisk");
-    case EpicStatus::onTrack: return QStringLiteral("onTrack");
-    case EpicStatus::noDate: return QStringLiteral("noDate");
+    case EpicStatus::complete:
+        return QStringLiteral("complete");
+    case EpicStatus::late:
+        return QStringLiteral("late");
+    case EpicStatus::atRisk:
+        return QStringLiteral("atRisk");
+    case EpicStatus::onTrack:
+        return QStringLiteral("onTrack");
+    case EpicStatus::noDate:
+        return QStringLiteral("noDate");
     }
     return {};
 }
@@ -31,11 +36,16 @@ std::optional<EpicStatus> epicStatusFromRawValue(const QString& text)
 QString label(EpicStatus status)
 {
     switch (status) {
-    case EpicStatus::complete: return QStringLiteral("Complete");
-    case EpicStatus::late: return QStringLiteral("Late");
-    case EpicStatus::atRisk: return QStringLiteral("At risk");
-    case EpicStatus::onTrack: return QStringLiteral("On track");
-    case EpicStatus::noDate: return QStringLiteral("No date");
+    case EpicStatus::complete:
+        return QStringLiteral("Complete");
+    case EpicStatus::late:
+        return QStringLiteral("Late");
+    case EpicStatus::atRisk:
+        return QStringLiteral("At risk");
+    case EpicStatus::onTrack:
+        return QStringLiteral("On track");
+    case EpicStatus::noDate:
+        return QStringLiteral("No date");
     }
     return {};
 }

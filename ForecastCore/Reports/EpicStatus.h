@@ -4,7 +4,6 @@
 // schedule judgement from today's day, its dates and its share of finished
 // tickets; no forecast is involved. A read-only query on the main thread.
 
-#include "CivilDate.h"
 #include "Board/EpicProgress.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
@@ -17,13 +16,14 @@
 #include <optional>
 #include <vector>
 
+#include "CivilDate.h"
+
 class Project;
 
 enum class EpicStatus { complete, late, atRisk, onTrack, noDate };
 
-inline constexpr std::array<EpicStatus, 5> allEpicStatuses = {EpicStatus::complete, EpicStatus::late,
-                                                              EpicStatus::atRisk, EpicStatus::onTrack,
-                                                              EpicStatus::noDate};
+inline constexpr std::array<EpicStatus, 5> allEpicStatuses = {
+    EpicStatus::complete, EpicStatus::late, EpicStatus::atRisk, EpicStatus::onTrack, EpicStatus::noDate};
 
 // "complete", "late", "atRisk", "onTrack", "noDate".
 QString rawValue(EpicStatus status);

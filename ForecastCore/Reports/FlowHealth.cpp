@@ -1,26 +1,21 @@
 #include "Reports/FlowHealth.h"
 
-#include "Model/CivilDateConversions.h"
 #include "Forecast/FlowMetricsSnapshot.h"
+#include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 
 #include <algorithm>
 
+#include "NumberText.h"
+
 namespace {
 
-QString oneDecimal(double value)
-{
-    return QString::fromStdString(NumberText::fixed(value, 1));
-}
+QString oneDecimal(double value) { return QString::fromStdString(NumberText::fixed(value, 1)); }
 
 // Days to one decimal below 10, whole days from 10 on.
-QString cycleDaysText(double days)
-{
-    return QString::fromStdString(NumberText::fixed(days, days < 10 ? 1 : 0));
-}
+QString cycleDaysText(double days) { return QString::fromStdString(NumberText::fixed(days, days < 10 ? 1 : 0)); }
 
 double meanCount(std::vector<WeekThroughput>::const_iterator first, std::vector<WeekThroughput>::const_iterator last)
 {
@@ -36,9 +31,12 @@ double meanCount(std::vector<WeekThroughput>::const_iterator first, std::vector<
 QString rawValue(ThroughputTrend trend)
 {
     switch (trend) {
-    case ThroughputTrend::up: return QStringLiteral("up");
-    case ThroughputTrend::level: return QStringLiteral("level");
-    case ThroughputTrend::down: return QStringLiteral("down");
+    case ThroughputTrend::up:
+        return QStringLiteral("up");
+    case ThroughputTrend::level:
+        return QStringLiteral("level");
+    case ThroughputTrend::down:
+        return QStringLiteral("down");
     }
     return {};
 }
@@ -54,9 +52,12 @@ std::optional<ThroughputTrend> throughputTrendFromRawValue(const QString& text)
 QString label(ThroughputTrend trend)
 {
     switch (trend) {
-    case ThroughputTrend::up: return QStringLiteral("Rising");
-    case ThroughputTrend::level: return QStringLiteral("Steady");
-    case ThroughputTrend::down: return QStringLiteral("Falling");
+    case ThroughputTrend::up:
+        return QStringLiteral("Rising");
+    case ThroughputTrend::level:
+        return QStringLiteral("Steady");
+    case ThroughputTrend::down:
+        return QStringLiteral("Falling");
     }
     return {};
 }
@@ -98,12 +99,11 @@ QStringList flowHealthNotes(const FlowHealth& health)
     if (!health.cycle) {
         notes.append(QStringLiteral("No ticket has finished in the last 12 weeks, so there is no cycle time yet."));
     } else {
-        notes.append(QStringLiteral("Half of the tickets finished in the last 12 weeks took ")
-                     + cycleDaysText(health.cycle->p50)
-                     + QStringLiteral(" days or less from start to finish, and 85% took ")
-                     + cycleDaysText(health.cycle->p85) + QStringLiteral(" days or less (")
-                     + integerText(health.cycle->count)
-                     + (health.cycle->count == 1 ? QStringLiteral(" ticket).") : QStringLiteral(" tickets).")));
+        notes.append(
+            QStringLiteral("Half of the tickets finished in the last 12 weeks took ") + cycleDaysText(health.cycle->p50)
+            + QStringLiteral(" days or less from start to finish, and 85% took ") + cycleDaysText(health.cycle->p85)
+            + QStringLiteral(" days or less (") + integerText(health.cycle->count)
+            + (health.cycle->count == 1 ? QStringLiteral(" ticket).") : QStringLiteral(" tickets).")));
     }
 
     if (health.ageingOverP85 > 0) {
@@ -148,8 +148,8 @@ FlowHealth flowHealth(const Project& project, Instant now)
     const std::vector<AgePoint> ages = FlowMetrics::ages(tickets, now);
     health.inProgress = static_cast<int64_t>(ages.size());
     if (health.cycle)
-        health.ageingOverP85 = std::count_if(ages.begin(), ages.end(),
-                                             [&](const AgePoint& p) { return p.ageDays > health.cycle->p85; });
+        health.ageingOverP85 =
+            std::count_if(ages.begin(), ages.end(), [&](const AgePoint& p) { return p.ageDays > health.cycle->p85; });
     health.wipBreaches = wipBreaches(project);
     health.realWeeks = std::count_if(weeks.begin(), weeks.end(), [&](const WeekThroughput& week) {
         return utcMidnight(week.start) >= project.createdAt();

@@ -3,25 +3,20 @@
 #include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace {
 
 constexpr double secondsPerDay = 86'400.0;
 
 // Midnight UTC at the start of the day after `day`.
-double endOfDay(CivilDate day)
-{
-    return static_cast<double>(day.daysSinceEpoch() + 1) * secondsPerDay;
-}
+double endOfDay(CivilDate day) { return static_cast<double>(day.daysSinceEpoch() + 1) * secondsPerDay; }
 
-int64_t utcDayNumber(double seconds)
-{
-    return static_cast<int64_t>(std::floor(seconds / secondsPerDay));
-}
+int64_t utcDayNumber(double seconds) { return static_cast<int64_t>(std::floor(seconds / secondsPerDay)); }
 
 // The project's tickets as sorted times, so that each forecast is judged with
 // a few binary searches instead of a walk over every ticket.
@@ -81,10 +76,10 @@ public:
     // Created before `end` and finished at or after it, archived or not.
     FinishedScope finishedCreatedBeforeAndCompletedFrom(double end) const
     {
-        const auto createdBefore = static_cast<std::size_t>(
-            std::lower_bound(m_finishedByCreation.begin(), m_finishedByCreation.end(), end,
-                             [](const Times& t, double value) { return t.created < value; })
-            - m_finishedByCreation.begin());
+        const auto createdBefore =
+            static_cast<std::size_t>(std::lower_bound(m_finishedByCreation.begin(), m_finishedByCreation.end(), end,
+                                                      [](const Times& t, double value) { return t.created < value; })
+                                     - m_finishedByCreation.begin());
         // Of those created before `end`, the ones finished before it. A ticket
         // finished before `end` was created before it too, unless its dates run
         // backwards; those few are counted apart.
@@ -209,13 +204,20 @@ QString WhenVerdict::label() const
 {
     const QString left = QString::fromStdString(NumberText::integer(remaining)) + QStringLiteral(" left");
     switch (kind) {
-    case Kind::stillOpen: return QStringLiteral("Still open, ") + left;
-    case Kind::pastP95: return QStringLiteral("Past the 95% date, ") + left;
-    case Kind::withinP50: return QStringLiteral("By the 50% date");
-    case Kind::withinP70: return QStringLiteral("By the 70% date");
-    case Kind::withinP85: return QStringLiteral("By the 85% date");
-    case Kind::withinP95: return QStringLiteral("By the 95% date");
-    case Kind::later: return QStringLiteral("Later than the 95% date");
+    case Kind::stillOpen:
+        return QStringLiteral("Still open, ") + left;
+    case Kind::pastP95:
+        return QStringLiteral("Past the 95% date, ") + left;
+    case Kind::withinP50:
+        return QStringLiteral("By the 50% date");
+    case Kind::withinP70:
+        return QStringLiteral("By the 70% date");
+    case Kind::withinP85:
+        return QStringLiteral("By the 85% date");
+    case Kind::withinP95:
+        return QStringLiteral("By the 95% date");
+    case Kind::later:
+        return QStringLiteral("Later than the 95% date");
     }
     return {};
 }

@@ -6,7 +6,6 @@
 // per confidence level the share that came true. Days are UTC days; the end
 // of a day is midnight UTC at the start of the next. A read-only query.
 
-#include "CivilDate.h"
 #include "Model/Instant.h"
 
 #include <QString>
@@ -16,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
 
 class Project;
 
@@ -42,9 +43,9 @@ struct WhenVerdict {
 struct WhenOutcome {
     QUuid id; // the forecast record's
     CivilDate asOf;
-    std::vector<CivilDate> dates; // the days at 50, 70, 85 and 95%
-    int64_t backlogThen = 0;      // the tickets of the forecast's scope, recounted
-    int64_t addedSince = 0;       // created after the as-of day, not archived
+    std::vector<CivilDate> dates;        // the days at 50, 70, 85 and 95%
+    int64_t backlogThen = 0;             // the tickets of the forecast's scope, recounted
+    int64_t addedSince = 0;              // created after the as-of day, not archived
     std::optional<CivilDate> finishedOn; // the day the last scope ticket finished; none while work is open
     WhenVerdict verdict;
 
@@ -77,8 +78,8 @@ struct CalibrationRow {
 };
 
 struct AccuracyReport {
-    std::vector<WhenOutcome> whenOutcomes;     // newest as-of day first
-    std::vector<ByDateOutcome> byDateOutcomes; // newest as-of day first
+    std::vector<WhenOutcome> whenOutcomes;         // newest as-of day first
+    std::vector<ByDateOutcome> byDateOutcomes;     // newest as-of day first
     std::vector<CalibrationRow> whenCalibration;   // levels 50, 70, 85, 95
     std::vector<CalibrationRow> byDateCalibration; // levels 50, 70, 85, 95
 

@@ -4,10 +4,11 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "NumberText.h"
 
 std::vector<ForecastHistoryPoint> forecastHistory(const Project& project)
 {
@@ -21,7 +22,8 @@ std::vector<ForecastHistoryPoint> forecastHistory(const Project& project)
         // Days are read by position: an unreadable day leaves the record out
         // rather than moving a later day onto its level.
         const std::vector<std::optional<CivilDate>> days = record->resultDates();
-        if (days.size() < 4 || !std::all_of(days.begin(), days.begin() + 4, [](const auto& d) { return d.has_value(); }))
+        if (days.size() < 4
+            || !std::all_of(days.begin(), days.begin() + 4, [](const auto& d) { return d.has_value(); }))
             continue;
         const std::optional<CivilDate> asOf = record->asOf();
         if (!asOf)
@@ -29,14 +31,12 @@ std::vector<ForecastHistoryPoint> forecastHistory(const Project& project)
         points.push_back({record->id(), record->runAt(), *asOf, record->backlog(), *days[0], *days[2], *days[3],
                           record->commitment(), record->confidencePct()});
     }
-    std::stable_sort(points.begin(), points.end(), [](const ForecastHistoryPoint& a, const ForecastHistoryPoint& b) {
-        return a.runAt < b.runAt;
-    });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ForecastHistoryPoint& a, const ForecastHistoryPoint& b) { return a.runAt < b.runAt; });
     return points;
 }
 
-std::optional<ForecastHistoryPoint> previousForecast(const std::vector<ForecastHistoryPoint>& history,
-                                                     CivilDate asOf)
+std::optional<ForecastHistoryPoint> previousForecast(const std::vector<ForecastHistoryPoint>& history, CivilDate asOf)
 {
     std::optional<ForecastHistoryPoint> previous;
     for (const ForecastHistoryPoint& point : history)
@@ -67,9 +67,9 @@ QStringList ForecastNarrative::lines(const WhenForecast& forecast, const std::op
                  + QStringLiteral(", and 95% finish by ") + displayText(p95->second) + QStringLiteral("."));
     if (forecast.commitment && forecast.commitmentConfidencePct) {
         const double chance = NumberText::roundHalfAwayFromZero(*forecast.commitmentConfidencePct);
-        const QString word = chance < 50 ? QStringLiteral("low")
-            : chance < 85                ? QStringLiteral("moderate")
-                                         : QStringLiteral("high");
+        const QString word = chance < 50   ? QStringLiteral("low")
+                             : chance < 85 ? QStringLiteral("moderate")
+                                           : QStringLiteral("high");
         lines.append(QStringLiteral("The agreed date is ") + displayText(*forecast.commitment)
                      + QStringLiteral(". The chance of meeting it is ")
                      + QString::fromStdString(NumberText::fixed(chance, 0)) + QStringLiteral("% (") + word

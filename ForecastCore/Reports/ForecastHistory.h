@@ -3,7 +3,6 @@
 // Logged "when" forecasts as a time series, and the plain-English sentences
 // at the head of the one-page forecast report.
 
-#include "CivilDate.h"
 #include "Forecast/ForecastInput.h"
 #include "Model/Instant.h"
 
@@ -13,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
 
 class Project;
 
@@ -36,8 +37,7 @@ std::vector<ForecastHistoryPoint> forecastHistory(const Project& project);
 
 // The last point of `history` whose as-of day lies strictly before `asOf`:
 // what a new forecast is compared with.
-std::optional<ForecastHistoryPoint> previousForecast(const std::vector<ForecastHistoryPoint>& history,
-                                                     CivilDate asOf);
+std::optional<ForecastHistoryPoint> previousForecast(const std::vector<ForecastHistoryPoint>& history, CivilDate asOf);
 
 namespace ForecastNarrative {
 

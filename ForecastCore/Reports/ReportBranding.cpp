@@ -12,13 +12,13 @@ const QString ReportBranding::creditLine = QStringLiteral("Created with Vendrimo
 bool operator==(const ReportBranding& a, const ReportBranding& b)
 {
     return Text::canonicallyEqual(a.preparedBy, b.preparedBy) && Text::canonicallyEqual(a.organisation, b.organisation)
-        && Text::canonicallyEqual(a.contact, b.contact) && a.logoPNG == b.logoPNG;
+           && Text::canonicallyEqual(a.contact, b.contact) && a.logoPNG == b.logoPNG;
 }
 
 std::optional<QString> ReportBranding::preparedByLine() const
 {
     QStringList parts;
-    for (const QString& part : { Text::trimmed(preparedBy), Text::trimmed(organisation) }) {
+    for (const QString& part : {Text::trimmed(preparedBy), Text::trimmed(organisation)}) {
         if (!part.isEmpty())
             parts.append(part);
     }
@@ -29,10 +29,10 @@ std::optional<QString> ReportBranding::preparedByLine() const
 
 QByteArray ReportBranding::toJson() const
 {
-    QJsonObject object {
-        { QStringLiteral("preparedBy"), preparedBy },
-        { QStringLiteral("organisation"), organisation },
-        { QStringLiteral("contact"), contact },
+    QJsonObject object{
+        {QStringLiteral("preparedBy"), preparedBy},
+        {QStringLiteral("organisation"), organisation},
+        {QStringLiteral("contact"), contact},
     };
     if (logoPNG)
         object.insert(QStringLiteral("logoPNG"), QString::fromLatin1(logoPNG->toBase64()));
@@ -67,9 +67,9 @@ std::optional<ReportBranding> ReportBranding::fromJson(const QByteArray& json)
 
     ReportBranding branding;
     const std::pair<QString, QString*> texts[] = {
-        { QStringLiteral("preparedBy"), &branding.preparedBy },
-        { QStringLiteral("organisation"), &branding.organisation },
-        { QStringLiteral("contact"), &branding.contact },
+        {QStringLiteral("preparedBy"), &branding.preparedBy},
+        {QStringLiteral("organisation"), &branding.organisation},
+        {QStringLiteral("contact"), &branding.contact},
     };
     for (const auto& [key, field] : texts) {
         const QJsonValue value = object.value(key);

@@ -1,11 +1,10 @@
 #include "Reports/RiskReport.h"
 
-#include "Model/CivilDateConversions.h"
 #include "Forecast/FlowMetricsSnapshot.h"
+#include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 #include "Reports/ProjectSummary.h"
 
 #include <QHash>
@@ -13,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ QString overdueDetail(CivilDate due, int64_t daysLate)
 {
     // "s" only above 1: a ticket due earlier today reads "0 day late".
     return QStringLiteral("due ") + displayText(due) + QStringLiteral(", ") + integerText(daysLate)
-        + (daysLate > 1 ? QStringLiteral(" days late") : QStringLiteral(" day late"));
+           + (daysLate > 1 ? QStringLiteral(" days late") : QStringLiteral(" day late"));
 }
 
 QString ageingDetail(double ageDays, bool flagged)
 {
     const auto wholeDays = static_cast<int64_t>(std::trunc(ageDays));
     QString detail = integerText(wholeDays) + (wholeDays == 1 ? QStringLiteral(" day") : QStringLiteral(" days"))
-        + QStringLiteral(" in progress");
+                     + QStringLiteral(" in progress");
     if (flagged)
         detail += QStringLiteral(", older than 85% of finished work");
     return detail;
@@ -60,8 +61,8 @@ QString ageingDetail(double ageDays, bool flagged)
 bool RiskReport::isClear() const
 {
     return blocked.empty() && overdue.empty()
-        && std::none_of(ageing.begin(), ageing.end(), [](const RiskTicket& t) { return t.flagged; })
-        && wipBreaches.empty() && lateEpics.empty() && atRiskEpics.empty();
+           && std::none_of(ageing.begin(), ageing.end(), [](const RiskTicket& t) { return t.flagged; })
+           && wipBreaches.empty() && lateEpics.empty() && atRiskEpics.empty();
 }
 
 std::vector<WIPBreach> wipBreaches(const Project& project)
@@ -109,8 +110,7 @@ RiskReport riskReport(const Project& project, Instant now, const UserCalendar& c
     for (const AgePoint& point : FlowMetrics::ages(tickets, now)) {
         const bool flagged = report.p85CycleDays && point.ageDays > *report.p85CycleDays;
         const Ticket* ticket = byId.value(point.id, nullptr);
-        report.ageing.push_back({point.id, point.reference, point.title,
-                                 ticket ? assigneeName(*ticket) : std::nullopt,
+        report.ageing.push_back({point.id, point.reference, point.title, ticket ? assigneeName(*ticket) : std::nullopt,
                                  ageingDetail(point.ageDays, flagged), flagged});
     }
 

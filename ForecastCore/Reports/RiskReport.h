@@ -5,9 +5,9 @@
 // late and at-risk epics, each ticket with a one-line English reason. A
 // read-only query on the main thread.
 
-#include "Reports/EpicStatus.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
+#include "Reports/EpicStatus.h"
 
 #include <QString>
 #include <QUuid>

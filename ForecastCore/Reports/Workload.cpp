@@ -3,8 +3,8 @@
 #include "Model/CivilDateConversions.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Reports/ProjectSummary.h"
 #include "Model/Text.h"
+#include "Reports/ProjectSummary.h"
 
 #include <QHash>
 
@@ -16,8 +16,7 @@ const QString unassignedId = QStringLiteral("unassigned");
 
 } // namespace
 
-std::vector<WorkloadRow> workload(const Project& project, Instant now, int64_t recentDays,
-                                  const UserCalendar& calendar)
+std::vector<WorkloadRow> workload(const Project& project, Instant now, int64_t recentDays, const UserCalendar& calendar)
 {
     if (project.modelContext())
         project.modelContext()->requireOwningThread();

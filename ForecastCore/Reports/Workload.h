@@ -15,12 +15,12 @@
 class Project;
 
 struct WorkloadRow {
-    QString id;   // the person's id in upper case, or "unassigned"
-    QString name; // the person's name, or "Unassigned"
-    int64_t notStarted = 0; // open; no column, or any column type but In Progress
-    int64_t inProgress = 0; // open; In Progress column
-    int64_t blocked = 0;    // open; flagged or waiting on an open blocker
-    int64_t overdue = 0;    // open; due on a calendar day before today
+    QString id;               // the person's id in upper case, or "unassigned"
+    QString name;             // the person's name, or "Unassigned"
+    int64_t notStarted = 0;   // open; no column, or any column type but In Progress
+    int64_t inProgress = 0;   // open; In Progress column
+    int64_t blocked = 0;      // open; flagged or waiting on an open blocker
+    int64_t overdue = 0;      // open; due on a calendar day before today
     int64_t doneRecently = 0; // finished within the recent window, archived or not
 
     int64_t open() const { return notStarted + inProgress; }

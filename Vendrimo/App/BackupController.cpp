@@ -1,13 +1,10 @@
 #include "App/BackupController.h"
 
-#include <QDateTime>
-
 #include "Backup/Backup.h"
 
-void BackupController::takeBackup(Instant now)
-{
-    m_backup = BackupDocument { Backup::makeBackup(m_context, now) };
-}
+#include <QDateTime>
+
+void BackupController::takeBackup(Instant now) { m_backup = BackupDocument{Backup::makeBackup(m_context, now)}; }
 
 void BackupController::writeBackup(const QString& path) const
 {
@@ -21,9 +18,9 @@ QString BackupController::restore(const QString& path)
 {
     const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
     if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-        throw BackupFileError(*error == FileDocumentError::tooLarge
-                ? QStringLiteral("This file is larger than 512 MB, more than a Vendrimo backup can be.")
-                : description(*error));
+        throw BackupFileError(*error == FileDocumentError::tooLarge ? QStringLiteral(
+                                  "This file is larger than 512 MB, more than a Vendrimo backup can be.")
+                                                                    : description(*error));
     }
     const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
     return restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size());

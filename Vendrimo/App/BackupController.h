@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
-
 #include "Kit/FileDocuments.h"
 #include "Model/Instant.h"
 #include "Model/UserFacingError.h"
+
+#include <QString>
+
+#include <optional>
 
 class ModelContext;
 class QDateTime;

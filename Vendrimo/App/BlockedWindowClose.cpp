@@ -6,14 +6,14 @@
 #include <QMetaObject>
 
 #include <cstdlib>
-
 #include <xcb/xcb.h>
 
 namespace {
 
 std::uint32_t internedAtom(xcb_connection_t* connection, const QByteArray& name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.constData());
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.constData());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const std::uint32_t atom = reply ? reply->atom : 0;
     std::free(reply);
@@ -22,8 +22,7 @@ std::uint32_t internedAtom(xcb_connection_t* connection, const QByteArray& name)
 
 } // namespace
 
-BlockedWindowClose::BlockedWindowClose(QWidget& window)
-    : m_window(&window)
+BlockedWindowClose::BlockedWindowClose(QWidget& window) : m_window(&window)
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())

@@ -1,5 +1,14 @@
 #include "App/ForecastApp.h"
 
+#include "App/MainWindow.h"
+#include "App/SingleInstance.h"
+#include "App/TimingProbe.h"
+#include "Kit/Appearance.h"
+#include "Kit/ScreenFit.h"
+#include "Kit/ViewHelpers.h"
+#include "Kit/WheelRule.h"
+#include "Model/Persistence.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -9,15 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "Kit/Appearance.h"
-#include "Kit/ScreenFit.h"
-#include "App/MainWindow.h"
-#include "App/SingleInstance.h"
-#include "App/TimingProbe.h"
-#include "Model/Persistence.h"
-#include "Kit/ViewHelpers.h"
-#include "Kit/WheelRule.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ void reportOpeningFailure(const QString& sentence)
 } // namespace
 
 ForecastApp::ForecastApp(std::unique_ptr<ModelContainer> container)
-    : m_container(std::move(container))
-    , m_window(std::make_unique<MainWindow>(m_container->mainContext()))
+    : m_container(std::move(container)), m_window(std::make_unique<MainWindow>(m_container->mainContext()))
 {
 }
 

@@ -48,7 +48,7 @@ HelpTopic parseTopic(const QString& text)
     HelpBlock* openList = nullptr;
     auto addBlock = [&](HelpBlock block) -> HelpBlock* {
         if (!section) {
-            topic.sections.append({ QUuid::createUuid(), std::nullopt, {} });
+            topic.sections.append({QUuid::createUuid(), std::nullopt, {}});
             section = &topic.sections.last();
         }
         section->blocks.append(std::move(block));
@@ -58,7 +58,7 @@ HelpTopic parseTopic(const QString& text)
         if (openList && openList->kind == kind)
             openList->texts.append(item);
         else
-            openList = addBlock({ kind, { item } });
+            openList = addBlock({kind, {item}});
     };
 
     for (qsizetype i = 4; i < lines.size(); ++i) {
@@ -66,7 +66,7 @@ HelpTopic parseTopic(const QString& text)
         if (line.isEmpty()) {
             openList = nullptr;
         } else if (line.startsWith(QLatin1String("## "))) {
-            topic.sections.append({ QUuid::createUuid(), line.mid(3), {} });
+            topic.sections.append({QUuid::createUuid(), line.mid(3), {}});
             section = &topic.sections.last();
             openList = nullptr;
         } else if (line.startsWith(QLatin1String("- "))) {
@@ -90,7 +90,7 @@ QList<HelpTopic> build()
     // The file names' numbers give the reading order.
     const QDir folder(QStringLiteral(":/help"));
     QList<HelpTopic> topics;
-    for (const QString& name : folder.entryList({ QStringLiteral("*.md") }, QDir::Files, QDir::Name)) {
+    for (const QString& name : folder.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
         QFile file(folder.filePath(name));
         if (file.open(QIODevice::ReadOnly))
             topics.append(parseTopic(QString::fromUtf8(file.readAll())));
@@ -102,7 +102,7 @@ QList<HelpTopic> build()
 
 QString HelpTopic::searchText() const
 {
-    QStringList parts { title, summary };
+    QStringList parts{title, summary};
     for (const HelpSection& section : sections) {
         if (section.heading)
             parts.append(*section.heading);
@@ -139,8 +139,8 @@ QList<const HelpTopic*> search(const QList<HelpTopic>& topics, const QString& qu
             continue;
         }
         const QString haystack = t.searchText();
-        const bool all = std::all_of(words.begin(), words.end(),
-            [&](const QString& word) { return haystack.contains(word); });
+        const bool all =
+            std::all_of(words.begin(), words.end(), [&](const QString& word) { return haystack.contains(word); });
         if (all)
             found.append(&t);
     }

@@ -35,10 +35,10 @@ struct HelpBlock {
     // One text for text and note blocks; the items, in order, for lists.
     QStringList texts;
 
-    static HelpBlock text(const QString& text) { return { Kind::text, { text } }; }
-    static HelpBlock bullets(const QStringList& items) { return { Kind::bullets, items }; }
-    static HelpBlock steps(const QStringList& items) { return { Kind::steps, items }; }
-    static HelpBlock note(const QString& text) { return { Kind::note, { text } }; }
+    static HelpBlock text(const QString& text) { return {Kind::text, {text}}; }
+    static HelpBlock bullets(const QStringList& items) { return {Kind::bullets, items}; }
+    static HelpBlock steps(const QStringList& items) { return {Kind::steps, items}; }
+    static HelpBlock note(const QString& text) { return {Kind::note, {text}}; }
 };
 
 struct HelpSection {
@@ -48,7 +48,7 @@ struct HelpSection {
 };
 
 struct HelpTopic {
-    QString id;     // short and stable, unique among the topics
+    QString id; // short and stable, unique among the topics
     QString title;
     QString symbol; // the icon's symbol name
     QString summary;

@@ -1,14 +1,14 @@
 #include "App/HelpTopicView.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ QString codeAndEmphasis(QStringView markup)
         }
         html += emphasis(markup.mid(i, open - i));
         html += QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono'; background-color:#EEF0F3;\">")
-            + markup.mid(open + 1, close - open - 1).toString().toHtmlEscaped()
-            + QStringLiteral("</code>");
+                + markup.mid(open + 1, close - open - 1).toString().toHtmlEscaped() + QStringLiteral("</code>");
         i = close + 1;
     }
     return html;
@@ -96,9 +95,7 @@ QLabel* textLabel(const QString& markup, const QFont& font)
 // The number of a step in a filled accent circle.
 class StepNumber : public QWidget {
 public:
-    explicit StepNumber(int number, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_number(number)
+    explicit StepNumber(int number, QWidget* parent = nullptr) : QWidget(parent), m_number(number)
     {
         setFixedSize(20, 20);
         setObjectName(QStringLiteral("stepNumber"));
@@ -149,14 +146,9 @@ QWidget* listRow(QWidget* marker, int spacing, const QString& markup)
 
 } // namespace
 
-QString helpMarkupToHtml(const QString& markup)
-{
-    return codeAndEmphasis(markup);
-}
+QString helpMarkupToHtml(const QString& markup) { return codeAndEmphasis(markup); }
 
-HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent)
-    : QWidget(parent)
-    , m_topicId(topic.id)
+HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent) : QWidget(parent), m_topicId(topic.id)
 {
     setObjectName(QStringLiteral("helpTopic"));
     auto* column = new QVBoxLayout(this);
@@ -244,7 +236,8 @@ QWidget* HelpTopicView::render(const HelpBlock& block)
     case HelpBlock::Kind::note: {
         auto* frame = new QFrame;
         frame->setObjectName(QStringLiteral("noteBlock"));
-        frame->setStyleSheet(QStringLiteral("#noteBlock { background-color: rgba(249, 115, 22, 26); border-radius: 8px; }"));
+        frame->setStyleSheet(
+            QStringLiteral("#noteBlock { background-color: rgba(249, 115, 22, 26); border-radius: 8px; }"));
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);

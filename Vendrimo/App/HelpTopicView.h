@@ -1,9 +1,9 @@
 #pragma once
 
+#include "App/HelpContent.h"
+
 #include <QString>
 #include <QWidget>
-
-#include "App/HelpContent.h"
 
 // One help topic drawn block by block: its header, a divider, then each
 // section's heading and blocks. Every text is selectable.

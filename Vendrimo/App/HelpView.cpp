@@ -1,5 +1,10 @@
 #include "App/HelpView.h"
 
+#include "App/HelpTopicView.h"
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,11 +15,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "App/HelpTopicView.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 QIcon topicIcon(const QString& symbol)
 {
     QIcon icon;
-    for (qreal ratio : { 1.0, 2.0 }) {
+    for (qreal ratio : {1.0, 2.0}) {
         icon.addPixmap(symbolPixmap(symbol, accentColour(), 18, ratio), QIcon::Normal);
         icon.addPixmap(symbolPixmap(symbol, Qt::white, 18, ratio), QIcon::Selected);
     }
@@ -43,8 +43,7 @@ QIcon topicIcon(const QString& symbol)
 
 } // namespace
 
-HelpView::HelpView(QWidget* parent)
-    : QWidget(parent)
+HelpView::HelpView(QWidget* parent) : QWidget(parent)
 {
     setMinimumSize(820, 560);
     const QList<HelpTopic>& all = HelpContent::topics();
@@ -66,7 +65,7 @@ HelpView::HelpView(QWidget* parent)
     m_search->setPlaceholderText(QStringLiteral("Search help"));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(symbolIcon(QStringLiteral("magnifyingglass"), secondaryTextColour(), 16),
-        QLineEdit::LeadingPosition);
+                        QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(30);
     sideLayout->addWidget(m_search);
 
@@ -76,12 +75,11 @@ HelpView::HelpView(QWidget* parent)
     m_list->setIconSize(QSize(18, 18));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: transparent; outline: 0; }"
-        "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: #1F2328; }"
-        "QListWidget::item:selected { background: %1; color: white; }"
-        "QListWidget::item:hover:!selected { background: rgba(0, 0, 0, 14); }")
-                             .arg(accentColour().name()));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; outline: 0; }"
+                                         "QListWidget::item { padding: 6px 6px; border-radius: 6px; color: #1F2328; }"
+                                         "QListWidget::item:selected { background: %1; color: white; }"
+                                         "QListWidget::item:hover:!selected { background: rgba(0, 0, 0, 14); }")
+                              .arg(accentColour().name()));
     sideLayout->addWidget(m_list, 1);
 
     m_noResults = new QWidget(m_list->viewport());
@@ -96,7 +94,7 @@ HelpView::HelpView(QWidget* parent)
     m_noResultsTitle->setObjectName(QStringLiteral("noResultsTitle"));
     noResultsLayout->addWidget(m_noResultsTitle);
     noResultsLayout->addWidget(plainLabel(QStringLiteral("Check the spelling or try a new search."),
-        fontFor(TextStyle::callout), secondaryTextColour()));
+                                          fontFor(TextStyle::callout), secondaryTextColour()));
     m_noResults->hide();
     m_list->viewport()->installEventFilter(this);
 
@@ -144,7 +142,7 @@ HelpView::HelpView(QWidget* parent)
     const int itemChrome = 2 * 6 + m_list->iconSize().width() + 36 + 2 * m_list->frameWidth();
     const int sidebarWidth = qMax(230, sideMargins.left() + sideMargins.right() + itemChrome + longestTitle);
     sidebar->setMinimumWidth(sidebarWidth);
-    splitter->setSizes({ sidebarWidth, 750 });
+    splitter->setSizes({sidebarWidth, 750});
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,17 +166,15 @@ HelpView::HelpView(QWidget* parent)
 
 QString HelpView::query() const { return m_search->text(); }
 
-QList<const HelpTopic*> HelpView::topics() const
-{
-    return HelpContent::search(HelpContent::topics(), query());
-}
+QList<const HelpTopic*> HelpView::topics() const { return HelpContent::search(HelpContent::topics(), query()); }
 
 void HelpView::queryChanged()
 {
     const QList<const HelpTopic*> found = topics();
     if (!found.isEmpty()) {
-        const bool selectionFound = m_selection
-            && std::any_of(found.begin(), found.end(), [&](const HelpTopic* t) { return t->id == *m_selection; });
+        const bool selectionFound = m_selection && std::any_of(found.begin(), found.end(), [&](const HelpTopic* t) {
+                                        return t->id == *m_selection;
+                                    });
         if (!selectionFound)
             m_selection = found.first()->id;
     }
@@ -241,8 +237,8 @@ void HelpView::positionNoResults()
 {
     const QRect area = m_list->viewport()->rect();
     const int height = m_noResults->sizeHint().height();
-    m_noResults->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3),
-        area.width() - 16, height);
+    m_noResults->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3), area.width() - 16,
+                             height);
 }
 
 bool HelpView::eventFilter(QObject* watched, QEvent* event)
@@ -252,9 +248,7 @@ bool HelpView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-HelpWindow::HelpWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_view(new HelpView)
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_view(new HelpView)
 {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(QStringLiteral("Vendrimo Help"));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "App/HelpContent.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-
-#include "App/HelpContent.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,5 +1,17 @@
 #include "App/MainWindow.h"
 
+#include "App/BlockedWindowClose.h"
+#include "App/HelpView.h"
+#include "App/MaximiseOnLaunch.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Reports/BrandingSettingsView.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,20 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "App/BlockedWindowClose.h"
-#include "Reports/BrandingSettingsView.h"
-#include "Kit/ErrorAlert.h"
-#include "App/HelpView.h"
-#include "App/MaximiseOnLaunch.h"
-#include "App/ProjectWindow.h"
-#include "Board/TicketDetailView.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Kit/ViewHelpers.h"
-#include "App/RootView.h"
-
-MainWindow::MainWindow(ModelContext& context, QWidget* parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(ModelContext& context, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Vendrimo"));
@@ -66,13 +65,13 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent)
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* openHelp = help->addAction(QStringLiteral("Vendrimo Help"), this, &MainWindow::showHelp);
     openHelp->setObjectName(QStringLiteral("helpAction"));
-    openHelp->setShortcuts({ QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(Qt::Key_F1) });
+    openHelp->setShortcuts({QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(Qt::Key_F1)});
     openHelp->setShortcutContext(Qt::ApplicationShortcut);
 
     // A sheet blocks its window, menu bar and shortcuts included: quitting,
     // the settings and the help come along into whichever of the
     // application's windows has the focus.
-    m_everywhere = { quit, settings, openHelp };
+    m_everywhere = {quit, settings, openHelp};
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && ownsWindow(*now->window()))
             now->window()->addActions(m_everywhere);

@@ -6,9 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-MaximiseOnLaunch::MaximiseOnLaunch(QWidget* window)
-    : QObject(window)
-    , m_window(window)
+MaximiseOnLaunch::MaximiseOnLaunch(QWidget* window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);
 }
@@ -50,7 +48,7 @@ void MaximiseOnLaunch::fillScreen(QWidget* window)
     // manager draws are known once the window is on screen.
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    const QMargins decorations(inner.left() - frame.left(), inner.top() - frame.top(),
-        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const QMargins decorations(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                               frame.bottom() - inner.bottom());
     window->setGeometry(screen->availableGeometry().marginsRemoved(decorations));
 }

@@ -1,14 +1,14 @@
 #include "App/NewProjectSheet.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy)
 } // namespace
 
 NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
-    : Sheet(parent)
-    , m_onCreate(std::move(onCreate))
+    : Sheet(parent), m_onCreate(std::move(onCreate))
 {
     setObjectName(QStringLiteral("newProjectSheet"));
     setWindowTitle(QStringLiteral("New project"));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Kit/Sheet.h"
+
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-#include "Kit/Sheet.h"
 
 class QLabel;
 class QLineEdit;

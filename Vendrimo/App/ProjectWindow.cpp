@@ -1,5 +1,36 @@
 #include "App/ProjectWindow.h"
 
+#include "Board/AddColumnSheet.h"
+#include "Board/ArchivedView.h"
+#include "Board/BoardService.h"
+#include "Board/CalendarView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/FilterBar.h"
+#include "Board/PeopleSheet.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketDetailView.h"
+#include "Board/TicketListView.h"
+#include "DevPacks/DevPackSheet.h"
+#include "Forecast/FlowView.h"
+#include "Forecast/ForecastView.h"
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketSheet.h"
+#include "Import/ImportView.h"
+#include "Kit/Appearance.h"
+#include "Kit/ElidedLabel.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FocusRing.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/EpicsView.h"
+#include "Planning/IterationsView.h"
+#include "Planning/RoadmapView.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportsSheet.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -9,46 +40,15 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QTimer>
-#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include "Board/AddColumnSheet.h"
-#include "Board/ArchivedView.h"
-#include "Board/CalendarView.h"
-#include "Board/ColumnSettingsSheet.h"
-#include "Board/PeopleSheet.h"
-#include "DevPacks/DevPackSheet.h"
-#include "Board/TicketListView.h"
-#include "Reports/ProjectSetupSheet.h"
-#include "Reports/ReportsSheet.h"
-#include "Kit/Appearance.h"
-#include "Board/BoardService.h"
-#include "Kit/ElidedLabel.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FocusRing.h"
-#include "Kit/FormParts.h"
-#include "Board/FilterBar.h"
-#include "Import/ImportView.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketDetailView.h"
-#include "Forecast/FlowView.h"
-#include "Forecast/ForecastView.h"
-#include "Planning/EpicDetailSheet.h"
-#include "Planning/EpicsView.h"
-#include "Planning/IterationsView.h"
-#include "Planning/RoadmapView.h"
-#include "Formats/TicketCSV.h"
-#include "Formats/TicketSheet.h"
-#include "Kit/ViewHelpers.h"
 
 QString title(ProjectViewMode mode)
 {
@@ -78,7 +78,7 @@ QString title(ProjectViewMode mode)
 bool showsFilterBar(ProjectViewMode mode)
 {
     return mode == ProjectViewMode::board || mode == ProjectViewMode::list || mode == ProjectViewMode::calendar
-        || mode == ProjectViewMode::archived;
+           || mode == ProjectViewMode::archived;
 }
 
 namespace {
@@ -97,11 +97,7 @@ QWidget* placeholder(ProjectViewMode mode)
 // Room enough for the overflow button to read as a button, not a sliver.
 class ToolbarStyle : public QProxyStyle {
 public:
-    explicit ToolbarStyle(QObject* owner)
-        : QProxyStyle()
-    {
-        setParent(owner);
-    }
+    explicit ToolbarStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_ToolBarExtensionExtent)
@@ -124,7 +120,7 @@ QString modeControlStyle(bool compact)
                "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
                "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }")
                .arg(compact ? compactPadding : roomyPadding)
-        + focusRingRule(QStringLiteral("#modeControl QToolButton"));
+           + focusRingRule(QStringLiteral("#modeControl QToolButton"));
 }
 
 // A few letters of the project's name always show: the toolbar's entries
@@ -211,10 +207,10 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         auto* segment = new QToolButton;
         segment->setText(title(mode));
         const int number = static_cast<int>(m_modeButtons->buttons().size()) + 1;
-        segment->setToolTip(title(mode) + QStringLiteral(" (")
-                            + QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number))
-                                  .toString(QKeySequence::NativeText)
-                            + u')');
+        segment->setToolTip(
+            title(mode) + QStringLiteral(" (")
+            + QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number)).toString(QKeySequence::NativeText)
+            + u')');
         segment->setCheckable(true);
         segment->setChecked(mode == m_mode);
         segment->setFocusPolicy(Qt::TabFocus);
@@ -233,20 +229,20 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_toolbar->setMovable(false);
     m_toolbar->setStyle(new ToolbarStyle(m_toolbar));
     m_toolbar->setFloatable(false);
-    m_toolbar->setStyleSheet(QStringLiteral(
-        "QToolBar { border: none; background: transparent; spacing: 2px; }"
-        "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
-        "QToolButton:hover { background: rgba(31, 35, 40, 0.07); }"
-        "QToolButton:disabled { color: #9CA3AF; }"
-        "QToolButton::menu-indicator { image: none; width: 0; }"
-        // The entries that do not fit fold behind this button.
-        "QToolBarExtension { qproperty-icon: url(:/icons/chevron.right.2.svg); padding: 4px; }"));
+    m_toolbar->setStyleSheet(
+        QStringLiteral("QToolBar { border: none; background: transparent; spacing: 2px; }"
+                       "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
+                       "QToolButton:hover { background: rgba(31, 35, 40, 0.07); }"
+                       "QToolButton:disabled { color: #9CA3AF; }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }"
+                       // The entries that do not fit fold behind this button.
+                       "QToolBarExtension { qproperty-icon: url(:/icons/chevron.right.2.svg); padding: 4px; }"));
     // The toolbar shows the plain name; the menu bar, which holds the same
     // entries, names them as menus do, with a mnemonic and an ellipsis where
     // a window opens.
     const auto entry = [this](const QString& name, const QString& menuText, const QString& symbol) {
         QIcon icon = symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16);
-        for (qreal ratio : { 1.0, 2.0 })
+        for (qreal ratio : {1.0, 2.0})
             icon.addPixmap(symbolPixmap(symbol, QColor(0xB8, 0xBE, 0xC6), 16, ratio), QIcon::Disabled);
         QAction* action = m_toolbar->addAction(icon, menuText);
         action->setIconText(name);
@@ -271,10 +267,12 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
                                 QStringLiteral("person.crop.rectangle"));
     m_projectSetupEntry->setEnabled(m_project != nullptr);
     connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
-    QAction* devPacks = entry(QStringLiteral("Dev packs"), QStringLiteral("&Dev packs\u2026"), QStringLiteral("paperplane"));
+    QAction* devPacks =
+        entry(QStringLiteral("Dev packs"), QStringLiteral("&Dev packs\u2026"), QStringLiteral("paperplane"));
     devPacks->setEnabled(m_project != nullptr);
     connect(devPacks, &QAction::triggered, this, &ProjectWindow::showDevPacks);
-    QAction* reports = entry(QStringLiteral("Reports"), QStringLiteral("&Reports\u2026"), QStringLiteral("doc.richtext"));
+    QAction* reports =
+        entry(QStringLiteral("Reports"), QStringLiteral("&Reports\u2026"), QStringLiteral("doc.richtext"));
     reports->setEnabled(m_project != nullptr);
     connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
     row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
@@ -309,7 +307,7 @@ void ProjectWindow::fitToolbarRow()
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
     m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon
-                                                                             : Qt::ToolButtonIconOnly);
+                                                                            : Qt::ToolButtonIconOnly);
     // The project's name before the entries: they fold into the toolbar's
     // overflow menu first, and the toolbar gets no more than the name leaves
     // (else the row's layout would cut both alike).
@@ -364,7 +362,8 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     case ProjectViewMode::epics:
         return new EpicsView(m_context, *m_project, this);
     case ProjectViewMode::iterations:
-        return new IterationsView(m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
+        return new IterationsView(
+            m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
     case ProjectViewMode::roadmap:
         return new RoadmapView(m_context, *m_project, [this](Epic& epic) { openEpic(&epic); });
     default:
@@ -443,8 +442,8 @@ void ProjectWindow::presentTicketEditor()
     }
     if (!m_selectedTicket || m_ticketEditor)
         return;
-    m_ticketEditor = new TicketDetailView(m_context, *m_selectedTicket, [this](Ticket& ticket) { deleteTicket(ticket); },
-                                          this);
+    m_ticketEditor = new TicketDetailView(
+        m_context, *m_selectedTicket, [this](Ticket& ticket) { deleteTicket(ticket); }, this);
     // However the editor closes (Done, Escape, archiving), the selection goes with it.
     connect(m_ticketEditor, &QDialog::finished, this, [this, editor = m_ticketEditor] {
         if (editor != m_ticketEditor)
@@ -539,7 +538,8 @@ void ProjectWindow::openEpic(Epic* epic)
     }
     m_editingEpic = epic;
     if (epic) {
-        m_epicSheet = new EpicDetailSheet(m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
+        m_epicSheet = new EpicDetailSheet(
+            m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
         // However the sheet closes, nothing is being edited any more.
         connect(m_epicSheet, &QDialog::finished, this, [this, sheet = m_epicSheet.data()] {
             if (m_epicSheet != sheet)
@@ -590,7 +590,7 @@ void ProjectWindow::exportCSV()
 {
     if (!m_project)
         return;
-    m_exportDocument = CSVDocument { TicketCSV::exportTickets(*m_project) };
+    m_exportDocument = CSVDocument{TicketCSV::exportTickets(*m_project)};
     openExportPanel(CSVDocument::nameFilters(), QStringLiteral("csv"), [this](const QString& path) {
         return m_exportDocument ? m_exportDocument->write(path) : std::nullopt;
     });
@@ -600,7 +600,7 @@ void ProjectWindow::exportExcel()
 {
     if (!m_project)
         return;
-    m_excelDocument = XLSXDocument { TicketSheet::xlsx(*m_project, QTimeZone::systemTimeZone()) };
+    m_excelDocument = XLSXDocument{TicketSheet::xlsx(*m_project, QTimeZone::systemTimeZone())};
     openExportPanel(XLSXDocument::nameFilters(), QStringLiteral("xlsx"), [this](const QString& path) {
         return m_excelDocument ? m_excelDocument->write(path) : std::nullopt;
     });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+#include "Kit/FileDocuments.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
@@ -9,9 +12,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-#include "Kit/FileDocuments.h"
-#include "Board/TicketFilter.h"
 
 class AddColumnSheet;
 class BoardColumn;
@@ -47,9 +47,9 @@ struct ModelChange;
 enum class ProjectViewMode { board, list, calendar, roadmap, epics, iterations, forecast, flow, archived };
 
 inline constexpr std::array<ProjectViewMode, 9> allProjectViewModes = {
-    ProjectViewMode::board,      ProjectViewMode::list,     ProjectViewMode::calendar,
-    ProjectViewMode::roadmap,    ProjectViewMode::epics,    ProjectViewMode::iterations,
-    ProjectViewMode::forecast,   ProjectViewMode::flow,     ProjectViewMode::archived};
+    ProjectViewMode::board,    ProjectViewMode::list,  ProjectViewMode::calendar,
+    ProjectViewMode::roadmap,  ProjectViewMode::epics, ProjectViewMode::iterations,
+    ProjectViewMode::forecast, ProjectViewMode::flow,  ProjectViewMode::archived};
 
 // "Board", "List", ... "Archived": the segment's title and the mode's name.
 QString title(ProjectViewMode mode);
@@ -207,7 +207,7 @@ private:
     ElidedLabel* m_name = nullptr;
     QWidget* m_modeControl = nullptr;
     QButtonGroup* m_modeButtons = nullptr;
-    std::array<QAction*, 9> m_modeShortcuts {};
+    std::array<QAction*, 9> m_modeShortcuts{};
     QToolBar* m_toolbar = nullptr;
     int m_toolbarTextWidth = 0;
     bool m_compactModes = false;

@@ -1,5 +1,19 @@
 #include "App/RootView.h"
 
+#include "App/NewProjectSheet.h"
+#include "App/ProjectWindow.h"
+#include "Board/BoardService.h"
+#include "Forecast/ForecastService.h"
+#include "Kit/Appearance.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/DestructiveConfirmation.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FocusRing.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -8,8 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -18,20 +32,6 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Board/BoardService.h"
-#include "Kit/ContentUnavailableView.h"
-#include "Kit/DestructiveConfirmation.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FocusRing.h"
-#include "Kit/FormParts.h"
-#include "Forecast/ForecastService.h"
-#include "Model/Models.h"
-#include "App/NewProjectSheet.h"
-#include "App/ProjectWindow.h"
-#include "Model/Text.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ public:
     {
         const QFontMetrics name(fontFor(TextStyle::headline));
         const QFontMetrics caption(fontFor(TextStyle::caption));
-        return { 180, 8 + name.height() + 2 + caption.height() + 8 };
+        return {180, 8 + name.height() + 2 + caption.height() + 8};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -76,25 +76,23 @@ public:
         const QFontMetrics nameMetrics(nameFont);
         painter->setFont(nameFont);
         painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::WindowText));
-        const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        const QString name =
+            nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
         painter->drawText(QRect(text.left(), text.top(), text.width(), nameMetrics.height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
         painter->setFont(captionFont);
         painter->setPen(selected ? QColor(0xDB, 0xE7, 0xFE) : secondaryTextColour());
         const int captionTop = text.top() + nameMetrics.height() + 2;
         painter->drawText(QRect(text.left(), captionTop, text.width(), QFontMetrics(captionFont).height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QString::number(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          QString::number(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
         painter->restore();
     }
 };
 
 } // namespace
 
-RootView::RootView(ModelContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_backup(context)
+RootView::RootView(ModelContext& context, QWidget* parent) : QWidget(parent), m_context(context), m_backup(context)
 {
     setObjectName(QStringLiteral("rootView"));
     m_errorAlert = new ErrorAlert(this);
@@ -129,10 +127,10 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     m_menuButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);
-    m_menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { border: 1px solid transparent; border-radius: 5px; padding: 3px; }"
-        "QToolButton:hover { background: #E3E6EA; }"
-        "QToolButton::menu-indicator { image: none; width: 0px; }")
+    m_menuButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 5px; padding: 3px; }"
+                       "QToolButton:hover { background: #E3E6EA; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }")
         + focusRingRule(QStringLiteral("QToolButton")));
     auto* menu = new QMenu(m_menuButton);
     menu->setObjectName(QStringLiteral("newProjectMenuEntries"));
@@ -163,29 +161,30 @@ RootView::RootView(ModelContext& context, QWidget* parent)
     // Detail: the selected project, or the empty state.
     m_detail = new QStackedWidget;
     m_detail->setObjectName(QStringLiteral("projectDetail"));
-    m_emptyState = new ContentUnavailableView(QStringLiteral("rectangle.3.group"), QStringLiteral("No project yet"),
+    m_emptyState = new ContentUnavailableView(
+        QStringLiteral("rectangle.3.group"), QStringLiteral("No project yet"),
         QStringLiteral("Start blank and import tickets from a CSV or the Excel template with Import in the "
                        "toolbar, explore the demo project, or restore a backup."));
     m_emptyState->setObjectName(QStringLiteral("emptyState"));
     connect(m_emptyState->addButton(QStringLiteral("Start a blank project")), &QPushButton::clicked, this,
-        &RootView::showNewProject);
+            &RootView::showNewProject);
     connect(m_emptyState->addButton(QStringLiteral("Load the demo project")), &QPushButton::clicked, this,
-        &RootView::loadDemo);
+            &RootView::loadDemo);
     connect(m_emptyState->addButton(QStringLiteral("Restore from a backup\u2026")), &QPushButton::clicked, this,
-        &RootView::showRestorePicker);
+            &RootView::showRestorePicker);
     m_detail->addWidget(m_emptyState);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setObjectName(QStringLiteral("mainSplit"));
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
-    splitter->setStyleSheet(QStringLiteral("QSplitter#mainSplit::handle { background: %1; }")
-                                .arg(separatorColour().name()));
+    splitter->setStyleSheet(
+        QStringLiteral("QSplitter#mainSplit::handle { background: %1; }").arg(separatorColour().name()));
     splitter->addWidget(sidebar);
     splitter->addWidget(m_detail);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ 220, 780 });
+    splitter->setSizes({220, 780});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,9 +201,8 @@ RootView::~RootView() = default;
 
 void RootView::reloadProjects()
 {
-    m_projects = m_context.fetch<Project>({}, [](const Project& a, const Project& b) {
-        return Text::localizedStandardCompare(a.name(), b.name()) < 0;
-    });
+    m_projects = m_context.fetch<Project>(
+        {}, [](const Project& a, const Project& b) { return Text::localizedStandardCompare(a.name(), b.name()) < 0; });
     m_projectIds.clear();
     for (const Project* project : m_projects)
         m_projectIds.push_back(project->id());
@@ -356,9 +354,8 @@ void RootView::showNewProject()
 std::optional<QString> RootView::createProject(const QString& name, const QString& prefix)
 {
     const std::optional<QString> key = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
-    return refusalOf([&] {
-        select(BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard()));
-    });
+    return refusalOf(
+        [&] { select(BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard())); });
 }
 
 void RootView::loadDemo()
@@ -377,7 +374,7 @@ void RootView::showProjectMenu(const QPoint& position)
     const QUuid id = project->id();
     QMenu menu(this);
     QAction* remove = menu.addAction(symbolIcon(QStringLiteral("trash"), problemColour(), 16),
-        QStringLiteral("Delete project\u2026"));
+                                     QStringLiteral("Delete project\u2026"));
     connect(remove, &QAction::triggered, this, [this, id] {
         if (Project* chosen = m_context.object<Project>(id))
             confirmDelete(*chosen);
@@ -399,7 +396,8 @@ void RootView::confirmDelete(Project& project)
     const QUuid id = project.id();
     // A long name is shortened inside the button; the verb always shows.
     const QString shownName = fontMetrics().elidedText(project.name(), Qt::ElideRight, longestNameOnButton);
-    m_deleteConfirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this project and all its tickets?"),
+    m_deleteConfirmation = openDestructiveConfirmation(
+        this, QStringLiteral("Delete this project and all its tickets?"),
         QStringLiteral("This cannot be undone. Use Back up everything first if you want a copy."),
         QStringLiteral("Delete ") + shownName, [this, id] { deleteProject(id); });
     if (shownName != project.name())
@@ -485,8 +483,8 @@ void RootView::showRestoreSummary(const QString& summary)
         label->setTextFormat(Qt::PlainText);
     box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
                                       "QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
-    box->setIconPixmap(symbolPixmap(QStringLiteral("checkmark.circle"), QColor(0x16, 0xA3, 0x4A), 48,
-        box->devicePixelRatioF()));
+    box->setIconPixmap(
+        symbolPixmap(QStringLiteral("checkmark.circle"), QColor(0x16, 0xA3, 0x4A), 48, box->devicePixelRatioF()));
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     ok->setIcon(QIcon());
     box->setDefaultButton(ok);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "App/BackupController.h"
+#include "App/NewProjectSheet.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,9 +12,6 @@
 
 #include <optional>
 #include <vector>
-
-#include "App/BackupController.h"
-#include "App/NewProjectSheet.h"
 
 class ContentUnavailableView;
 class ErrorAlert;

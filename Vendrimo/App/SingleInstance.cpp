@@ -23,9 +23,7 @@ constexpr qint64 longestLine = 64;
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
-    : QObject(parent)
-    , m_folder(dataFolder)
-    , m_lock(lockPath(dataFolder))
+    : QObject(parent), m_folder(dataFolder), m_lock(lockPath(dataFolder))
 {
     // Only a lock whose process has gone is stale, however old it is: a
     // window left open for a week still owns its store.
@@ -44,8 +42,8 @@ QString SingleInstance::serverName(const QString& dataFolder)
     const QFileInfo info(dataFolder);
     const QString folder = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString name = QStringLiteral("vendrimo-") + QString::fromStdString(NumberText::integer(::getuid()))
-        + u'-' + QString::fromLatin1(digest);
+    const QString name = QStringLiteral("vendrimo-") + QString::fromStdString(NumberText::integer(::getuid())) + u'-'
+                         + QString::fromLatin1(digest);
     // The runtime folder is the user's alone; without one the socket goes
     // to the temporary folder, where the user-only access option guards it.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -1,5 +1,8 @@
 #include "App/TimingProbe.h"
 
+#include "App/RootView.h"
+#include "Model/Models.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -8,14 +11,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
-
-#include "App/RootView.h"
-#include "Model/Models.h"
+#include <sys/resource.h>
+#include <unistd.h>
 
 // The entry QtGui exports for delivering a key as the window system would, the
 // window's shortcuts first; its test library presses keys through it.
@@ -48,9 +47,7 @@ void TimingProbe::installIfAsked(QWidget& window)
     QCoreApplication::instance()->installEventFilter(probe);
 }
 
-TimingProbe::TimingProbe(QWidget& window)
-    : QObject(&window)
-    , m_window(window)
+TimingProbe::TimingProbe(QWidget& window) : QObject(&window), m_window(window)
 {
     // A blinking caret would put a frame on the screen twice a second and the
     // window would never look settled.
@@ -119,7 +116,7 @@ void TimingProbe::run(const QString& command)
             pressKey(sequence[0].key(), sequence[0].keyboardModifiers(), QString());
     } else if (verb == QLatin1String("type")) {
         for (QChar letter : argument) {
-            const QKeySequence sequence { QString(letter) };
+            const QKeySequence sequence{QString(letter)};
             pressKey(sequence.isEmpty() ? 0 : sequence[0].key(), Qt::NoModifier, QString(letter));
         }
     } else if (verb == QLatin1String("select")) {

@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include "App/ForecastApp.h"
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,9 @@
 #include "Board/ActivityRowDelegate.h"
 
+#include "Board/ActivityRowsModel.h"
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,10 +11,6 @@
 #include <QtMath>
 
 #include <algorithm>
-
-#include "Board/ActivityRowsModel.h"
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ int widthOf(const QStyleOptionViewItem& option)
 } // namespace
 
 ActivityRowDelegate::ActivityRowDelegate(Layout layout, QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_layout(layout)
-    , m_body(fontFor(TextStyle::body))
-    , m_caption(fontFor(TextStyle::caption))
-    , m_bodyLine(QFontMetrics(m_body).height())
-    , m_captionLine(QFontMetrics(m_caption).height())
+    : QStyledItemDelegate(parent),
+      m_layout(layout),
+      m_body(fontFor(TextStyle::body)),
+      m_caption(fontFor(TextStyle::caption)),
+      m_bodyLine(QFontMetrics(m_body).height()),
+      m_captionLine(QFontMetrics(m_caption).height())
 {
 }
 
@@ -63,7 +63,7 @@ int ActivityRowDelegate::heightFor(const QModelIndex& index, int width) const
 {
     if (m_layout == Layout::sideBySide)
         return m_bodyLine + 2 * verticalPadding;
-    std::pair<QString, int> key { index.data(Qt::DisplayRole).toString(), width };
+    std::pair<QString, int> key{index.data(Qt::DisplayRole).toString(), width};
     auto found = m_wrappedHeights.constFind(key);
     if (found == m_wrappedHeights.constEnd()) {
         if (m_wrappedHeights.size() > 20'000)
@@ -77,7 +77,7 @@ int ActivityRowDelegate::heightFor(const QModelIndex& index, int width) const
 QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int width = widthOf(option);
-    return { width, heightFor(index, width) };
+    return {width, heightFor(index, width)};
 }
 
 void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -108,8 +108,7 @@ void ActivityRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawText(QRectF(area.left(), area.top(), area.width(), textHeight), text, wrapping());
         painter->setFont(captionFont);
         painter->setPen(secondaryTextColour());
-        painter->drawText(QRect(area.left(), area.top() + textHeight + lineGap, area.width(),
-                                m_captionLine),
+        painter->drawText(QRect(area.left(), area.top() + textHeight + lineGap, area.width(), m_captionLine),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, captionText);
     }
     painter->restore();

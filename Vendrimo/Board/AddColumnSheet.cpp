@@ -1,13 +1,5 @@
 #include "Board/AddColumnSheet.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
@@ -16,6 +8,14 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 QString columnTypeLabel(ColumnType type)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Kit/Sheet.h"
+#include "Model/ColumnType.h"
+
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 #include <vector>
-
-#include "Kit/Sheet.h"
-#include "Model/ColumnType.h"
 
 class ModelContext;
 class Project;

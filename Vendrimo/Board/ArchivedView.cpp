@@ -1,12 +1,5 @@
 #include "Board/ArchivedView.h"
 
-#include <QAction>
-#include <QHeaderView>
-#include <QLabel>
-#include <QMenu>
-#include <QStackedLayout>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Board/TicketTable.h"
 #include "Board/TicketTableDelegate.h"
@@ -20,10 +13,17 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
 namespace {
 
 const std::vector<TicketField> archiveFields = {
-    TicketField::reference, TicketField::title,        TicketField::wasIn,   TicketField::epic,
+    TicketField::reference,    TicketField::title,    TicketField::wasIn,   TicketField::epic,
     TicketField::assigneeName, TicketField::archived, TicketField::restore,
 };
 
@@ -38,10 +38,10 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_table = new TicketTable(archiveFields, { TicketSortKey::archivedAt, false });
+    m_table = new TicketTable(archiveFields, {TicketSortKey::archivedAt, false});
     m_table->setObjectName(QStringLiteral("archiveTable"));
     QHeaderView* header = m_table->horizontalHeader();
-    const int widths[] = { 84, 360, 140, 160, 160, 120, 70 };
+    const int widths[] = {84, 360, 140, 160, 160, 120, 70};
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
     m_table->setFillColumn(1);
@@ -86,7 +86,7 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     });
     connect(m_table->delegate(), &TicketTableDelegate::restoreClicked, this, [this](const QModelIndex& index) {
         if (const Ticket* ticket = m_table->ticketModel()->ticket(index.row()))
-            restore({ ticket->id() });
+            restore({ticket->id()});
     });
     connect(m_table, &TicketTable::openRequested, this, &ArchivedView::open);
     connect(&m_context, &ModelContext::changed, this, &ArchivedView::modelChanged);
@@ -110,8 +110,8 @@ void ArchivedView::setCalendar(const UserCalendar& calendar)
 QString ArchivedView::footerText(qsizetype count)
 {
     return integerText(count) + QStringLiteral(" archived ")
-        + (count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"))
-        + QStringLiteral(". Double-click to open one.");
+           + (count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"))
+           + QStringLiteral(". Double-click to open one.");
 }
 
 const std::vector<Ticket*>& ArchivedView::rows() const { return m_table->ticketModel()->tickets(); }
@@ -163,9 +163,9 @@ void ArchivedView::refresh()
         const bool narrowed = m_filter.isActive();
         m_empty->titleLabel()->setText(narrowed ? QStringLiteral("No archived tickets match")
                                                 : QStringLiteral("No archived tickets"));
-        m_empty->descriptionLabel()->setText(narrowed
-                                                 ? QStringLiteral("Clear the filters to see every archived ticket.")
-                                                 : QStringLiteral("Archive a ticket from its window and it appears here."));
+        m_empty->descriptionLabel()->setText(
+            narrowed ? QStringLiteral("Clear the filters to see every archived ticket.")
+                     : QStringLiteral("Archive a ticket from its window and it appears here."));
         m_stack->setCurrentWidget(m_empty);
     } else {
         m_stack->setCurrentWidget(m_table);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+#include "Model/UserCalendar.h"
+
 #include <QList>
 #include <QUuid>
 #include <QWidget>
-
-#include "Board/TicketFilter.h"
-#include "Model/UserCalendar.h"
 
 class ContentUnavailableView;
 class ErrorAlert;

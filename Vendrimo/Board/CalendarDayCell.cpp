@@ -1,14 +1,14 @@
 #include "Board/CalendarDayCell.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/IntegerText.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ QString CalendarDayCell::moreText() const
 QRect CalendarDayCell::dayNumberRect() const
 {
     const QFontMetrics metrics(captionBold());
-    return { padding, padding, metrics.horizontalAdvance(dayNumberText()) + 12, metrics.height() + 2 };
+    return {padding, padding, metrics.horizontalAdvance(dayNumberText()) + 12, metrics.height() + 2};
 }
 
 QRect CalendarDayCell::pillRect(std::size_t index) const
@@ -73,7 +73,7 @@ QRect CalendarDayCell::pillRect(std::size_t index) const
     if (index >= m_pills.size())
         return {};
     const int top = dayNumberRect().bottom() + 1 + spacing + int(index) * (pillHeight + spacing);
-    return { padding, top, width() - 2 * padding, pillHeight };
+    return {padding, top, width() - 2 * padding, pillHeight};
 }
 
 QColor CalendarDayCell::dayNumberColour() const
@@ -118,10 +118,10 @@ QSize CalendarDayCell::sizeHint() const
     height += int(m_pills.size()) * (pillHeight + spacing);
     if (!moreText().isEmpty())
         height += spacing + QFontMetrics(smallCaption()).height();
-    return { 10, std::max(minimumHeight, height) };
+    return {10, std::max(minimumHeight, height)};
 }
 
-QSize CalendarDayCell::minimumSizeHint() const { return { 10, sizeHint().height() }; }
+QSize CalendarDayCell::minimumSizeHint() const { return {10, sizeHint().height()}; }
 
 void CalendarDayCell::paintEvent(QPaintEvent*)
 {
@@ -155,7 +155,8 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
             QRect text = box.adjusted(3 + 4, 0, -4, 0);
             if (pill.blocked) {
                 const QRect mark(text.right() - iconSize + 1, box.center().y() - iconSize / 2, iconSize, iconSize);
-                painter.drawPixmap(mark, symbolPixmap(QStringLiteral("hand.raised.fill"), problemColour(), iconSize, ratio));
+                painter.drawPixmap(mark,
+                                   symbolPixmap(QStringLiteral("hand.raised.fill"), problemColour(), iconSize, ratio));
                 text.setRight(mark.left() - 4);
             }
             QFont font = smallCaption();
@@ -172,8 +173,8 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
             painter.strokePath(outline, QPen(pill.barColour, 1));
             const bool due = pill.kind == PillKind::epicDue;
             const QRect icon(box.left() + 4, box.center().y() - iconSize / 2, iconSize, iconSize);
-            painter.drawPixmap(icon, symbolPixmap(due ? QStringLiteral("flag.fill") : QStringLiteral("play.fill"),
-                                                  ink, iconSize, ratio));
+            painter.drawPixmap(icon, symbolPixmap(due ? QStringLiteral("flag.fill") : QStringLiteral("play.fill"), ink,
+                                                  iconSize, ratio));
             const QFont font = smallCaption(due);
             painter.setFont(font);
             painter.setPen(ink);
@@ -187,9 +188,9 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
         const QRect last = pillRect(m_pills.size() - 1);
         painter.setFont(smallCaption());
         painter.setPen(secondaryTextColour());
-        painter.drawText(QRect(padding, last.bottom() + 1 + spacing, width() - 2 * padding,
-                               QFontMetrics(smallCaption()).height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, more);
+        painter.drawText(
+            QRect(padding, last.bottom() + 1 + spacing, width() - 2 * padding, QFontMetrics(smallCaption()).height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, more);
     }
 }
 

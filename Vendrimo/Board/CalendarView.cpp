@@ -1,5 +1,13 @@
 #include "Board/CalendarView.h"
 
+#include "Board/MonthGrid.h"
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,14 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include "Board/MonthGrid.h"
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ProjectChange.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ int CalendarView::Item::rank() const
     return 2;
 }
 
-std::map<QDate, std::vector<CalendarView::Item>> CalendarView::itemsByDay(const Project& project,
-                                                                          const TicketFilter& filter,
-                                                                          const UserCalendar& calendar)
+std::map<QDate, std::vector<CalendarView::Item>>
+CalendarView::itemsByDay(const Project& project, const TicketFilter& filter, const UserCalendar& calendar)
 {
     std::map<QDate, std::vector<Item>> days;
     const auto add = [&](Instant when, Item item) {
@@ -57,16 +56,16 @@ std::map<QDate, std::vector<CalendarView::Item>> CalendarView::itemsByDay(const 
     };
     for (Ticket* ticket : filter.apply(project.tickets().items()))
         if (ticket->dueDate())
-            add(*ticket->dueDate(), { CalendarDayCell::PillKind::ticket, ticket, nullptr,
-                                      QStringLiteral("t-") + upperUuid(ticket->id()) });
+            add(*ticket->dueDate(),
+                {CalendarDayCell::PillKind::ticket, ticket, nullptr, QStringLiteral("t-") + upperUuid(ticket->id())});
     // The filter narrows the tickets only: every epic keeps its days.
     for (Epic* epic : project.epics()) {
         if (epic->dueDate())
-            add(*epic->dueDate(), { CalendarDayCell::PillKind::epicDue, nullptr, epic,
-                                    QStringLiteral("d-") + upperUuid(epic->id()) });
+            add(*epic->dueDate(),
+                {CalendarDayCell::PillKind::epicDue, nullptr, epic, QStringLiteral("d-") + upperUuid(epic->id())});
         if (epic->startDate())
-            add(*epic->startDate(), { CalendarDayCell::PillKind::epicStart, nullptr, epic,
-                                      QStringLiteral("s-") + upperUuid(epic->id()) });
+            add(*epic->startDate(),
+                {CalendarDayCell::PillKind::epicStart, nullptr, epic, QStringLiteral("s-") + upperUuid(epic->id())});
     }
     for (auto& [day, items] : days)
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -99,8 +98,7 @@ QString CalendarView::monthTitle(QDate day, const QLocale& locale)
 }
 
 CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter),
-      m_anchor(m_clock.now())
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter), m_anchor(m_clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
     auto* layout = new QVBoxLayout(this);
@@ -239,7 +237,7 @@ QStringList CalendarView::weekdayTexts() const
 
 std::vector<CalendarDayCell*> CalendarView::cells() const
 {
-    return { m_cells.begin(), m_cells.begin() + std::ptrdiff_t(m_shownCells) };
+    return {m_cells.begin(), m_cells.begin() + std::ptrdiff_t(m_shownCells)};
 }
 
 CalendarDayCell* CalendarView::cell(QDate day) const
@@ -269,8 +267,8 @@ CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const
         pill.struckThrough = !open;
         pill.blocked = open && ticket.isFlaggedOrWaiting();
         pill.textColour = isOverdue(ticket, today, m_calendar) ? problemColour()
-            : open                                              ? palette().color(QPalette::WindowText)
-                                                                : secondaryTextColour();
+                          : open                               ? palette().color(QPalette::WindowText)
+                                                               : secondaryTextColour();
         if (const Epic* epic = ticket.epic()) {
             pill.barColour = swatch(*epic);
         } else {

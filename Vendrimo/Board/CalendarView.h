@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Board/CalendarDayCell.h"
+#include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -10,12 +16,6 @@
 #include <functional>
 #include <map>
 #include <vector>
-
-#include "Board/CalendarDayCell.h"
-#include "Board/TicketFilter.h"
-#include "Kit/Clock.h"
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class Epic;
 class ModelContext;

@@ -1,14 +1,5 @@
 #include "Board/ColumnSettingsSheet.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
-
 #include "Board/AddColumnSheet.h"
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
@@ -17,6 +8,15 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
     : Sheet(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
@@ -65,7 +65,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
 
     m_moveLeft = new QPushButton(QStringLiteral("Move left"));
     m_moveRight = new QPushButton(QStringLiteral("Move right"));
-    for (QPushButton* button : { m_moveLeft, m_moveRight })
+    for (QPushButton* button : {m_moveLeft, m_moveRight})
         button->setAutoDefault(false);
     auto* moves = new QHBoxLayout;
     moves->setSpacing(8);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Kit/Sheet.h"
+
 #include <QString>
 #include <QUuid>
-
-#include "Kit/Sheet.h"
 
 class ModelContext;
 class BoardColumn;

@@ -1,5 +1,16 @@
 #include "Board/ColumnView.h"
 
+#include "Board/BoardService.h"
+#include "Board/TicketCard.h"
+#include "Kit/Appearance.h"
+#include "Kit/CapsuleLabel.h"
+#include "Kit/DragAutoScroll.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ProjectChange.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -21,17 +32,7 @@
 
 #include <algorithm>
 
-#include "Kit/Appearance.h"
-#include "Kit/DragAutoScroll.h"
-#include "Board/BoardService.h"
-#include "Kit/CapsuleLabel.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/ProjectChange.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 #include "NumberText.h"
-#include "Model/Text.h"
-#include "Board/TicketCard.h"
 
 namespace {
 constexpr int cardSpacing = 8;
@@ -50,8 +51,7 @@ constexpr int scrollBarWidth = 10;
 // move it from card to card, and Tab leaves the list.
 class CardList : public QAbstractScrollArea {
 public:
-    explicit CardList(ColumnView* column)
-        : QAbstractScrollArea(column), m_column(column)
+    explicit CardList(ColumnView* column) : QAbstractScrollArea(column), m_column(column)
     {
         setFrameShape(QFrame::NoFrame);
         setAutoFillBackground(false);
@@ -62,14 +62,14 @@ public:
         setFocusPolicy(Qt::TabFocus);
         verticalScrollBar()->setSingleStep(24);
         // A slim bar that keeps out of the cards' way.
-        verticalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
-            "QScrollBar::handle:vertical { background: rgba(31, 35, 40, 0.22); border-radius: 3px;"
-            "  margin-left: 4px; min-height: 28px; }"
-            "QScrollBar::handle:vertical:hover { background: rgba(31, 35, 40, 0.38); }"
-            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                                                 .arg(scrollBarWidth));
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: rgba(31, 35, 40, 0.22); border-radius: 3px;"
+                           "  margin-left: 4px; min-height: 28px; }"
+                           "QScrollBar::handle:vertical:hover { background: rgba(31, 35, 40, 0.38); }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(scrollBarWidth));
     }
 
     const std::vector<Ticket*>& tickets() const { return m_tickets; }
@@ -474,7 +474,8 @@ private:
             card->show();
         }
         if (focusLostAt) {
-            if (const std::optional<std::size_t> index = indexNear(*focusLostAt); index && m_shown.contains(m_tickets[*index]))
+            if (const std::optional<std::size_t> index = indexNear(*focusLostAt);
+                index && m_shown.contains(m_tickets[*index]))
                 m_shown.value(m_tickets[*index])->setFocus(Qt::OtherFocusReason);
             else
                 QAbstractScrollArea::focusNextPrevChild(true);
@@ -519,7 +520,12 @@ private:
 
 ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
                        QWidget* parent)
-    : QWidget(parent), m_context(context), m_column(&column), m_project(&project), m_projectId(project.id()), m_filter(filter)
+    : QWidget(parent),
+      m_context(context),
+      m_column(&column),
+      m_project(&project),
+      m_projectId(project.id()),
+      m_filter(filter)
 {
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -630,7 +636,7 @@ bool ColumnView::concerns(const ModelChange& change) const
     const auto here = [&](const Ticket* ticket) {
         return ticket && ticket->column() == m_column && !change.deletes(ticket);
     };
-    for (const QSet<ModelObject*>* set : { &change.inserted, &change.updated })
+    for (const QSet<ModelObject*>* set : {&change.inserted, &change.updated})
         for (ModelObject* object : *set)
             if (anyConcernedTicket(object, here))
                 return true;
@@ -684,8 +690,8 @@ void ColumnView::showWipCount(qsizetype count, std::optional<qint64> limit)
         text += u'/' + QString::fromStdString(NumberText::integer(*limit));
     const bool over = limit && count > *limit;
     // The bare count without a limit; a capsule, filled only when over it.
-    const Capsule shown { text, over ? problemColour() : secondaryTextColour(), over ? 0.2 : 0.0,
-                          limit ? 6.0 : 0.0, limit ? 2.0 : 0.0 };
+    const Capsule shown{text, over ? problemColour() : secondaryTextColour(), over ? 0.2 : 0.0, limit ? 6.0 : 0.0,
+                        limit ? 2.0 : 0.0};
     if (shown == m_wip->capsule())
         return;
     m_overWipLimit = over;
@@ -739,8 +745,8 @@ bool ColumnView::drop(const std::vector<TicketDragItem>& items, Ticket* before)
         if (at != others.end())
             index = static_cast<qint64>(at - others.begin());
     }
-    if (const std::optional<QString> refusal
-        = refusalOf([&] { BoardService(m_context).moveTicket(*ticket, *m_column, index, m_clock.now()); })) {
+    if (const std::optional<QString> refusal =
+            refusalOf([&] { BoardService(m_context).moveTicket(*ticket, *m_column, index, m_clock.now()); })) {
         emit errorOccurred(*refusal);
         return false;
     }
@@ -772,9 +778,12 @@ QScrollBar* ColumnView::cardScrollBar() const { return m_cards->verticalScrollBa
 
 std::vector<TicketCard*> ColumnView::visibleCards() const { return m_cards->visibleCards(); }
 
-std::vector<QWidget*> ColumnView::tabStops() const { return { m_settings, m_cards, m_addField }; }
+std::vector<QWidget*> ColumnView::tabStops() const { return {m_settings, m_cards, m_addField}; }
 
-bool ColumnView::focusCardNear(int y) { return m_cards->focusCardNear(m_cards->viewport()->mapFrom(this, QPoint(0, y)).y()); }
+bool ColumnView::focusCardNear(int y)
+{
+    return m_cards->focusCardNear(m_cards->viewport()->mapFrom(this, QPoint(0, y)).y());
+}
 
 Ticket* ColumnView::cardAt(const QPoint& position) const
 {
@@ -838,7 +847,7 @@ void ColumnView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const bool accepted = drop({ *item }, cardAt(event->position().toPoint()));
+    const bool accepted = drop({*item}, cardAt(event->position().toPoint()));
     if (accepted)
         event->acceptProposedAction();
     else

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 #include <vector>
-
-#include "Board/TicketFilter.h"
-#include "Kit/Clock.h"
-#include "Kit/ViewHelpers.h"
 
 class BoardColumn;
 class CardList;

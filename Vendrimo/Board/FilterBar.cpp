@@ -1,5 +1,13 @@
 #include "Board/FilterBar.h"
 
+#include "Board/IterationQueries.h"
+#include "Board/TicketSearchIndex.h"
+#include "Kit/PickerChoices.h"
+#include "Kit/ProjectChange.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/PersonOrder.h"
+#include "Model/Text.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -9,19 +17,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSet>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
-
-#include "Board/TicketSearchIndex.h"
-#include "Board/IterationQueries.h"
-#include "Kit/ProjectChange.h"
-#include "Model/PersonOrder.h"
-#include "Model/Text.h"
-#include "Kit/PickerChoices.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -98,10 +98,7 @@ IterationFilter iterationFromValue(const QString& value)
 // to the right edge of the last row.
 class FilterRow : public QLayout {
 public:
-    explicit FilterRow(QWidget* parent)
-        : QLayout(parent)
-    {
-    }
+    explicit FilterRow(QWidget* parent) : QLayout(parent) {}
     ~FilterRow() override
     {
         while (QLayoutItem* item = takeAt(0))
@@ -136,7 +133,7 @@ public:
             height = std::max(height, item->sizeHint().height());
         }
         const QMargins m = contentsMargins();
-        return { width + m.left() + m.right(), height + m.top() + m.bottom() };
+        return {width + m.left() + m.right(), height + m.top() + m.bottom()};
     }
     QSize minimumSize() const override
     {
@@ -159,7 +156,7 @@ private:
             int row;
         };
         std::vector<Placed> placed;
-        std::vector<int> rowHeights { 0 };
+        std::vector<int> rowHeights{0};
         int x = area.left();
         int y = area.top();
         const auto place = [&](QLayoutItem* item, bool rightAligned) {
@@ -175,7 +172,7 @@ private:
                 rowHeights.push_back(0);
                 x = area.left();
             }
-            placed.push_back({ item, QRect(QPoint(x, y), size), static_cast<int>(rowHeights.size()) - 1 });
+            placed.push_back({item, QRect(QPoint(x, y), size), static_cast<int>(rowHeights.size()) - 1});
             rowHeights.back() = std::max(rowHeights.back(), size.height());
             x += size.width() + spacing();
         };
@@ -192,7 +189,7 @@ private:
             place(trailingItem, true);
         if (apply) {
             // Each item centred on the height of its row.
-            std::vector<int> rowTops { area.top() };
+            std::vector<int> rowTops{area.top()};
             for (std::size_t r = 1; r < rowHeights.size(); ++r)
                 rowTops.push_back(rowTops.back() + rowHeights[r - 1] + spacing());
             for (const Placed& p : placed) {
@@ -200,7 +197,7 @@ private:
                     continue;
                 const int row = p.row;
                 const int top = rowTops[static_cast<std::size_t>(row)]
-                    + (rowHeights[static_cast<std::size_t>(row)] - p.box.height()) / 2;
+                                + (rowHeights[static_cast<std::size_t>(row)] - p.box.height()) / 2;
                 p.item->setGeometry(QRect(QPoint(p.box.left(), top), p.box.size()));
             }
         }
@@ -221,7 +218,7 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     : QWidget(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("filterBar"));
-    m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate {}, &personNameLess);
+    m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate{}, &personNameLess);
     connect(m_people.get(), &LiveQueryBase::resultsChanged, this, &FilterBar::refreshChoices);
     connect(&context, &ModelContext::changed, this, &FilterBar::modelChanged);
     // A project of tens of thousands of tickets has its search texts ready
@@ -235,11 +232,11 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     row->addWidget(buildSearchBox());
 
     buildPickers();
-    for (QComboBox* picker : { m_epic, m_assignee, m_priority, m_status, m_iteration, m_tag })
+    for (QComboBox* picker : {m_epic, m_assignee, m_priority, m_status, m_iteration, m_tag})
         row->addWidget(picker);
 
     buildToggles();
-    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived })
+    for (QPushButton* toggle : {m_blocked, m_thisWeek, m_archived})
         row->addWidget(toggle);
     m_clear = new QPushButton(QStringLiteral("Clear filters"));
     m_clear->setObjectName(QStringLiteral("clearFilters"));
@@ -274,17 +271,17 @@ QWidget* FilterBar::buildSearchBox()
     m_searchBox = new QWidget;
     m_searchBox->setObjectName(QStringLiteral("searchBox"));
     m_searchBox->setAttribute(Qt::WA_StyledBackground);
-    m_searchBox->setStyleSheet(QStringLiteral(
-        "#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
-        "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
-        "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
+    m_searchBox->setStyleSheet(
+        QStringLiteral("#searchBox { background: rgba(31, 35, 40, 0.07); border-radius: 8px; }"
+                       "#searchBox QLineEdit { border: none; background: transparent; padding: 0; }"
+                       "#searchBox QToolButton { border: none; background: transparent; padding: 0; }"));
     m_searchBox->setFixedWidth(184);
     auto* box = new QHBoxLayout(m_searchBox);
     box->setContentsMargins(6, 6, 6, 6);
     box->setSpacing(6);
     auto* magnifier = new QLabel;
-    magnifier->setPixmap(symbolPixmap(QStringLiteral("magnifyingglass"), secondaryTextColour(), 14,
-                                      devicePixelRatioF()));
+    magnifier->setPixmap(
+        symbolPixmap(QStringLiteral("magnifyingglass"), secondaryTextColour(), 14, devicePixelRatioF()));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search tickets"));
@@ -315,13 +312,13 @@ void FilterBar::buildPickers()
     m_tag = makePicker(QStringLiteral("Tag"));
 
     // Priority and status never change their entries.
-    std::vector<PickerChoice> priorities { { QStringLiteral("Any priority"), -1 } };
+    std::vector<PickerChoice> priorities{{QStringLiteral("Any priority"), -1}};
     for (TicketPriority priority : allTicketPriorities)
-        priorities.push_back({ label(priority), static_cast<int>(rawValue(priority)) });
+        priorities.push_back({label(priority), static_cast<int>(rawValue(priority))});
     setPickerChoices(m_priority, priorities);
     std::vector<PickerChoice> statuses;
     for (StatusFilter status : allStatusFilters)
-        statuses.push_back({ label(status), rawValue(status) });
+        statuses.push_back({label(status), rawValue(status)});
     setPickerChoices(m_status, statuses);
 }
 
@@ -332,10 +329,10 @@ void FilterBar::buildToggles()
     m_thisWeek->setToolTip(QStringLiteral("Only tickets flagged for this week's development pack"));
     m_archived = makeToggle(QStringLiteral("Archived"));
     // A toggle that is on keeps the accent, like a pressed button that stays down.
-    const QString toggleStyle = QStringLiteral(
-        "QPushButton { padding: 4px 8px; }"
-        "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
-    for (QPushButton* toggle : { m_blocked, m_thisWeek, m_archived })
+    const QString toggleStyle =
+        QStringLiteral("QPushButton { padding: 4px 8px; }"
+                       "QPushButton:checked { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }");
+    for (QPushButton* toggle : {m_blocked, m_thisWeek, m_archived})
         toggle->setStyleSheet(toggleStyle);
 }
 
@@ -344,8 +341,7 @@ void FilterBar::connectEdits()
 {
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](TicketFilter& f) { f.text = text; }); });
-    connect(m_searchClear, &QToolButton::clicked, this,
-            [this] { edit([](TicketFilter& f) { f.text.clear(); }); });
+    connect(m_searchClear, &QToolButton::clicked, this, [this] { edit([](TicketFilter& f) { f.text.clear(); }); });
     connect(m_epic, &QComboBox::activated, this, [this](int index) {
         const QString id = m_epic->itemData(index).toString();
         edit([&](TicketFilter& f) { f.epicID = id.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid(id)); });
@@ -356,7 +352,7 @@ void FilterBar::connectEdits()
         if (value == QLatin1String("unassigned"))
             choice.kind = AssigneeChoice::Kind::unassigned;
         else if (value.startsWith(QLatin1String("person:")))
-            choice = { AssigneeChoice::Kind::person, QUuid(value.mid(7)) };
+            choice = {AssigneeChoice::Kind::person, QUuid(value.mid(7))};
         edit([&](TicketFilter& f) { setAssigneeChoice(f, choice); });
     });
     connect(m_priority, &QComboBox::activated, this, [this](int index) {
@@ -383,7 +379,7 @@ void FilterBar::connectEdits()
             [this](bool on) { edit([&](TicketFilter& f) { f.thisWeekOnly = on; }); });
     connect(m_archived, &QPushButton::clicked, this,
             [this](bool on) { edit([&](TicketFilter& f) { f.includeArchived = on; }); });
-    connect(m_clear, &QPushButton::clicked, this, [this] { edit([](TicketFilter& f) { f = TicketFilter {}; }); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { edit([](TicketFilter& f) { f = TicketFilter{}; }); });
 }
 
 FilterBar::~FilterBar() = default;
@@ -405,9 +401,9 @@ void FilterBar::setShowsArchivedToggle(bool shows)
 FilterBar::AssigneeChoice FilterBar::assigneeChoice(const TicketFilter& filter)
 {
     if (filter.unassignedOnly)
-        return { AssigneeChoice::Kind::unassigned, {} };
+        return {AssigneeChoice::Kind::unassigned, {}};
     if (filter.assigneeID)
-        return { AssigneeChoice::Kind::person, *filter.assigneeID };
+        return {AssigneeChoice::Kind::person, *filter.assigneeID};
     return {};
 }
 
@@ -466,29 +462,29 @@ void FilterBar::refreshChoices()
     if (!project)
         return;
     m_updating = true;
-    std::vector<PickerChoice> epics { { QStringLiteral("Any epic"), QString() } };
+    std::vector<PickerChoice> epics{{QStringLiteral("Any epic"), QString()}};
     for (const Epic* epic : epicChoices(*project))
-        epics.push_back({ epic->name(), uuidText(epic->id()) });
+        epics.push_back({epic->name(), uuidText(epic->id())});
     setPickerChoices(m_epic, epics);
 
-    std::vector<PickerChoice> people { { QStringLiteral("Anyone"), QStringLiteral("anyone") },
-                                 { QStringLiteral("Unassigned"), QStringLiteral("unassigned") } };
+    std::vector<PickerChoice> people{{QStringLiteral("Anyone"), QStringLiteral("anyone")},
+                                     {QStringLiteral("Unassigned"), QStringLiteral("unassigned")}};
     for (const Person* person : m_people->results())
-        people.push_back({ person->name(), assigneeValue({ AssigneeChoice::Kind::person, person->id() }) });
+        people.push_back({person->name(), assigneeValue({AssigneeChoice::Kind::person, person->id()})});
     setPickerChoices(m_assignee, people);
 
-    std::vector<PickerChoice> iterations { { QStringLiteral("Any iteration"), QStringLiteral("any") },
-                                     { QStringLiteral("Active iteration"), QStringLiteral("active") },
-                                     { QStringLiteral("No iteration (backlog)"), QStringLiteral("none") },
-                                     { {}, {}, true } };
+    std::vector<PickerChoice> iterations{{QStringLiteral("Any iteration"), QStringLiteral("any")},
+                                         {QStringLiteral("Active iteration"), QStringLiteral("active")},
+                                         {QStringLiteral("No iteration (backlog)"), QStringLiteral("none")},
+                                         {{}, {}, true}};
     for (const Iteration* iteration : sortedIterations(*project))
-        iterations.push_back({ iteration->name(), iterationValue(IterationFilter::specific(iteration->id())) });
+        iterations.push_back({iteration->name(), iterationValue(IterationFilter::specific(iteration->id()))});
     setPickerChoices(m_iteration, iterations);
     m_iteration->setVisible(!project->iterations().empty());
 
-    std::vector<PickerChoice> tags { { QStringLiteral("Any tag"), QVariant() } };
+    std::vector<PickerChoice> tags{{QStringLiteral("Any tag"), QVariant()}};
     for (const QString& tag : tagChoices(*project))
-        tags.push_back({ tag, tag });
+        tags.push_back({tag, tag});
     setPickerChoices(m_tag, tags);
     m_tag->setVisible(tags.size() > 1);
     m_updating = false;

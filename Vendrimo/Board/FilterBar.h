@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+#include "Model/LiveQuery.h"
+#include "Model/Models.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -8,10 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "Model/LiveQuery.h"
-#include "Model/Models.h"
-#include "Board/TicketFilter.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,13 +1,12 @@
 #include "Board/LinkTargetModel.h"
 
-#include <algorithm>
-
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
+#include <algorithm>
+
 LinkTargetModel::LinkTargetModel(ModelContext& context, QObject* parent)
-    : QAbstractListModel(parent)
-    , m_context(context)
+    : QAbstractListModel(parent), m_context(context)
 {
 }
 

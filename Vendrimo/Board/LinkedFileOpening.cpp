@@ -1,5 +1,7 @@
 #include "Board/LinkedFileOpening.h"
 
+#include "Model/Models.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -7,16 +9,14 @@
 
 #include <array>
 
-#include "Model/Models.h"
-
 namespace {
 
 // Scripts (shell, Python, Perl, Ruby) and AppImages descend from
 // application/x-executable in the shared MIME database.
 constexpr std::array runnableTypes = {
-    "application/x-executable",     "application/x-pie-executable", "application/x-sharedlib",
-    "application/x-desktop",        "application/x-ms-dos-executable", "application/x-msdownload",
-    "application/x-msi",            "application/x-java-archive",   "application/vnd.appimage",
+    "application/x-executable", "application/x-pie-executable",    "application/x-sharedlib",
+    "application/x-desktop",    "application/x-ms-dos-executable", "application/x-msdownload",
+    "application/x-msi",        "application/x-java-archive",      "application/vnd.appimage",
 };
 
 bool isRunnableType(const QMimeType& type)
@@ -53,7 +53,7 @@ bool isRunnable(const QString& path)
     // By name and by content both: a script renamed to ".txt" still starts with
     // its interpreter line, and a launcher may carry any content.
     return isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchExtension))
-        || isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchContent));
+           || isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchContent));
 }
 
 std::optional<FileOpenRefusal> openLinkedFile(const TicketFileLink& link)

@@ -1,5 +1,14 @@
 #include "Board/PeopleSheet.h"
 
+#include "Board/BoardService.h"
+#include "Board/PersonRow.h"
+#include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/PersonOrder.h"
+#include "Model/Text.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,15 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include "Board/BoardService.h"
-#include "Board/PersonRow.h"
-#include "Kit/Appearance.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/PersonOrder.h"
-#include "Model/Text.h"
 
 PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent), m_context(context)
 {
@@ -49,7 +49,8 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(240);
-    scroll->setStyleSheet(QStringLiteral("#peopleList { border: 1px solid #D6D9DE; border-radius: 6px; background: white; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("#peopleList { border: 1px solid #D6D9DE; border-radius: 6px; background: white; }"));
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("peopleRows"));
     m_list->setStyleSheet(QStringLiteral("#peopleRows { background: white; }"));
@@ -86,8 +87,8 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
     connect(qApp, &QApplication::focusChanged, this, &PeopleSheet::focusChanged);
 
-    m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate {},
-                                                   [](const Person& a, const Person& b) { return personNameLess(a, b); });
+    m_people = std::make_unique<LiveQuery<Person>>(
+        context, LiveQuery<Person>::Predicate{}, [](const Person& a, const Person& b) { return personNameLess(a, b); });
     connect(m_people.get(), &LiveQueryBase::resultsChanged, this, &PeopleSheet::syncRows);
     syncRows();
 }
@@ -111,8 +112,8 @@ void PeopleSheet::syncRows()
     std::vector<PersonRow*> rows;
     std::vector<PersonRow*> old = m_rows;
     for (Person* person : m_people->results()) {
-        const auto it = std::find_if(old.begin(), old.end(),
-                                     [&](const PersonRow* row) { return row->personId() == person->id(); });
+        const auto it =
+            std::find_if(old.begin(), old.end(), [&](const PersonRow* row) { return row->personId() == person->id(); });
         if (it != old.end()) {
             rows.push_back(*it);
             old.erase(it);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Kit/Sheet.h"
+#include "Model/LiveQuery.h"
+#include "Model/Models.h"
+
 #include <QString>
 
 #include <memory>
 #include <vector>
-
-#include "Kit/Sheet.h"
-#include "Model/LiveQuery.h"
-#include "Model/Models.h"
 
 class PersonRow;
 class QLineEdit;

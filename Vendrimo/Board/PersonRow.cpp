@@ -1,12 +1,5 @@
 #include "Board/PersonRow.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/AssigneeBadge.h"
@@ -16,6 +9,13 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     : QWidget(parent), m_context(context), m_personId(person.id())
@@ -67,7 +67,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     layout->addLayout(second);
 
     // Return stores the row and goes no further: it must not also press Done.
-    for (QLineEdit* field : { m_name, m_email, m_phone })
+    for (QLineEdit* field : {m_name, m_email, m_phone})
         field->installEventFilter(this);
     connect(m_delete, &QToolButton::clicked, this, &PersonRow::deletePerson);
     showStored();
@@ -83,8 +83,7 @@ bool PersonRow::isDirty() const
     const Person* person = this->person();
     if (!person || person->isDeleted() || !person->modelContext())
         return false;
-    return m_name->text() != person->name() || m_email->text() != person->email()
-        || m_phone->text() != person->phone();
+    return m_name->text() != person->name() || m_email->text() != person->email() || m_phone->text() != person->phone();
 }
 
 bool PersonRow::commit()

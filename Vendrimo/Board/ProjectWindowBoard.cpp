@@ -1,21 +1,21 @@
 #include "Board/ProjectWindowBoard.h"
 
+#include "Board/ColumnView.h"
+#include "Kit/DragAutoScroll.h"
+#include "Kit/ProjectChange.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
-
-#include "Board/ColumnView.h"
-#include "Kit/DragAutoScroll.h"
-#include "Kit/ProjectChange.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Kit/ViewHelpers.h"
 
 BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
     : QScrollArea(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
@@ -29,13 +29,13 @@ BoardContent::BoardContent(ModelContext& context, Project& project, const Ticket
     // The columns take the whole height and scroll their own cards.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    horizontalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 16px; }"
-        "QScrollBar::handle:horizontal { background: rgba(31, 35, 40, 0.22); border-radius: 3px;"
-        "  margin-top: 2px; margin-bottom: 2px; min-width: 40px; }"
-        "QScrollBar::handle:horizontal:hover { background: rgba(31, 35, 40, 0.38); }"
-        "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-        "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
+    horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { background: transparent; height: 10px; margin: 0 16px; }"
+                       "QScrollBar::handle:horizontal { background: rgba(31, 35, 40, 0.22); border-radius: 3px;"
+                       "  margin-top: 2px; margin-bottom: 2px; min-width: 40px; }"
+                       "QScrollBar::handle:horizontal:hover { background: rgba(31, 35, 40, 0.38); }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
 
     m_row = new QWidget;
     m_row->setObjectName(QStringLiteral("boardRow"));
@@ -45,8 +45,8 @@ BoardContent::BoardContent(ModelContext& context, Project& project, const Ticket
     m_rowLayout->setSpacing(12);
     m_rowLayout->setAlignment(Qt::AlignLeft);
 
-    m_addColumn = new QPushButton(symbolIcon(QStringLiteral("plus"), secondaryTextColour(), 14),
-                                 QStringLiteral("Add column"));
+    m_addColumn =
+        new QPushButton(symbolIcon(QStringLiteral("plus"), secondaryTextColour(), 14), QStringLiteral("Add column"));
     m_addColumn->setObjectName(QStringLiteral("addColumn"));
     m_addColumn->setAutoDefault(false);
     m_addColumn->setEnabled(m_columnSheetsAvailable);
@@ -213,8 +213,8 @@ void BoardContent::syncColumns()
     views.reserve(wanted.size());
     std::vector<ColumnView*> old = m_columns;
     for (BoardColumn* column : wanted) {
-        const auto it = std::find_if(old.begin(), old.end(),
-                                     [&](const ColumnView* view) { return view->column() == column; });
+        const auto it =
+            std::find_if(old.begin(), old.end(), [&](const ColumnView* view) { return view->column() == column; });
         if (it != old.end()) {
             views.push_back(*it);
             old.erase(it);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+
 #include <QPoint>
 #include <QScrollArea>
 
 #include <optional>
 #include <vector>
-
-#include "Board/TicketFilter.h"
 
 class BoardColumn;
 class ColumnView;

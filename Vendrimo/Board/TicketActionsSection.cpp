@@ -1,15 +1,14 @@
 #include "Board/TicketActionsSection.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-
 #include "Board/BoardService.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/FormParts.h"
 #include "Model/Models.h"
 
-TicketActionsSection::TicketActionsSection(TicketDetailView& editor)
-    : TicketEditorSection(editor, QString())
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TicketActionsSection::TicketActionsSection(TicketDetailView& editor) : TicketEditorSection(editor, QString())
 {
     setObjectName(QStringLiteral("actionsSection"));
     auto* row = new QHBoxLayout(this);
@@ -43,8 +42,7 @@ void TicketActionsSection::refresh(const ModelChange*, bool)
 
 void TicketActionsSection::archive()
 {
-    if (perform(
-            [this](BoardService& service, Ticket& ticket) { service.archive(ticket, editor().clock().now()); }))
+    if (perform([this](BoardService& service, Ticket& ticket) { service.archive(ticket, editor().clock().now()); }))
         editor().accept();
 }
 

@@ -1,5 +1,11 @@
 #include "Board/TicketCard.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/DayText.h"
+#include "Kit/FocusRing.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Models.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QEnterEvent>
@@ -16,12 +22,7 @@
 
 #include <algorithm>
 
-#include "Kit/Appearance.h"
-#include "Kit/DayText.h"
-#include "Kit/FocusRing.h"
-#include "Model/Models.h"
 #include "NumberText.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ struct Metrics {
     QFont body = bodyFont();
     QFont caption = captionFont();
     QFont caption2 = caption2Font();
-    QFontMetrics bodyMetrics { body };
-    QFontMetrics captionMetrics { caption };
-    QFontMetrics caption2Metrics { caption2 };
+    QFontMetrics bodyMetrics{body};
+    QFontMetrics captionMetrics{caption};
+    QFontMetrics caption2Metrics{caption2};
     QFont appFont = QApplication::font();
 };
 
@@ -84,8 +85,8 @@ int bottomRowHeight() { return metrics().caption2Metrics.height() + 4; }
 QPixmap cachedSymbol(const QString& symbol, const QColor& colour, int size, qreal ratio)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = symbol + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size) + u'|'
-        + QString::number(ratio);
+    const QString key =
+        symbol + u'|' + colour.name(QColor::HexArgb) + u'|' + QString::number(size) + u'|' + QString::number(ratio);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
@@ -102,7 +103,7 @@ QStringList titleLinesFor(const QString& title, int width)
     const QFontMetrics& fm = metrics().bodyMetrics;
     const bool hasBreaks = title.contains(u'\n') || title.contains(u'\r');
     if (!hasBreaks && fm.horizontalAdvance(title) <= width)
-        return { title };
+        return {title};
 
     QStringList lines = wrappedLines(title, font, width, maxTitleLines, WrapOverflow::restOfParagraph);
     if (lines.isEmpty())
@@ -138,7 +139,7 @@ QHash<LineCountKey, int>& lineCounts()
 int lineCountFor(const QString& title, int width)
 {
     QHash<LineCountKey, int>& counts = lineCounts();
-    LineCountKey key { title, width };
+    LineCountKey key{title, width};
     if (const auto it = counts.constFind(key); it != counts.constEnd())
         return *it;
     const int count = static_cast<int>(titleLinesFor(title, width).size());
@@ -182,8 +183,7 @@ struct TicketCard::Layout {
     QRect strip;
 };
 
-TicketCard::TicketCard(QWidget* parent)
-    : QWidget(parent)
+TicketCard::TicketCard(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(false);
@@ -209,7 +209,7 @@ bool hasBottomRow(const Ticket& ticket)
 
 TicketCard::HeightKey TicketCard::heightKey(const Ticket& ticket)
 {
-    return { ticket.title(), ticket.assignee() != nullptr, hasBottomRow(ticket) };
+    return {ticket.title(), ticket.assignee() != nullptr, hasBottomRow(ticket)};
 }
 
 int TicketCard::heightFor(const HeightKey& key, int width)
@@ -223,7 +223,9 @@ int estimatedLineCount(const QString& title, qsizetype perLine)
 {
     int lines = 0;
     qsizetype paragraph = 0;
-    const auto endParagraph = [&] { lines += static_cast<int>(std::max<qsizetype>(1, (paragraph + perLine - 1) / perLine)); };
+    const auto endParagraph = [&] {
+        lines += static_cast<int>(std::max<qsizetype>(1, (paragraph + perLine - 1) / perLine));
+    };
     for (const QChar c : title) {
         if (c == u'\n') {
             endParagraph();
@@ -252,11 +254,11 @@ void TicketCard::knownHeights(std::span<Ticket* const> tickets, int width, std::
     const int textWidth = textWidthFor(width);
     const qsizetype perLine = charactersPerLine(textWidth);
     const int lineSpacing = metrics().bodyMetrics.lineSpacing();
-    const int fixed[2][2] = { { cardHeight(false, false, 0), cardHeight(false, true, 0) },
-                              { cardHeight(true, false, 0), cardHeight(true, true, 0) } };
+    const int fixed[2][2] = {{cardHeight(false, false, 0), cardHeight(false, true, 0)},
+                             {cardHeight(true, false, 0), cardHeight(true, true, 0)}};
     heights.resize(tickets.size());
     measured.assign(tickets.size(), false);
-    LineCountKey key { QString(), textWidth };
+    LineCountKey key{QString(), textWidth};
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         // The title looked at where it lies: a copy's shared count is written
         // with a locked instruction, and one for each of tens of thousands of
@@ -270,10 +272,7 @@ void TicketCard::knownHeights(std::span<Ticket* const> tickets, int width, std::
     }
 }
 
-int TicketCard::heightFor(const Ticket& ticket, int width)
-{
-    return heightFor(heightKey(ticket), width);
-}
+int TicketCard::heightFor(const Ticket& ticket, int width) { return heightFor(heightKey(ticket), width); }
 
 QString TicketCard::blockedHelp(const Ticket& ticket)
 {
@@ -367,7 +366,7 @@ TicketCard::Layout TicketCard::layout() const
     int used = 0;
     if (t.checklistTotal() > 0) {
         l.checklistText = QString::fromStdString(NumberText::integer(t.checklistDone())) + u'/'
-            + QString::fromStdString(NumberText::integer(t.checklistTotal()));
+                          + QString::fromStdString(NumberText::integer(t.checklistTotal()));
         used += icon2 + 3 + fm2.horizontalAdvance(l.checklistText) + itemSpacing;
     }
     if (t.dueDate()) {
@@ -427,7 +426,8 @@ void TicketCard::paintEvent(QPaintEvent*)
     p.drawText(l.code, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.codeText);
     const int icon = captionIconSize();
     if (!l.blocked.isNull())
-        p.drawPixmap(l.blocked.topLeft(), cachedSymbol(QStringLiteral("hand.raised.fill"), problemColour(), icon, ratio));
+        p.drawPixmap(l.blocked.topLeft(),
+                     cachedSymbol(QStringLiteral("hand.raised.fill"), problemColour(), icon, ratio));
     if (!l.thisWeek.isNull())
         p.drawPixmap(l.thisWeek.topLeft(),
                      cachedSymbol(QStringLiteral("calendar.badge.clock"), accentColour(), icon, ratio));
@@ -532,10 +532,7 @@ QStringList TicketCard::titleLines() const { return layout().titleLines; }
 QString TicketCard::dueText() const { return layout().dueText; }
 QString TicketCard::checklistText() const { return layout().checklistText; }
 
-QColor TicketCard::dueColour() const
-{
-    return layout().overdue ? problemColour() : secondaryTextColour();
-}
+QColor TicketCard::dueColour() const { return layout().overdue ? problemColour() : secondaryTextColour(); }
 
 bool TicketCard::event(QEvent* event)
 {
@@ -608,7 +605,7 @@ void TicketCard::startDrag()
     if (!m_ticket)
         return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(TicketDragItem { m_ticket->id() }.toMimeData());
+    drag->setMimeData(TicketDragItem{m_ticket->id()}.toMimeData());
     // The card itself, a little faded, follows the pointer.
     const QPixmap face = grab();
     QPixmap preview(face.size());

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Model/Instant.h"
+#include "Model/ModelEnums.h"
+#include "Model/UserCalendar.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -7,10 +11,6 @@
 
 #include <span>
 #include <vector>
-
-#include "Model/Instant.h"
-#include "Model/ModelEnums.h"
-#include "Model/UserCalendar.h"
 
 class Ticket;
 
@@ -61,8 +61,18 @@ public:
     // there is none: blocked, this week, assignee, priority, epic strip.
     QString helpAt(const QPoint& point) const;
     // Where a part is drawn, for tests and for whoever places a pointer.
-    enum class Part { referenceCode, blockedMark, thisWeekMark, assigneeBadge, priorityDot, title, epicStrip,
-                      epicChip, checklist, dueDate };
+    enum class Part {
+        referenceCode,
+        blockedMark,
+        thisWeekMark,
+        assigneeBadge,
+        priorityDot,
+        title,
+        epicStrip,
+        epicChip,
+        checklist,
+        dueDate
+    };
     QRect partRect(Part part) const;
     // The texts as drawn: title lines after cutting, due day, checklist.
     QStringList titleLines() const;

@@ -1,5 +1,13 @@
 #include "Board/TicketChecklistSection.h"
 
+#include "Board/BoardService.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -9,16 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Board/BoardService.h"
-#include "Board/TicketDetailView.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/IntegerText.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/Text.h"
-
-TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor)
-    : TicketEditorSection(editor, heading(0, 0))
+TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : TicketEditorSection(editor, heading(0, 0))
 {
     setObjectName(QStringLiteral("checklistSection"));
     auto* column = new QVBoxLayout(this);
@@ -120,7 +119,7 @@ TicketChecklistSection::Row TicketChecklistSection::makeRow(int index)
                 service.deleteChecklistItem(*item);
         });
     });
-    return { widget, toggle, remove };
+    return {widget, toggle, remove};
 }
 
 void TicketChecklistSection::addItem()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Board/TicketEditorSection.h"
+
 #include <QString>
 #include <QUuid>
 
 #include <vector>
-
-#include "Board/TicketEditorSection.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,12 +1,5 @@
 #include "Board/TicketCommentsSection.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "Board/ActivityRowDelegate.h"
 #include "Board/ActivityRowsModel.h"
 #include "Board/BoardService.h"
@@ -17,6 +10,13 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     : TicketEditorSection(editor, QStringLiteral("Comments"))
 {
@@ -26,9 +26,8 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     column->setSpacing(6);
     m_rows = new ActivityRowsModel(this);
     auto* delegate = new ActivityRowDelegate(ActivityRowDelegate::Layout::stacked, this);
-    m_list = new FittedListView([delegate](const QModelIndex& index, int width) {
-        return delegate->heightFor(index, width);
-    });
+    m_list = new FittedListView(
+        [delegate](const QModelIndex& index, int width) { return delegate->heightFor(index, width); });
     m_list->setObjectName(QStringLiteral("commentList"));
     m_list->setItemDelegate(delegate);
     m_list->setModel(m_rows);
@@ -62,7 +61,7 @@ void TicketCommentsSection::refresh(const ModelChange* change, bool)
     const UserCalendar calendar = UserCalendar::current();
     std::vector<ActivityRowsModel::Row> rows;
     for (const TicketComment* comment : TicketDetailView::oldestFirst(ticket->comments(), &TicketComment::createdAt))
-        rows.push_back({ comment->body(), abbreviatedDateTimeText(comment->createdAt(), calendar) });
+        rows.push_back({comment->body(), abbreviatedDateTimeText(comment->createdAt(), calendar)});
     m_list->setVisible(!rows.empty());
     m_rows->setRows(std::move(rows));
 }

@@ -1,19 +1,5 @@
 #include "Board/TicketDetailView.h"
 
-#include <QApplication>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Board/IterationQueries.h"
 #include "Board/TicketActionsSection.h"
@@ -34,26 +20,37 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
 namespace {
 
-constexpr QSize preferredSize { 1100, 780 };
+constexpr QSize preferredSize{1100, 780};
 
 // The grouped look of both forms: white sections with their headings above
 // them on a quiet background.
-const QString formStyle = QStringLiteral(
-    "QWidget#ticketForm { background: #F4F5F7; }"
-    "QFrame#titleSection { background: white; border: 1px solid #E3E5E8; border-radius: 8px; }"
-    "QGroupBox { background: white; border: 1px solid #E3E5E8; border-radius: 8px; margin-top: 22px; }"
-    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 4px; top: 1px;"
-    "  color: #4B5563; font-weight: 600; }");
+const QString formStyle =
+    QStringLiteral("QWidget#ticketForm { background: #F4F5F7; }"
+                   "QFrame#titleSection { background: white; border: 1px solid #E3E5E8; border-radius: 8px; }"
+                   "QGroupBox { background: white; border: 1px solid #E3E5E8; border-radius: 8px; margin-top: 22px; }"
+                   "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 4px; top: 1px;"
+                   "  color: #4B5563; font-weight: 600; }");
 
 } // namespace
 
 TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_ticketId(ticket.id())
-    , m_onDelete(std::move(onDelete))
+    : Sheet(parent), m_context(context), m_ticketId(ticket.id()), m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("ticketDetailView"));
     setWindowTitle(ticket.referenceCode());
@@ -74,14 +71,14 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     m_files = new TicketFilesSection(*this);
     m_flow = new TicketFlowSection(*this);
     m_actions = new TicketActionsSection(*this);
-    m_sections = { m_checklist, m_comments, m_history, m_details, m_links, m_files, m_flow, m_actions };
+    m_sections = {m_checklist, m_comments, m_history, m_details, m_links, m_files, m_flow, m_actions};
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_leftForm = buildForm({ titleSection, m_checklist, m_comments, m_history });
+    m_leftForm = buildForm({titleSection, m_checklist, m_comments, m_history});
     m_leftForm->setObjectName(QStringLiteral("leftForm"));
-    m_rightForm = buildForm({ m_details, m_links, m_files, m_flow, m_actions });
+    m_rightForm = buildForm({m_details, m_links, m_files, m_flow, m_actions});
     m_rightForm->setObjectName(QStringLiteral("rightForm"));
     body->addWidget(m_leftForm, 1);
     body->addWidget(verticalDivider());

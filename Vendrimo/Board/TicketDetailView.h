@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+#include "Model/Instant.h"
+#include "Model/ModelObject.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
@@ -7,11 +12,6 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
-#include "Model/Instant.h"
-#include "Model/ModelObject.h"
 
 class BoardService;
 class Iteration;

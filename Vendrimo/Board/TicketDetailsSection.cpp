@@ -1,5 +1,18 @@
 #include "Board/TicketDetailsSection.h"
 
+#include "Board/BoardService.h"
+#include "Board/FilterBar.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/DayText.h"
+#include "Kit/PickerChoices.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/PersonOrder.h"
+#include "Model/Text.h"
+#include "Model/UserCalendar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,19 +24,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include "Board/BoardService.h"
-#include "Board/FilterBar.h"
-#include "Board/TicketCard.h"
-#include "Board/TicketDetailView.h"
-#include "Kit/DayText.h"
-#include "Kit/PickerChoices.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/PersonOrder.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/Text.h"
-#include "Model/UserCalendar.h"
 
 namespace {
 
@@ -188,29 +188,29 @@ void TicketDetailsSection::refresh(const ModelChange*, bool rewriteFocused)
     std::vector<PickerChoice> columns;
     if (project)
         for (const BoardColumn* column : project->sortedColumns())
-            columns.push_back({ column->name(), idValue(column) });
+            columns.push_back({column->name(), idValue(column)});
     setPickerChoices(m_column, columns);
     selectPickerValue(m_column, idValue(ticket->column()));
     m_column->setEnabled(!ticket->isArchived());
 
     selectPickerValue(m_priority, static_cast<int>(ticket->priority()));
 
-    std::vector<PickerChoice> people { { QStringLiteral("Unassigned"), idValue(nullptr) } };
+    std::vector<PickerChoice> people{{QStringLiteral("Unassigned"), idValue(nullptr)}};
     for (const Person* person : context().fetch<Person>({}, &personNameLess))
-        people.push_back({ person->name(), idValue(person) });
+        people.push_back({person->name(), idValue(person)});
     setPickerChoices(m_assignee, people);
     selectPickerValue(m_assignee, idValue(ticket->assignee()));
 
-    std::vector<PickerChoice> epics { { QStringLiteral("None"), idValue(nullptr) } };
+    std::vector<PickerChoice> epics{{QStringLiteral("None"), idValue(nullptr)}};
     if (project)
         for (const Epic* epic : FilterBar::epicChoices(*project))
-            epics.push_back({ epic->name(), idValue(epic) });
+            epics.push_back({epic->name(), idValue(epic)});
     setPickerChoices(m_epic, epics);
     selectPickerValue(m_epic, idValue(ticket->epic()));
 
-    std::vector<PickerChoice> iterations { { QStringLiteral("None (backlog)"), idValue(nullptr) } };
+    std::vector<PickerChoice> iterations{{QStringLiteral("None (backlog)"), idValue(nullptr)}};
     for (const Iteration* iteration : TicketDetailView::iterationChoices(*ticket))
-        iterations.push_back({ TicketDetailView::iterationLabel(*iteration), idValue(iteration) });
+        iterations.push_back({TicketDetailView::iterationLabel(*iteration), idValue(iteration)});
     setPickerChoices(m_iteration, iterations);
     selectPickerValue(m_iteration, idValue(ticket->iteration()));
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Board/TicketEditorSection.h"
+
 #include <QStringList>
 
 #include <vector>
-
-#include "Board/TicketEditorSection.h"
 
 class Epic;
 class Person;

@@ -1,18 +1,17 @@
 #include "Board/TicketEditorSection.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 TicketEditorSection::TicketEditorSection(TicketDetailView& editor, const QString& heading)
-    : QGroupBox(heading)
-    , m_editor(editor)
+    : QGroupBox(heading), m_editor(editor)
 {
 }
 
@@ -39,8 +38,7 @@ QVBoxLayout* TicketEditorSection::freshRows(QWidget*& holder, QVBoxLayout* secti
     return rows;
 }
 
-QHBoxLayout* TicketEditorSection::addReferenceRow(QVBoxLayout* rows, const QPixmap& icon, QLabel* text,
-                                                  QLabel* caption)
+QHBoxLayout* TicketEditorSection::addReferenceRow(QVBoxLayout* rows, const QPixmap& icon, QLabel* text, QLabel* caption)
 {
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
@@ -68,7 +66,7 @@ void TicketEditorSection::showAsCaption(QLabel* label)
 }
 
 QToolButton* TicketEditorSection::makeRemoveButton(const QString& help, const QString& name,
-                                               std::function<void(BoardService&)> remove)
+                                                   std::function<void(BoardService&)> remove)
 {
     auto* button = new QToolButton;
     button->setObjectName(name);

@@ -1,12 +1,5 @@
 #include "Board/TicketFilesSection.h"
 
-#include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Board/LinkedFileOpening.h"
 #include "Board/TicketDetailView.h"
@@ -16,14 +9,20 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace {
 
 QColor orange() { return QColor(0xEA, 0x8A, 0x0C); }
 
 } // namespace
 
-TicketFilesSection::TicketFilesSection(TicketDetailView& editor)
-    : TicketEditorSection(editor, QStringLiteral("Files"))
+TicketFilesSection::TicketFilesSection(TicketDetailView& editor) : TicketEditorSection(editor, QStringLiteral("Files"))
 {
     setObjectName(QStringLiteral("filesSection"));
     m_column = new QVBoxLayout(this);
@@ -52,7 +51,7 @@ void TicketFilesSection::refresh(const ModelChange* change, bool)
         return;
     std::vector<Row> rows;
     for (const TicketFileLink* link : TicketDetailView::oldestFirst(ticket->fileLinks(), &TicketFileLink::addedAt))
-        rows.push_back({ link->id(), link->name(), link->path(), link->isReachable() });
+        rows.push_back({link->id(), link->name(), link->path(), link->isReachable()});
     if (rows != m_rows || !m_rowsWidget)
         showRows(std::move(rows));
 }
@@ -65,13 +64,13 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
         auto* name = new ElidedLabel(row.name);
         name->setObjectName(QStringLiteral("fileName"));
         // The middle of a path tells least; its ends say where and what.
-        auto* path = new ElidedLabel(row.reachable ? row.path : QStringLiteral("File not found: ") + row.path,
-                                     Qt::ElideMiddle);
+        auto* path =
+            new ElidedLabel(row.reachable ? row.path : QStringLiteral("File not found: ") + row.path, Qt::ElideMiddle);
         path->setObjectName(QStringLiteral("filePath"));
         showAsCaption(path);
-        const QPixmap icon = row.reachable
-            ? symbolPixmap(QStringLiteral("doc"), secondaryTextColour(), 16, devicePixelRatioF())
-            : symbolPixmap(QStringLiteral("exclamationmark.triangle"), orange(), 16, devicePixelRatioF());
+        const QPixmap icon =
+            row.reachable ? symbolPixmap(QStringLiteral("doc"), secondaryTextColour(), 16, devicePixelRatioF())
+                          : symbolPixmap(QStringLiteral("exclamationmark.triangle"), orange(), 16, devicePixelRatioF());
         QHBoxLayout* line = addReferenceRow(list, icon, name, path);
 
         const QUuid id = row.fileLinkId;
@@ -82,10 +81,10 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
         connect(open, &QPushButton::clicked, this, [this, id] { this->open(id); });
         line->addWidget(open, 0, Qt::AlignVCenter);
         line->addWidget(makeRemoveButton(QStringLiteral("Remove file reference"), QStringLiteral("removeFile"),
-                                     [id](BoardService& service) {
-                                         if (TicketFileLink* link = service.context().object<TicketFileLink>(id))
-                                             service.removeFileLink(*link);
-                                     }),
+                                         [id](BoardService& service) {
+                                             if (TicketFileLink* link = service.context().object<TicketFileLink>(id))
+                                                 service.removeFileLink(*link);
+                                         }),
                         0, Qt::AlignVCenter);
     }
     m_rowsWidget->setVisible(!m_rows.empty());
@@ -125,21 +124,21 @@ void TicketFilesSection::addFiles(const QStringList& paths)
 
 QLabel* TicketFilesSection::pathLabel(std::size_t i) const
 {
-    const auto labels
-        = m_rowsWidget ? m_rowsWidget->findChildren<QLabel*>(QStringLiteral("filePath")) : QList<QLabel*>();
+    const auto labels =
+        m_rowsWidget ? m_rowsWidget->findChildren<QLabel*>(QStringLiteral("filePath")) : QList<QLabel*>();
     return i < std::size_t(labels.size()) ? labels[qsizetype(i)] : nullptr;
 }
 
 QPushButton* TicketFilesSection::openButton(std::size_t i) const
 {
-    const auto buttons = m_rowsWidget ? m_rowsWidget->findChildren<QPushButton*>(QStringLiteral("openFile"))
-                                      : QList<QPushButton*>();
+    const auto buttons =
+        m_rowsWidget ? m_rowsWidget->findChildren<QPushButton*>(QStringLiteral("openFile")) : QList<QPushButton*>();
     return i < std::size_t(buttons.size()) ? buttons[qsizetype(i)] : nullptr;
 }
 
 QToolButton* TicketFilesSection::removeButton(std::size_t i) const
 {
-    const auto buttons = m_rowsWidget ? m_rowsWidget->findChildren<QToolButton*>(QStringLiteral("removeFile"))
-                                      : QList<QToolButton*>();
+    const auto buttons =
+        m_rowsWidget ? m_rowsWidget->findChildren<QToolButton*>(QStringLiteral("removeFile")) : QList<QToolButton*>();
     return i < std::size_t(buttons.size()) ? buttons[qsizetype(i)] : nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Board/TicketEditorSection.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
@@ -7,8 +9,6 @@
 #include <QUuid>
 
 #include <vector>
-
-#include "Board/TicketEditorSection.h"
 
 class QLabel;
 class QPushButton;

@@ -1,11 +1,12 @@
 #include "Board/TicketFlowSection.h"
 
-#include <QFormLayout>
-#include <QLabel>
-
 #include "Board/TicketDetailView.h"
 #include "Kit/DayText.h"
 #include "Model/Models.h"
+
+#include <QFormLayout>
+#include <QLabel>
+
 #include "NumberText.h"
 
 namespace {
@@ -21,8 +22,7 @@ QLabel* valueLabel(const QString& name)
 
 } // namespace
 
-TicketFlowSection::TicketFlowSection(TicketDetailView& editor)
-    : TicketEditorSection(editor, QStringLiteral("Flow"))
+TicketFlowSection::TicketFlowSection(TicketDetailView& editor) : TicketEditorSection(editor, QStringLiteral("Flow"))
 {
     setObjectName(QStringLiteral("flowSection"));
     m_form = new QFormLayout(this);
@@ -60,7 +60,4 @@ void TicketFlowSection::refresh(const ModelChange*, bool)
     m_cycleTime->setText(days ? cycleTimeText(*days) : QString());
 }
 
-QLabel* TicketFlowSection::cycleTimeLabel() const
-{
-    return m_form->isRowVisible(m_cycleTime) ? m_cycleTime : nullptr;
-}
+QLabel* TicketFlowSection::cycleTimeLabel() const { return m_form->isRowVisible(m_cycleTime) ? m_cycleTime : nullptr; }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Board/TicketEditorSection.h"
+
 #include <QString>
 
 #include <optional>
-
-#include "Board/TicketEditorSection.h"
 
 class QLabel;
 class QFormLayout;

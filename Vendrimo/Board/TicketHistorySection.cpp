@@ -1,7 +1,5 @@
 #include "Board/TicketHistorySection.h"
 
-#include <QVBoxLayout>
-
 #include "Board/ActivityRowDelegate.h"
 #include "Board/ActivityRowsModel.h"
 #include "Board/TicketDetailView.h"
@@ -9,6 +7,8 @@
 #include "Kit/FittedListView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QVBoxLayout>
 
 TicketHistorySection::TicketHistorySection(TicketDetailView& editor)
     : TicketEditorSection(editor, QStringLiteral("History"))
@@ -18,9 +18,8 @@ TicketHistorySection::TicketHistorySection(TicketDetailView& editor)
     column->setContentsMargins(12, 10, 12, 8);
     m_rows = new ActivityRowsModel(this);
     auto* delegate = new ActivityRowDelegate(ActivityRowDelegate::Layout::sideBySide, this);
-    m_list = new FittedListView([delegate](const QModelIndex& index, int width) {
-        return delegate->heightFor(index, width);
-    });
+    m_list = new FittedListView(
+        [delegate](const QModelIndex& index, int width) { return delegate->heightFor(index, width); });
     m_list->setObjectName(QStringLiteral("historyList"));
     m_list->setUniformItemSizes(true);
     m_list->setItemDelegate(delegate);
@@ -45,6 +44,6 @@ void TicketHistorySection::refresh(const ModelChange* change, bool)
     const std::vector<TicketEvent*> events = ticket->sortedEvents();
     rows.reserve(events.size());
     for (const TicketEvent* event : events)
-        rows.push_back({ eventText(*event), abbreviatedDateTimeText(event->at(), calendar) });
+        rows.push_back({eventText(*event), abbreviatedDateTimeText(event->at(), calendar)});
     m_rows->setRows(std::move(rows));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "Board/TicketEditorSection.h"
+
+#include <QString>
 
 class ActivityRowsModel;
 class FittedListView;

@@ -1,13 +1,5 @@
 #include "Board/TicketLinksSection.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListView>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Board/LinkTargetModel.h"
 #include "Board/TicketDetailView.h"
@@ -16,6 +8,14 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -36,8 +36,7 @@ bool concernsLinks(const ModelChange& change, const QUuid& ticketId)
 
 } // namespace
 
-TicketLinksSection::TicketLinksSection(TicketDetailView& editor)
-    : TicketEditorSection(editor, QStringLiteral("Links"))
+TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorSection(editor, QStringLiteral("Links"))
 {
     setObjectName(QStringLiteral("linksSection"));
     m_column = new QVBoxLayout(this);
@@ -95,12 +94,12 @@ std::vector<TicketLinksSection::Row> TicketLinksSection::currentRows(const Ticke
     std::vector<Row> rows;
     for (const TicketLink* link : TicketDetailView::oldestFirst(ticket.outgoingLinks(), &TicketLink::createdAt))
         if (const Ticket* other = link->target())
-            rows.push_back({ link->id(), link->kind(), rowText(link->kind(), true, other->referenceCode()),
-                             other->title(), other->isOpen() });
+            rows.push_back({link->id(), link->kind(), rowText(link->kind(), true, other->referenceCode()),
+                            other->title(), other->isOpen()});
     for (const TicketLink* link : TicketDetailView::oldestFirst(ticket.incomingLinks(), &TicketLink::createdAt))
         if (const Ticket* other = link->source())
-            rows.push_back({ link->id(), link->kind(), rowText(link->kind(), false, other->referenceCode()),
-                             other->title(), other->isOpen() });
+            rows.push_back({link->id(), link->kind(), rowText(link->kind(), false, other->referenceCode()),
+                            other->title(), other->isOpen()});
     return rows;
 }
 
@@ -139,14 +138,14 @@ void TicketLinksSection::showRows(std::vector<Row> rows)
         QFont struck = title->font();
         struck.setStrikeOut(!row.otherOpen);
         title->setFont(struck);
-        QHBoxLayout* line = addReferenceRow(
-            list, symbolPixmap(symbol, secondaryTextColour(), 16, devicePixelRatioF()), text, title);
+        QHBoxLayout* line =
+            addReferenceRow(list, symbolPixmap(symbol, secondaryTextColour(), 16, devicePixelRatioF()), text, title);
         const QUuid id = row.linkId;
         line->addWidget(makeRemoveButton(QStringLiteral("Remove link"), QStringLiteral("removeLink"),
-                                     [id](BoardService& service) {
-                                         if (TicketLink* link = service.context().object<TicketLink>(id))
-                                             service.removeLink(*link);
-                                     }),
+                                         [id](BoardService& service) {
+                                             if (TicketLink* link = service.context().object<TicketLink>(id))
+                                                 service.removeLink(*link);
+                                         }),
                         0, Qt::AlignVCenter);
     }
     m_rowsWidget->setVisible(!m_rows.empty());
@@ -154,8 +153,8 @@ void TicketLinksSection::showRows(std::vector<Row> rows)
 
 QLabel* TicketLinksSection::rowTitleLabel(std::size_t i) const
 {
-    const auto titles
-        = m_rowsWidget ? m_rowsWidget->findChildren<QLabel*>(QStringLiteral("linkTitle")) : QList<QLabel*>();
+    const auto titles =
+        m_rowsWidget ? m_rowsWidget->findChildren<QLabel*>(QStringLiteral("linkTitle")) : QList<QLabel*>();
     return i < std::size_t(titles.size()) ? titles[qsizetype(i)] : nullptr;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Board/TicketEditorSection.h"
+#include "Model/ModelEnums.h"
+
 #include <QString>
 #include <QUuid>
 
 #include <vector>
-
-#include "Board/TicketEditorSection.h"
-#include "Model/ModelEnums.h"
 
 class LinkTargetModel;
 class QComboBox;

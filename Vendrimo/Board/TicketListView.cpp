@@ -1,20 +1,20 @@
 #include "Board/TicketListView.h"
 
-#include <QHeaderView>
-#include <QVBoxLayout>
-
 #include "Board/TicketTable.h"
 #include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
 #include "NumberText.h"
 
 namespace {
 
 const std::vector<TicketField> listFields = {
-    TicketField::reference, TicketField::markedTitle, TicketField::column,  TicketField::priority,
-    TicketField::assignee,  TicketField::epic,        TicketField::iteration, TicketField::due,
-    TicketField::created,   TicketField::flow,
+    TicketField::reference, TicketField::markedTitle, TicketField::column, TicketField::priority, TicketField::assignee,
+    TicketField::epic,      TicketField::iteration,   TicketField::due,    TicketField::created,  TicketField::flow,
 };
 
 } // namespace
@@ -25,11 +25,11 @@ TicketListView::TicketListView(ModelContext& context, Project& project, const Ti
     setObjectName(QStringLiteral("ticketList"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new TicketTable(listFields, { TicketSortKey::number, true });
+    m_table = new TicketTable(listFields, {TicketSortKey::number, true});
     m_table->setObjectName(QStringLiteral("ticketTable"));
     layout->addWidget(m_table);
     QHeaderView* header = m_table->horizontalHeader();
-    const int widths[] = { 84, 320, 120, 100, 160, 140, 120, 104, 104, 100 };
+    const int widths[] = {84, 320, 120, 100, 160, 140, 120, 104, 104, 100};
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
     m_table->setFillColumn(1);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
-
-#include "Board/TicketFilter.h"
-#include "Kit/Clock.h"
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class ModelContext;
 class Project;

@@ -1,16 +1,16 @@
 #include "Board/TicketSortOrder.h"
 
-#include <algorithm>
-
 #include "Model/Models.h"
 #include "Model/Text.h"
+
+#include <algorithm>
 
 namespace {
 
 bool isText(TicketSortKey key)
 {
     return key == TicketSortKey::title || key == TicketSortKey::assigneeName || key == TicketSortKey::epicName
-        || key == TicketSortKey::iterationName;
+           || key == TicketSortKey::iterationName;
 }
 
 QString textOf(const Ticket& ticket, TicketSortKey key)
@@ -57,7 +57,7 @@ struct SortValue {
 
 } // namespace
 
-TicketSortOrder::TicketSortOrder(TicketSortCriterion first) : m_criteria { first } {}
+TicketSortOrder::TicketSortOrder(TicketSortCriterion first) : m_criteria{first} {}
 
 void TicketSortOrder::click(TicketSortKey key)
 {
@@ -66,7 +66,7 @@ void TicketSortOrder::click(TicketSortKey key)
         return;
     }
     std::erase_if(m_criteria, [key](const TicketSortCriterion& c) { return c.key == key; });
-    m_criteria.insert(m_criteria.begin(), TicketSortCriterion { key, true });
+    m_criteria.insert(m_criteria.begin(), TicketSortCriterion{key, true});
 }
 
 qsizetype TicketSortOrder::collationKeyIndex(const QString& text) const

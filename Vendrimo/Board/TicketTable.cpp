@@ -1,5 +1,9 @@
 #include "Board/TicketTable.h"
 
+#include "Board/TicketTableDelegate.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -8,13 +12,11 @@
 
 #include <algorithm>
 
-#include "Board/TicketTableDelegate.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-
 TicketTable::TicketTable(std::vector<TicketField> fields, TicketSortCriterion first, QWidget* parent)
-    : QTableView(parent), m_model(new TicketTableModel(std::move(fields), this)),
-      m_delegate(new TicketTableDelegate(this)), m_sortOrder(first)
+    : QTableView(parent),
+      m_model(new TicketTableModel(std::move(fields), this)),
+      m_delegate(new TicketTableDelegate(this)),
+      m_sortOrder(first)
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -193,5 +195,5 @@ void TicketTable::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    emit openRequested({ m_model->data(index, TicketTableModel::idRole).toUuid() });
+    emit openRequested({m_model->data(index, TicketTableModel::idRole).toUuid()});
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Board/TicketSortOrder.h"
+#include "Board/TicketTableModel.h"
+
 #include <QList>
 #include <QTableView>
 #include <QUuid>
-
-#include "Board/TicketSortOrder.h"
-#include "Board/TicketTableModel.h"
 
 class TicketTableDelegate;
 

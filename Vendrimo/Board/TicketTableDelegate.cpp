@@ -1,16 +1,16 @@
 #include "Board/TicketTableDelegate.h"
 
+#include "Board/TicketTableModel.h"
+#include "Kit/Appearance.h"
+#include "Kit/AssigneeBadge.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-
-#include "Board/TicketTableModel.h"
-#include "Kit/Appearance.h"
-#include "Kit/AssigneeBadge.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::optional<TicketField> fieldOf(const QModelIndex& index)
 
 QRect centredSquare(int left, const QRect& cell, int size)
 {
-    return { left, cell.center().y() - size / 2 + (cell.height() % 2 == 0 ? 1 : 0), size, size };
+    return {left, cell.center().y() - size / 2 + (cell.height() % 2 == 0 ? 1 : 0), size, size};
 }
 
 QRect contentRect(const QRect& cell) { return cell.adjusted(6, 0, -6, 0); }
@@ -62,7 +62,7 @@ QRect TicketTableDelegate::partRect(const QModelIndex& index, const QRect& cell,
         if (field != TicketField::restore)
             return {};
         const int width = QFontMetrics(QApplication::font()).horizontalAdvance(restoreText()) + 12;
-        return { cell.center().x() - width / 2, cell.top() + 3, width, cell.height() - 6 };
+        return {cell.center().x() - width / 2, cell.top() + 3, width, cell.height() - 6};
     }
     }
     return {};
@@ -82,9 +82,9 @@ void TicketTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool selected = opt.state & QStyle::State_Selected;
     // On the selection's fill every text is the selection's text colour.
     const QVariant foreground = index.data(Qt::ForegroundRole);
-    const QColor textColour = selected ? opt.palette.color(QPalette::HighlightedText)
-        : foreground.canConvert<QColor>() ? foreground.value<QColor>()
-                                          : opt.palette.color(QPalette::Text);
+    const QColor textColour = selected                          ? opt.palette.color(QPalette::HighlightedText)
+                              : foreground.canConvert<QColor>() ? foreground.value<QColor>()
+                                                                : opt.palette.color(QPalette::Text);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -95,8 +95,8 @@ void TicketTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     if (field == TicketField::markedTitle) {
         for (const auto& [part, symbol, colour] :
-             { std::tuple { Part::blockedMark, QStringLiteral("hand.raised.fill"), problemColour() },
-               std::tuple { Part::thisWeekMark, QStringLiteral("calendar.badge.clock"), accentColour() } }) {
+             {std::tuple{Part::blockedMark, QStringLiteral("hand.raised.fill"), problemColour()},
+              std::tuple{Part::thisWeekMark, QStringLiteral("calendar.badge.clock"), accentColour()}}) {
             const QRect mark = partRect(index, cell, part);
             if (mark.isNull())
                 continue;
@@ -105,10 +105,12 @@ void TicketTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         }
         const QString checklist = index.data(TicketTableModel::checklistRole).toString();
         QFont caption = fontFor(TextStyle::caption);
-        const int checklistWidth = checklist.isEmpty() ? 0 : QFontMetrics(caption).horizontalAdvance(checklist) + spacing;
+        const int checklistWidth =
+            checklist.isEmpty() ? 0 : QFontMetrics(caption).horizontalAdvance(checklist) + spacing;
         painter->setFont(opt.font);
         painter->setPen(textColour);
-        const QString elided = opt.fontMetrics.elidedText(text, Qt::ElideRight, std::max(0, content.width() - checklistWidth));
+        const QString elided =
+            opt.fontMetrics.elidedText(text, Qt::ElideRight, std::max(0, content.width() - checklistWidth));
         painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, elided);
         if (!checklist.isEmpty()) {
             const int x = content.left() + opt.fontMetrics.horizontalAdvance(elided) + spacing;

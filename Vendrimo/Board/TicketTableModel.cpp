@@ -1,13 +1,13 @@
 #include "Board/TicketTableModel.h"
 
-#include <QColor>
-
 #include "Board/TicketCard.h"
 #include "Board/TicketListView.h"
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
+
+#include <QColor>
 
 TicketTableModel::TicketTableModel(std::vector<TicketField> fields, QObject* parent)
     : QAbstractTableModel(parent), m_fields(std::move(fields))
@@ -106,20 +106,14 @@ int TicketTableModel::column(TicketField field) const
     return it == m_fields.end() ? -1 : int(it - m_fields.begin());
 }
 
-int TicketTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_tickets.size());
-}
+int TicketTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_tickets.size()); }
 
 int TicketTableModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_fields.size());
 }
 
-QString TicketTableModel::dayText(Instant instant) const
-{
-    return abbreviatedDayText(m_calendar.dayOf(instant));
-}
+QString TicketTableModel::dayText(Instant instant) const { return abbreviatedDayText(m_calendar.dayOf(instant)); }
 
 QString TicketTableModel::text(int row, TicketField field) const
 {
@@ -169,8 +163,7 @@ QVariant TicketTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return text(index.row(), f);
     case Qt::ForegroundRole:
-        if (f == TicketField::reference || f == TicketField::flow
-            || (f == TicketField::markedTitle && t->isArchived()))
+        if (f == TicketField::reference || f == TicketField::flow || (f == TicketField::markedTitle && t->isArchived()))
             return secondaryTextColour();
         if (f == TicketField::restore)
             return accentColour();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Board/TicketSortOrder.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
@@ -8,29 +12,25 @@
 #include <optional>
 #include <vector>
 
-#include "Board/TicketSortOrder.h"
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
-
 class Ticket;
 
 // The cells a ticket table can show, one per column.
 enum class TicketField {
-    reference,   // "Ref": the reference code, secondary colour
-    markedTitle, // "Title": blocked and this-week marks, the title (dimmed when archived), checklist progress
-    title,       // "Title": the title alone
-    column,      // "Column": the column's name, or "Archived"
-    wasIn,       // "Was in": the column's name, also for an archived ticket
-    priority,    // "Priority": a dot in the priority's colour and its label
-    assignee,    // "Assignee": the badge and the name
-    assigneeName,// "Assignee": the name alone
+    reference,    // "Ref": the reference code, secondary colour
+    markedTitle,  // "Title": blocked and this-week marks, the title (dimmed when archived), checklist progress
+    title,        // "Title": the title alone
+    column,       // "Column": the column's name, or "Archived"
+    wasIn,        // "Was in": the column's name, also for an archived ticket
+    priority,     // "Priority": a dot in the priority's colour and its label
+    assignee,     // "Assignee": the badge and the name
+    assigneeName, // "Assignee": the name alone
     epic,
     iteration,
     due,
     created,
     archived,
-    flow,        // "Cycle / age", not sortable
-    restore,     // a "Restore" button, no title, not sortable
+    flow,    // "Cycle / age", not sortable
+    restore, // a "Restore" button, no title, not sortable
 };
 
 // The rows of a ticket table: the tickets a view hands it, one per row, in

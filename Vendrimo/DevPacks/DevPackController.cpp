@@ -46,16 +46,14 @@ std::vector<ReportMailer::MailAttachment> DevPackController::Built::attachments(
         ReportMailer::MailAttachment::bytes(baseName + QStringLiteral(".pdf"), pdf)};
     if (hasZip()) {
         const DevPackFiles zipped = files;
-        list.push_back({baseName + QStringLiteral(" - files.zip"),
-                        [zipped](QIODevice& out) { return zipped.writeZip(out); }});
+        list.push_back(
+            {baseName + QStringLiteral(" - files.zip"), [zipped](QIODevice& out) { return zipped.writeZip(out); }});
     }
     return list;
 }
 
 DevPackController::DevPackController(ModelContext& context, const Project& project, ReportBranding branding)
-    : m_context(context)
-    , m_projectId(project.id())
-    , m_branding(std::move(branding))
+    : m_context(context), m_projectId(project.id()), m_branding(std::move(branding))
 {
 }
 
@@ -100,7 +98,8 @@ QString DevPackController::mailSubject(const QString& projectName, const QString
 QString DevPackController::mailBody(const QString& personName, const QString& weekText, bool withZip,
                                     const QString& preparedBy)
 {
-    QString body = QStringLiteral("Hello ") + DevPackPDF::greetingName(personName)
+    QString body =
+        QStringLiteral("Hello ") + DevPackPDF::greetingName(personName)
         + QStringLiteral(",\n\nAttached are your tickets for the ") + Text::lowercased(weekText)
         + QStringLiteral(": a PDF with each ticket in full")
         + (withZip ? QStringLiteral(", and a zip with the files attached to them.") : QStringLiteral("."))
@@ -117,8 +116,8 @@ qint64 DevPackController::megabytes(qint64 bytes) { return (bytes + 999'999) / 1
 QString DevPackController::largeMailMessage(const QString& personName, qint64 megabytes)
 {
     return QStringLiteral("The email to ") + personName + QStringLiteral(" would carry about ") + integerText(megabytes)
-        + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
-                         "folder, then share the files another way.");
+           + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
+                            "folder, then share the files another way.");
 }
 
 QString DevPackController::notAttachedNotice(const QStringList& entries)
@@ -131,7 +130,7 @@ QString DevPackController::ticketsText(qsizetype count) { return counted(count, 
 QString DevPackController::unassignedTitle(qsizetype count)
 {
     return integerText(count) + QStringLiteral(" flagged ticket")
-        + (count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" nobody assigned");
+           + (count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" nobody assigned");
 }
 
 std::optional<DevPackController::Built> DevPackController::build(const DevPack& pack, Instant now,
@@ -145,8 +144,8 @@ std::optional<DevPackController::Built> DevPackController::build(const DevPack& 
         ids.push_back(brief.id);
     DevPackFiles files = devPackFiles(*shown, ids);
     const QString week = weekText(now, zone);
-    const auto pdf = DevPackPDF::makePDF(pack, shown->name(), week, m_branding, &files, now,
-                                         UserCalendar{zone, Qt::Monday});
+    const auto pdf =
+        DevPackPDF::makePDF(pack, shown->name(), week, m_branding, &files, now, UserCalendar{zone, Qt::Monday});
     if (!pdf)
         return std::nullopt;
     return Built{baseName(shown->name(), pack.name, week), *pdf, std::move(files)};
@@ -170,7 +169,8 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
         usedNames.insert(Text::lowercased(name));
 
         const auto pdfFailure = writeFile(into.filePath(name + QStringLiteral(".pdf")), [&](QSaveFile& out) {
-            return out.write(built->pdf) == built->pdf.size() ? std::nullopt : std::optional(saveFailure(out.fileName()));
+            return out.write(built->pdf) == built->pdf.size() ? std::nullopt
+                                                              : std::optional(saveFailure(out.fileName()));
         });
         if (pdfFailure)
             return {pdfFailure, {}};
@@ -183,7 +183,7 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
         notAttached += built->notAttached();
     }
     QString notice = QStringLiteral("Saved ") + counted(qint64(m_plan.packs.size()), QStringLiteral("pack"))
-        + QStringLiteral(" in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.';
+                     + QStringLiteral(" in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.';
     if (!notAttached.isEmpty())
         notice += QStringLiteral(" Not attached: ") + notAttached.join(QStringLiteral(", ")) + u'.';
     return {std::nullopt, notice};
@@ -227,7 +227,7 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
         }))
         return {std::move(refusal), {}};
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
-        + target->name() + u'.';
+                           + target->name() + u'.';
     rebuildPlan();
     return {std::nullopt, notice};
 }

@@ -36,12 +36,12 @@ std::optional<DevPackCoverPage::FilesSummary> DevPackCoverPage::FilesSummary::of
 
 DevPackCoverPage::DevPackCoverPage(DevPack pack, std::vector<DevTicketBrief> tickets, bool first,
                                    ReportBranding branding, std::optional<FilesSummary> files, UserCalendar calendar)
-    : m_pack(std::move(pack))
-    , m_tickets(std::move(tickets))
-    , m_first(first)
-    , m_branding(std::move(branding))
-    , m_files(std::move(files))
-    , m_calendar(std::move(calendar))
+    : m_pack(std::move(pack)),
+      m_tickets(std::move(tickets)),
+      m_first(first),
+      m_branding(std::move(branding)),
+      m_files(std::move(files)),
+      m_calendar(std::move(calendar))
 {
 }
 
@@ -53,8 +53,8 @@ QString DevPackCoverPage::greeting() const
 QString DevPackCoverPage::introduction() const
 {
     return QStringLiteral("These are the ") + counted(qint64(m_pack.tickets.size()), QStringLiteral("ticket"))
-        + QStringLiteral(" planned for you this week, most important first. Each ticket follows in full after this "
-                         "page.");
+           + QStringLiteral(" planned for you this week, most important first. Each ticket follows in full after this "
+                            "page.");
 }
 
 std::optional<QString> DevPackCoverPage::filesText() const
@@ -62,7 +62,7 @@ std::optional<QString> DevPackCoverPage::filesText() const
     if (!m_files || !m_files->zippedFiles)
         return std::nullopt;
     return QStringLiteral("The files attached to your tickets come as a separate zip, with one folder per ticket. ")
-        + counted(*m_files->zippedFiles, QStringLiteral("file")) + u'.';
+           + counted(*m_files->zippedFiles, QStringLiteral("file")) + u'.';
 }
 
 std::optional<QString> DevPackCoverPage::notAttachedText() const
@@ -70,15 +70,16 @@ std::optional<QString> DevPackCoverPage::notAttachedText() const
     if (!m_files || m_files->notAttached.isEmpty())
         return std::nullopt;
     return QStringLiteral("These could not be included. Ask for them if you need them: ")
-        + m_files->notAttached.join(QStringLiteral(", "));
+           + m_files->notAttached.join(QStringLiteral(", "));
 }
 
 QString DevPackCoverPage::replyText() const
 {
     const QString example = m_pack.tickets.empty() ? QStringLiteral("ABC-1") : m_pack.tickets.front().reference;
     return QStringLiteral("Reply to the email with the ticket number (for example ") + example
-        + QStringLiteral(") and a short note on what was done and anything the reviewer should check. If a ticket is "
-                         "blocked or unclear, reply in the same way.");
+           + QStringLiteral(
+               ") and a short note on what was done and anything the reviewer should check. If a ticket is "
+               "blocked or unclear, reply in the same way.");
 }
 
 std::optional<QString> DevPackCoverPage::questionsText() const
@@ -97,9 +98,9 @@ std::vector<QStringList> DevPackCoverPage::rows() const
 {
     std::vector<QStringList> rows;
     for (const DevTicketBrief& brief : m_tickets)
-        rows.push_back({brief.reference, brief.title, label(brief.priority),
-                        brief.dueDate ? displayShort(civilDateLocal(*brief.dueDate, m_calendar))
-                                      : QStringLiteral("\u2013")});
+        rows.push_back(
+            {brief.reference, brief.title, label(brief.priority),
+             brief.dueDate ? displayShort(civilDateLocal(*brief.dueDate, m_calendar)) : QStringLiteral("\u2013")});
     return rows;
 }
 
@@ -142,8 +143,7 @@ double DevPackCoverPage::layOut(QPainter* painter, const QRectF& rect) const
         y += rowPadding;
         if (painter) {
             const double titleWidth = width - referenceColumn - priorityColumn - dueColumn;
-            const double xs[] = {rect.left(), rect.left() + referenceColumn,
-                                 rect.left() + referenceColumn + titleWidth,
+            const double xs[] = {rect.left(), rect.left() + referenceColumn, rect.left() + referenceColumn + titleWidth,
                                  rect.left() + referenceColumn + titleWidth + priorityColumn};
             const double ws[] = {referenceColumn, titleWidth, priorityColumn, dueColumn};
             for (int i = 0; i < 4; ++i)

@@ -35,8 +35,8 @@ public:
     static constexpr double dueColumn = 70;
 
     // The texts as the page shows them, for whoever checks it.
-    QString greeting() const;          // "Hello Ann,"
-    QString introduction() const;      // "These are the 3 tickets planned for you…"
+    QString greeting() const;     // "Hello Ann,"
+    QString introduction() const; // "These are the 3 tickets planned for you…"
     std::optional<QString> filesText() const;
     std::optional<QString> notAttachedText() const;
     QString replyText() const;

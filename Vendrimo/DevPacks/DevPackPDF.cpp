@@ -120,7 +120,9 @@ QStringList wrap(const QString& text, int width)
 std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calendar, double contentWidth)
 {
     std::vector<Block> made;
-    const auto add = [&](Block::Kind kind, const QString& text = QString()) { made.push_back(Block::make(kind, text)); };
+    const auto add = [&](Block::Kind kind, const QString& text = QString()) {
+        made.push_back(Block::make(kind, text));
+    };
     const auto addLine = [&](const QString& text) {
         Block block = Block::make(Block::Kind::line, text);
         block.height = measuredHeight(Block::Kind::line, text, contentWidth);
@@ -222,8 +224,9 @@ std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectNam
                                   const ReportBranding& branding, const DevPackFiles* files, Instant now,
                                   const UserCalendar& calendar)
 {
-    ReportMeta meta{projectName, QStringLiteral("Development pack for ") + pack.name, now, branding,
-                    ReportAudience::customer, calendar};
+    ReportMeta meta{
+        projectName, QStringLiteral("Development pack for ") + pack.name, now, branding, ReportAudience::customer,
+        calendar};
     struct Page {
         QString title;
         std::optional<QString> subtitle;
@@ -236,9 +239,8 @@ std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectNam
     // The first cover also carries the greeting, the files and how to reply:
     // when those and 24 rows would run into the footer, it takes fewer rows
     // and the next covers the rest.
-    const double coverRoom = ReportFrame(meta, QStringLiteral("Development pack"), weekText, 1, 2, nullptr)
-                                 .contentRect()
-                                 .height();
+    const double coverRoom =
+        ReportFrame(meta, QStringLiteral("Development pack"), weekText, 1, 2, nullptr).contentRect().height();
     size_t firstRows = std::min<size_t>(ticketsPerCover, pack.tickets.size());
     const auto firstCover = [&](size_t rows) {
         return DevPackCoverPage(pack, {pack.tickets.begin(), pack.tickets.begin() + qsizetype(rows)}, true, branding,
@@ -246,26 +248,29 @@ std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectNam
     };
     while (firstRows > 1 && firstCover(firstRows).heightFor(width) > coverRoom)
         --firstRows;
-    std::vector<std::vector<DevTicketBrief>> chunks{{pack.tickets.begin(), pack.tickets.begin() + qsizetype(firstRows)}};
-    for (auto& rest : ReportBuilder::chunked(std::vector<DevTicketBrief>(pack.tickets.begin() + qsizetype(firstRows),
-                                                                         pack.tickets.end()),
-                                             ticketsPerCover))
+    std::vector<std::vector<DevTicketBrief>> chunks{
+        {pack.tickets.begin(), pack.tickets.begin() + qsizetype(firstRows)}};
+    for (auto& rest : ReportBuilder::chunked(
+             std::vector<DevTicketBrief>(pack.tickets.begin() + qsizetype(firstRows), pack.tickets.end()),
+             ticketsPerCover))
         chunks.push_back(std::move(rest));
     for (size_t i = 0; i < chunks.size(); ++i)
-        pages.push_back({QStringLiteral("Development pack"), weekText,
-                         std::make_shared<DevPackCoverPage>(pack, std::move(chunks[i]), i == 0, branding, summary,
-                                                            calendar)});
+        pages.push_back(
+            {QStringLiteral("Development pack"), weekText,
+             std::make_shared<DevPackCoverPage>(pack, std::move(chunks[i]), i == 0, branding, summary, calendar)});
 
     for (const DevTicketBrief& brief : pack.tickets) {
         for (auto& page : flow(blocks(brief, calendar, width), brief.reference))
-            pages.push_back({brief.reference, subtitle(brief.title), std::make_shared<DevPackTicketPage>(std::move(page))});
+            pages.push_back(
+                {brief.reference, subtitle(brief.title), std::make_shared<DevPackTicketPage>(std::move(page))});
     }
 
     std::vector<ReportFrame> frames;
     frames.reserve(pages.size());
     const auto count = int64_t(pages.size());
     for (size_t i = 0; i < pages.size(); ++i)
-        frames.emplace_back(meta, pages[i].title, pages[i].subtitle, int64_t(i) + 1, count, std::move(pages[i].content));
+        frames.emplace_back(meta, pages[i].title, pages[i].subtitle, int64_t(i) + 1, count,
+                            std::move(pages[i].content));
     return ReportBuilder::render(frames);
 }
 

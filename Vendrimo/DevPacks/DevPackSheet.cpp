@@ -67,9 +67,9 @@ QString idName(const QString& prefix, const QUuid& id) { return prefix + id.toSt
 } // namespace
 
 DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidget* parent)
-    : Sheet(parent)
-    , m_controller(context, project, BrandingStore::load())
-    , m_chooseFolder([this] { return chooseFolder(this); })
+    : Sheet(parent),
+      m_controller(context, project, BrandingStore::load()),
+      m_chooseFolder([this] { return chooseFolder(this); })
 {
     setWindowTitle(QStringLiteral("Development packs"));
     setFixedSize(680, 600);
@@ -91,7 +91,8 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     m_includeComments = new QCheckBox(QStringLiteral("Include the comments on each ticket"));
     m_includeComments->setObjectName(QStringLiteral("includeComments"));
     m_includeComments->setChecked(true);
-    m_includeComments->setToolTip(QStringLiteral("Turn this off if comments contain notes that are not for the developer."));
+    m_includeComments->setToolTip(
+        QStringLiteral("Turn this off if comments contain notes that are not for the developer."));
     connect(m_includeComments, &QCheckBox::toggled, this, [this](bool include) {
         m_controller.setIncludeComments(include);
         showPlan();
@@ -220,9 +221,9 @@ QWidget* DevPackSheet::makeUnassignedBox()
     auto* icon = new QLabel;
     icon->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), warningColour(), 16, devicePixelRatioF()));
     heading->addWidget(icon);
-    heading->addWidget(plainLabel(DevPackController::unassignedTitle(qsizetype(briefs.size())), TextStyle::headline,
-                                  warningColour()),
-                       1);
+    heading->addWidget(
+        plainLabel(DevPackController::unassignedTitle(qsizetype(briefs.size())), TextStyle::headline, warningColour()),
+        1);
     layout->addLayout(heading);
     layout->addWidget(plainLabel(QStringLiteral("They are not in any pack. Assign them in the ticket window."),
                                  TextStyle::callout, secondaryTextColour()));
@@ -243,8 +244,8 @@ QWidget* DevPackSheet::makePackBox(const DevPack& pack)
     auto* who = new QVBoxLayout;
     who->setSpacing(2);
     who->addWidget(oneLine(pack.name, TextStyle::headline));
-    ElidedLabel* address = oneLine(emailLine(pack), TextStyle::body,
-                                 pack.hasValidEmail() ? secondaryTextColour() : warningColour());
+    ElidedLabel* address =
+        oneLine(emailLine(pack), TextStyle::body, pack.hasValidEmail() ? secondaryTextColour() : warningColour());
     address->setObjectName(QStringLiteral("emailLine"));
     who->addWidget(address);
     if (!pack.phone.isEmpty())

@@ -5,10 +5,7 @@
 
 #include <QPainter>
 
-DevPackTicketPage::DevPackTicketPage(std::vector<DevPackPDF::Block> blocks)
-    : m_blocks(std::move(blocks))
-{
-}
+DevPackTicketPage::DevPackTicketPage(std::vector<DevPackPDF::Block> blocks) : m_blocks(std::move(blocks)) {}
 
 QFont DevPackTicketPage::titleFont() { return ReportText::font(15, true); }
 QFont DevPackTicketPage::headingFont() { return ReportText::font(11, true); }

@@ -23,8 +23,7 @@ QFont rowFont() { return fontFor(TextStyle::callout); }
 } // namespace
 
 DevPackTicketRows::DevPackTicketRows(std::vector<DevTicketBrief> briefs, QWidget* parent)
-    : QWidget(parent)
-    , m_briefs(std::move(briefs))
+    : QWidget(parent), m_briefs(std::move(briefs))
 {
     setFont(rowFont());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -76,7 +75,10 @@ int DevPackTicketRows::countWidth() const
     return iconSize + iconGap + QFontMetrics(font()).horizontalAdvance(QStringLiteral("000"));
 }
 
-int DevPackTicketRows::priorityWidth() const { return QFontMetrics(font()).horizontalAdvance(QStringLiteral("Medium")) + 4; }
+int DevPackTicketRows::priorityWidth() const
+{
+    return QFontMetrics(font()).horizontalAdvance(QStringLiteral("Medium")) + 4;
+}
 
 QRect DevPackTicketRows::countRect(int row, Count which) const
 {

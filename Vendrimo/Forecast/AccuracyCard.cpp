@@ -1,12 +1,13 @@
 #include "Forecast/AccuracyCard.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
 #include "NumberText.h"
 
 namespace {
@@ -15,9 +16,7 @@ QString integerText(int64_t value) { return QString::fromStdString(NumberText::i
 
 } // namespace
 
-AccuracyCard::AccuracyCard(QWidget* parent)
-    : QWidget(parent)
-    , m_layout(new QVBoxLayout(this))
+AccuracyCard::AccuracyCard(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(6, 6, 6, 6);
     showReport({});
@@ -27,10 +26,10 @@ std::array<QString, 3> AccuracyCard::calibrationLines(const CalibrationRow& row,
 {
     const QString level = integerText(row.level) + QStringLiteral("% level");
     if (row.total <= 0)
-        return { level, QStringLiteral("No data"), QString() };
+        return {level, QStringLiteral("No data"), QString()};
     const double share = double(row.hits) / double(row.total) * 100.0;
-    return { level, QString::fromStdString(NumberText::fixed(share, 0)) + QLatin1Char('%'),
-             integerText(row.hits) + QStringLiteral(" of ") + integerText(row.total) + QLatin1Char(' ') + suffix };
+    return {level, QString::fromStdString(NumberText::fixed(share, 0)) + QLatin1Char('%'),
+            integerText(row.hits) + QStringLiteral(" of ") + integerText(row.total) + QLatin1Char(' ') + suffix};
 }
 
 QWidget* AccuracyCard::calibrationRow(const std::vector<CalibrationRow>& rows, const QString& suffix)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Reports/ForecastAccuracy.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <vector>
-
-#include "Reports/ForecastAccuracy.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -1,20 +1,19 @@
 #include "Forecast/ByDateResultView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "Forecast/CommitmentLine.h"
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
 #include "Forecast/LevelCard.h"
 #include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
 #include "NumberText.h"
 
-ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent)
-    : QWidget(parent)
-    , m_result(result)
+ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent) : QWidget(parent), m_result(result)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,9 +36,10 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
     }
     layout->addLayout(cards);
 
-    m_commitment = new CommitmentLine(result.target, result.backlogDonePct,
-                                      QStringLiteral("all ") + QString::fromStdString(NumberText::integer(result.backlog))
-                                          + QStringLiteral(" remaining tickets done by"));
+    m_commitment =
+        new CommitmentLine(result.target, result.backlogDonePct,
+                           QStringLiteral("all ") + QString::fromStdString(NumberText::integer(result.backlog))
+                               + QStringLiteral(" remaining tickets done by"));
     layout->addWidget(m_commitment);
     if (result.whatIfPercent != 0) {
         m_whatIf = captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));

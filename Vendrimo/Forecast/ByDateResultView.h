@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Forecast/ForecastInput.h"
+
 #include <QWidget>
 
 #include <vector>
-
-#include "Forecast/ForecastInput.h"
 
 class CommitmentLine;
 class HistoryChart;

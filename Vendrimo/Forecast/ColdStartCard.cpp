@@ -1,22 +1,23 @@
 #include "Forecast/ColdStartCard.h"
 
+#include "Kit/DecimalInput.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Kit/DecimalInput.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
 #include "NumberText.h"
 
 ColdStartCard::ColdStartCard(QWidget* parent)
-    : QWidget(parent)
-    , m_summary(new QLabel)
-    , m_field(new QLineEdit)
-    , m_use(new QPushButton(QStringLiteral("Use my estimate")))
-    , m_reset(new QPushButton(QStringLiteral("Reset to default")))
+    : QWidget(parent),
+      m_summary(new QLabel),
+      m_field(new QLineEdit),
+      m_use(new QPushButton(QStringLiteral("Use my estimate"))),
+      m_reset(new QPushButton(QStringLiteral("Reset to default")))
 {
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
@@ -62,10 +63,10 @@ QString ColdStartCard::summary(ProvenanceTier tier, const std::optional<double>&
 {
     if (tier == ProvenanceTier::userEstimated)
         return QStringLiteral("Weeks before this project existed use your estimate of ")
-            + (lambda ? QString::fromStdString(NumberText::general(*lambda)) : QStringLiteral("?"))
-            + QStringLiteral(" tickets per week.");
+               + (lambda ? QString::fromStdString(NumberText::general(*lambda)) : QStringLiteral("?"))
+               + QStringLiteral(" tickets per week.");
     return QStringLiteral("Weeks before this project existed use the default of ")
-        + QString::fromStdString(NumberText::general(5.0)) + QStringLiteral(" tickets per week.");
+           + QString::fromStdString(NumberText::general(5.0)) + QStringLiteral(" tickets per week.");
 }
 
 void ColdStartCard::showProject(ProvenanceTier tier, const std::optional<double>& lambda)
@@ -74,12 +75,6 @@ void ColdStartCard::showProject(ProvenanceTier tier, const std::optional<double>
     m_reset->setEnabled(!(tier == ProvenanceTier::systemDefault && !lambda));
 }
 
-std::optional<double> ColdStartCard::estimate() const
-{
-    return DecimalInput::readExact(m_field->text());
-}
+std::optional<double> ColdStartCard::estimate() const { return DecimalInput::readExact(m_field->text()); }
 
-void ColdStartCard::clearEstimate()
-{
-    m_field->clear();
-}
+void ColdStartCard::clearEstimate() { m_field->clear(); }

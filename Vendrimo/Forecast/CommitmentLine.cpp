@@ -1,25 +1,25 @@
 #include "Forecast/CommitmentLine.h"
 
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
-
 CommitmentLine::CommitmentLine(CivilDate commitment, double confidence, const QString& subject, QWidget* parent)
-    : QWidget(parent)
-    , m_lead(lead(commitment))
-    , m_chance(chance(confidence, subject))
-    , m_colour(chanceColour(confidence))
+    : QWidget(parent),
+      m_lead(lead(commitment)),
+      m_chance(chance(confidence, subject)),
+      m_colour(chanceColour(confidence))
 {
     auto* flag = new QLabel;
     flag->setPixmap(symbolPixmap(QStringLiteral("flag.fill"), colourOf(m_colour), 16, devicePixelRatioF()));
     flag->setFixedSize(16, 16);
     // Only our own day and number texts go in, escaped all the same.
-    auto* text = new QLabel(m_lead.toHtmlEscaped() + QStringLiteral("<b>") + m_chance.toHtmlEscaped()
-                            + QStringLiteral("</b>"));
+    auto* text =
+        new QLabel(m_lead.toHtmlEscaped() + QStringLiteral("<b>") + m_chance.toHtmlEscaped() + QStringLiteral("</b>"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("commitmentText"));

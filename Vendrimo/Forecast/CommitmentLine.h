@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Kit/Chance.h"
+
 #include <QString>
 #include <QWidget>
 
 #include "CivilDate.h"
-#include "Kit/Chance.h"
 
 class QLabel;
 

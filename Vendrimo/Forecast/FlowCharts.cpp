@@ -1,15 +1,16 @@
 #include "Forecast/FlowCharts.h"
 
+#include "Forecast/FlowSeries.h"
+#include "Kit/Appearance.h"
+#include "Kit/Chance.h"
+#include "Kit/ReportText.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
 
-#include "Forecast/FlowSeries.h"
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Kit/Chance.h"
-#include "Kit/ReportText.h"
-#include "Model/CivilDateConversions.h"
 #include "NumberText.h"
 
 namespace {
@@ -34,7 +35,7 @@ QFont boldCaption()
 ChartKit::RuleMark rule(ChartKit::RuleDirection direction, double value, const QColor& colour, const QString& text,
                         const QFont& font, ChartKit::AnnotationPlace place)
 {
-    return { direction, value, colour, 1.5, { 5, 4 }, ChartKit::Annotation{ { { text, font, colour } }, place, 2 } };
+    return {direction, value, colour, 1.5, {5, 4}, ChartKit::Annotation{{{text, font, colour}}, place, 2}};
 }
 
 double ruleRoom(const QFont& font) { return QFontMetricsF(font).height() + 4; }
@@ -52,13 +53,13 @@ ChartKit::Chart throughput(const FlowSeries& series)
     bar.setAlphaF(0.8f);
     for (std::size_t i = 0; i < series.throughput.size(); ++i) {
         chart.x.categories << displayShort(series.throughput[i].end);
-        chart.bars.push_back({ double(i), double(series.throughput[i].count), 0, bar, {} });
+        chart.bars.push_back({double(i), double(series.throughput[i].count), 0, bar, {}});
     }
     const QColor orange = colourOf(NamedColour::orange);
-    chart.rules.push_back(rule(ChartKit::RuleDirection::horizontal, series.averageThroughput, orange,
-                               QStringLiteral("average ")
-                                   + QString::fromStdString(NumberText::fixed(series.averageThroughput, 1)),
-                               fontFor(TextStyle::caption), ChartKit::AnnotationPlace::topTrailing));
+    chart.rules.push_back(
+        rule(ChartKit::RuleDirection::horizontal, series.averageThroughput, orange,
+             QStringLiteral("average ") + QString::fromStdString(NumberText::fixed(series.averageThroughput, 1)),
+             fontFor(TextStyle::caption), ChartKit::AnnotationPlace::topTrailing));
     chart.topPadding = ruleRoom(fontFor(TextStyle::caption));
     return chart;
 }
@@ -70,13 +71,13 @@ ChartKit::Chart cycleTime(const FlowSeries& series)
     const double from = series.start.secondsSince1970;
     chart.x.domain = std::pair(from, std::max(series.now.secondsSince1970, from + 86'400));
     for (const CycleTimePoint& point : series.cycleTimes)
-        chart.points.push_back({ QPointF(point.completedAt.secondsSince1970, point.days), accentColour(), 70 });
+        chart.points.push_back({QPointF(point.completedAt.secondsSince1970, point.days), accentColour(), 70});
     if (series.summary) {
         const QFont font = boldCaption();
         const std::pair<const char*, std::pair<double, NamedColour>> markers[] = {
-            { "P50", { series.summary->p50, NamedColour::green } },
-            { "P85", { series.summary->p85, NamedColour::orange } },
-            { "P95", { series.summary->p95, NamedColour::red } },
+            {"P50", {series.summary->p50, NamedColour::green}},
+            {"P85", {series.summary->p85, NamedColour::orange}},
+            {"P95", {series.summary->p95, NamedColour::red}},
         };
         for (const auto& [label, marker] : markers)
             chart.rules.push_back(rule(ChartKit::RuleDirection::horizontal, marker.first, colourOf(marker.second),
@@ -100,9 +101,10 @@ ChartKit::Chart workItemAge(const FlowSeries& series)
     for (std::size_t i = 0; i < series.ages.size(); ++i) {
         const AgePoint& age = series.ages[i];
         chart.y.categories << age.reference;
-        chart.bars.push_back({ double(i), age.ageDays, 0, ageColour(age.ageDays, p85),
-                               ChartKit::Annotation{ { { age.title, titleFont, secondaryTextColour() } },
-                                                     ChartKit::AnnotationPlace::trailing, 4 } });
+        chart.bars.push_back({double(i), age.ageDays, 0, ageColour(age.ageDays, p85),
+                              ChartKit::Annotation{{{age.title, titleFont, secondaryTextColour()}},
+                                                   ChartKit::AnnotationPlace::trailing,
+                                                   4}});
         longest = std::max(longest, age.ageDays);
     }
     // Room after the longest bar for the start of its title.
@@ -125,14 +127,14 @@ ChartKit::Chart cumulativeFlow(const FlowSeries& series)
         QString label;
         QColor colour;
         double opacity;
-    } stages[] = { { QStringLiteral("Done"), colourOf(NamedColour::green), 1.0 },
-                   { QStringLiteral("In progress"), colourOf(NamedColour::blue), 1.0 },
-                   { QStringLiteral("Not started"), colourOf(NamedColour::grey), 0.6 } };
+    } stages[] = {{QStringLiteral("Done"), colourOf(NamedColour::green), 1.0},
+                  {QStringLiteral("In progress"), colourOf(NamedColour::blue), 1.0},
+                  {QStringLiteral("Not started"), colourOf(NamedColour::grey), 0.6}};
     ChartKit::Series layers[3];
     for (const FlowDay& day : series.flow) {
         // The day's bands sit on its UTC midnight, the instant the date axis names it by.
         const double x = utcMidnight(day.date).secondsSince1970;
-        const double tops[] = { double(day.done), double(day.done + day.inProgress), double(day.total()) };
+        const double tops[] = {double(day.done), double(day.done + day.inProgress), double(day.total())};
         for (int i = 0; i < 3; ++i) {
             layers[i].points.emplace_back(x, tops[i]);
             layers[i].lower.push_back(i == 0 ? 0.0 : tops[i - 1]);
@@ -149,7 +151,7 @@ ChartKit::Chart cumulativeFlow(const FlowSeries& series)
         chart.series.push_back(std::move(layers[i]));
         QColor swatch = stages[i].colour;
         swatch.setAlphaF(float(stages[i].opacity));
-        chart.legend.push_back({ stages[i].label, swatch });
+        chart.legend.push_back({stages[i].label, swatch});
     }
     return chart;
 }

@@ -1,12 +1,12 @@
 #include "Forecast/FlowSeries.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/Chance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+
 #include <algorithm>
 #include <numeric>
-
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Kit/Chance.h"
-#include "Model/CivilDateConversions.h"
 
 FlowSeries FlowSeries::compute(const std::vector<FlowTicket>& tickets, int64_t weeks, Instant now)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Forecast/FlowMetrics.h"
+#include "Model/Instant.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -7,16 +10,14 @@
 #include <vector>
 
 #include "CivilDate.h"
-#include "Forecast/FlowMetrics.h"
-#include "Model/Instant.h"
 
 // Everything the Flow tab shows for one range, worked out in one pass over the
 // project's non-archived tickets. A plain value: the tab keeps the last one and
 // paints from it, so painting, hovering and scrolling compute nothing.
 struct FlowSeries {
     int64_t weeks = 12;
-    CivilDate asOf;     // today's UTC day, the last day of the range
-    Instant start;      // 00:00 UTC of the oldest window's first day
+    CivilDate asOf; // today's UTC day, the last day of the range
+    Instant start;  // 00:00 UTC of the oldest window's first day
     Instant now;
     std::vector<WeekThroughput> throughput; // oldest week first
     double averageThroughput = 0;           // tickets per week; 0 for no weeks

@@ -1,5 +1,18 @@
 #include "Forecast/FlowView.h"
 
+#include "Forecast/FlowCharts.h"
+#include "Forecast/FlowMetricsSnapshot.h"
+#include "Forecast/Tile.h"
+#include "Kit/Appearance.h"
+#include "Kit/ChartWidget.h"
+#include "Kit/ColumnScrollArea.h"
+#include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
+#include "Kit/ReportText.h"
+#include "Kit/ResultParts.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -7,18 +20,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Kit/ColumnScrollArea.h"
-#include "Forecast/FlowCharts.h"
-#include "Forecast/FlowMetricsSnapshot.h"
-#include "Kit/FormParts.h"
-#include "Kit/ResultParts.h"
-#include "Forecast/Tile.h"
-#include "Kit/Appearance.h"
-#include "Kit/ChartWidget.h"
-#include "Kit/ProjectChange.h"
-#include "Kit/ReportText.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 #include "NumberText.h"
 
 namespace {
@@ -38,10 +39,7 @@ ChartWidget* chartWidget(const QString& name, int height)
 } // namespace
 
 FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_clock(std::move(clock))
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_clock(std::move(clock))
 {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("flowColumn"));
@@ -51,8 +49,8 @@ FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
-    const QString titles[] = { QStringLiteral("Throughput"), QStringLiteral("Median cycle time"),
-                               QStringLiteral("85% finish within"), QStringLiteral("In progress") };
+    const QString titles[] = {QStringLiteral("Throughput"), QStringLiteral("Median cycle time"),
+                              QStringLiteral("85% finish within"), QStringLiteral("In progress")};
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         m_tiles[i] = new Tile(titles[i]);
         tiles->addWidget(m_tiles[i], 1);
@@ -116,11 +114,11 @@ QWidget* FlowView::makeHeader()
     auto* range = new QHBoxLayout;
     range->setSpacing(0);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const auto side = i == 0 ? SegmentSide::first
-            : i + 1 == ranges.size() ? SegmentSide::last
-                                     : SegmentSide::middle;
-        QPushButton* button
-            = segment(QString::fromStdString(NumberText::integer(ranges[i])) + QStringLiteral(" weeks"), side);
+        const auto side = i == 0                   ? SegmentSide::first
+                          : i + 1 == ranges.size() ? SegmentSide::last
+                                                   : SegmentSide::middle;
+        QPushButton* button =
+            segment(QString::fromStdString(NumberText::integer(ranges[i])) + QStringLiteral(" weeks"), side);
         button->setAccessibleName(QStringLiteral("Range"));
         group->addButton(button);
         range->addWidget(button);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Forecast/FlowSeries.h"
+#include "Kit/Clock.h"
+
 #include <QUuid>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
-
-#include "Forecast/FlowSeries.h"
-#include "Kit/Clock.h"
 
 class ChartWidget;
 class ModelContext;
@@ -30,7 +30,7 @@ struct ModelChange;
 class FlowView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::array<int64_t, 3> ranges = { 8, 12, 26 };
+    static constexpr std::array<int64_t, 3> ranges = {8, 12, 26};
 
     FlowView(ModelContext& context, Project& project, Clock clock = Clock(), QWidget* parent = nullptr);
     ~FlowView() override;
@@ -66,8 +66,8 @@ private:
     int m_passes = 0;
 
     QScrollArea* m_scroll = nullptr;
-    std::array<QAbstractButton*, 3> m_rangeButtons {};
-    std::array<Tile*, 4> m_tiles {};
+    std::array<QAbstractButton*, 3> m_rangeButtons{};
+    std::array<Tile*, 4> m_tiles{};
     ChartWidget* m_throughput = nullptr;
     ChartWidget* m_cycle = nullptr;
     QLabel* m_cycleEmpty = nullptr;

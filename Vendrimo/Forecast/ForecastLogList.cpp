@@ -1,5 +1,7 @@
 #include "Forecast/ForecastLogList.h"
 
+#include "Kit/ViewHelpers.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -9,18 +11,15 @@
 
 #include <algorithm>
 
-#include "Kit/ViewHelpers.h"
-
 namespace {
 constexpr int dividerHeight = 1;
 }
 
-ForecastLogList::ForecastLogList(QWidget* parent)
-    : QWidget(parent)
+ForecastLogList::ForecastLogList(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_tops = { 0 };
+    m_tops = {0};
 }
 
 void ForecastLogList::setRows(std::vector<ForecastLogRow> rows)
@@ -44,12 +43,9 @@ QRect ForecastLogList::rowRect(std::size_t index) const
     return QRect(0, m_tops[index], width(), m_rows[index].height());
 }
 
-QRect ForecastLogList::deleteRect(std::size_t index) const
-{
-    return m_rows[index].deleteRect(rowRect(index));
-}
+QRect ForecastLogList::deleteRect(std::size_t index) const { return m_rows[index].deleteRect(rowRect(index)); }
 
-QSize ForecastLogList::sizeHint() const { return { 400, m_tops.back() }; }
+QSize ForecastLogList::sizeHint() const { return {400, m_tops.back()}; }
 
 int ForecastLogList::heightForWidth(int) const { return m_tops.back(); }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Forecast/ForecastLogRow.h"
+
 #include <QUuid>
 #include <QWidget>
 
 #include <vector>
-
-#include "Forecast/ForecastLogRow.h"
 
 // The rows of the forecast log, newest first, painted by this one widget with
 // a divider between rows: a log of a thousand entries costs one widget, and

@@ -1,10 +1,5 @@
 #include "Forecast/ForecastLogRow.h"
 
-#include <QFontMetrics>
-#include <QLocale>
-#include <QPainter>
-#include <QStringList>
-
 #include "Forecast/ForecastTexts.h"
 #include "Kit/Appearance.h"
 #include "Kit/Chance.h"
@@ -12,6 +7,12 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <QStringList>
+
 #include "NumberText.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr int spacing = 3;
 constexpr int deleteSize = 22;
 
 const QString separator = QStringLiteral(" · ");
-const std::array<QString, 4> levelLabels = { QStringLiteral("P50"), QStringLiteral("P70"), QStringLiteral("P85"),
-                                             QStringLiteral("P95") };
+const std::array<QString, 4> levelLabels = {QStringLiteral("P50"), QStringLiteral("P70"), QStringLiteral("P85"),
+                                            QStringLiteral("P95")};
 
 QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
 
@@ -48,8 +49,8 @@ const QString ForecastLogRow::deleteHelp = QStringLiteral("Delete this log entry
 
 ForecastLogRow ForecastLogRow::of(const ForecastRecord& record)
 {
-    return { record.id(), titleOf(record), stampOf(record.runAt()), summaryOf(record), chanceOf(record),
-             contextOf(record), record.note() };
+    return {record.id(),       titleOf(record), stampOf(record.runAt()), summaryOf(record), chanceOf(record),
+            contextOf(record), record.note()};
 }
 
 QString ForecastLogRow::titleOf(const ForecastRecord& record)
@@ -83,12 +84,12 @@ QString ForecastLogRow::chanceOf(const ForecastRecord& record)
         return {};
     if (record.kind() == ForecastKind::byDate)
         return chanceText(*confidence) + QStringLiteral(" chance all ") + integerText(record.backlog())
-            + QStringLiteral(" remaining are done by then");
+               + QStringLiteral(" remaining are done by then");
     const std::optional<CivilDate> commitment = record.commitment();
     if (!commitment)
         return {};
     return QStringLiteral("Commitment ") + displayText(*commitment) + QStringLiteral(": ") + chanceText(*confidence)
-        + QStringLiteral(" chance");
+           + QStringLiteral(" chance");
 }
 
 QString ForecastLogRow::contextOf(const ForecastRecord& record)
@@ -98,7 +99,8 @@ QString ForecastLogRow::contextOf(const ForecastRecord& record)
     if (const std::optional<CivilDate> asOf = record.asOf())
         parts << QStringLiteral("as of ") + displayText(*asOf);
     const auto real = std::count(record.provenance().begin(), record.provenance().end(), QStringLiteral("actual"));
-    parts << integerText(real) + QLatin1Char('/') + integerText(record.samples().size()) + QStringLiteral(" weeks real");
+    parts << integerText(real) + QLatin1Char('/') + integerText(record.samples().size())
+                 + QStringLiteral(" weeks real");
     if (record.whatIfPercent() != 0)
         parts << QStringLiteral("what-if ") + ForecastTexts::whatIfPercent(record.whatIfPercent());
     if (record.inconclusive())
@@ -106,10 +108,7 @@ QString ForecastLogRow::contextOf(const ForecastRecord& record)
     return parts.join(separator);
 }
 
-QString ForecastLogRow::stampOf(Instant runAt)
-{
-    return abbreviatedDateTimeText(runAt);
-}
+QString ForecastLogRow::stampOf(Instant runAt) { return abbreviatedDateTimeText(runAt); }
 
 int ForecastLogRow::height() const
 {
@@ -175,6 +174,7 @@ void ForecastLogRow::paint(QPainter& painter, const QRect& row, bool deleteHover
         painter.setBrush(Qt::NoBrush);
     }
     const int icon = 16;
-    painter.drawPixmap(QRect(trash.center().x() - icon / 2 + 1, trash.center().y() - icon / 2 + 1, icon, icon),
-                       symbolPixmap(QStringLiteral("trash"), problemColour(), icon, painter.device()->devicePixelRatioF()));
+    painter.drawPixmap(
+        QRect(trash.center().x() - icon / 2 + 1, trash.center().y() - icon / 2 + 1, icon, icon),
+        symbolPixmap(QStringLiteral("trash"), problemColour(), icon, painter.device()->devicePixelRatioF()));
 }

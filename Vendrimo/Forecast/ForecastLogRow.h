@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Model/Instant.h"
+
 #include <QRect>
 #include <QString>
 #include <QUuid>
-
-#include "Model/Instant.h"
 
 class ForecastRecord;
 class QPainter;
@@ -18,9 +18,9 @@ struct ForecastLogRow {
     QString title;
     QString stamp;
     QString summary;
-    QString chance;  // empty: no chance line
+    QString chance; // empty: no chance line
     QString context;
-    QString note;    // empty: no note line
+    QString note; // empty: no note line
 
     static ForecastLogRow of(const ForecastRecord& record);
 

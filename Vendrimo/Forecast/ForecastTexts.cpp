@@ -2,6 +2,7 @@
 
 #include "Forecast/ForecastInput.h"
 #include "Model/CivilDateConversions.h"
+
 #include "NumberText.h"
 
 namespace ForecastTexts {
@@ -18,10 +19,11 @@ QString weeksText(CivilDate from, CivilDate to)
     if (days < 1)
         return QStringLiteral("today");
     if (days <= 6)
-        return QStringLiteral("in ") + integerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+        return QStringLiteral("in ") + integerText(days)
+               + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
     const auto weeks = int64_t(NumberText::roundHalfAwayFromZero(double(days) / 7.0));
     return QStringLiteral("in about ") + integerText(weeks)
-        + (weeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"));
+           + (weeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"));
 }
 
 QString provenanceText(const std::vector<PeriodCount>& history)
@@ -31,14 +33,14 @@ QString provenanceText(const std::vector<PeriodCount>& history)
     if (actual == total)
         return QStringLiteral("All ") + integerText(total) + QStringLiteral(" weeks are finished work.");
     return integerText(actual) + QStringLiteral(" of ") + integerText(total)
-        + QStringLiteral(" weeks are finished work; ") + integerText(total - actual)
-        + QStringLiteral(" are cold-start estimate.");
+           + QStringLiteral(" weeks are finished work; ") + integerText(total - actual)
+           + QStringLiteral(" are cold-start estimate.");
 }
 
 QString whatIfPercent(double percent)
 {
     return (percent > 0 ? QStringLiteral("+") : QString()) + QString::fromStdString(NumberText::general(percent))
-        + QLatin1Char('%');
+           + QLatin1Char('%');
 }
 
 QString whatIfNote(double percent)
@@ -49,8 +51,8 @@ QString whatIfNote(double percent)
 QString byDateHeading(const ByDateForecast& forecast)
 {
     return QStringLiteral("By ") + displayText(forecast.target) + QStringLiteral(" (")
-        + integerText(forecast.wholePeriods) + QStringLiteral(" whole week")
-        + (forecast.wholePeriods == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from today)");
+           + integerText(forecast.wholePeriods) + QStringLiteral(" whole week")
+           + (forecast.wholePeriods == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from today)");
 }
 
 } // namespace ForecastTexts

@@ -1,5 +1,27 @@
 #include "Forecast/ForecastView.h"
 
+#include "Forecast/AccuracyCard.h"
+#include "Forecast/ByDateResultView.h"
+#include "Forecast/ColdStartCard.h"
+#include "Forecast/ForecastLogList.h"
+#include "Forecast/ForecastService.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Forecast/WhenResultView.h"
+#include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
+#include "Kit/ColumnScrollArea.h"
+#include "Kit/DayText.h"
+#include "Kit/DecimalInput.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
+#include "Kit/ResultParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Reports/ForecastAccuracy.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -15,28 +37,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Forecast/AccuracyCard.h"
-#include "Forecast/ByDateResultView.h"
-#include "Kit/ColumnScrollArea.h"
-#include "Forecast/ColdStartCard.h"
-#include "Forecast/ForecastLogList.h"
-#include "Forecast/ForecastService.h"
-#include "Kit/ResultParts.h"
-#include "Forecast/ScenarioSheet.h"
-#include "Forecast/WhenResultView.h"
-#include "Kit/Appearance.h"
-#include "Kit/BackgroundRun.h"
-#include "Kit/DayText.h"
-#include "Kit/DecimalInput.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/ProjectChange.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 #include "NumberText.h"
-#include "Reports/ForecastAccuracy.h"
 
 namespace {
 
@@ -57,19 +58,20 @@ QDateEdit* datePicker(const QString& name)
 
 QString rawValue(ForecastMode mode)
 {
-    return mode == ForecastMode::byDate ? QStringLiteral("How many by a date?") : QStringLiteral("When will it be done?");
+    return mode == ForecastMode::byDate ? QStringLiteral("How many by a date?")
+                                        : QStringLiteral("When will it be done?");
 }
 
 const QString ForecastView::noStoreSentence = QStringLiteral("The project is not stored in a database.");
 
 ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_clock(std::move(clock))
-    , m_shownCommitment(project.committedDate())
-    , m_errorAlert(new ErrorAlert(this))
-    , m_run(new BackgroundRun(this))
+    : QWidget(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_clock(std::move(clock)),
+      m_shownCommitment(project.committedDate()),
+      m_errorAlert(new ErrorAlert(this)),
+      m_run(new BackgroundRun(this))
 {
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("forecastColumn"));
@@ -123,7 +125,7 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
 
     // Whenever the tab is shown, wherever the focus is in the window: after
     // Ctrl+7 it is still on the mode control or the project list.
-    for (const QKeySequence& keys : { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
@@ -284,10 +286,7 @@ void ForecastView::openScenarios()
     sheet->open();
 }
 
-Project* ForecastView::storedProject() const
-{
-    return m_context.object<Project>(m_projectId);
-}
+Project* ForecastView::storedProject() const { return m_context.object<Project>(m_projectId); }
 
 QAbstractButton* ForecastView::modeButton(ForecastMode mode) const
 {

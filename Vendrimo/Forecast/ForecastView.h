@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Forecast/ForecastInput.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Kit/Clock.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QString>
@@ -7,10 +11,6 @@
 #include <QWidget>
 
 #include <optional>
-
-#include "Forecast/ForecastInput.h"
-#include "Forecast/ScenarioSheet.h"
-#include "Kit/Clock.h"
 
 class AccuracyCard;
 class BackgroundRun;

@@ -1,17 +1,16 @@
 #include "Forecast/HistoryChart.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "Forecast/OutcomeSeries.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 
+#include <QLabel>
+#include <QVBoxLayout>
+
 HistoryChart::HistoryChart(const std::vector<PeriodCount>& history, QWidget* parent)
-    : QWidget(parent)
-    , m_chart(new ChartWidget)
+    : QWidget(parent), m_chart(new ChartWidget)
 {
     auto* title = new QLabel(QStringLiteral("Weekly throughput used"));
     QFont titleFont = fontFor(TextStyle::subheadline);
@@ -35,10 +34,11 @@ ChartKit::Chart HistoryChart::chart(const std::vector<PeriodCount>& history)
     chart.y.desiredTicks = 4;
     for (std::size_t i = 0; i < history.size(); ++i) {
         chart.x.categories << displayShort(history[i].window.end);
-        chart.bars.push_back({ double(i), double(history[i].count), 0, colourOf(sourceColour(history[i].provenance)), {} });
+        chart.bars.push_back(
+            {double(i), double(history[i].count), 0, colourOf(sourceColour(history[i].provenance)), {}});
     }
-    for (ProvenanceTier tier : { ProvenanceTier::actual, ProvenanceTier::userEstimated, ProvenanceTier::systemDefault,
-                                 ProvenanceTier::carriedForward })
-        chart.legend.push_back({ sourceLabel(tier), colourOf(sourceColour(tier)) });
+    for (ProvenanceTier tier : {ProvenanceTier::actual, ProvenanceTier::userEstimated, ProvenanceTier::systemDefault,
+                                ProvenanceTier::carriedForward})
+        chart.legend.push_back({sourceLabel(tier), colourOf(sourceColour(tier))});
     return chart;
 }

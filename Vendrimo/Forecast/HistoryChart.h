@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Kit/ChartKit.h"
+
 #include <QWidget>
 
 #include <vector>
 
-#include "Kit/ChartKit.h"
 #include "ThroughputHistory.h"
 
 class ChartWidget;

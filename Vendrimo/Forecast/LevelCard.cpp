@@ -1,13 +1,13 @@
 #include "Forecast/LevelCard.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 
 LevelCard::LevelCard(const QString& level, const QString& value, const QString& detail, const QColor& colour,
                      QWidget* parent)
-    : QFrame(parent)
-    , m_colour(colour)
+    : QFrame(parent), m_colour(colour)
 {
     QFont levelFont = fontFor(TextStyle::caption);
     levelFont.setBold(true);

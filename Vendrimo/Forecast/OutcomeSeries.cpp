@@ -10,7 +10,7 @@ std::vector<WeekPoint> weekly(const std::vector<HistogramBin>& histogram)
         return {};
     std::map<int64_t, std::pair<double, HistogramBand>> bins;
     for (const HistogramBin& bin : histogram)
-        bins[bin.period] = { double(bin.count), bin.band };
+        bins[bin.period] = {double(bin.count), bin.band};
     const int64_t first = histogram.front().period;
     const int64_t last = histogram.back().period;
     std::vector<WeekPoint> points;
@@ -20,7 +20,7 @@ std::vector<WeekPoint> weekly(const std::vector<HistogramBin>& histogram)
         const auto found = bins.find(week);
         if (found != bins.end())
             band = found->second.second;
-        points.push_back({ week, found != bins.end() ? found->second.first : 0.0, band });
+        points.push_back({week, found != bins.end() ? found->second.first : 0.0, band});
     }
     return points;
 }
@@ -41,11 +41,12 @@ std::vector<WeekPoint> smoothed(const std::vector<WeekPoint>& weekly)
 std::vector<LevelMarker> markers(const std::map<int64_t, double>& periods)
 {
     std::vector<LevelMarker> result;
-    for (auto [level, colour] : { std::pair(int64_t(50), NamedColour::green), std::pair(int64_t(85), NamedColour::orange),
-                                  std::pair(int64_t(95), NamedColour::red) }) {
+    for (auto [level, colour] :
+         {std::pair(int64_t(50), NamedColour::green), std::pair(int64_t(85), NamedColour::orange),
+          std::pair(int64_t(95), NamedColour::red)}) {
         const auto found = periods.find(level);
         if (found != periods.end())
-            result.push_back({ level, found->second, colour });
+            result.push_back({level, found->second, colour});
     }
     return result;
 }

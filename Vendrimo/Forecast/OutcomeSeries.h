@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/Chance.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "Histogram.h"
-#include "Kit/Chance.h"
 #include "ThroughputHistory.h"
 
 // The series behind the forecast charts, as plain values computed from a

@@ -1,5 +1,19 @@
 #include "Forecast/ScenarioSheet.h"
 
+#include "Forecast/ForecastService.h"
+#include "Forecast/ForecastTexts.h"
+#include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
+#include "Kit/Chance.h"
+#include "Kit/DecimalInput.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ResultParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,19 +26,6 @@
 
 #include <cmath>
 
-#include "Forecast/ForecastService.h"
-#include "Forecast/ForecastTexts.h"
-#include "Kit/ResultParts.h"
-#include "Kit/Appearance.h"
-#include "Kit/BackgroundRun.h"
-#include "Kit/Chance.h"
-#include "Kit/DecimalInput.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 #include "NumberText.h"
 
 namespace {
@@ -63,14 +64,14 @@ QWidget* stack(const std::vector<QLabel*>& labels, int spacing)
 } // namespace
 
 ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock clock, QWidget* parent)
-    : QDialog(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_clock(std::move(clock))
-    , m_scenarios({ { QUuid::createUuid(), QStringLiteral("Add a person"), QStringLiteral("20"), QStringLiteral("0") },
-                    { QUuid::createUuid(), QStringLiteral("Scope grows"), QStringLiteral("0"), QStringLiteral("10") } })
-    , m_errorAlert(new ErrorAlert(this))
-    , m_run(new BackgroundRun(this))
+    : QDialog(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_clock(std::move(clock)),
+      m_scenarios({{QUuid::createUuid(), QStringLiteral("Add a person"), QStringLiteral("20"), QStringLiteral("0")},
+                   {QUuid::createUuid(), QStringLiteral("Scope grows"), QStringLiteral("0"), QStringLiteral("10")}}),
+      m_errorAlert(new ErrorAlert(this)),
+      m_run(new BackgroundRun(this))
 {
     setWindowTitle(QStringLiteral("Compare scenarios"));
     setFixedSize(760, 560);
@@ -147,10 +148,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
 
 ScenarioSheet::~ScenarioSheet() = default;
 
-std::optional<double> ScenarioSheet::throughputChange(const QString& text)
-{
-    return DecimalInput::whatIfPercent(text);
-}
+std::optional<double> ScenarioSheet::throughputChange(const QString& text) { return DecimalInput::whatIfPercent(text); }
 
 std::optional<int64_t> ScenarioSheet::ticketChange(const QString& text)
 {
@@ -201,7 +199,7 @@ std::vector<ScenarioSheet::Column> ScenarioSheet::compare(const std::vector<Job>
     std::vector<Column> columns;
     columns.reserve(jobs.size());
     for (const Job& job : jobs)
-        columns.push_back({ QUuid::createUuid(), job.title, job.detail, job.input.runWhen() });
+        columns.push_back({QUuid::createUuid(), job.title, job.detail, job.input.runWhen()});
     return columns;
 }
 
@@ -217,13 +215,13 @@ void ScenarioSheet::run()
     std::vector<Job> jobs;
     const bool prepared = m_errorAlert->attempt([&] {
         ForecastService service(m_context);
-        jobs.push_back({ QStringLiteral("Today"), QStringLiteral("As things stand"),
-                         service.input(*project, m_clock.todayUTC(), 0, std::nullopt, 0) });
+        jobs.push_back({QStringLiteral("Today"), QStringLiteral("As things stand"),
+                        service.input(*project, m_clock.todayUTC(), 0, std::nullopt, 0)});
         for (const Scenario& scenario : m_scenarios) {
             const double percent = throughputChange(scenario.throughputText).value_or(0);
             const int64_t tickets = ticketChange(scenario.ticketsText).value_or(0);
-            jobs.push_back({ title(scenario.name), detail(percent, tickets),
-                             service.input(*project, m_clock.todayUTC(), percent, std::nullopt, tickets) });
+            jobs.push_back({title(scenario.name), detail(percent, tickets),
+                            service.input(*project, m_clock.todayUTC(), percent, std::nullopt, tickets)});
         }
     });
     if (!prepared)
@@ -244,8 +242,8 @@ void ScenarioSheet::showScenarios()
         delete item;
     }
     m_rows.clear();
-    const QString headers[] = { QStringLiteral("Scenario"), QStringLiteral("Throughput change %"),
-                                QStringLiteral("Tickets added or removed") };
+    const QString headers[] = {QStringLiteral("Scenario"), QStringLiteral("Throughput change %"),
+                               QStringLiteral("Tickets added or removed")};
     for (int i = 0; i < 3; ++i)
         m_inputs->addWidget(secondaryLine(headers[i], TextStyle::caption), 0, i);
     auto* corner = new QWidget;
@@ -255,9 +253,9 @@ void ScenarioSheet::showScenarios()
     int line = 1;
     for (const Scenario& scenario : m_scenarios) {
         const QUuid id = scenario.id;
-        Row row { field(scenario.name, QStringLiteral("Name"), 190, Qt::AlignLeft),
-                  field(scenario.throughputText, QStringLiteral("0"), 110, Qt::AlignRight),
-                  field(scenario.ticketsText, QStringLiteral("0"), 110, Qt::AlignRight), new QPushButton };
+        Row row{field(scenario.name, QStringLiteral("Name"), 190, Qt::AlignLeft),
+                field(scenario.throughputText, QStringLiteral("0"), 110, Qt::AlignRight),
+                field(scenario.ticketsText, QStringLiteral("0"), 110, Qt::AlignRight), new QPushButton};
         row.remove->setIcon(symbolIcon(QStringLiteral("minus.circle"), secondaryTextColour(), 16));
         row.remove->setFlat(true);
         row.remove->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; }"));
@@ -276,8 +274,10 @@ void ScenarioSheet::showScenarios()
         connect(row.throughput, &QLineEdit::textChanged, this, edit(&Scenario::throughputText));
         connect(row.tickets, &QLineEdit::textChanged, this, edit(&Scenario::ticketsText));
         // Removing rebuilds the rows, this button among them: do it once the click is over.
-        connect(row.remove, &QPushButton::clicked, this,
-                [this, id] { QMetaObject::invokeMethod(this, [this, id] { removeScenario(id); }, Qt::QueuedConnection); });
+        connect(row.remove, &QPushButton::clicked, this, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { removeScenario(id); }, Qt::QueuedConnection);
+        });
         m_inputs->addWidget(row.name, line, 0);
         m_inputs->addWidget(row.throughput, line, 1);
         m_inputs->addWidget(row.tickets, line, 2);
@@ -292,9 +292,9 @@ void ScenarioSheet::addScenario()
 {
     if (int(m_scenarios.size()) >= maxScenarios)
         return;
-    m_scenarios.push_back({ QUuid::createUuid(),
-                            QStringLiteral("Scenario ") + integerText(int64_t(m_scenarios.size()) + 1),
-                            QStringLiteral("0"), QStringLiteral("0") });
+    m_scenarios.push_back({QUuid::createUuid(),
+                           QStringLiteral("Scenario ") + integerText(int64_t(m_scenarios.size()) + 1),
+                           QStringLiteral("0"), QStringLiteral("0")});
     showScenarios();
     m_rows.back().name->setFocus();
 }
@@ -340,17 +340,17 @@ void ScenarioSheet::showColumns()
     const WhenForecast* baseline = &m_columns.front().forecast;
     int line = 0;
 
-    QStringList texts { QString() };
+    QStringList texts{QString()};
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         QLabel* heading = plainLabel(m_columns[i].title, TextStyle::headline);
         QLabel* detail = secondaryLine(m_columns[i].detail, TextStyle::caption);
-        grid->addWidget(stack({ heading, detail }, 2), line, int(i) + 1);
+        grid->addWidget(stack({heading, detail}, 2), line, int(i) + 1);
         texts << m_columns[i].title + QLatin1Char('\n') + m_columns[i].detail;
     }
     m_resultTexts << texts;
     grid->addWidget(horizontalDivider(), ++line, 0, 1, width);
 
-    texts = { QStringLiteral("Tickets remaining") };
+    texts = {QStringLiteral("Tickets remaining")};
     grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         texts << integerText(m_columns[i].forecast.backlog);
@@ -359,13 +359,13 @@ void ScenarioSheet::showColumns()
     m_resultTexts << texts;
 
     for (int64_t level : ResultParts::levels) {
-        texts = { integerText(level) + QStringLiteral("% by") };
+        texts = {integerText(level) + QStringLiteral("% by")};
         grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const WhenForecast& forecast = m_columns[i].forecast;
             const auto day = forecast.dates.find(level);
-            std::vector<QLabel*> cell { plainLabel(day != forecast.dates.end() ? displayText(day->second)
-                                                                              : QStringLiteral("No answer")) };
+            std::vector<QLabel*> cell{
+                plainLabel(day != forecast.dates.end() ? displayText(day->second) : QStringLiteral("No answer"))};
             QString text = cell.front()->text();
             if (const std::optional<QString> change = delta(forecast, baseline, level)) {
                 QLabel* label = plainLabel(*change, TextStyle::caption);
@@ -382,7 +382,7 @@ void ScenarioSheet::showColumns()
 
     if (baseline->commitment) {
         grid->addWidget(horizontalDivider(), ++line, 0, 1, width);
-        texts = { QStringLiteral("Chance of ") + displayText(*baseline->commitment) };
+        texts = {QStringLiteral("Chance of ") + displayText(*baseline->commitment)};
         grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const std::optional<double> chance = m_columns[i].forecast.commitmentConfidencePct;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "Forecast/ForecastInput.h"
+#include "Kit/Clock.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "Forecast/ForecastInput.h"
-#include "Kit/Clock.h"
 
 class BackgroundRun;
 class ErrorAlert;

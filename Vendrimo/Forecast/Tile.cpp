@@ -1,19 +1,16 @@
 #include "Forecast/Tile.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QVBoxLayout>
-
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
 Tile::Tile(const QString& title, QWidget* parent)
-    : QFrame(parent)
-    , m_title(captionLabel(title))
-    , m_value(new QLabel)
-    , m_detail(new ElidedLabel(QString()))
+    : QFrame(parent), m_title(captionLabel(title)), m_value(new QLabel), m_detail(new ElidedLabel(QString()))
 {
     m_title->setWordWrap(false);
     QFont valueFont = fontFor(TextStyle::body);

@@ -1,5 +1,16 @@
 #include "Forecast/WhenResultView.h"
 
+#include "Forecast/CommitmentLine.h"
+#include "Forecast/ForecastTexts.h"
+#include "Forecast/HistoryChart.h"
+#include "Forecast/LevelCard.h"
+#include "Kit/Appearance.h"
+#include "Kit/ChartWidget.h"
+#include "Kit/FormParts.h"
+#include "Kit/ResultParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,16 +19,6 @@
 
 #include <cmath>
 
-#include "Forecast/CommitmentLine.h"
-#include "Forecast/ForecastTexts.h"
-#include "Forecast/HistoryChart.h"
-#include "Forecast/LevelCard.h"
-#include "Kit/ResultParts.h"
-#include "Kit/Appearance.h"
-#include "Kit/ChartWidget.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
 #include "NumberText.h"
 
 namespace {
@@ -42,9 +43,7 @@ QWidget* statusLine(const QString& symbol, const QString& text, const QColor& co
 
 } // namespace
 
-WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent)
-    : QWidget(parent)
-    , m_result(result)
+WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent) : QWidget(parent), m_result(result)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,8 +77,8 @@ WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent)
         layout->addLayout(cards);
 
     if (result.commitment && result.commitmentConfidencePct) {
-        m_commitment = new CommitmentLine(*result.commitment, *result.commitmentConfidencePct,
-                                          QStringLiteral("finishing by"));
+        m_commitment =
+            new CommitmentLine(*result.commitment, *result.commitmentConfidencePct, QStringLiteral("finishing by"));
         layout->addWidget(m_commitment);
     }
     if (result.whatIfPercent != 0) {
@@ -168,10 +167,10 @@ ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool cu
         chart.series.push_back(std::move(series));
     } else {
         for (const WeekPoint& point : weekly)
-            chart.bars.push_back({ double(point.period), point.count, 0, colourOf(bandColour(point.band)), {} });
-        for (HistogramBand band : { HistogramBand::p50, HistogramBand::p70, HistogramBand::p85, HistogramBand::p95,
-                                    HistogramBand::tail })
-            chart.legend.push_back({ bandLabel(band), colourOf(bandColour(band)) });
+            chart.bars.push_back({double(point.period), point.count, 0, colourOf(bandColour(point.band)), {}});
+        for (HistogramBand band :
+             {HistogramBand::p50, HistogramBand::p70, HistogramBand::p85, HistogramBand::p95, HistogramBand::tail})
+            chart.legend.push_back({bandLabel(band), colourOf(bandColour(band))});
     }
 
     QFont levelFont = fontFor(TextStyle::caption);
@@ -181,11 +180,11 @@ ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool cu
     for (const LevelMarker& marker : OutcomeSeries::markers(result.periods)) {
         const auto day = result.dates.find(marker.level);
         ChartKit::Annotation annotation;
-        annotation.lines = { { QStringLiteral("P") + QString::fromStdString(NumberText::integer(marker.level)),
-                               levelFont, ink },
-                             { day != result.dates.end() ? displayShort(day->second) : QString(), dayFont, ink } };
-        chart.rules.push_back({ ChartKit::RuleDirection::vertical, marker.period, colourOf(marker.colour), 1.5, { 5, 4 },
-                                annotation });
+        annotation.lines = {
+            {QStringLiteral("P") + QString::fromStdString(NumberText::integer(marker.level)), levelFont, ink},
+            {day != result.dates.end() ? displayShort(day->second) : QString(), dayFont, ink}};
+        chart.rules.push_back(
+            {ChartKit::RuleDirection::vertical, marker.period, colourOf(marker.colour), 1.5, {5, 4}, annotation});
     }
     return chart;
 }

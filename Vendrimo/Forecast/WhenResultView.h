@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QWidget>
-
-#include <vector>
-
 #include "Forecast/ForecastInput.h"
 #include "Forecast/OutcomeSeries.h"
 #include "Kit/ChartKit.h"
+
+#include <QWidget>
+
+#include <vector>
 
 class ChartWidget;
 class CommitmentLine;
@@ -38,10 +38,10 @@ public:
     void setShowsCurve(bool curve);
 
     // What is shown, for whoever drives the view.
-    QString statusText() const;              // empty without a status line
+    QString statusText() const; // empty without a status line
     std::vector<LevelCard*> levelCards() const { return m_cards; }
     CommitmentLine* commitmentLine() const { return m_commitment; }
-    QString whatIfNoteText() const;          // empty without a note
+    QString whatIfNoteText() const;                               // empty without a note
     ChartWidget* outcomeChartWidget() const { return m_outcome; } // null without a histogram
     QAbstractButton* styleButton(bool curve) const { return curve ? m_curveButton : m_barsButton; }
     HistoryChart* historyChart() const { return m_history; }

@@ -1,8 +1,8 @@
 #include "Import/ImportIssueList.h"
 
-#include <QStyledItemDelegate>
-
 #include "Import/ImportIssueModel.h"
+
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -22,9 +22,7 @@ protected:
 
 } // namespace
 
-ImportIssueList::ImportIssueList(QWidget* parent)
-    : QListView(parent)
-    , m_model(new ImportIssueModel(this))
+ImportIssueList::ImportIssueList(QWidget* parent) : QListView(parent), m_model(new ImportIssueModel(this))
 {
     setObjectName(QStringLiteral("importIssues"));
     setModel(m_model);

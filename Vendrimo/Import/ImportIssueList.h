@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QListView>
-
 #include "Formats/TicketCSV.h"
+
+#include <QListView>
 
 class ImportIssueModel;
 

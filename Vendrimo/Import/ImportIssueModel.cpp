@@ -4,9 +4,9 @@
 #include "Model/IntegerText.h"
 
 ImportIssueModel::ImportIssueModel(QObject* parent)
-    : QAbstractListModel(parent)
-    , m_errorIcon(symbolIcon(QStringLiteral("xmark.octagon.fill"), problemColour(), 16))
-    , m_warningIcon(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), warningColour(), 16))
+    : QAbstractListModel(parent),
+      m_errorIcon(symbolIcon(QStringLiteral("xmark.octagon.fill"), problemColour(), 16)),
+      m_warningIcon(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), warningColour(), 16))
 {
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Formats/TicketCSV.h"
+
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
-
-#include "Formats/TicketCSV.h"
 
 // The problems of a ticket file or of its import, one row each, in the order
 // given: a red octagon for an error (the row was left out), an orange triangle

@@ -1,9 +1,23 @@
 #include "Import/ImportView.h"
 
+#include "Formats/ImportTemplate.h"
+#include "Formats/TicketFileText.h"
+#include "Import/ImportIssueList.h"
+#include "Import/ImportIssueModel.h"
+#include "Kit/Appearance.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/UserCalendar.h"
+
 #include <QAction>
 #include <QCheckBox>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -20,20 +34,6 @@
 
 #include <algorithm>
 
-#include "Formats/ImportTemplate.h"
-#include "Formats/TicketFileText.h"
-#include "Import/ImportIssueList.h"
-#include "Import/ImportIssueModel.h"
-#include "Kit/Appearance.h"
-#include "Kit/DayText.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/IntegerText.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/UserCalendar.h"
-
 namespace {
 
 QFont monospaced(QFont font)
@@ -46,9 +46,7 @@ QFont monospaced(QFont font)
 } // namespace
 
 ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("importView"));
     setWindowTitle(QStringLiteral("Import tickets"));
@@ -105,9 +103,9 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     m_guideArea->setFrameShape(QFrame::NoFrame);
     m_guideArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_guideArea->setFixedHeight(240);
-    m_guideArea->setStyleSheet(QStringLiteral(
-        "QScrollArea#columnGuide { background: rgba(60, 60, 67, 0.07); border-radius: 8px; }"
-        "QScrollArea#columnGuide > QWidget > QWidget { background: transparent; }"));
+    m_guideArea->setStyleSheet(
+        QStringLiteral("QScrollArea#columnGuide { background: rgba(60, 60, 67, 0.07); border-radius: 8px; }"
+                       "QScrollArea#columnGuide > QWidget > QWidget { background: transparent; }"));
     m_guideArea->setWidget(makeGuide());
     m_guideArea->hide();
     layout->addWidget(m_guideArea);
@@ -137,7 +135,6 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     buttons->addWidget(m_importButton);
     buttons->addWidget(m_closeButton);
     layout->addLayout(buttons);
-
 
     connect(m_chooseButton, &QPushButton::clicked, this, &ImportView::chooseFile);
     connect(m_excelTemplateAction, &QAction::triggered, this, &ImportView::saveExcelTemplate);
@@ -169,8 +166,8 @@ QWidget* ImportView::makeGuide() const
     for (const TemplateField& field : TicketTemplate::fields()) {
         auto* entry = new QVBoxLayout;
         entry->setSpacing(2);
-        entry->addWidget(textLabel(field.required ? field.name + QStringLiteral("  (required)") : field.name,
-                                   TextStyle::headline));
+        entry->addWidget(
+            textLabel(field.required ? field.name + QStringLiteral("  (required)") : field.name, TextStyle::headline));
         entry->addWidget(textLabel(field.meaning, TextStyle::callout));
         entry->addWidget(secondaryLabel(QStringLiteral("Allowed: ") + field.allowed, TextStyle::callout));
         if (!field.example.isEmpty()) {
@@ -181,9 +178,9 @@ QWidget* ImportView::makeGuide() const
         layout->addLayout(entry);
     }
     layout->addWidget(textLabel(QStringLiteral("In Excel or LibreOffice Calc keep dates as text in these formats. "
-                                                "The template is already set up that way. Export only the Tickets "
-                                                "sheet as CSV."),
-                                 TextStyle::callout));
+                                               "The template is already set up that way. Export only the Tickets "
+                                               "sheet as CSV."),
+                                TextStyle::callout));
     return guide;
 }
 
@@ -206,8 +203,8 @@ void ImportView::chooseFile()
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilters({ QStringLiteral("Ticket files (*.csv *.CSV *.tsv *.txt *.xlsx *.XLSX)"),
-                            QStringLiteral("All files (*)") });
+    panel->setNameFilters(
+        {QStringLiteral("Ticket files (*.csv *.CSV *.tsv *.txt *.xlsx *.XLSX)"), QStringLiteral("All files (*)")});
     panel->setDirectory(QDir::homePath());
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &ImportView::load);
@@ -226,8 +223,8 @@ void ImportView::load(const QString& path)
     }
     const QString name = QFileInfo(path).fileName();
     if (!m_errorAlert->attempt([&] {
-            ParsedImport parsed
-                = TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+            ParsedImport parsed =
+                TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
             m_parsed = std::move(parsed);
         }))
         return;
@@ -253,18 +250,16 @@ void ImportView::saveExcelTemplate()
     Project* project = m_context.object<Project>(m_projectId);
     if (!project)
         return;
-    m_excelTemplate = XLSXDocument { TicketTemplate::xlsx(*project, QTimeZone::systemTimeZone()) };
-    openTemplatePanel(XLSXDocument::nameFilters(), QStringLiteral("vendrimo-import-template.xlsx"),
-                      [this](const QString& path) {
-                          return m_excelTemplate ? m_excelTemplate->write(path) : std::nullopt;
-                      });
+    m_excelTemplate = XLSXDocument{TicketTemplate::xlsx(*project, QTimeZone::systemTimeZone())};
+    openTemplatePanel(
+        XLSXDocument::nameFilters(), QStringLiteral("vendrimo-import-template.xlsx"),
+        [this](const QString& path) { return m_excelTemplate ? m_excelTemplate->write(path) : std::nullopt; });
 }
 
 void ImportView::saveCSVTemplate()
 {
-    openTemplatePanel(CSVDocument::nameFilters(), QStringLiteral("forecast-template.csv"), [](const QString& path) {
-        return CSVDocument { csvTemplate() }.write(path);
-    });
+    openTemplatePanel(CSVDocument::nameFilters(), QStringLiteral("forecast-template.csv"),
+                      [](const QString& path) { return CSVDocument{csvTemplate()}.write(path); });
 }
 
 void ImportView::openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
@@ -303,21 +298,21 @@ qsizetype ImportView::skippedRows(const QList<ImportIssue>& issues)
 QString ImportView::readyText(qsizetype rows, qsizetype skipped)
 {
     return integerText(rows) + QStringLiteral(" tickets ready to import, ") + integerText(skipped)
-        + QStringLiteral(" rows skipped.");
+           + QStringLiteral(" rows skipped.");
 }
 
 QString ImportView::reportText(const ImportReport& report)
 {
     return QStringLiteral("Imported ") + integerText(report.imported) + QStringLiteral(" tickets, created ")
-        + integerText(report.createdEpics) + QStringLiteral(" epics and ") + integerText(report.createdPeople)
-        + QStringLiteral(" people.");
+           + integerText(report.createdEpics) + QStringLiteral(" epics and ") + integerText(report.createdPeople)
+           + QStringLiteral(" people.");
 }
 
 QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)
 {
-    const QDate day = UserCalendar { zone }.dayOf(start);
+    const QDate day = UserCalendar{zone}.dayOf(start);
     return QStringLiteral("The project start moved back to ") + abbreviatedDayText(day, locale)
-        + QStringLiteral(", so the imported weeks count as real throughput.");
+           + QStringLiteral(", so the imported weeks count as real throughput.");
 }
 
 void ImportView::showState()

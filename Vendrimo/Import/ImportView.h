@@ -1,5 +1,11 @@
 #pragma once
 
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketImport.h"
+#include "Kit/Clock.h"
+#include "Kit/FileDocuments.h"
+#include "Kit/Sheet.h"
+
 #include <QFileDialog>
 #include <QLocale>
 #include <QPointer>
@@ -9,12 +15,6 @@
 
 #include <functional>
 #include <optional>
-
-#include "Formats/TicketCSV.h"
-#include "Formats/TicketImport.h"
-#include "Kit/Clock.h"
-#include "Kit/FileDocuments.h"
-#include "Kit/Sheet.h"
 
 class ImportIssueList;
 class ModelContext;

@@ -1,11 +1,11 @@
 #include "Kit/Appearance.h"
 
+#include "Kit/ViewHelpers.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
 #include <QStyleFactory>
-
-#include "Kit/ViewHelpers.h"
 
 void applyAppearance(QApplication& app)
 {
@@ -54,7 +54,8 @@ void applyAppearance(QApplication& app)
             selection-background-color: %1;
         }
         QLineEdit:focus { border: 1px solid %1; }
-    )").arg(accentColour().name()));
+    )")
+                          .arg(accentColour().name()));
 }
 
 QFont fontFor(TextStyle style)

@@ -1,13 +1,12 @@
 #include "Kit/AssigneeBadge.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Models.h"
+
 #include <QPainter>
 
-#include "Kit/Appearance.h"
-#include "Model/Models.h"
-#include "Kit/ViewHelpers.h"
-
-AssigneeBadge::AssigneeBadge(const Person& person, QWidget* parent)
-    : QWidget(parent)
+AssigneeBadge::AssigneeBadge(const Person& person, QWidget* parent) : QWidget(parent)
 {
     setFixedSize(22, 22);
     setPerson(person);

@@ -21,7 +21,7 @@ public:
     const QString& initials() const { return m_initials; }
     const QColor& colour() const { return m_colour; }
 
-    QSize sizeHint() const override { return { 22, 22 }; }
+    QSize sizeHint() const override { return {22, 22}; }
 
     // Draws a badge into `circle`, for lists that paint their rows themselves.
     static void paint(QPainter& painter, const QRectF& circle, const QString& initials, const QColor& colour);

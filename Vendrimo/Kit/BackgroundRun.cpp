@@ -1,9 +1,6 @@
 #include "Kit/BackgroundRun.h"
 
-BackgroundRun::BackgroundRun(QObject* owner)
-    : QObject(owner)
-{
-}
+BackgroundRun::BackgroundRun(QObject* owner) : QObject(owner) {}
 
 QString BackgroundRun::sentenceOf(std::exception_ptr error)
 {

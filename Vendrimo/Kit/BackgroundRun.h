@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/UserFacingError.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -10,8 +12,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-
-#include "Model/UserFacingError.h"
 
 // Runs a computation on a plain value on the thread pool and hands its result,
 // or the sentence of its error, back on the main thread.

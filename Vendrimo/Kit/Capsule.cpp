@@ -13,7 +13,7 @@ QColor Capsule::fillColour() const
 
 QSizeF Capsule::sizeAround(const QSizeF& textSize) const
 {
-    return { textSize.width() + 2 * horizontalPadding, textSize.height() + 2 * verticalPadding };
+    return {textSize.width() + 2 * horizontalPadding, textSize.height() + 2 * verticalPadding};
 }
 
 void Capsule::paint(QPainter& painter, const QRectF& rect) const

@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-CapsuleLabel::CapsuleLabel(const QFont& font, QWidget* parent)
-    : QWidget(parent)
+CapsuleLabel::CapsuleLabel(const QFont& font, QWidget* parent) : QWidget(parent)
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -12,7 +11,7 @@ CapsuleLabel::CapsuleLabel(const QFont& font, QWidget* parent)
 void CapsuleLabel::setCapsule(const Capsule& capsule)
 {
     const bool resized = capsule.text != m_capsule.text || capsule.horizontalPadding != m_capsule.horizontalPadding
-        || capsule.verticalPadding != m_capsule.verticalPadding;
+                         || capsule.verticalPadding != m_capsule.verticalPadding;
     m_capsule = capsule;
     setAccessibleName(capsule.text);
     if (resized)

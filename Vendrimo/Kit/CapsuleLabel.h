@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Kit/Capsule.h"
+
 #include <QFont>
 #include <QWidget>
-
-#include "Kit/Capsule.h"
 
 // A capsule as a widget of its own size: the state beside an iteration's
 // name, who a report is for, a column's count.

@@ -24,7 +24,7 @@ QColor colourOf(NamedColour colour)
 QString chanceText(double percent)
 {
     return QString::fromStdString(NumberText::integer(int64_t(NumberText::roundHalfAwayFromZero(percent))))
-        + QLatin1Char('%');
+           + QLatin1Char('%');
 }
 
 NamedColour chanceColour(double percent)

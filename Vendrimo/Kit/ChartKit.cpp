@@ -1,5 +1,7 @@
 #include "Kit/ChartKit.h"
 
+#include "Model/CivilDateConversions.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +12,6 @@
 #include <limits>
 #include <optional>
 
-#include "Model/CivilDateConversions.h"
 #include "NumberText.h"
 
 namespace ChartKit {
@@ -105,19 +106,19 @@ Extent extentOf(const Chart& chart, bool alongY)
 std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool alongY)
 {
     if (scale.kind == ScaleKind::category)
-        return { -0.5, std::max<double>(scale.categories.size(), 1) - 0.5 };
+        return {-0.5, std::max<double>(scale.categories.size(), 1) - 0.5};
     if (scale.domain) {
         auto [lo, hi] = *scale.domain;
         if (!(hi > lo))
             hi = lo + (scale.kind == ScaleKind::date ? secondsPerDay : 1);
-        return { lo, hi };
+        return {lo, hi};
     }
     const Extent extent = extentOf(chart, alongY);
     const bool valueAxis = alongY == (chart.barDirection == BarDirection::vertical) || (alongY && chart.bars.empty());
     if (scale.kind == ScaleKind::date) {
         if (extent.empty())
-            return { 0, secondsPerDay };
-        return { extent.lo, std::max(extent.hi, extent.lo + secondsPerDay) };
+            return {0, secondsPerDay};
+        return {extent.lo, std::max(extent.hi, extent.lo + secondsPerDay)};
     }
     if (valueAxis) {
         // Amounts stand on zero and end on a round value.
@@ -128,12 +129,12 @@ std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool 
         return top > bottom ? std::pair(bottom, top) : std::pair(bottom, bottom + 1);
     }
     if (extent.empty())
-        return { 0, 1 };
+        return {0, 1};
     // Bars along a number scale need half a step of room on each side.
     const double pad = chart.bars.empty() ? 0 : 0.5;
     if (extent.hi - extent.lo <= 0)
-        return { extent.lo - 0.5, extent.hi + 0.5 };
-    return { extent.lo - pad, extent.hi + pad };
+        return {extent.lo - 0.5, extent.hi + 0.5};
+    return {extent.lo - pad, extent.hi + pad};
 }
 
 std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
@@ -174,7 +175,7 @@ std::vector<PlacedText> stackAnnotation(const Annotation& annotation, const QPai
     for (const AnnotationLine& line : annotation.lines) {
         const QFontMetricsF metrics(line.font, const_cast<QPaintDevice*>(device));
         const double width = line.text.isEmpty() ? 0 : metrics.horizontalAdvance(line.text);
-        lines.push_back({ line.text, line.font, line.colour, QRectF(0, 0, width, metrics.height()) });
+        lines.push_back({line.text, line.font, line.colour, QRectF(0, 0, width, metrics.height())});
     }
     return lines;
 }
@@ -279,8 +280,8 @@ std::optional<double> freeLeft(const std::vector<QRectF>& taken, double top, dou
 // Where a rule's text can stand clear of the data points and of the texts
 // placed before it: along its own side of a level rule first, then along the
 // other side, beside an upright one on either hand; none when nowhere is.
-std::optional<QRectF> clearBox(const QRectF& box, const QLineF& line, const Annotation& annotation,
-                               const QRectF& plot, const QRectF& bounds, const std::vector<QRectF>& taken)
+std::optional<QRectF> clearBox(const QRectF& box, const QLineF& line, const Annotation& annotation, const QRectF& plot,
+                               const QRectF& bounds, const std::vector<QRectF>& taken)
 {
     const auto isClear = [&taken](const QRectF& candidate) {
         return std::none_of(taken.begin(), taken.end(), [&](const QRectF& rect) { return rect.intersects(candidate); });
@@ -293,9 +294,10 @@ std::optional<QRectF> clearBox(const QRectF& box, const QLineF& line, const Anno
         const std::optional<double> above = freeLeft(taken, box.top(), box.bottom(), box.width(), lo, hi, box.left());
         QRectF below = box;
         below.moveTop(line.y1() + annotation.spacing);
-        const std::optional<double> under = below.bottom() <= plot.bottom()
-            ? freeLeft(taken, below.top(), below.bottom(), box.width(), lo, hi, box.left())
-            : std::nullopt;
+        const std::optional<double> under =
+            below.bottom() <= plot.bottom()
+                ? freeLeft(taken, below.top(), below.bottom(), box.width(), lo, hi, box.left())
+                : std::nullopt;
         // Above unless that needs a label's width more sliding than below.
         if (above && (!under || std::abs(*above - box.left()) <= std::abs(*under - box.left()) + box.width()))
             return box.translated(*above - box.left(), 0);
@@ -303,7 +305,7 @@ std::optional<QRectF> clearBox(const QRectF& box, const QLineF& line, const Anno
             return below.translated(*under - box.left(), 0);
         return std::nullopt;
     }
-    for (const double left : { line.x1() + annotation.spacing, line.x1() - annotation.spacing - box.width() }) {
+    for (const double left : {line.x1() + annotation.spacing, line.x1() - annotation.spacing - box.width()}) {
         QRectF beside = box;
         beside.moveLeft(left);
         if (beside.left() >= bounds.left() && beside.right() <= bounds.right() && isClear(beside))
@@ -386,7 +388,7 @@ std::vector<double> niceTicks(double lo, double hi, int desired)
     if (!std::isfinite(lo) || !std::isfinite(hi))
         return {};
     if (!(hi > lo))
-        return { lo };
+        return {lo};
     const double step = niceStep(hi - lo, desired);
     const double first = std::ceil(lo / step - 1e-9);
     const double last = std::floor(hi / step + 1e-9);
@@ -406,15 +408,9 @@ double niceCeiling(double value, int desired)
     return std::ceil(value / step - 1e-9) * step;
 }
 
-double ChartLayout::xPosition(double value) const
-{
-    return mapLinear(value, xDomain, plot.left(), plot.right());
-}
+double ChartLayout::xPosition(double value) const { return mapLinear(value, xDomain, plot.left(), plot.right()); }
 
-double ChartLayout::yPosition(double value) const
-{
-    return mapLinear(value, yDomain, plot.bottom(), plot.top());
-}
+double ChartLayout::yPosition(double value) const { return mapLinear(value, yDomain, plot.bottom(), plot.top()); }
 
 ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDevice* device)
 {
@@ -427,7 +423,7 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     layout.yDomain = domainOf(chart, chart.y, true);
     // A category scale along y lists its first name at the top.
     if (chart.y.kind == ScaleKind::category)
-        layout.yDomain = { layout.yDomain.second, layout.yDomain.first };
+        layout.yDomain = {layout.yDomain.second, layout.yDomain.first};
     layout.xTicks = chart.x.showAxis ? ticksOf(chart.x, layout.xDomain) : std::vector<Tick>{};
     layout.yTicks = chart.y.showAxis ? ticksOf(chart.y, layout.yDomain) : std::vector<Tick>{};
 
@@ -443,8 +439,8 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             }
             PlacedLegendEntry placed;
             placed.swatch = QRectF(x, 0, legendSwatch, legendSwatch);
-            placed.label = { entry.label, chart.font, chart.textColour,
-                             QRectF(x + legendSwatch + 4, 0, width - legendSwatch - 4, lineHeight) };
+            placed.label = {entry.label, chart.font, chart.textColour,
+                            QRectF(x + legendSwatch + 4, 0, width - legendSwatch - 4, lineHeight)};
             rows.back().push_back(placed);
             x += width + 12;
         }
@@ -454,19 +450,19 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     double yLabelWidth = 0;
     for (const Tick& tick : layout.yTicks)
         yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(tick.label));
-    const bool hasXLabels = std::any_of(layout.xTicks.begin(), layout.xTicks.end(),
-                                        [](const Tick& t) { return !t.label.isEmpty(); });
+    const bool hasXLabels =
+        std::any_of(layout.xTicks.begin(), layout.xTicks.end(), [](const Tick& t) { return !t.label.isEmpty(); });
     double lastXLabelHalf = 0;
     if (!layout.xTicks.empty())
         lastXLabelHalf = metrics.horizontalAdvance(layout.xTicks.back().label) / 2;
 
     const double left = bounds.left() + (chart.y.title.isEmpty() ? 0 : lineHeight + labelGap)
-        + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
+                        + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
     const double right = bounds.right() - std::max(6.0, lastXLabelHalf);
     // The top value label is centred on the plot's top edge: leave it room.
     const double top = bounds.top() + std::max(chart.topPadding, yLabelWidth > 0 ? lineHeight / 2 : 0.0);
     const double bottom = bounds.bottom() - legendHeight - (chart.x.title.isEmpty() ? 0 : lineHeight + 2)
-        - (hasXLabels ? lineHeight + tickLength + 2 : 0);
+                          - (hasXLabels ? lineHeight + tickLength + 2 : 0);
     layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
     const QRectF& plot = layout.plot;
 
@@ -501,14 +497,14 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     if (!chart.x.title.isEmpty()) {
         const double width = metrics.horizontalAdvance(chart.x.title);
         const double y = plot.bottom() + (hasXLabels ? lineHeight + tickLength + 2 : 0) + 2;
-        layout.xTitle = PlacedText{ chart.x.title, chart.font, chart.textColour,
-                                    QRectF(plot.center().x() - width / 2, y, width, lineHeight) };
+        layout.xTitle = PlacedText{chart.x.title, chart.font, chart.textColour,
+                                   QRectF(plot.center().x() - width / 2, y, width, lineHeight)};
     }
     if (!chart.y.title.isEmpty()) {
         const double width = std::min(metrics.horizontalAdvance(chart.y.title), std::max(plot.height(), 1.0));
         // The rectangle the title occupies once turned.
-        layout.yTitle = PlacedText{ chart.y.title, chart.font, chart.textColour,
-                                    QRectF(bounds.left(), plot.center().y() - width / 2, lineHeight, width) };
+        layout.yTitle = PlacedText{chart.y.title, chart.font, chart.textColour,
+                                   QRectF(bounds.left(), plot.center().y() - width / 2, lineHeight, width)};
     }
 
     // Bars: a band's share of a category, or most of one unit of a number scale.
@@ -523,12 +519,14 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             const double x = layout.xPosition(bar.position);
             const double y0 = layout.yPosition(bar.base);
             const double y1 = layout.yPosition(bar.base + bar.value);
-            placed.rect = QRectF(QPointF(x - thickness / 2, std::min(y0, y1)), QPointF(x + thickness / 2, std::max(y0, y1)));
+            placed.rect =
+                QRectF(QPointF(x - thickness / 2, std::min(y0, y1)), QPointF(x + thickness / 2, std::max(y0, y1)));
         } else {
             const double y = layout.yPosition(bar.position);
             const double x0 = layout.xPosition(bar.base);
             const double x1 = layout.xPosition(bar.base + bar.value);
-            placed.rect = QRectF(QPointF(std::min(x0, x1), y - thickness / 2), QPointF(std::max(x0, x1), y + thickness / 2));
+            placed.rect =
+                QRectF(QPointF(std::min(x0, x1), y - thickness / 2), QPointF(std::max(x0, x1), y + thickness / 2));
         }
         if (bar.annotation) {
             placed.annotation = stackAnnotation(*bar.annotation, device);
@@ -566,8 +564,8 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             const QLineF& l = placed.line;
             const QRectF mark(QPointF(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
                               QPointF(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
-            const std::optional<QRectF> box = clearBox(annotationBox(*rule.annotation, size, mark, bounds), l,
-                                                       *rule.annotation, plot, bounds, taken);
+            const std::optional<QRectF> box =
+                clearBox(annotationBox(*rule.annotation, size, mark, bounds), l, *rule.annotation, plot, bounds, taken);
             if (box) {
                 placeStack(placed.annotation, *box);
                 taken.push_back(box->adjusted(-2, -1, 2, 1));
@@ -594,9 +592,12 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
 {
     // A tall chart in a scroll area repaints a strip at a time: what lies
     // outside the painter's clip is skipped, not drawn and thrown away.
-    const std::optional<QRectF> visible = painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
+    const std::optional<QRectF> visible =
+        painter.hasClipping() ? std::optional(painter.clipBoundingRect()) : std::nullopt;
     const auto shows = [&visible](const QRectF& rect) { return !visible || rect.intersects(*visible); };
-    const auto showsY = [&visible](double y) { return !visible || (y >= visible->top() - 1 && y <= visible->bottom() + 1); };
+    const auto showsY = [&visible](double y) {
+        return !visible || (y >= visible->top() - 1 && y <= visible->bottom() + 1);
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF& plot = layout.plot;
@@ -639,8 +640,7 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
             QPainterPath area = curve;
             std::vector<QPointF> lower;
             for (std::size_t i = 0; i < series.points.size(); ++i)
-                lower.emplace_back(points[i].x(),
-                                   layout.yPosition(i < series.lower.size() ? series.lower[i] : 0.0));
+                lower.emplace_back(points[i].x(), layout.yPosition(i < series.lower.size() ? series.lower[i] : 0.0));
             std::reverse(lower.begin(), lower.end());
             if (series.lower.empty()) {
                 area.lineTo(lower.front());
@@ -683,8 +683,8 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
     for (const PointMark& point : chart.points) {
         const double diameter = std::sqrt(std::max(point.size, 1.0));
         painter.setBrush(point.colour);
-        painter.drawEllipse(QPointF(layout.xPosition(point.point.x()), layout.yPosition(point.point.y())),
-                            diameter / 2, diameter / 2);
+        painter.drawEllipse(QPointF(layout.xPosition(point.point.x()), layout.yPosition(point.point.y())), diameter / 2,
+                            diameter / 2);
     }
     painter.setBrush(Qt::NoBrush);
     for (std::size_t i = 0; i < chart.rules.size(); ++i) {
@@ -703,7 +703,7 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
         if (!tick.labelRect.isEmpty() && shows(tick.labelRect))
             painter.drawText(tick.labelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, tick.label);
     if (layout.xTitle)
-        drawTexts(painter, { *layout.xTitle });
+        drawTexts(painter, {*layout.xTitle});
     if (layout.yTitle) {
         const QRectF& turned = layout.yTitle->rect;
         painter.save();
@@ -728,7 +728,7 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
         painter.setBrush(chart.legend[i].colour);
         painter.drawEllipse(entry.swatch);
         painter.setBrush(Qt::NoBrush);
-        drawTexts(painter, { entry.label });
+        drawTexts(painter, {entry.label});
     }
     painter.restore();
 }

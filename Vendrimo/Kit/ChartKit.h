@@ -39,8 +39,8 @@ struct Scale {
 
     // The axis along the scale.
     QString title;
-    int desiredTicks = 5;  // about this many values are marked
-    bool grid = true;      // a grid line at each tick
+    int desiredTicks = 5; // about this many values are marked
+    bool grid = true;     // a grid line at each tick
     bool showAxis = true;
     // The label of a tick value; empty text leaves the tick unlabelled. By
     // default numbers are written with six significant digits and date values
@@ -84,7 +84,7 @@ struct Series {
     std::vector<QPointF> points;
     std::vector<double> lower;
     QColor colour;
-    double lineWidth = 2;  // 0 draws no line
+    double lineWidth = 2;   // 0 draws no line
     double areaOpacity = 0; // 0 fills no area
     Interpolation interpolation = Interpolation::straight;
 };
@@ -129,7 +129,7 @@ struct Chart {
     std::vector<RuleMark> rules;
     std::vector<LegendEntry> legend; // shown below the plot when not empty
 
-    QFont font;             // tick labels, axis titles and the legend
+    QFont font; // tick labels, axis titles and the legend
     QColor textColour = QColor(0x6B, 0x72, 0x80);
     QColor gridColour = QColor(0xE3, 0xE6, 0xEA);
     double topPadding = 0; // room above the plot, for annotations
@@ -142,7 +142,7 @@ struct Tick {
     double value = 0;
     double position = 0; // x or y in the chart's coordinates
     QString label;
-    QRectF labelRect;    // empty when unlabelled or left out for lack of room
+    QRectF labelRect; // empty when unlabelled or left out for lack of room
 };
 
 struct PlacedText {

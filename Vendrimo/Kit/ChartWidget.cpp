@@ -3,8 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-ChartWidget::ChartWidget(QWidget* parent)
-    : QWidget(parent)
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Kit/ChartKit.h"
+
 #include <QWidget>
 
 #include <optional>
-
-#include "Kit/ChartKit.h"
 
 // A chart on screen: the whole widget is the chart's rectangle.
 class ChartWidget : public QWidget {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Model/Instant.h"
+
 #include <functional>
 
 #include "CivilDate.h"
-#include "Model/Instant.h"
 
 // What time it is, for a view. Views that show or use today ask the clock
 // they were given instead of the system, so that a test can pin today (and a

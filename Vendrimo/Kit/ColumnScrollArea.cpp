@@ -4,9 +4,7 @@
 #include <QLayout>
 
 ColumnScrollArea::ColumnScrollArea(QWidget* column, int maxWidth, int padding, QWidget* parent)
-    : QScrollArea(parent)
-    , m_maxWidth(maxWidth)
-    , m_padding(padding)
+    : QScrollArea(parent), m_maxWidth(maxWidth), m_padding(padding)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

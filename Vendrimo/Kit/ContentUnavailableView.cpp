@@ -1,16 +1,16 @@
 #include "Kit/ContentUnavailableView.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Kit/ViewHelpers.h"
-
-ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title,
-    const QString& description, QWidget* parent)
+ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, const QString& description,
+                                               QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout;

@@ -14,7 +14,7 @@ class ContentUnavailableView : public QWidget {
     Q_OBJECT
 public:
     ContentUnavailableView(const QString& symbol, const QString& title, const QString& description,
-        QWidget* parent = nullptr);
+                           QWidget* parent = nullptr);
 
     // Adds a button under the description; the first one added is the
     // prominent one.

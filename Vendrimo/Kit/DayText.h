@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
-
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class QDateEdit;
 

@@ -1,6 +1,7 @@
 #include "Kit/DecimalInput.h"
 
 #include "Model/Text.h"
+
 #include "NumberText.h"
 
 namespace DecimalInput {
@@ -12,10 +13,7 @@ std::optional<double> readExact(const QString& text)
     return NumberText::parseDouble(decimal.toStdString());
 }
 
-std::optional<double> readTrimmed(const QString& text)
-{
-    return readExact(Text::trimmedHorizontal(text));
-}
+std::optional<double> readTrimmed(const QString& text) { return readExact(Text::trimmedHorizontal(text)); }
 
 std::optional<double> whatIfPercent(const QString& text)
 {

@@ -1,10 +1,10 @@
 #include "Kit/DestructiveConfirmation.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+
+#include <QMessageBox>
+#include <QPushButton>
 
 QMessageBox* openDestructiveConfirmation(QWidget* host, const QString& title, const QString& message,
                                          const QString& actionText, std::function<void()> onConfirm)

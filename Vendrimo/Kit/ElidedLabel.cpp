@@ -1,14 +1,13 @@
 #include "Kit/ElidedLabel.h"
 
+#include "Kit/ViewHelpers.h"
+
 #include <QPainter>
 
 #include <algorithm>
 
-#include "Kit/ViewHelpers.h"
-
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(text, parent)
-    , m_mode(mode)
+    : QLabel(text, parent), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -21,7 +20,7 @@ void ElidedLabel::setText(const QString& text)
     setToolTip(plainToolTip(text));
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return { 0, QLabel::minimumSizeHint().height() }; }
+QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::setMinimumScale(qreal scale)
 {
@@ -50,6 +49,6 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(shownFont());
-    painter.drawText(contentsRect(), int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
-                     shownText());
+    painter.drawText(contentsRect(),
+                     int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }

@@ -1,12 +1,12 @@
 #include "Kit/ErrorAlert.h"
 
+#include "Kit/ViewHelpers.h"
+#include "Model/UserFacingError.h"
+
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
-
-#include "Kit/ViewHelpers.h"
-#include "Model/UserFacingError.h"
 
 namespace {
 
@@ -34,11 +34,7 @@ std::optional<QString> refusalOf(const std::function<void()>& action)
 
 const QString ErrorAlert::title = QStringLiteral("Something went wrong");
 
-ErrorAlert::ErrorAlert(QWidget* host)
-    : QObject(host)
-    , m_host(host)
-{
-}
+ErrorAlert::ErrorAlert(QWidget* host) : QObject(host), m_host(host) {}
 
 void ErrorAlert::show(const QString& sentence)
 {
@@ -56,7 +52,7 @@ void ErrorAlert::show(const QString& sentence)
     box->setText(title);
     setMessage(box, sentence);
     box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
-        box->devicePixelRatioF()));
+                                    box->devicePixelRatioF()));
     box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
                                       "QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
     QPushButton* ok = box->addButton(QMessageBox::Ok);

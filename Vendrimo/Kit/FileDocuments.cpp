@@ -1,13 +1,13 @@
 #include "Kit/FileDocuments.h"
 
+#include "Formats/TicketFileText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-
-#include "Formats/TicketFileText.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64
     auto bytes = readRegularFile(path, maxBytes);
     if (auto* error = std::get_if<FileDocumentError>(&bytes))
         return *error;
-    return Document { std::get<QByteArray>(std::move(bytes)) };
+    return Document{std::get<QByteArray>(std::move(bytes))};
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void rememberFolder(PanelKind kind, const QString& chosenPath)
         qApp->setProperty(folderProperty(kind), QFileInfo(chosenPath).absolutePath());
 }
 
-QStringList CSVDocument::nameFilters() { return { QStringLiteral("CSV files (*.csv)") }; }
+QStringList CSVDocument::nameFilters() { return {QStringLiteral("CSV files (*.csv)")}; }
 
 DocumentResult<CSVDocument> CSVDocument::read(const QString& path)
 {
@@ -123,7 +123,7 @@ DocumentResult<CSVDocument> CSVDocument::read(const QString& path)
     QString text = decoder.decode(std::get<QByteArray>(bytes));
     if (decoder.hasError())
         return FileDocumentError::corruptFile;
-    return CSVDocument { std::move(text) };
+    return CSVDocument{std::move(text)};
 }
 
 std::optional<FileDocumentError> CSVDocument::write(const QString& path) const
@@ -131,21 +131,18 @@ std::optional<FileDocumentError> CSVDocument::write(const QString& path) const
     return writeRegularFile(path, text.toUtf8());
 }
 
-QStringList XLSXDocument::nameFilters() { return { QStringLiteral("Excel workbooks (*.xlsx)") }; }
+QStringList XLSXDocument::nameFilters() { return {QStringLiteral("Excel workbooks (*.xlsx)")}; }
 
 DocumentResult<XLSXDocument> XLSXDocument::read(const QString& path) { return bytesDocument<XLSXDocument>(path); }
 
-std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const
-{
-    return writeRegularFile(path, data);
-}
+std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const { return writeRegularFile(path, data); }
 
 DocumentResult<TicketFileDocument> TicketFileDocument::read(const QString& path)
 {
     return bytesDocument<TicketFileDocument>(path, TicketFileText::maxFileSize);
 }
 
-QStringList BackupDocument::nameFilters() { return { QStringLiteral("JSON files (*.json)") }; }
+QStringList BackupDocument::nameFilters() { return {QStringLiteral("JSON files (*.json)")}; }
 
 DocumentResult<BackupDocument> BackupDocument::read(const QString& path, qint64 maxBytes)
 {
@@ -157,9 +154,12 @@ std::optional<FileDocumentError> BackupDocument::write(const QString& path) cons
     return writeRegularFile(path, data);
 }
 
-QStringList PDFFileDocument::nameFilters() { return { QStringLiteral("PDF documents (*.pdf)") }; }
+QStringList PDFFileDocument::nameFilters() { return {QStringLiteral("PDF documents (*.pdf)")}; }
 
-DocumentResult<PDFFileDocument> PDFFileDocument::read(const QString& path) { return bytesDocument<PDFFileDocument>(path); }
+DocumentResult<PDFFileDocument> PDFFileDocument::read(const QString& path)
+{
+    return bytesDocument<PDFFileDocument>(path);
+}
 
 std::optional<FileDocumentError> PDFFileDocument::write(const QString& path) const
 {

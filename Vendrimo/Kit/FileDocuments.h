@@ -32,8 +32,8 @@ QString startFolder(PanelKind kind);
 void rememberFolder(PanelKind kind, const QString& chosenPath);
 
 // The MIME type of Excel workbooks, for panels and drag and drop.
-inline const QString excelWorkbookMimeType
-    = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+inline const QString excelWorkbookMimeType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
 template <typename T>
 using DocumentResult = std::variant<T, FileDocumentError>;

@@ -3,8 +3,7 @@
 #include <QResizeEvent>
 
 FittedListView::FittedListView(RowHeight rowHeight, QWidget* parent)
-    : QListView(parent)
-    , m_rowHeight(std::move(rowHeight))
+    : QListView(parent), m_rowHeight(std::move(rowHeight))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,9 +45,9 @@ int FittedListView::heightForWidth(int width) const
     return height;
 }
 
-QSize FittedListView::sizeHint() const { return { QListView::sizeHint().width(), heightForWidth(width()) }; }
+QSize FittedListView::sizeHint() const { return {QListView::sizeHint().width(), heightForWidth(width())}; }
 
-QSize FittedListView::minimumSizeHint() const { return { 0, heightForWidth(width()) }; }
+QSize FittedListView::minimumSizeHint() const { return {0, heightForWidth(width())}; }
 
 void FittedListView::resizeEvent(QResizeEvent* event)
 {

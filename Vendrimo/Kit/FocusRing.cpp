@@ -1,10 +1,10 @@
 #include "Kit/FocusRing.h"
 
+#include "Kit/ViewHelpers.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
-
-#include "Kit/ViewHelpers.h"
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius)
 {

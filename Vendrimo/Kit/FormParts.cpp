@@ -1,5 +1,7 @@
 #include "Kit/FormParts.h"
 
+#include "Kit/ViewHelpers.h"
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFormLayout>
@@ -8,8 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "Kit/ViewHelpers.h"
 
 QFont boldFontFor(TextStyle style)
 {
@@ -78,11 +78,11 @@ QPushButton* segment(const QString& text, SegmentSide side)
     auto* button = new QPushButton(text);
     button->setCheckable(true);
     button->setAutoDefault(false);
-    const QString corners = side == SegmentSide::first
-        ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
+    const QString corners =
+        side == SegmentSide::first ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
         : side == SegmentSide::last
-        ? QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;")
-        : QStringLiteral("margin-left: -1px;");
+            ? QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; margin-left: -1px;")
+            : QStringLiteral("margin-left: -1px;");
     button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 14px; min-height: 16px; border-radius: 0; %1 }"
                                          "QPushButton:checked { background: #E5E7EB; font-weight: bold; }")
                               .arg(corners));
@@ -128,7 +128,7 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    SheetHeader header { new QLabel(title), new QPushButton(QStringLiteral("Cancel")), new QPushButton(action) };
+    SheetHeader header{new QLabel(title), new QPushButton(QStringLiteral("Cancel")), new QPushButton(action)};
     header.title->setTextFormat(Qt::PlainText);
     header.title->setFont(fontFor(TextStyle::headline));
     // A long title gives way to the buttons rather than widening the sheet.

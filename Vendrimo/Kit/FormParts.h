@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
+
+#include <QString>
 
 class QAbstractButton;
 class QColor;

@@ -17,7 +17,7 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker)
     std::vector<PickerChoice> choices;
     for (int i = 0; i < picker->count(); ++i) {
         const bool separator = isSeparator(picker, i);
-        choices.push_back({ separator ? QString() : picker->itemText(i), picker->itemData(i), separator });
+        choices.push_back({separator ? QString() : picker->itemText(i), picker->itemData(i), separator});
     }
     return choices;
 }

@@ -15,12 +15,7 @@ const QString bulletMark = QStringLiteral("\u2022");
 
 } // namespace
 
-ReportCursor::ReportCursor(QPainter* painter, const QRectF& rect)
-    : m_painter(painter)
-    , m_rect(rect)
-    , m_y(rect.top())
-{
-}
+ReportCursor::ReportCursor(QPainter* painter, const QRectF& rect) : m_painter(painter), m_rect(rect), m_y(rect.top()) {}
 
 QFont ReportCursor::bodyFont() { return ReportText::font(10); }
 QFont ReportCursor::smallFont() { return ReportText::font(8); }

@@ -1,7 +1,6 @@
 #include "Kit/ReportText.h"
 
 #include "Kit/ViewHelpers.h"
-#include "NumberText.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -9,6 +8,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ QString elided(const QFont& font, const QString& text, double width)
     return QFontMetricsF(font, pointDevice()).elidedText(singleLine(text), Qt::ElideRight, std::max(0.0, width));
 }
 
-QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-                 const QString& text, Qt::Alignment alignment)
+QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text,
+                 Qt::Alignment alignment)
 {
     const QString shown = elided(font, text, rect.width());
     if (shown.isEmpty())
@@ -100,8 +101,7 @@ double wrappedHeight(const QFont& font, const QString& text, double width)
     return layOut(layout, width);
 }
 
-double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-                   const QString& text)
+double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text)
 {
     QTextLayout layout(text, font, const_cast<QPaintDevice*>(pointDevice()));
     const double height = layOut(layout, rect.width());
@@ -110,7 +110,7 @@ double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, con
     return height;
 }
 
-Capsule statusCapsule(const QString& text, const QColor& colour) { return { text, colour, 0.16, 6, 2 }; }
+Capsule statusCapsule(const QString& text, const QColor& colour) { return {text, colour, 0.16, 6, 2}; }
 
 QSizeF statusCapsuleSize(const Capsule& capsule)
 {

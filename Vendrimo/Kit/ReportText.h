@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Kit/Capsule.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
 #include <QString>
-
-#include "Kit/Capsule.h"
 
 class QPainter;
 
@@ -28,14 +28,13 @@ double width(const QFont& font, const QString& text);
 QString elided(const QFont& font, const QString& text, double width);
 
 // One line at the top of `rect`, cut to its width; returns what was drawn.
-QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-                 const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
+QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text,
+                 Qt::Alignment alignment = Qt::AlignLeft);
 
 // The height of the text wrapped at word boundaries into `width`.
 double wrappedHeight(const QFont& font, const QString& text, double width);
 // The text wrapped into `rect`'s width from its top; returns the height used.
-double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour,
-                   const QString& text);
+double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text);
 
 // A state beside a row ("Late", "At risk"): a capsule in bold 8 points, its
 // colour at 16 %.

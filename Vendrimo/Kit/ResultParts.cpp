@@ -1,18 +1,18 @@
 #include "Kit/ResultParts.h"
 
-#include <QGroupBox>
-#include <QVBoxLayout>
-
 #include "Kit/Appearance.h"
 #include "Kit/Chance.h"
 #include "Kit/ViewHelpers.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace ResultParts {
 
 QColor levelColour(std::size_t position)
 {
-    static const std::array<NamedColour, 4> colours = { NamedColour::green, NamedColour::yellow, NamedColour::orange,
-                                                        NamedColour::red };
+    static const std::array<NamedColour, 4> colours = {NamedColour::green, NamedColour::yellow, NamedColour::orange,
+                                                       NamedColour::red};
     return colourOf(colours[position % colours.size()]);
 }
 

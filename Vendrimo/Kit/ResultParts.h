@@ -12,7 +12,7 @@ class QWidget;
 // What the two result views build alike.
 namespace ResultParts {
 
-inline constexpr std::array<int64_t, 4> levels = { 50, 70, 85, 95 };
+inline constexpr std::array<int64_t, 4> levels = {50, 70, 85, 95};
 // Green, yellow, orange, red: the card of each level, by position.
 QColor levelColour(std::size_t position);
 

@@ -35,7 +35,7 @@ bool isFramed(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
     return window.testAttribute(Qt::WA_WState_Created) && frame != window.geometry()
-        && frame.contains(window.geometry());
+           && frame.contains(window.geometry());
 }
 
 QRect fittedGeometry(const QRect& wanted, const QMargins& frame, const QRect& room)
@@ -85,11 +85,7 @@ void fitToScreen(QWidget& window)
     }
 }
 
-ScreenFit::ScreenFit(QObject* application)
-    : QObject(application)
-{
-    application->installEventFilter(this);
-}
+ScreenFit::ScreenFit(QObject* application) : QObject(application) { application->installEventFilter(this); }
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event)
 {

@@ -22,8 +22,8 @@ QFont detailFont() { return ReportText::font(8); }
 double StatTile::height()
 {
     return padding + ReportText::lineHeight(captionFont()) + lineSpacing
-        + ReportText::lineHeight(ReportText::font(valuePoints, true)) + lineSpacing
-        + ReportText::lineHeight(detailFont()) + padding;
+           + ReportText::lineHeight(ReportText::font(valuePoints, true)) + lineSpacing
+           + ReportText::lineHeight(detailFont()) + padding;
 }
 
 StatTile::ValueFit StatTile::valueFit(double width) const

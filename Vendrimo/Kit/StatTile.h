@@ -40,6 +40,5 @@ struct StatTile {
     // all equally wide.
     static std::vector<QRectF> rowRects(const QRectF& row, int count, double spacing = 8);
     // The tiles side by side across `row`'s width, at the top of `row`.
-    static void paintRow(QPainter& painter, const QRectF& row, const std::vector<StatTile>& tiles,
-                         double spacing = 8);
+    static void paintRow(QPainter& painter, const QRectF& row, const std::vector<StatTile>& tiles, double spacing = 8);
 };

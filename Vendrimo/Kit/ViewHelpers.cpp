@@ -1,14 +1,16 @@
 #include "Kit/ViewHelpers.h"
 
 #include "Kit/Resources.h"
+#include "Model/IdentifierText.h"
+#include "Model/Models.h"
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QFrame>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
@@ -21,9 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "Model/IdentifierText.h"
-#include "Model/Models.h"
 
 QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
 QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
@@ -125,17 +124,17 @@ std::optional<QColor> colorFromHex(QStringView text)
 
 const std::array<EpicColour, 9>& EpicPalette::colours()
 {
-    static const std::array<EpicColour, 9> palette { {
-        { QStringLiteral("Blue"), QStringLiteral("3B82F6") },
-        { QStringLiteral("Teal"), QStringLiteral("14B8A6") },
-        { QStringLiteral("Green"), QStringLiteral("22C55E") },
-        { QStringLiteral("Amber"), QStringLiteral("F59E0B") },
-        { QStringLiteral("Orange"), QStringLiteral("F97316") },
-        { QStringLiteral("Red"), QStringLiteral("EF4444") },
-        { QStringLiteral("Pink"), QStringLiteral("EC4899") },
-        { QStringLiteral("Purple"), QStringLiteral("8B5CF6") },
-        { QStringLiteral("Grey"), QStringLiteral("6B7280") },
-    } };
+    static const std::array<EpicColour, 9> palette{{
+        {QStringLiteral("Blue"), QStringLiteral("3B82F6")},
+        {QStringLiteral("Teal"), QStringLiteral("14B8A6")},
+        {QStringLiteral("Green"), QStringLiteral("22C55E")},
+        {QStringLiteral("Amber"), QStringLiteral("F59E0B")},
+        {QStringLiteral("Orange"), QStringLiteral("F97316")},
+        {QStringLiteral("Red"), QStringLiteral("EF4444")},
+        {QStringLiteral("Pink"), QStringLiteral("EC4899")},
+        {QStringLiteral("Purple"), QStringLiteral("8B5CF6")},
+        {QStringLiteral("Grey"), QStringLiteral("6B7280")},
+    }};
     return palette;
 }
 
@@ -152,7 +151,7 @@ QColor epicSwatch(const std::optional<QString>& colorHex, const QString& name)
 
 QColor personBadgeColour(const QString& name)
 {
-    static const std::array<QColor, 7> badgeColours {
+    static const std::array<QColor, 7> badgeColours{
         QColor(0x00, 0x7A, 0xFF), // blue
         QColor(0xAF, 0x52, 0xDE), // purple
         QColor(0x30, 0xB0, 0xC7), // teal
@@ -166,7 +165,7 @@ QColor personBadgeColour(const QString& name)
 
 QString singleLine(QString text)
 {
-    for (QChar breaking : { QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator) })
+    for (QChar breaking : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(breaking, u' ');
     return text;
 }
@@ -256,9 +255,9 @@ QFrame* horizontalDivider()
 QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
 {
     // Tables and calendars draw the same few marks on every repaint.
-    const QString key = QStringLiteral("symbol:%1:%2:%3:%4")
-                            .arg(symbol, colour.name(QColor::HexArgb), QString::number(size),
-                                 QString::number(devicePixelRatio));
+    const QString key =
+        QStringLiteral("symbol:%1:%2:%3:%4")
+            .arg(symbol, colour.name(QColor::HexArgb), QString::number(size), QString::number(devicePixelRatio));
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
@@ -293,7 +292,7 @@ QIcon applicationIcon()
 QIcon symbolIcon(const QString& symbol, const QColor& colour, int size)
 {
     QIcon icon;
-    for (qreal ratio : { 1.0, 2.0 }) {
+    for (qreal ratio : {1.0, 2.0}) {
         const QPixmap pixmap = symbolPixmap(symbol, colour, size, ratio);
         if (!pixmap.isNull())
             icon.addPixmap(pixmap);
@@ -305,7 +304,7 @@ const QString TicketDragItem::mimeType = QStringLiteral("application/vnd.vendrim
 
 QByteArray TicketDragItem::toJson() const
 {
-    const QJsonObject object { { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() } };
+    const QJsonObject object{{QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -321,7 +320,7 @@ std::optional<TicketDragItem> TicketDragItem::fromJson(const QByteArray& json)
     const auto uuid = uuidFromCanonicalText(id.toString());
     if (!uuid)
         return std::nullopt;
-    return TicketDragItem { *uuid };
+    return TicketDragItem{*uuid};
 }
 
 QMimeData* TicketDragItem::toMimeData() const

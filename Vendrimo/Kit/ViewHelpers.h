@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QColor>
 #include <QFont>
-#include <QStringList>
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QUuid>
 
@@ -13,8 +16,6 @@
 #include <optional>
 
 #include "CivilDate.h"
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class Epic;
 class Person;

@@ -1,16 +1,16 @@
 #include "Planning/EpicCard.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -56,8 +56,7 @@ struct EpicCard::Layout {
     int height = 0;
 };
 
-EpicCard::EpicCard(QWidget* parent)
-    : QWidget(parent)
+EpicCard::EpicCard(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -96,7 +95,7 @@ QString EpicCard::datesText(const std::optional<Instant>& start, const std::opti
 
 QStringList EpicCard::countTexts(const EpicProgress& progress)
 {
-    QStringList texts {
+    QStringList texts{
         integerText(progress.done) + QStringLiteral(" of ") + integerText(progress.total) + QStringLiteral(" done (")
             + integerText(progress.percentDone()) + QStringLiteral("%)"),
         integerText(progress.notStarted) + QStringLiteral(" not started"),
@@ -121,7 +120,7 @@ EpicCard::Layout EpicCard::layout(int width) const
     int y = padding;
 
     // The header row: the dates keep their width, the name gives way.
-    const int headerHeight = std::max({ headline.height(), callout.height(), late.height() + 4 });
+    const int headerHeight = std::max({headline.height(), callout.height(), late.height() + 4});
     const int datesWidth = callout.horizontalAdvance(m_dates);
     l.dates = QRect(right - datesWidth, y + (headerHeight - callout.height()) / 2, datesWidth, callout.height());
     const int lateWidth = m_late ? late.horizontalAdvance(QStringLiteral("Late")) + 12 : 0;
@@ -130,8 +129,8 @@ EpicCard::Layout EpicCard::layout(int width) const
     const int nameWidth = std::min(headline.horizontalAdvance(l.nameText), nameRoom);
     l.name = QRect(left, y + (headerHeight - headline.height()) / 2, nameWidth, headline.height());
     if (m_late)
-        l.late = QRect(l.name.right() + 1 + 8, y + (headerHeight - late.height() - 4) / 2, lateWidth,
-                       late.height() + 4);
+        l.late =
+            QRect(l.name.right() + 1 + 8, y + (headerHeight - late.height() - 4) / 2, lateWidth, late.height() + 4);
     y += headerHeight + rowSpacing;
 
     l.detailLines = detailLinesFor(m_details, fontFor(TextStyle::body), right - left);
@@ -167,7 +166,7 @@ int EpicCard::heightForWidth(int width) const { return layout(width).height; }
 QSize EpicCard::sizeHint() const
 {
     const int width = std::max(this->width(), 400);
-    return { width, heightForWidth(width) };
+    return {width, heightForWidth(width)};
 }
 
 QStringList EpicCard::detailLines() const { return layout(width()).detailLines; }
@@ -234,9 +233,9 @@ void EpicCard::paintEvent(QPaintEvent*)
         painter.setPen(secondaryTextColour());
         const int lineHeight = QFontMetrics(fontFor(TextStyle::body)).lineSpacing();
         for (qsizetype i = 0; i < l.detailLines.size(); ++i)
-            painter.drawText(QRect(l.details.left(), l.details.top() + int(i) * lineHeight, l.details.width(),
-                                   lineHeight),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.detailLines[i]);
+            painter.drawText(
+                QRect(l.details.left(), l.details.top() + int(i) * lineHeight, l.details.width(), lineHeight),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.detailLines[i]);
     }
 
     painter.setPen(Qt::NoPen);
@@ -255,9 +254,9 @@ void EpicCard::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const bool blocked = i == 3;
         if (blocked)
-            painter.drawPixmap(l.blockedIcon.topLeft(), symbolPixmap(QStringLiteral("hand.raised.fill"),
-                                                                     problemColour(), markIconSize,
-                                                                     devicePixelRatioF()));
+            painter.drawPixmap(
+                l.blockedIcon.topLeft(),
+                symbolPixmap(QStringLiteral("hand.raised.fill"), problemColour(), markIconSize, devicePixelRatioF()));
         painter.setPen(blocked ? problemColour() : secondaryTextColour());
         painter.drawText(l.counts[std::size_t(i)], Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts[i]);
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Board/EpicProgress.h"
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QColor>
 #include <QLocale>
 #include <QRect>
@@ -9,10 +13,6 @@
 #include <QWidget>
 
 #include <optional>
-
-#include "Board/EpicProgress.h"
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class Epic;
 
@@ -35,8 +35,7 @@ public:
     // "Start → Due", "From Start", "Due Due" or "No dates", each day as the
     // locale writes it briefly.
     static QString datesText(const std::optional<Instant>& start, const std::optional<Instant>& due,
-                             const UserCalendar& calendar = UserCalendar::current(),
-                             const QLocale& locale = QLocale());
+                             const UserCalendar& calendar = UserCalendar::current(), const QLocale& locale = QLocale());
     // "3 of 10 done (30%)", "5 not started", "2 in progress" and, only with
     // blocked tickets, "1 blocked".
     static QStringList countTexts(const EpicProgress& progress);

@@ -1,28 +1,5 @@
 #include "Planning/EpicDetailSheet.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScreen>
-#include <QSet>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <cmath>
-#include <utility>
-
 #include "Board/BoardService.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
@@ -36,10 +13,33 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Reports/ProjectSummary.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
 #include "Planning/EpicForecastSection.h"
+#include "Reports/ProjectSummary.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -76,12 +76,12 @@ QLabel* plainLabel(const QString& text = {})
 } // namespace
 
 EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_epicId(epic.id())
-    , m_projectId(epic.project() ? epic.project()->id() : QUuid())
-    , m_onDelete(std::move(onDelete))
-    , m_colourHex(epic.colorHex())
+    : Sheet(parent),
+      m_context(context),
+      m_epicId(epic.id()),
+      m_projectId(epic.project() ? epic.project()->id() : QUuid()),
+      m_onDelete(std::move(onDelete)),
+      m_colourHex(epic.colorHex())
 {
     setObjectName(QStringLiteral("epicDetailSheet"));
     setWindowTitle(QStringLiteral("Epic"));
@@ -254,7 +254,7 @@ QFrame* EpicDetailSheet::buildProgressCard()
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(8);
     progressForm->addRow(m_progress);
-    for (const char* label : { "Done", "Not started", "In progress", "Blocked" }) {
+    for (const char* label : {"Done", "Not started", "In progress", "Blocked"}) {
         QLabel* value = plainLabel();
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         progressForm->addRow(QString::fromLatin1(label), value);
@@ -279,8 +279,7 @@ QFrame* EpicDetailSheet::buildTicketsCard()
     QFrame* tickets = formCard();
     auto* ticketsColumn = new QVBoxLayout(tickets);
     ticketsColumn->setContentsMargins(14, 12, 14, 12);
-    m_noTickets = secondaryLabel(
-        QStringLiteral("No tickets yet. Assign tickets to this epic from the ticket window."));
+    m_noTickets = secondaryLabel(QStringLiteral("No tickets yet. Assign tickets to this epic from the ticket window."));
     ticketsColumn->addWidget(m_noTickets);
     m_tickets = new QTableWidget(0, 4);
     m_tickets->setObjectName(QStringLiteral("epicTickets"));
@@ -348,10 +347,10 @@ void EpicDetailSheet::save()
         return;
     }
     const UserCalendar calendar = UserCalendar::current();
-    const std::optional<Instant> start
-        = m_hasStart->isChecked() ? std::optional(calendar.startOfDay(m_start->date())) : std::nullopt;
-    const std::optional<Instant> due
-        = m_hasDue->isChecked() ? std::optional(calendar.startOfDay(m_due->date())) : std::nullopt;
+    const std::optional<Instant> start =
+        m_hasStart->isChecked() ? std::optional(calendar.startOfDay(m_start->date())) : std::nullopt;
+    const std::optional<Instant> due =
+        m_hasDue->isChecked() ? std::optional(calendar.startOfDay(m_due->date())) : std::nullopt;
     if (m_errorAlert->attempt([&] {
             BoardService(m_context).updateEpic(*epic, m_name->text(), m_details->toPlainText(), start, due,
                                                m_colourHex);
@@ -389,12 +388,12 @@ void EpicDetailSheet::requestDelete()
 {
     if (m_confirmation)
         return;
-    m_confirmation = openDestructiveConfirmation(
-        this, QStringLiteral("Delete this epic?"), QStringLiteral("Its tickets stay on the board without an epic."),
-        QStringLiteral("Delete epic"), [this] {
-            if (Epic* epic = this->epic(); epic && m_onDelete)
-                m_onDelete(*epic);
-        });
+    m_confirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this epic?"),
+                                                 QStringLiteral("Its tickets stay on the board without an epic."),
+                                                 QStringLiteral("Delete epic"), [this] {
+                                                     if (Epic* epic = this->epic(); epic && m_onDelete)
+                                                         m_onDelete(*epic);
+                                                 });
 }
 
 void EpicDetailSheet::modelChanged(const ModelChange& change)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -8,9 +11,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
 
 class Epic;
 class EpicForecastSection;

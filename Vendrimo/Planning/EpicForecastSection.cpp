@@ -1,13 +1,5 @@
 #include "Planning/EpicForecastSection.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "Board/EpicQueries.h"
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
@@ -20,6 +12,15 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/UserCalendar.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include "MonteCarlo.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct ShareChoice {
     const char* label;
     double share;
 };
-constexpr ShareChoice shareChoices[] = { { "All of it", 1.0 }, { "75%", 0.75 }, { "50%", 0.5 }, { "25%", 0.25 } };
+constexpr ShareChoice shareChoices[] = {{"All of it", 1.0}, {"75%", 0.75}, {"50%", 0.5}, {"25%", 0.25}};
 
 QLabel* valueLabel()
 {
@@ -41,11 +42,11 @@ QLabel* valueLabel()
 } // namespace
 
 EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epicId, Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_epicId(epicId)
-    , m_clock(std::move(clock))
-    , m_background(new BackgroundRun(this))
+    : QWidget(parent),
+      m_context(context),
+      m_epicId(epicId),
+      m_clock(std::move(clock)),
+      m_background(new BackgroundRun(this))
 {
     setObjectName(QStringLiteral("epicForecast"));
     auto* column = new QVBoxLayout(this);
@@ -95,7 +96,8 @@ EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epi
         result->addRow(integerText(level) + QStringLiteral("% by"), value);
         m_levels.push_back(value);
     }
-    m_inconclusive = new QLabel(QStringLiteral("Some simulations never finished: there is too little throughput history."));
+    m_inconclusive =
+        new QLabel(QStringLiteral("Some simulations never finished: there is too little throughput history."));
     m_inconclusive->setTextFormat(Qt::PlainText);
     m_inconclusive->setWordWrap(true);
     m_inconclusive->setFont(fontFor(TextStyle::caption));
@@ -167,8 +169,8 @@ void EpicForecastSection::runForecast()
         return;
     ForecastInput input;
     if (const std::optional<QString> refusal = refusalOf([&] {
-            input = ForecastService(m_context).input(*project, *epic, m_share, m_clock.todayUTC(),
-                                                     UserCalendar::current());
+            input =
+                ForecastService(m_context).input(*project, *epic, m_share, m_clock.todayUTC(), UserCalendar::current());
         })) {
         emit failed(*refusal);
         return;

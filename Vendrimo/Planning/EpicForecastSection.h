@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Forecast/ForecastInput.h"
+#include "Kit/Clock.h"
+
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
 #include <optional>
-
-#include "Forecast/ForecastInput.h"
-#include "Kit/Clock.h"
 
 class BackgroundRun;
 class ModelContext;

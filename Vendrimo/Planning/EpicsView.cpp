@@ -1,16 +1,5 @@
 #include "Planning/EpicsView.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ContentUnavailableView.h"
@@ -24,10 +13,19 @@
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
+    : QWidget(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("epicsView"));
     m_errorAlert = new ErrorAlert(this);
@@ -132,7 +130,7 @@ std::pair<qint64, qint64> EpicsView::unassignedCounts(const Project& project)
         if (ticket->isOpen())
             ++open;
     }
-    return { tickets, open };
+    return {tickets, open};
 }
 
 void EpicsView::updateAddButton() { m_add->setEnabled(!Text::trimmedHorizontal(m_newName->text()).isEmpty()); }
@@ -159,7 +157,8 @@ void EpicsView::edit(Epic* epic)
     }
     if (!epic)
         return;
-    m_sheet = new EpicDetailSheet(m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
+    m_sheet = new EpicDetailSheet(
+        m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
     m_sheet->open();
 }
 
@@ -209,9 +208,6 @@ void EpicsView::refresh()
                                 + QStringLiteral(" open"));
 }
 
-std::vector<EpicCard*> EpicsView::cards() const
-{
-    return { m_cards.begin(), m_cards.begin() + m_shownCards };
-}
+std::vector<EpicCard*> EpicsView::cards() const { return {m_cards.begin(), m_cards.begin() + m_shownCards}; }
 
 EpicDetailSheet* EpicsView::sheet() const { return m_sheet; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/Clock.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -7,8 +9,6 @@
 
 #include <utility>
 #include <vector>
-
-#include "Kit/Clock.h"
 
 class ContentUnavailableView;
 class Epic;

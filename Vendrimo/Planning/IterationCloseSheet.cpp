@@ -1,13 +1,5 @@
 #include "Planning/IterationCloseSheet.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QShortcut>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
@@ -17,6 +9,14 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -30,12 +30,8 @@ QLabel* figureLabel()
 
 } // namespace
 
-IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration,
-                                         QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_iterationId(iteration.id())
+IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent)
+    : Sheet(parent), m_context(context), m_projectId(project.id()), m_iterationId(iteration.id())
 {
     setObjectName(QStringLiteral("iterationCloseSheet"));
     setWindowTitle(QStringLiteral("Close iteration"));

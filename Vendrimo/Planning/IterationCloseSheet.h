@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+
 #include <QUuid>
 
 #include <optional>
 #include <vector>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
 
 class Iteration;
 class ModelContext;

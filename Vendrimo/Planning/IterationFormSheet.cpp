@@ -1,5 +1,15 @@
 #include "Planning/IterationFormSheet.h"
 
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/ProjectChange.h"
+#include "Model/IntegerText.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
@@ -12,16 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "Board/BoardService.h"
-#include "Kit/Appearance.h"
-#include "Kit/DayText.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/ProjectChange.h"
-#include "Model/IntegerText.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
 
 IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project, Instant now,
                                                           const UserCalendar& calendar)
@@ -42,16 +42,16 @@ IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project
     QDate last = first.addDays(13);
     if (!last.isValid())
         last = first;
-    return { QStringLiteral("Sprint ") + integerText(qint64(project.iterations().size()) + 1), first, last };
+    return {QStringLiteral("Sprint ") + integerText(qint64(project.iterations().size()) + 1), first, last};
 }
 
 IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration,
                                        SavedAction onSaved, QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_iterationId(iteration ? iteration->id() : QUuid())
-    , m_onSaved(std::move(onSaved))
+    : Sheet(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_iterationId(iteration ? iteration->id() : QUuid()),
+      m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("iterationFormSheet"));
     setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
@@ -172,9 +172,10 @@ void IterationFormSheet::save()
 
 void IterationFormSheet::modelChanged(const ModelChange& change)
 {
-    const bool projectGone
-        = projectChange(change, m_projectId) == ProjectChange::gone || !m_context.object<Project>(m_projectId);
-    const bool iterationGone = !m_iterationId.isNull()
+    const bool projectGone =
+        projectChange(change, m_projectId) == ProjectChange::gone || !m_context.object<Project>(m_projectId);
+    const bool iterationGone =
+        !m_iterationId.isNull()
         && (change.deletedIds.contains(m_iterationId) || !m_context.object<Iteration>(m_iterationId));
     if (projectGone || iterationGone)
         reject();

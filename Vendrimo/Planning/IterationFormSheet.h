@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+#include "Model/UserCalendar.h"
+
 #include <QDate>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
-#include "Model/UserCalendar.h"
 
 class Iteration;
 class ModelContext;

@@ -1,23 +1,24 @@
 #include "Planning/IterationOutlookCard.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
-
 #include "Board/IterationQueries.h"
-#include "Kit/ErrorAlert.h"
-#include "MonteCarlo.h"
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/Chance.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "MonteCarlo.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ QString tickets(int64_t open)
 
 IterationOutlookCard::Signature IterationOutlookCard::signatureOf(const Iteration& iteration)
 {
-    return { iteration.id(),         qint64(openTickets(iteration).size()),
-             qint64(activeTickets(iteration).size()), iteration.startDate(),
-             iteration.endDate(), iteration.state() };
+    return {iteration.id(),
+            qint64(openTickets(iteration).size()),
+            qint64(activeTickets(iteration).size()),
+            iteration.startDate(),
+            iteration.endDate(),
+            iteration.state()};
 }
 
 QString IterationOutlookCard::verdict(double probabilityPct)
@@ -63,21 +67,22 @@ QString IterationOutlookCard::verdict(double probabilityPct)
 QString IterationOutlookCard::sentence(const IterationForecast& forecast)
 {
     if (forecast.daysLeft == 0)
-        return QStringLiteral("The last day has passed with ") + tickets(forecast.open) + QStringLiteral(" still open.");
-    const QString days
-        = forecast.daysLeft == 1 ? QStringLiteral("1 day") : integerText(forecast.daysLeft) + QStringLiteral(" days");
+        return QStringLiteral("The last day has passed with ") + tickets(forecast.open)
+               + QStringLiteral(" still open.");
+    const QString days =
+        forecast.daysLeft == 1 ? QStringLiteral("1 day") : integerText(forecast.daysLeft) + QStringLiteral(" days");
     return QStringLiteral("Chance that the ") + tickets(forecast.open) + QStringLiteral(" are done by ")
-        + displayText(forecast.lastDay) + QStringLiteral(", with ") + days + QStringLiteral(" of work left.");
+           + displayText(forecast.lastDay) + QStringLiteral(", with ") + days + QStringLiteral(" of work left.");
 }
 
 IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& projectId, const QUuid& iterationId,
-                                   Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(projectId)
-    , m_iterationId(iterationId)
-    , m_clock(std::move(clock))
-    , m_run(new BackgroundRun(this))
+                                           Clock clock, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_projectId(projectId),
+      m_iterationId(iterationId),
+      m_clock(std::move(clock)),
+      m_run(new BackgroundRun(this))
 {
     connect(m_run, &BackgroundRun::ended, this, [this] { emit runEnded(); });
     setObjectName(QStringLiteral("outlookCard"));
@@ -187,8 +192,8 @@ void IterationOutlookCard::refresh()
     m_signature = signatureOf(*iteration);
     IterationForecastInput input;
     if (const std::optional<QString> refusal = refusalOf([&] {
-            input = ForecastService(m_context).input(*project, *iteration, 0, m_clock.todayUTC(),
-                                                     UserCalendar::current());
+            input =
+                ForecastService(m_context).input(*project, *iteration, 0, m_clock.todayUTC(), UserCalendar::current());
         })) {
         storeError(*refusal);
         return;
@@ -243,9 +248,9 @@ void IterationOutlookCard::showOutcome()
     if (nothingOpen) {
         const Iteration* iteration = m_context.object<Iteration>(m_iterationId);
         const bool hasTickets = iteration && !activeTickets(*iteration).empty();
-        m_nothingOpen->setText(hasTickets
-                                   ? QStringLiteral("Nothing is left open in this iteration.")
-                                   : QStringLiteral("No tickets in this iteration yet. Add tickets from the backlog below."));
+        m_nothingOpen->setText(
+            hasTickets ? QStringLiteral("Nothing is left open in this iteration.")
+                       : QStringLiteral("No tickets in this iteration yet. Add tickets from the backlog below."));
         return;
     }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Forecast/IterationForecast.h"
+#include "Kit/Clock.h"
+#include "Model/Instant.h"
+#include "Model/ModelEnums.h"
+
 #include <QColor>
 #include <QString>
 #include <QUuid>
@@ -7,11 +12,6 @@
 
 #include <optional>
 #include <vector>
-
-#include "Forecast/IterationForecast.h"
-#include "Kit/Clock.h"
-#include "Model/Instant.h"
-#include "Model/ModelEnums.h"
 
 class BackgroundRun;
 class Iteration;
@@ -52,7 +52,7 @@ public:
     static QString sentence(const IterationForecast& forecast);
 
     IterationOutlookCard(ModelContext& context, const QUuid& projectId, const QUuid& iterationId, Clock clock = Clock(),
-                     QWidget* parent = nullptr);
+                         QWidget* parent = nullptr);
     ~IterationOutlookCard() override;
 
     // Reads the iteration's signature and runs again when it differs from the

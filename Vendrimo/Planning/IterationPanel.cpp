@@ -1,20 +1,5 @@
 #include "Planning/IterationPanel.h"
 
-#include <QEvent>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
 #include "Board/BoardService.h"
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
@@ -36,6 +21,21 @@
 #include "Planning/IterationStateColour.h"
 #include "Planning/TicketLine.h"
 
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 namespace {
 
 const QString startText = QStringLiteral("Start iteration");
@@ -44,17 +44,14 @@ const QString editText = QStringLiteral("Edit\u2026");
 const QString deleteText = QStringLiteral("Delete\u2026");
 
 // The state and the overdue warning beside the iteration's name.
-Capsule headerCapsule(const QString& text, const QColor& colour)
-{
-    return { text, colour, 0.15, 8, 3 };
-}
+Capsule headerCapsule(const QString& text, const QColor& colour) { return {text, colour, 0.15, 8, 3}; }
 
 QFrame* quietCard(const QString& objectName)
 {
     auto* card = new QFrame;
     card->setObjectName(objectName);
-    card->setStyleSheet(QStringLiteral("#%1 { background: rgba(120, 120, 128, 0.10); border-radius: 10px; }")
-                            .arg(objectName));
+    card->setStyleSheet(
+        QStringLiteral("#%1 { background: rgba(120, 120, 128, 0.10); border-radius: 10px; }").arg(objectName));
     return card;
 }
 
@@ -74,11 +71,11 @@ QToolButton* lineButton(const QString& symbol, const QString& help)
 
 IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteration& iteration, OpenAction onOpen,
                                QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_iterationId(iteration.id())
-    , m_onOpen(std::move(onOpen))
+    : QWidget(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_iterationId(iteration.id()),
+      m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("iterationPanel"));
     m_errorAlert = new ErrorAlert(this);
@@ -140,7 +137,7 @@ QLayout* IterationPanel::buildHeader()
     m_overdue = new CapsuleLabel(boldFontFor(TextStyle::caption));
     titleRow->addWidget(m_overdue, 0, Qt::AlignVCenter);
     titleRow->addStretch(1);
-    for (const QString& text : { startText, closeText, editText, deleteText }) {
+    for (const QString& text : {startText, closeText, editText, deleteText}) {
         auto* button = new QPushButton(text);
         button->setAutoDefault(false);
         titleRow->addWidget(button, 0, Qt::AlignVCenter);
@@ -177,7 +174,7 @@ QFrame* IterationPanel::buildResultCard()
     result->addWidget(resultTitle);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(24);
-    for (const char* caption : { "Committed", "Finished", "Carried over" }) {
+    for (const char* caption : {"Committed", "Finished", "Carried over"}) {
         auto* figure = new QVBoxLayout;
         figure->setSpacing(0);
         auto* number = new QLabel;
@@ -239,8 +236,8 @@ QWidget* IterationPanel::buildBacklog()
     m_backlogList = new QVBoxLayout;
     m_backlogList->setSpacing(6);
     backlog->addLayout(m_backlogList);
-    m_backlogNote = secondaryLabel(QStringLiteral("Showing the first 200. Use the search to narrow the list."),
-                                   TextStyle::caption);
+    m_backlogNote =
+        secondaryLabel(QStringLiteral("Showing the first 200. Use the search to narrow the list."), TextStyle::caption);
     backlog->addWidget(m_backlogNote);
     return m_backlog;
 }
@@ -329,13 +326,13 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
 
     switch (state) {
     case IterationState::planned:
-        m_shownButtons = { startText, editText, deleteText };
+        m_shownButtons = {startText, editText, deleteText};
         break;
     case IterationState::active:
-        m_shownButtons = { closeText, editText, deleteText };
+        m_shownButtons = {closeText, editText, deleteText};
         break;
     case IterationState::closed:
-        m_shownButtons = { deleteText };
+        m_shownButtons = {deleteText};
         break;
     }
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
@@ -399,9 +396,8 @@ void IterationPanel::refreshBacklogCandidates(const Project& project)
         // The folded texts are kept per ticket until its title or code changes.
         const auto kept = m_foldCache.constFind(ticket->id());
         const bool current = kept != m_foldCache.constEnd() && kept->title == ticket->title() && kept->code == code;
-        const Candidate candidate = current
-            ? *kept
-            : Candidate{ ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code) };
+        const Candidate candidate =
+            current ? *kept : Candidate{ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code)};
         cache.insert(candidate.id, candidate);
         m_candidates.push_back(candidate);
     }
@@ -520,8 +516,8 @@ void IterationPanel::requestDelete()
                 Iteration* iteration = context->object<Iteration>(id);
                 if (!iteration)
                     return;
-                const std::optional<QString> refusal
-                    = refusalOf([&] { BoardService(*context).deleteIteration(*iteration); });
+                const std::optional<QString> refusal =
+                    refusalOf([&] { BoardService(*context).deleteIteration(*iteration); });
                 if (refusal && panel)
                     panel->m_errorAlert->show(*refusal);
             });
@@ -558,12 +554,12 @@ QWidget* IterationPanel::backlogSection() const
 
 std::vector<TicketLine*> IterationPanel::backlogLines() const
 {
-    return { m_backlogLines.begin(), m_backlogLines.begin() + m_shownBacklogLines };
+    return {m_backlogLines.begin(), m_backlogLines.begin() + m_shownBacklogLines};
 }
 
 std::vector<TicketLine*> IterationPanel::iterationLines() const
 {
-    return { m_iterationLines.begin(), m_iterationLines.begin() + m_shownIterationLines };
+    return {m_iterationLines.begin(), m_iterationLines.begin() + m_shownIterationLines};
 }
 
 QMessageBox* IterationPanel::deleteConfirmation() const { return m_confirmation; }
@@ -578,8 +574,8 @@ void IterationPanel::actOnLine(TicketLine* line, const std::function<void()>& ac
         return std::size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
     };
     const bool backlog = place(m_backlogLines) < m_backlogLines.size();
-    m_keptLine = KeptLine{ backlog, backlog ? place(m_backlogLines) : place(m_iterationLines),
-                           viewportTop(*m_scroll, *line) };
+    m_keptLine =
+        KeptLine{backlog, backlog ? place(m_backlogLines) : place(m_iterationLines), viewportTop(*m_scroll, *line)};
     action();
     // Laid out at once, so that a second click finds the next line already there.
     m_keeping = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/Clock.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-#include "Kit/Clock.h"
 
 class CapsuleLabel;
 class ErrorAlert;

@@ -1,13 +1,5 @@
 #include "Planning/IterationRow.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
-
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
@@ -17,9 +9,15 @@
 #include "Model/Models.h"
 #include "Planning/IterationStateColour.h"
 
-IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
-    : QWidget(parent)
-    , m_iterationId(iteration.id())
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+IterationRow::IterationRow(const Iteration& iteration, QWidget* parent) : QWidget(parent), m_iterationId(iteration.id())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);
@@ -36,7 +34,7 @@ IterationRow::IterationRow(const Iteration& iteration, QWidget* parent)
     badgeFont.setBold(true);
     // Made with its parent: a badge shown without one would open a window of its own.
     m_state = new CapsuleLabel(badgeFont, this);
-    m_state->setCapsule({ label(iteration.state()), iterationStateColour(iteration.state()) });
+    m_state->setCapsule({label(iteration.state()), iterationStateColour(iteration.state())});
     top->addWidget(m_state);
     column->addLayout(top);
 

@@ -1,16 +1,5 @@
 #include "Planning/IterationsView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
 #include "Board/IterationQueries.h"
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
@@ -22,16 +11,25 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "NumberText.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationRow.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "NumberText.h"
+
 IterationsView::IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_onOpen(std::move(onOpen))
+    : QWidget(parent), m_context(context), m_projectId(project.id()), m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("iterationsView"));
     auto* row = new QHBoxLayout(this);
@@ -64,11 +62,10 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: transparent; }"
-        "QListWidget::item { border-radius: 6px; margin: 1px 6px; }"
-        "QListWidget::item:selected { background: #DBEAFE; }"
-        "QListWidget::item:hover:!selected { background: rgba(31, 35, 40, 0.05); }"));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
+                                         "QListWidget::item { border-radius: 6px; margin: 1px 6px; }"
+                                         "QListWidget::item:selected { background: #DBEAFE; }"
+                                         "QListWidget::item:hover:!selected { background: rgba(31, 35, 40, 0.05); }"));
     side->addWidget(m_list, 1);
     side->addWidget(horizontalDivider());
 
@@ -169,7 +166,7 @@ std::optional<IterationsView::VelocityTexts> IterationsView::velocityTexts(const
         counts << integerText(count);
     }
     const double average = sum / double(finished.size());
-    return VelocityTexts {
+    return VelocityTexts{
         QString::fromStdString(NumberText::fixed(average, 1)) + QStringLiteral(" tickets finished per iteration"),
         QStringLiteral("Average of the last ") + integerText(qint64(finished.size())) + QStringLiteral(" closed. ")
             + counts.join(QStringLiteral(", ")),
@@ -202,8 +199,8 @@ void IterationsView::openNewSheet()
     Project* project = this->project();
     if (!project || m_newSheet)
         return;
-    m_newSheet = new IterationFormSheet(m_context, *project, nullptr,
-                                        [this](Iteration& saved) { select(saved.id()); }, this);
+    m_newSheet = new IterationFormSheet(
+        m_context, *project, nullptr, [this](Iteration& saved) { select(saved.id()); }, this);
     m_newSheet->open();
 }
 
@@ -242,8 +239,8 @@ void IterationsView::refresh()
         }
     }
 
-    const std::optional<VelocityTexts> velocity
-        = velocityTexts(project ? recentFinishedCounts(*project) : std::vector<qint64>());
+    const std::optional<VelocityTexts> velocity =
+        velocityTexts(project ? recentFinishedCounts(*project) : std::vector<qint64>());
     if (velocity) {
         m_velocityAverage->setText(velocity->average);
         m_velocityCaption->setText(velocity->caption);

@@ -1,5 +1,18 @@
 #include "Planning/MilestoneSheet.h"
 
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/DayText.h"
+#include "Kit/DestructiveConfirmation.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FormParts.h"
+#include "Kit/PickerChoices.h"
+#include "Kit/ProjectChange.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Text.h"
+#include "Model/UserCalendar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,19 +28,6 @@
 
 #include <algorithm>
 
-#include "Board/BoardService.h"
-#include "Kit/Appearance.h"
-#include "Kit/DayText.h"
-#include "Kit/DestructiveConfirmation.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FormParts.h"
-#include "Kit/PickerChoices.h"
-#include "Kit/ProjectChange.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/Text.h"
-#include "Model/UserCalendar.h"
-
 std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
 {
     std::vector<Epic*> epics(project.epics().begin(), project.epics().end());
@@ -38,11 +38,11 @@ std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
 
 MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Milestone* milestone, DeleteAction onDelete,
                                QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_milestoneId(milestone ? milestone->id() : QUuid())
-    , m_onDelete(std::move(onDelete))
+    : Sheet(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_milestoneId(milestone ? milestone->id() : QUuid()),
+      m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("milestoneSheet"));
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
@@ -84,9 +84,9 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     m_epic->setObjectName(QStringLiteral("milestoneEpic"));
     m_epic->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_epic->setMinimumContentsLength(16);
-    std::vector<PickerChoice> choices{ { QStringLiteral("None"), QVariant() } };
+    std::vector<PickerChoice> choices{{QStringLiteral("None"), QVariant()}};
     for (const Epic* epic : epicChoices(project))
-        choices.push_back({ singleLine(epic->name()), epic->id() });
+        choices.push_back({singleLine(epic->name()), epic->id()});
     setPickerChoices(m_epic, choices);
     epicForm->addRow(QStringLiteral("Epic"), m_epic);
     epicForm->addRow(secondaryLabel(QStringLiteral("When an epic is chosen, the roadmap shows the chance that it is "
@@ -186,11 +186,11 @@ void MilestoneSheet::requestDelete()
 {
     if (m_confirmation || m_milestoneId.isNull())
         return;
-    m_confirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this milestone?"), QString(),
-                                                 QStringLiteral("Delete milestone"), [this] {
-                                                     if (Milestone* milestone = this->milestone(); milestone && m_onDelete)
-                                                         m_onDelete(*milestone);
-                                                 });
+    m_confirmation = openDestructiveConfirmation(
+        this, QStringLiteral("Delete this milestone?"), QString(), QStringLiteral("Delete milestone"), [this] {
+            if (Milestone* milestone = this->milestone(); milestone && m_onDelete)
+                m_onDelete(*milestone);
+        });
 }
 
 void MilestoneSheet::modelChanged(const ModelChange& change)
@@ -208,9 +208,9 @@ void MilestoneSheet::modelChanged(const ModelChange& change)
     // or on None when its epic went.
     Project* project = m_context.object<Project>(m_projectId);
     const QVariant chosen = m_epic->currentData();
-    std::vector<PickerChoice> choices{ { QStringLiteral("None"), QVariant() } };
+    std::vector<PickerChoice> choices{{QStringLiteral("None"), QVariant()}};
     for (const Epic* epic : epicChoices(*project))
-        choices.push_back({ singleLine(epic->name()), epic->id() });
+        choices.push_back({singleLine(epic->name()), epic->id()});
     setPickerChoices(m_epic, choices);
     selectPickerValue(m_epic, chosen);
     if (m_epic->currentIndex() < 0)

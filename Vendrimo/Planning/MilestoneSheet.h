@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
 #include <vector>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
 
 class Epic;
 class Milestone;

@@ -1,5 +1,11 @@
 #include "Planning/RoadmapCanvas.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
+#include "Planning/RoadmapScene.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLocale>
@@ -11,12 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
-#include "Model/IntegerText.h"
-#include "Planning/RoadmapScene.h"
 
 namespace {
 
@@ -135,12 +135,12 @@ QStringList RoadmapCanvas::captionTexts(int row) const
         return {};
     const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
     if (!epic.endDay)
-        return { QStringLiteral("Starts ") + epic.startText };
+        return {QStringLiteral("Starts ") + epic.startText};
     QString counts = integerText(epic.dayCount()) + QStringLiteral(" days · ") + integerText(epic.done) + u'/'
-        + integerText(epic.total) + QStringLiteral(" done");
+                     + integerText(epic.total) + QStringLiteral(" done");
     if (epic.late)
         counts += QStringLiteral(" · late");
-    return { epic.endText, counts };
+    return {epic.endText, counts};
 }
 
 QString RoadmapCanvas::bandText(int row) const
@@ -159,7 +159,7 @@ QStringList RoadmapCanvas::milestoneTexts(int milestone) const
     if (!m_scene || milestone < 0 || milestone >= int(m_scene->milestones.size()))
         return {};
     const RoadmapMilestoneRow& row = m_scene->milestones[std::size_t(milestone)];
-    QStringList texts{ row.name };
+    QStringList texts{row.name};
     if (!row.detail.isEmpty())
         texts.append(row.detail);
     return texts;
@@ -180,7 +180,8 @@ void RoadmapCanvas::paintEvent(QPaintEvent* event)
     // Rows, by index from the exposed band.
     const double rowHeight = m_scene->rowHeight;
     const int firstRow = std::max(0, int(std::floor((exposed.top() - m_scene->headerHeight) / rowHeight)));
-    const int lastRow = std::min(m_scene->rowCount() - 1, int(std::floor((exposed.bottom() - m_scene->headerHeight) / rowHeight)));
+    const int lastRow =
+        std::min(m_scene->rowCount() - 1, int(std::floor((exposed.bottom() - m_scene->headerHeight) / rowHeight)));
     const int epicCount = int(m_scene->epics.size());
     for (int row = firstRow; row <= lastRow; ++row) {
         const double centre = rowCentre(row);
@@ -221,8 +222,8 @@ RoadmapCanvas::HeaderLabel RoadmapCanvas::todayLabel() const
     // In the band of the month names; Quarters have no week days, so their
     // row is free for it.
     const double top = m_scene->headerHeight - (m_scene->zoom == RoadmapZoom::quarters ? 22 : 36);
-    return { HeaderLabel::Kind::today, text,
-             QRectF(m_scene->range.todayX + 4, top, metrics.horizontalAdvance(text), metrics.height()) };
+    return {HeaderLabel::Kind::today, text,
+            QRectF(m_scene->range.todayX + 4, top, metrics.horizontalAdvance(text), metrics.height())};
 }
 
 std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX, double toX) const
@@ -252,7 +253,7 @@ std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX
             rect.moveLeft(today.rect.right() + 6);
         if (rect.right() > std::min(range.x(month.addMonths(1)) - 4, end - 2))
             continue;
-        labels.push_back({ HeaderLabel::Kind::month, text, rect });
+        labels.push_back({HeaderLabel::Kind::month, text, rect});
     }
     if (m_scene->zoom == RoadmapZoom::quarters)
         return labels;
@@ -262,7 +263,7 @@ std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX
         const QString text = integerText(week.day());
         const QRectF rect(range.x(week) + 2, top, dayMetrics.horizontalAdvance(text), dayMetrics.height());
         if (rect.right() <= end)
-            labels.push_back({ HeaderLabel::Kind::weekDay, text, rect });
+            labels.push_back({HeaderLabel::Kind::weekDay, text, rect});
     }
     return labels;
 }
@@ -271,9 +272,10 @@ void RoadmapCanvas::paintHeader(QPainter& painter, const QRectF& exposed, const 
 {
     const RoadmapRange& range = m_scene->range;
     const qint64 start = range.start.toJulianDay();
-    const QDate from = QDate::fromJulianDay(start + qint64(std::floor(std::max(0.0, exposed.left()) / range.pointsPerDay)));
-    const QDate to = std::min(QDate::fromJulianDay(start + qint64(std::ceil(exposed.right() / range.pointsPerDay)) + 1),
-                              range.end);
+    const QDate from =
+        QDate::fromJulianDay(start + qint64(std::floor(std::max(0.0, exposed.left()) / range.pointsPerDay)));
+    const QDate to =
+        std::min(QDate::fromJulianDay(start + qint64(std::ceil(exposed.right() / range.pointsPerDay)) + 1), range.end);
     const QColor separator = separatorColour();
     for (const QDate& month : monthStarts(from, to))
         if (month >= range.start)
@@ -302,7 +304,7 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
     if (!row.endDay) {
         // A start without an end: a play mark and when it starts.
         drawSymbol(painter, QStringLiteral("play.fill"), colour, x - 5, barCentre, 12);
-        drawStack(painter, x + 12, barCentre, { { captions.value(0), captionFont() } }, secondary);
+        drawStack(painter, x + 12, barCentre, {{captions.value(0), captionFont()}}, secondary);
     } else {
         const double width = std::max(8.0, m_scene->x(*row.endDay) - x);
         const QRectF bar(x, barCentre - 11, width, 22);
@@ -320,7 +322,7 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
         }
         QPen outline(colour, 1);
         if (row.span.inferred)
-            outline.setDashPattern({ 4, 3 });
+            outline.setDashPattern({4, 3});
         painter.strokePath(shape, outline);
         // The due marker: a diamond whose leading edge sits 7 points before the bar's end.
         QPainterPath diamond;
@@ -333,7 +335,7 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
         diamond.closeSubpath();
         painter.fillPath(diamond, colour);
         drawStack(painter, x + width + 12, barCentre,
-                  { { captions.value(0), captionFont(true) }, { captions.value(1), caption2Font() } },
+                  {{captions.value(0), captionFont(true)}, {captions.value(1), caption2Font()}},
                   row.late ? colourOf(NamedColour::red) : secondary);
     }
 
@@ -343,8 +345,8 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
         return;
     const EpicSchedule& schedule = *row.schedule;
     // Teal while the 85 % day keeps the due day, red once it passes it.
-    const QColor bandColour = schedule.p85SlipDays && *schedule.p85SlipDays >= 1 ? colourOf(NamedColour::red)
-                                                                                 : QColor(0x14, 0xB8, 0xA6);
+    const QColor bandColour =
+        schedule.p85SlipDays && *schedule.p85SlipDays >= 1 ? colourOf(NamedColour::red) : QColor(0x14, 0xB8, 0xA6);
     QColor faded = bandColour;
     faded.setAlphaF(0.45);
     QPainterPath bandShape;
@@ -352,7 +354,7 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
     painter.fillPath(bandShape, faded);
     painter.fillRect(QRectF(band.left(), band.center().y() - 5.5, 2, 11), bandColour);
     painter.fillRect(QRectF(band.right() - 1, band.center().y() - 5.5, 2, 11), bandColour);
-    drawStack(painter, band.right() + 8, band.center().y(), { { bandText(index), caption2Font() } }, bandColour);
+    drawStack(painter, band.right() + 8, band.center().y(), {{bandText(index), caption2Font()}}, bandColour);
 }
 
 void RoadmapCanvas::paintMilestoneRow(QPainter& painter, int index, double centreY) const
@@ -361,7 +363,7 @@ void RoadmapCanvas::paintMilestoneRow(QPainter& painter, int index, double centr
     const QColor colour = row.colour();
     const double x = m_scene->x(row.day);
     drawSymbol(painter, QStringLiteral("flag.fill"), colour, x - 6, centreY, 14);
-    std::vector<std::pair<QString, QFont>> lines{ { row.name, captionFont(true) } };
+    std::vector<std::pair<QString, QFont>> lines{{row.name, captionFont(true)}};
     if (!row.detail.isEmpty())
         lines.emplace_back(row.detail, caption2Font());
     drawStack(painter, x + 12, centreY, lines, colour);
@@ -379,7 +381,7 @@ void RoadmapCanvas::paintArrow(QPainter& painter, const RoadmapArrow& arrow) con
     connector.lineTo(arrow.to);
     QPen pen(colour, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     if (arrow.conflict)
-        pen.setDashPattern({ 3, 2 });
+        pen.setDashPattern({3, 2});
     painter.strokePath(connector, pen);
     QPainterPath head(arrow.to);
     head.lineTo(arrow.to.x() - 6, arrow.to.y() - 3.5);

@@ -52,8 +52,7 @@ public:
     // name: that moves on past it, and is left out where its month has no
     // room left for it, as it is where it would reach the next month's line
     // or the canvas's end. No two of them overlap; none is cut off.
-    std::vector<HeaderLabel> headerLabels(double fromX = 0,
-                                          double toX = std::numeric_limits<double>::infinity()) const;
+    std::vector<HeaderLabel> headerLabels(double fromX = 0, double toX = std::numeric_limits<double>::infinity()) const;
 
     // How many rows the last paint drew: what a scroll frame cost.
     int rowsPainted() const { return m_rowsPainted; }

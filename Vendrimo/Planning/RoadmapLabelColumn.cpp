@@ -1,5 +1,9 @@
 #include "Planning/RoadmapLabelColumn.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
+#include "Planning/RoadmapScene.h"
+
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -10,10 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Planning/RoadmapScene.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ QRectF RoadmapLabelColumn::chainMarkRect(int row) const
     return QRectF(textX + nameWidth + 4, top + (names.height() - markSize) / 2, markSize, markSize);
 }
 
-int RoadmapLabelColumn::rowAt(double y) const
-{
-    return m_scene ? m_scene->rowAt(y + m_offset) : -1;
-}
+int RoadmapLabelColumn::rowAt(double y) const { return m_scene ? m_scene->rowAt(y + m_offset) : -1; }
 
 void RoadmapLabelColumn::paintEvent(QPaintEvent* event)
 {
@@ -120,13 +117,14 @@ void RoadmapLabelColumn::paintEvent(QPaintEvent* event)
             if (epic.onLongestChain) {
                 room -= 4 + markSize;
                 const QRectF mark = chainMarkRect(row);
-                painter.drawPixmap(mark.topLeft(),
-                                   symbolPixmap(QStringLiteral("arrow.triangle.branch"), accentColour(), int(markSize), dpr));
+                painter.drawPixmap(mark.topLeft(), symbolPixmap(QStringLiteral("arrow.triangle.branch"), accentColour(),
+                                                                int(markSize), dpr));
             }
         } else {
             const RoadmapMilestoneRow& milestone = m_scene->milestones[std::size_t(row - epicCount)];
             const QString symbol = milestone.done ? QStringLiteral("flag.checkered") : QStringLiteral("flag.fill");
-            painter.drawPixmap(QPointF(padding + 2, cell.center().y() - 7), symbolPixmap(symbol, milestone.colour(), 14, dpr));
+            painter.drawPixmap(QPointF(padding + 2, cell.center().y() - 7),
+                               symbolPixmap(symbol, milestone.colour(), 14, dpr));
             textX += 18 + 8;
             room -= 18 + 8;
             name = milestone.name;
@@ -172,7 +170,8 @@ bool RoadmapLabelColumn::event(QEvent* event)
         else if (row >= 0 && row < int(m_scene->epics.size()))
             QToolTip::showText(help->globalPos(), plainToolTip(m_scene->epics[std::size_t(row)].name), this);
         else if (row >= int(m_scene->epics.size()))
-            QToolTip::showText(help->globalPos(), plainToolTip(m_scene->milestones[std::size_t(row) - m_scene->epics.size()].name), this);
+            QToolTip::showText(help->globalPos(),
+                               plainToolTip(m_scene->milestones[std::size_t(row) - m_scene->epics.size()].name), this);
         else
             QToolTip::hideText();
         return true;

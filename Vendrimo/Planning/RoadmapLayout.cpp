@@ -1,15 +1,15 @@
 #include "Planning/RoadmapLayout.h"
 
-#include <algorithm>
-
 #include "Board/EpicQueries.h"
 #include "Kit/DayText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
+#include <algorithm>
+
 const std::array<RoadmapZoom, 3>& roadmapZooms()
 {
-    static const std::array<RoadmapZoom, 3> zooms{ RoadmapZoom::weeks, RoadmapZoom::months, RoadmapZoom::quarters };
+    static const std::array<RoadmapZoom, 3> zooms{RoadmapZoom::weeks, RoadmapZoom::months, RoadmapZoom::quarters};
     return zooms;
 }
 
@@ -42,7 +42,7 @@ double pointsPerDay(RoadmapZoom zoom)
 std::optional<RoadmapSpan> roadmapSpan(const Epic& epic, Instant now)
 {
     if (epic.startDate())
-        return RoadmapSpan{ *epic.startDate(), epic.dueDate(), false };
+        return RoadmapSpan{*epic.startDate(), epic.dueDate(), false};
     if (!epic.dueDate())
         return std::nullopt;
     const Instant due = *epic.dueDate();
@@ -51,7 +51,7 @@ std::optional<RoadmapSpan> roadmapSpan(const Epic& epic, Instant now)
         if (!ticket->archivedAt() && (!earliest || ticket->createdAt() < *earliest))
             earliest = ticket->createdAt();
     const Instant from = earliest.value_or(now);
-    return RoadmapSpan{ due < from ? due : from, due, true };
+    return RoadmapSpan{due < from ? due : from, due, true};
 }
 
 std::vector<Epic*> datedEpics(const Project& project, Instant now)
@@ -63,7 +63,7 @@ std::vector<Epic*> datedEpics(const Project& project, Instant now)
     std::vector<Row> rows;
     for (Epic* epic : project.epics())
         if (const std::optional<RoadmapSpan> span = roadmapSpan(*epic, now))
-            rows.push_back({ epic, span->start });
+            rows.push_back({epic, span->start});
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         if (a.start != b.start)
             return a.start < b.start;
@@ -130,8 +130,8 @@ std::vector<QDate> weekStarts(QDate from, QDate to, Qt::DayOfWeek firstDayOfWeek
     return starts;
 }
 
-std::vector<RoadmapArrow> roadmapArrows(const std::vector<RoadmapArrowRow>& rows, QDate rangeStart,
-                                        double pointsPerDay, double rowHeight, double headerHeight)
+std::vector<RoadmapArrow> roadmapArrows(const std::vector<RoadmapArrowRow>& rows, QDate rangeStart, double pointsPerDay,
+                                        double rowHeight, double headerHeight)
 {
     const auto x = [&](QDate day) { return pointsPerDay * double(day.toJulianDay() - rangeStart.toJulianDay()); };
     const auto rowY = [&](int row) { return headerHeight + rowHeight * row + rowHeight * 0.5 - 6; };

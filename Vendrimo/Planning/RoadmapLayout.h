@@ -10,6 +10,9 @@
 // Positions are doubles: the canvas of a range centuries long is capped where
 // a widget ends, never overflowed.
 
+#include "Model/Instant.h"
+#include "Model/UserCalendar.h"
+
 #include <QDate>
 #include <QPointF>
 #include <QString>
@@ -19,9 +22,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "Model/Instant.h"
-#include "Model/UserCalendar.h"
 
 class Epic;
 class Project;
@@ -107,8 +107,8 @@ struct RoadmapArrowRow {
 
 // The arrows in the order of the successors' rows, then of their
 // predecessors. Predecessors that are not rows, or have no end, get none.
-std::vector<RoadmapArrow> roadmapArrows(const std::vector<RoadmapArrowRow>& rows, QDate rangeStart,
-                                        double pointsPerDay, double rowHeight, double headerHeight);
+std::vector<RoadmapArrow> roadmapArrows(const std::vector<RoadmapArrowRow>& rows, QDate rangeStart, double pointsPerDay,
+                                        double rowHeight, double headerHeight);
 
 // "first ticket → 5 Mar 2026", "5 Feb 2026 → 5 Mar 2026", "Starts 5 Feb 2026",
 // or "" without a span; days in the locale's abbreviated form.

@@ -1,7 +1,5 @@
 #include "Planning/RoadmapScene.h"
 
-#include <cmath>
-
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Board/MilestoneQueries.h"
@@ -9,6 +7,8 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
 #include "Planning/RoadmapSummary.h"
+
+#include <cmath>
 
 QColor RoadmapEpicRow::colour() const { return late ? colourOf(NamedColour::red) : swatch; }
 
@@ -22,9 +22,8 @@ int RoadmapScene::rowAt(double y) const
     return row < rowCount() ? int(row) : -1;
 }
 
-RoadmapScene buildRoadmapScene(const Project& project, const std::optional<RoadmapForecast>& forecast,
-                               RoadmapZoom zoom, Instant now, const UserCalendar& calendar, double rowHeight,
-                               double headerHeight)
+RoadmapScene buildRoadmapScene(const Project& project, const std::optional<RoadmapForecast>& forecast, RoadmapZoom zoom,
+                               Instant now, const UserCalendar& calendar, double rowHeight, double headerHeight)
 {
     RoadmapScene scene;
     scene.zoom = zoom;
@@ -63,7 +62,7 @@ RoadmapScene buildRoadmapScene(const Project& project, const std::optional<Roadm
         dates.push_back(row.span.start);
         if (row.span.end)
             dates.push_back(*row.span.end);
-        RoadmapArrowRow arrowRow{ row.id, row.startDay, row.endDay, {} };
+        RoadmapArrowRow arrowRow{row.id, row.startDay, row.endDay, {}};
         for (const Epic* predecessor : predecessors(*epic))
             arrowRow.predecessors.push_back(predecessor->id());
         arrowRows.push_back(std::move(arrowRow));

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Forecast/RoadmapForecast.h"
+#include "Kit/Chance.h"
+#include "Planning/RoadmapLayout.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -7,10 +11,6 @@
 
 #include <optional>
 #include <vector>
-
-#include "Forecast/RoadmapForecast.h"
-#include "Kit/Chance.h"
-#include "Planning/RoadmapLayout.h"
 
 class Project;
 
@@ -74,6 +74,5 @@ struct RoadmapScene {
 
 // The rows of the project's dated epics and milestones, their arrows and the
 // range they span at the zoom, with the forecast's 85 % days widening it.
-RoadmapScene buildRoadmapScene(const Project& project, const std::optional<RoadmapForecast>& forecast,
-                               RoadmapZoom zoom, Instant now, const UserCalendar& calendar, double rowHeight,
-                               double headerHeight);
+RoadmapScene buildRoadmapScene(const Project& project, const std::optional<RoadmapForecast>& forecast, RoadmapZoom zoom,
+                               Instant now, const UserCalendar& calendar, double rowHeight, double headerHeight);

@@ -1,16 +1,17 @@
 #include "Planning/RoadmapSummary.h"
 
-#include <QHash>
-#include <QStringList>
-
-#include <algorithm>
-
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+
 #include "NumberText.h"
 
 namespace {
@@ -41,7 +42,7 @@ QString roadmapForecastSignature(const Project& project)
     std::vector<Entry> epics;
     epics.reserve(std::size_t(project.epics().size()));
     for (const Epic* epic : project.epics())
-        epics.push_back({ idText(epic->id()), epic });
+        epics.push_back({idText(epic->id()), epic});
     std::sort(epics.begin(), epics.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
     // The stored type text decides, matched exactly, as the epic's progress counts it.
@@ -64,10 +65,10 @@ QString roadmapForecastSignature(const Project& project)
         for (const Ticket* ticket : epic.tickets()) {
             if (ticket->archivedAt())
                 continue;
-            const auto kind = std::find(doneColumns.begin(), doneColumns.end(), ticket->column()) != doneColumns.end()
-                ? 2
+            const auto kind =
+                std::find(doneColumns.begin(), doneColumns.end(), ticket->column()) != doneColumns.end()            ? 2
                 : std::find(startedColumns.begin(), startedColumns.end(), ticket->column()) != startedColumns.end() ? 1
-                                                                                                                   : 0;
+                                                                                                                    : 0;
             open += kind == 2 ? 0 : 1;
             startedOrDone += kind > 0 ? 1 : 0;
         }
@@ -76,8 +77,8 @@ QString roadmapForecastSignature(const Project& project)
             waitsFor.append(idText(predecessor->id()));
         std::sort(waitsFor.begin(), waitsFor.end());
         entries.append(entry.key + u'|' + integerText(open) + u'|' + integerText(startedOrDone) + u'|'
-                       + secondsText(epic.startDate())
-                       + u'|' + secondsText(epic.dueDate()) + u'|' + waitsFor.join(u','));
+                       + secondsText(epic.startDate()) + u'|' + secondsText(epic.dueDate()) + u'|'
+                       + waitsFor.join(u','));
     }
     QStringList milestones;
     for (const Milestone* milestone : project.milestones())
@@ -116,7 +117,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     summary.verdict = RoadmapSummary::Verdict::dates;
     summary.doneBy = levelDay(*forecast, 85, true);
     summary.otherLevels = QStringLiteral("· 50%: ") + levelDay(*forecast, 50, false) + QStringLiteral("  70%: ")
-        + levelDay(*forecast, 70, false) + QStringLiteral("  95%: ") + levelDay(*forecast, 95, true);
+                          + levelDay(*forecast, 70, false) + QStringLiteral("  95%: ") + levelDay(*forecast, 95, true);
 
     QStringList chain;
     for (const QUuid& id : forecast->longestChain)
@@ -126,7 +127,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
         summary.chainLine = QStringLiteral("Finishes last: ") + chain.front() + u'.';
     else if (chain.size() > 1)
         summary.chainLine = QStringLiteral("Longest chain: ") + chain.join(QStringLiteral(" \u2192 "))
-            + QStringLiteral(". A delay in any of these delays the end.");
+                            + QStringLiteral(". A delay in any of these delays the end.");
 
     struct AtRisk {
         QString name;
@@ -136,7 +137,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     for (const Epic* epic : project.epics()) {
         const auto schedule = forecast->epics.find(epic->id());
         if (schedule != forecast->epics.end() && schedule->second.isAtRisk())
-            atRisk.push_back({ epic->name(), *schedule->second.p85SlipDays });
+            atRisk.push_back({epic->name(), *schedule->second.p85SlipDays});
     }
     std::stable_sort(atRisk.begin(), atRisk.end(),
                      [](const AtRisk& a, const AtRisk& b) { return Text::scalarLess(a.name, b.name); });
@@ -144,14 +145,16 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     for (const AtRisk& entry : atRisk)
         risks.append(entry.name + QStringLiteral(" (+") + integerText(entry.slip) + QStringLiteral(" days)"));
     if (!risks.isEmpty())
-        summary.atRiskLine = QStringLiteral("At risk, 85% date after the due date: ") + risks.join(QStringLiteral(", "));
+        summary.atRiskLine =
+            QStringLiteral("At risk, 85% date after the due date: ") + risks.join(QStringLiteral(", "));
 
-    const auto realWeeks = std::count_if(forecast->history.begin(), forecast->history.end(),
-                                         [](const PeriodCount& week) { return week.provenance == ProvenanceTier::actual; });
+    const auto realWeeks =
+        std::count_if(forecast->history.begin(), forecast->history.end(),
+                      [](const PeriodCount& week) { return week.provenance == ProvenanceTier::actual; });
     summary.basisNote = QStringLiteral("Each epic is forecast as if the team worked only on it. An epic that waits for "
                                        "others starts when the last of them is done. Epics that do not wait for each "
                                        "other are shown side by side, so their dates do not add up. Based on ")
-        + integerText(realWeeks) + QStringLiteral(" real weeks of throughput.");
+                        + integerText(realWeeks) + QStringLiteral(" real weeks of throughput.");
     return summary;
 }
 
@@ -178,8 +181,8 @@ QString milestoneDetail(const Milestone& milestone, const std::optional<RoadmapF
         if (const auto chance = forecast->milestoneChances.find(milestone.id());
             chance != forecast->milestoneChances.end())
             return chanceText(chance->second) + QStringLiteral(" chance ")
-                + (milestone.epic() ? milestone.epic()->name() : QStringLiteral("the epic"))
-                + QStringLiteral(" is done by then");
+                   + (milestone.epic() ? milestone.epic()->name() : QStringLiteral("the epic"))
+                   + QStringLiteral(" is done by then");
     }
     return milestone.epic() ? QString() : QStringLiteral("No epic tied to it");
 }

@@ -5,15 +5,15 @@
 // and the colour and caption of a milestone. Pure functions of the project,
 // the stored forecast and the calendar; the widgets only show them.
 
-#include <QString>
-
-#include <optional>
-#include <vector>
-
 #include "Forecast/RoadmapForecast.h"
 #include "Kit/Chance.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 class Milestone;
 class Project;

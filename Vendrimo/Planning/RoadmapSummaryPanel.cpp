@@ -1,12 +1,12 @@
 #include "Planning/RoadmapSummaryPanel.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -74,7 +74,7 @@ RoadmapSummaryPanel::RoadmapSummaryPanel(QWidget* parent) : QWidget(parent)
     m_atRisk = lineLabel(TextStyle::caption, colourOf(NamedColour::red));
     m_basis = lineLabel(TextStyle::caption, secondary);
     m_basis->setFont(caption2Font());
-    for (QLabel* label : { m_error, m_nothingOpen, m_chain, m_atRisk, m_basis })
+    for (QLabel* label : {m_error, m_nothingOpen, m_chain, m_atRisk, m_basis})
         body->addWidget(label);
     m_conflictList = new QVBoxLayout;
     m_conflictList->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +138,7 @@ QStringList RoadmapSummaryPanel::shownLines() const
     case Verdict::dates:
         lines.append(QStringLiteral("All open work done by ") + m_summary.doneBy + QStringLiteral(" (85% sure) ")
                      + m_summary.otherLevels);
-        for (const QString& line : { m_summary.chainLine, m_summary.atRiskLine, m_summary.basisNote })
+        for (const QString& line : {m_summary.chainLine, m_summary.atRiskLine, m_summary.basisNote})
             if (!line.isEmpty())
                 lines.append(line);
         break;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Planning/RoadmapSummary.h"
+
 #include <QStringList>
 #include <QWidget>
 
 #include <vector>
-
-#include "Planning/RoadmapSummary.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -1,17 +1,5 @@
 #include "Planning/RoadmapView.h"
 
-#include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
 #include "Board/BoardService.h"
 #include "Forecast/ForecastService.h"
 #include "Kit/Appearance.h"
@@ -31,12 +19,24 @@
 #include "Planning/RoadmapSummary.h"
 #include "Planning/RoadmapSummaryPanel.h"
 
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 namespace {
 
 QPushButton* addMilestoneButtonNamed(const QString& objectName)
 {
-    auto* button = new QPushButton(symbolIcon(QStringLiteral("flag"), secondaryTextColour(), 16),
-                                   QStringLiteral("Add milestone"));
+    auto* button =
+        new QPushButton(symbolIcon(QStringLiteral("flag"), secondaryTextColour(), 16), QStringLiteral("Add milestone"));
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
@@ -46,13 +46,13 @@ QPushButton* addMilestoneButtonNamed(const QString& objectName)
 
 RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction onOpenEpic, double rowHeight,
                          double headerHeight, int labelWidth, Clock clock, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_onOpenEpic(std::move(onOpenEpic))
-    , m_rowHeight(rowHeight)
-    , m_headerHeight(headerHeight)
-    , m_clock(std::move(clock))
+    : QWidget(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_onOpenEpic(std::move(onOpenEpic)),
+      m_rowHeight(rowHeight),
+      m_headerHeight(headerHeight),
+      m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("roadmapView"));
     m_errorAlert = new ErrorAlert(this);
@@ -131,9 +131,9 @@ QLayout* RoadmapView::buildToolbar()
     zoomControl->setSpacing(0);
     for (std::size_t i = 0; i < roadmapZooms().size(); ++i) {
         const RoadmapZoom zoom = roadmapZooms()[i];
-        const auto side = i == 0 ? SegmentSide::first
-            : i + 1 == roadmapZooms().size() ? SegmentSide::last
-                                              : SegmentSide::middle;
+        const auto side = i == 0                           ? SegmentSide::first
+                          : i + 1 == roadmapZooms().size() ? SegmentSide::last
+                                                           : SegmentSide::middle;
         QPushButton* button = segment(zoomLabel(zoom), side);
         // The chosen segment's label is bold: room for it either way.
         QFont bold = button->font();
@@ -158,8 +158,9 @@ QLayout* RoadmapView::buildToolbar()
     bar->addWidget(m_today);
     m_addMilestone = addMilestoneButtonNamed(QStringLiteral("addMilestone"));
     bar->addWidget(m_addMilestone);
-    m_legend = new ElidedLabel(QStringLiteral("\u25C6 due date   \u25AE planned, filled = done   \u25AC forecast 50% to "
-                                              "85% (red: after the due date)   \u2192 waits for   \u2691 milestone"));
+    m_legend =
+        new ElidedLabel(QStringLiteral("\u25C6 due date   \u25AE planned, filled = done   \u25AC forecast 50% to "
+                                       "85% (red: after the due date)   \u2192 waits for   \u2691 milestone"));
     m_legend->setObjectName(QStringLiteral("legend"));
     m_legend->setFont(fontFor(TextStyle::caption));
     m_legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -342,7 +343,8 @@ void RoadmapView::showNewMilestone()
     Project* project = this->project();
     if (!project || m_sheet)
         return;
-    m_sheet = new MilestoneSheet(m_context, *project, nullptr, [](Milestone&) {}, this);
+    m_sheet = new MilestoneSheet(
+        m_context, *project, nullptr, [](Milestone&) {}, this);
     m_sheet->open();
 }
 
@@ -356,8 +358,8 @@ void RoadmapView::editMilestone(Milestone* milestone)
     Project* project = this->project();
     if (!milestone || !project)
         return;
-    m_sheet = new MilestoneSheet(m_context, *project, milestone, [this](Milestone& chosen) { deleteMilestone(chosen); },
-                                 this);
+    m_sheet = new MilestoneSheet(
+        m_context, *project, milestone, [this](Milestone& chosen) { deleteMilestone(chosen); }, this);
     m_sheet->open();
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Forecast/RoadmapForecast.h"
+#include "Kit/Clock.h"
+#include "Planning/RoadmapLayout.h"
+#include "Planning/RoadmapScene.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUuid>
@@ -7,11 +12,6 @@
 
 #include <functional>
 #include <optional>
-
-#include "Forecast/RoadmapForecast.h"
-#include "Kit/Clock.h"
-#include "Planning/RoadmapLayout.h"
-#include "Planning/RoadmapScene.h"
 
 class BackgroundRun;
 class ContentUnavailableView;

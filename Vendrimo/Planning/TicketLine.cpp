@@ -1,17 +1,17 @@
 #include "Planning/TicketLine.h"
 
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QToolTip>
-
 #include "Board/TicketCard.h"
 #include "Kit/Appearance.h"
 #include "Kit/AssigneeBadge.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
 #include "Reports/ProjectSummary.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
 
 namespace {
 
@@ -44,8 +44,7 @@ struct TicketLine::Layout {
     QRect trailing;
 };
 
-TicketLine::TicketLine(QWidget* parent)
-    : QWidget(parent)
+TicketLine::TicketLine(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -91,12 +90,11 @@ void TicketLine::setTrailing(QWidget* trailing)
 
 QSize TicketLine::sizeHint() const
 {
-    const int content = std::max({ badgeSize, fontMetrics().height(),
-                                   m_trailing ? m_trailing->sizeHint().height() : 0 });
-    return { 480, content + 2 * verticalInset };
+    const int content = std::max({badgeSize, fontMetrics().height(), m_trailing ? m_trailing->sizeHint().height() : 0});
+    return {480, content + 2 * verticalInset};
 }
 
-QSize TicketLine::minimumSizeHint() const { return { 160, sizeHint().height() }; }
+QSize TicketLine::minimumSizeHint() const { return {160, sizeHint().height()}; }
 
 TicketLine::Layout TicketLine::layout() const
 {

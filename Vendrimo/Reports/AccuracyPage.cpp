@@ -5,11 +5,12 @@
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 
 #include <QPainter>
 
 #include <algorithm>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -59,10 +60,7 @@ void table(ReportCursor& cursor, const std::vector<ReportColumn>& columns, const
 
 } // namespace
 
-AccuracyPage::AccuracyPage(AccuracyReport report)
-    : m_report(std::move(report))
-{
-}
+AccuracyPage::AccuracyPage(AccuracyReport report) : m_report(std::move(report)) {}
 
 QColor AccuracyPage::calibrationColour(const CalibrationRow& row)
 {
@@ -86,12 +84,17 @@ QColor AccuracyPage::verdictColour(const WhenVerdict& verdict)
 {
     switch (verdict.kind) {
     case WhenVerdict::Kind::withinP50:
-    case WhenVerdict::Kind::withinP70: return ReportColours::green();
-    case WhenVerdict::Kind::withinP85: return ReportColours::blue();
-    case WhenVerdict::Kind::withinP95: return ReportColours::orange();
+    case WhenVerdict::Kind::withinP70:
+        return ReportColours::green();
+    case WhenVerdict::Kind::withinP85:
+        return ReportColours::blue();
+    case WhenVerdict::Kind::withinP95:
+        return ReportColours::orange();
     case WhenVerdict::Kind::later:
-    case WhenVerdict::Kind::pastP95: return ReportColours::red();
-    case WhenVerdict::Kind::stillOpen: return ReportColours::gray();
+    case WhenVerdict::Kind::pastP95:
+        return ReportColours::red();
+    case WhenVerdict::Kind::stillOpen:
+        return ReportColours::gray();
     }
     return ReportColours::gray();
 }
@@ -138,9 +141,9 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::byDateCells() const
                          ink},
                         {counts.join(QStringLiteral(" / ")), ink},
                         {integerText(outcome.actual), ink},
-                        reached.empty() ? Cell{QStringLiteral("below 95%"), ReportColours::red()}
-                                        : Cell{integerText(reached.back()) + QStringLiteral("% level"),
-                                               ReportColours::green()}});
+                        reached.empty()
+                            ? Cell{QStringLiteral("below 95%"), ReportColours::red()}
+                            : Cell{integerText(reached.back()) + QStringLiteral("% level"), ReportColours::green()}});
     }
     return rows;
 }

@@ -1,5 +1,11 @@
 #include "Reports/BrandingSettingsView.h"
 
+#include "Kit/Appearance.h"
+#include "Kit/FormParts.h"
+#include "Kit/ViewHelpers.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/LogoImport.h"
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -12,12 +18,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-
-#include "Kit/Appearance.h"
-#include "Kit/FormParts.h"
-#include "Reports/BrandingStore.h"
-#include "Reports/LogoImport.h"
-#include "Kit/ViewHelpers.h"
 
 const QString BrandingSettingsView::unreadableImage = QStringLiteral("That file could not be read as an image.");
 
@@ -35,9 +35,7 @@ QLineEdit* textField(const QString& placeholder, const QString& objectName)
 } // namespace
 
 BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidget* parent)
-    : QWidget(parent)
-    , m_onChange(std::move(onChange))
-    , m_branding(BrandingStore::load())
+    : QWidget(parent), m_onChange(std::move(onChange)), m_branding(BrandingStore::load())
 {
     setObjectName(QStringLiteral("brandingSettings"));
     setFixedSize(480, 400);
@@ -60,8 +58,8 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     form->addRow(QStringLiteral("Business"), m_organisation);
     form->addRow(QStringLiteral("Contact"), m_contact);
     column->addWidget(texts);
-    QLabel* footer = secondaryLabel(
-        QStringLiteral("Every report also says \"%1\".").arg(ReportBranding::creditLine), TextStyle::caption);
+    QLabel* footer = secondaryLabel(QStringLiteral("Every report also says \"%1\".").arg(ReportBranding::creditLine),
+                                    TextStyle::caption);
     footer->setObjectName(QStringLiteral("creditFooter"));
     footer->setContentsMargins(4, 0, 0, 0);
     column->addWidget(footer);
@@ -85,9 +83,9 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     styleAsDestructive(m_remove);
     actions->addWidget(m_choose, 0, Qt::AlignLeft);
     actions->addWidget(m_remove, 0, Qt::AlignLeft);
-    QLabel* hint = secondaryLabel(
-        QStringLiteral("PNG or JPEG. A wide logo on a transparent or white background works best."),
-        TextStyle::caption);
+    QLabel* hint =
+        secondaryLabel(QStringLiteral("PNG or JPEG. A wide logo on a transparent or white background works best."),
+                       TextStyle::caption);
     actions->addWidget(hint);
     logoRow->addLayout(actions, 1);
     logoColumn->addLayout(logoRow);
@@ -106,11 +104,11 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     showBranding();
 
     connect(m_preparedBy, &QLineEdit::textEdited, this,
-        [this](const QString& text) { edit([&](ReportBranding& b) { b.preparedBy = text; }); });
+            [this](const QString& text) { edit([&](ReportBranding& b) { b.preparedBy = text; }); });
     connect(m_organisation, &QLineEdit::textEdited, this,
-        [this](const QString& text) { edit([&](ReportBranding& b) { b.organisation = text; }); });
+            [this](const QString& text) { edit([&](ReportBranding& b) { b.organisation = text; }); });
     connect(m_contact, &QLineEdit::textEdited, this,
-        [this](const QString& text) { edit([&](ReportBranding& b) { b.contact = text; }); });
+            [this](const QString& text) { edit([&](ReportBranding& b) { b.contact = text; }); });
     connect(m_choose, &QPushButton::clicked, this, &BrandingSettingsView::chooseLogo);
     connect(m_remove, &QPushButton::clicked, this, &BrandingSettingsView::removeLogo);
 }
@@ -127,9 +125,9 @@ void BrandingSettingsView::showBranding()
 {
     // Only fields that differ are set, so the one being typed in keeps its cursor.
     const std::pair<QLineEdit*, const QString*> fields[] = {
-        { m_preparedBy, &m_branding.preparedBy },
-        { m_organisation, &m_branding.organisation },
-        { m_contact, &m_branding.contact },
+        {m_preparedBy, &m_branding.preparedBy},
+        {m_organisation, &m_branding.organisation},
+        {m_contact, &m_branding.contact},
     };
     for (const auto& [field, value] : fields) {
         if (field->text() != *value)
@@ -159,7 +157,7 @@ void BrandingSettingsView::chooseLogo()
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    dialog->setNameFilters({ QStringLiteral("Images (%1)").arg(patterns.join(u' ')), QStringLiteral("All files (*)") });
+    dialog->setNameFilters({QStringLiteral("Images (%1)").arg(patterns.join(u' ')), QStringLiteral("All files (*)")});
     connect(dialog, &QFileDialog::fileSelected, this, &BrandingSettingsView::importLogo);
     dialog->open();
 }
@@ -182,8 +180,7 @@ void BrandingSettingsView::removeLogo()
     edit([](ReportBranding& b) { b.logoPNG.reset(); });
 }
 
-LogoPreview::LogoPreview(QWidget* parent)
-    : QWidget(parent)
+LogoPreview::LogoPreview(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("logoPreview"));
     setFixedSize(152, 72);
@@ -220,13 +217,11 @@ void LogoPreview::paintEvent(QPaintEvent*)
     QSizeF size = m_image.size();
     size.scale(room.size(), Qt::KeepAspectRatio);
     const QRectF target(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2, size.width(),
-        size.height());
+                        size.height());
     painter.drawImage(target, m_image);
 }
 
-SettingsWindow::SettingsWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_form(new BrandingSettingsView)
+SettingsWindow::SettingsWindow(QWidget* parent) : QWidget(parent, Qt::Window), m_form(new BrandingSettingsView)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Settings"));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Reports/ReportBranding.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-#include "Reports/ReportBranding.h"
 
 class QLabel;
 class QLineEdit;

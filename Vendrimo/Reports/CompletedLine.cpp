@@ -78,7 +78,7 @@ QString CompletedLine::id() const
 {
     if (const Group* heading = group())
         return QStringLiteral("g-") + heading->id + u'-'
-            + (heading->continued ? QStringLiteral("true") : QStringLiteral("false"));
+               + (heading->continued ? QStringLiteral("true") : QStringLiteral("false"));
     return QStringLiteral("i-") + item()->id.toString(QUuid::WithoutBraces).toUpper();
 }
 

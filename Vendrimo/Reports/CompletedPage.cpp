@@ -27,10 +27,7 @@ QFont bodyFont() { return ReportText::font(10); }
 QFont referenceFont() { return ReportText::font(9, true); }
 
 double headingRowHeight() { return std::max(dotSize, ReportText::lineHeight(headingFont())); }
-double itemRowHeight()
-{
-    return std::max(ReportText::lineHeight(referenceFont()), ReportText::lineHeight(bodyFont()));
-}
+double itemRowHeight() { return std::max(ReportText::lineHeight(referenceFont()), ReportText::lineHeight(bodyFont())); }
 
 // A line of text centred in a row of `rowHeight` starting at `top`.
 QString drawCentred(QPainter& painter, double x, double top, double width, double rowHeight, const QFont& font,
@@ -43,17 +40,15 @@ QString drawCentred(QPainter& painter, double x, double top, double width, doubl
 } // namespace
 
 CompletedPage::CompletedPage(const CompletedReport& report, std::vector<CompletedLine> lines, bool first)
-    : m_report{report.from, report.to, {}, report.total}
-    , m_lines(std::move(lines))
-    , m_first(first)
+    : m_report{report.from, report.to, {}, report.total}, m_lines(std::move(lines)), m_first(first)
 {
 }
 
 QString CompletedPage::headline(const CompletedReport& report)
 {
     return integerText(report.total) + (report.total == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
-        + QStringLiteral(" completed from ") + displayText(report.from) + QStringLiteral(" to ")
-        + displayText(report.to);
+           + QStringLiteral(" completed from ") + displayText(report.from) + QStringLiteral(" to ")
+           + displayText(report.to);
 }
 
 QString CompletedPage::emptyText() { return QStringLiteral("No tickets were completed in this period."); }
@@ -128,10 +123,10 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
             // A long name gives way; " (continued)" always shows.
             const QString suffix = headingName(*group).mid(group->name.size());
             const double suffixWidth = ReportText::width(headingFont(), suffix);
-            const double nameRoom
-                = std::max(0.0, rect.right() - nameLeft - headingSpacing - countWidth - suffixWidth);
+            const double nameRoom = std::max(0.0, rect.right() - nameLeft - headingSpacing - countWidth - suffixWidth);
             const QString name = ReportText::elided(headingFont(), group->name, nameRoom) + suffix;
-            drawCentred(painter, nameLeft, y, nameRoom + suffixWidth, height, headingFont(), ReportColours::ink(), name);
+            drawCentred(painter, nameLeft, y, nameRoom + suffixWidth, height, headingFont(), ReportColours::ink(),
+                        name);
             const double countLeft = nameLeft + ReportText::width(headingFont(), name) + headingSpacing;
             drawCentred(painter, countLeft, y, countWidth, height, bodyFont(), ReportColours::secondary(), count);
             y += height;
@@ -142,8 +137,8 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
                         item.reference);
             const double titleLeft = left + referenceWidth + itemSpacing;
             const double dayLeft = rect.right() - dayWidth;
-            drawCentred(painter, titleLeft, y, std::max(0.0, dayLeft - itemSpacing - titleLeft), rowHeight,
-                        bodyFont(), ReportColours::ink(), item.title);
+            drawCentred(painter, titleLeft, y, std::max(0.0, dayLeft - itemSpacing - titleLeft), rowHeight, bodyFont(),
+                        ReportColours::ink(), item.title);
             drawCentred(painter, dayLeft, y, dayWidth, rowHeight, bodyFont(), ReportColours::secondary(),
                         displayShort(item.completed), Qt::AlignRight);
             y += rowHeight;

@@ -7,12 +7,13 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 #include "Reports/ReportBuilder.h"
 
 #include <QPainter>
 
 #include <algorithm>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ QFont legendFont() { return ReportText::font(8); }
 
 double rowHeight()
 {
-    const double pill
-        = ReportText::statusCapsuleSize(ReportText::statusCapsule(QStringLiteral("Late"), QColor())).height();
+    const double pill =
+        ReportText::statusCapsuleSize(ReportText::statusCapsule(QStringLiteral("Late"), QColor())).height();
     return std::max({ReportText::lineHeight(bodyFont()), pill, dotSize, barHeight});
 }
 
@@ -90,10 +91,7 @@ std::vector<std::shared_ptr<EpicProgressPage>> EpicProgressPage::pages(const std
 }
 
 EpicProgressPage::EpicProgressPage(std::vector<EpicStatusRow> rows, ProjectSummary summary, bool first, Tally tally)
-    : m_rows(std::move(rows))
-    , m_summary(summary)
-    , m_first(first)
-    , m_tally(tally)
+    : m_rows(std::move(rows)), m_summary(summary), m_first(first), m_tally(tally)
 {
 }
 
@@ -102,11 +100,16 @@ QString EpicProgressPage::statusLabel(EpicStatus status) { return label(status);
 QColor EpicProgressPage::statusColour(EpicStatus status)
 {
     switch (status) {
-    case EpicStatus::complete: return ReportColours::green();
-    case EpicStatus::late: return ReportColours::red();
-    case EpicStatus::atRisk: return ReportColours::orange();
-    case EpicStatus::onTrack: return ReportColours::blue();
-    case EpicStatus::noDate: return ReportColours::gray();
+    case EpicStatus::complete:
+        return ReportColours::green();
+    case EpicStatus::late:
+        return ReportColours::red();
+    case EpicStatus::atRisk:
+        return ReportColours::orange();
+    case EpicStatus::onTrack:
+        return ReportColours::blue();
+    case EpicStatus::noDate:
+        return ReportColours::gray();
     }
     return ReportColours::gray();
 }
@@ -136,11 +139,11 @@ std::vector<EpicProgressPage::Tile> EpicProgressPage::tiles() const
     const double percent = NumberText::roundHalfAwayFromZero(shareOf(m_summary.done, m_summary.total) * 100);
     return {
         {QStringLiteral("TICKETS DONE"), integerText(m_summary.done),
-         QStringLiteral("of ") + integerText(m_summary.total) + QStringLiteral(" (")
-             + integerText(int64_t(percent)) + QStringLiteral("%)"),
+         QStringLiteral("of ") + integerText(m_summary.total) + QStringLiteral(" (") + integerText(int64_t(percent))
+             + QStringLiteral("%)"),
          ReportColours::green()},
-        {QStringLiteral("EPICS COMPLETE"), integerText(m_tally.complete), QStringLiteral("of ") + integerText(m_tally.epics),
-         ReportColours::green()},
+        {QStringLiteral("EPICS COMPLETE"), integerText(m_tally.complete),
+         QStringLiteral("of ") + integerText(m_tally.epics), ReportColours::green()},
         {QStringLiteral("AT RISK"), integerText(m_tally.atRisk), QStringLiteral("epics"),
          m_tally.atRisk >= 1 ? ReportColours::orange() : ReportColours::gray()},
         {QStringLiteral("LATE"), integerText(m_tally.late), QStringLiteral("epics"),
@@ -182,15 +185,16 @@ void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
         const Columns columns(rect);
         const QFont header = headerFont();
         const QColor dim = ReportColours::secondary();
-        ReportText::drawLine(painter, QRectF(columns.epic, y, columns.epicWidth, 0), header, dim, QStringLiteral("Epic"));
+        ReportText::drawLine(painter, QRectF(columns.epic, y, columns.epicWidth, 0), header, dim,
+                             QStringLiteral("Epic"));
         ReportText::drawLine(painter, QRectF(columns.progress, y, progressWidth, 0), header, dim,
                              QStringLiteral("Progress"));
         ReportText::drawLine(painter, QRectF(columns.done, y, doneWidth, 0), header, dim, QStringLiteral("Done"),
                              Qt::AlignRight);
         ReportText::drawLine(painter, QRectF(columns.due, y, dueWidth, 0), header, dim, QStringLiteral("Due"),
                              Qt::AlignRight);
-        ReportText::drawLine(painter, QRectF(columns.status, y, statusWidth, 0), header, dim,
-                             QStringLiteral("Status"), Qt::AlignRight);
+        ReportText::drawLine(painter, QRectF(columns.status, y, statusWidth, 0), header, dim, QStringLiteral("Status"),
+                             Qt::AlignRight);
         y += ReportText::lineHeight(header) + headerPadding;
         drawDivider(painter, rect.left(), rect.right(), y);
         y += dividerWidth;
@@ -220,7 +224,8 @@ void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
                                  ReportColours::ink(), dueText(row), Qt::AlignRight);
             const Capsule pill = ReportText::statusCapsule(statusLabel(row.status), colour);
             const QSizeF pillSize = ReportText::statusCapsuleSize(pill);
-            ReportText::drawStatusCapsule(painter, pill, QPointF(rect.right() - pillSize.width(), middle - pillSize.height() / 2));
+            ReportText::drawStatusCapsule(painter, pill,
+                                          QPointF(rect.right() - pillSize.width(), middle - pillSize.height() / 2));
 
             y += height + rowPadding;
             drawDivider(painter, rect.left(), rect.right(), y);

@@ -55,10 +55,10 @@ void ticketList(ReportCursor& cursor, const QString& title, const std::vector<Re
             ReportText::drawLine(*painter, QRectF(right - detailWidth, top, detailWidth, 0), body, dim, row.detail,
                                  Qt::AlignRight);
             const QFont reference = ReportText::font(9, true);
-            ReportText::drawLine(*painter,
-                                 QRectF(cursor.left(), top + (height - ReportText::lineHeight(reference)) / 2,
-                                        referenceWidth, 0),
-                                 reference, ReportColours::ink(), row.reference);
+            ReportText::drawLine(
+                *painter,
+                QRectF(cursor.left(), top + (height - ReportText::lineHeight(reference)) / 2, referenceWidth, 0),
+                reference, ReportColours::ink(), row.reference);
             const double titleLeft = cursor.left() + referenceWidth + ReportCursor::cellSpacing;
             const double titleRight = right - detailWidth - ReportCursor::cellSpacing;
             ReportText::drawLine(*painter, QRectF(titleLeft, top, std::max(0.0, titleRight - titleLeft), 0), body,
@@ -75,9 +75,7 @@ void ticketList(ReportCursor& cursor, const QString& title, const std::vector<Re
 } // namespace
 
 EpicsPage::EpicsPage(ReportData data, int64_t maxEpics, int64_t maxRows)
-    : m_data(std::move(data))
-    , m_maxEpics(maxEpics)
-    , m_maxRows(maxRows)
+    : m_data(std::move(data)), m_maxEpics(maxEpics), m_maxRows(maxRows)
 {
 }
 

@@ -4,11 +4,12 @@
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 #include "Reports/ReportCycleChart.h"
 #include "Reports/ReportThroughputChart.h"
 
 #include <QPainter>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -20,9 +21,12 @@ constexpr double cycleHeight = 170;
 QColor trendColour(ThroughputTrend trend)
 {
     switch (trend) {
-    case ThroughputTrend::up: return ReportColours::green();
-    case ThroughputTrend::level: return ReportColours::blue();
-    case ThroughputTrend::down: return ReportColours::orange();
+    case ThroughputTrend::up:
+        return ReportColours::green();
+    case ThroughputTrend::level:
+        return ReportColours::blue();
+    case ThroughputTrend::down:
+        return ReportColours::orange();
     }
     return ReportColours::blue();
 }
@@ -31,12 +35,12 @@ QColor trendColour(ThroughputTrend trend)
 
 FlowHealthPage::FlowHealthPage(FlowHealth health, std::vector<WeekThroughput> weeks, std::vector<CycleTimePoint> cycle,
                                Instant since, Instant generated)
-    : m_health(std::move(health))
-    , m_weeks(std::move(weeks))
-    , m_cycle(std::move(cycle))
-    , m_since(since)
-    , m_generated(generated)
-    , m_notesTo(m_health.notes.size())
+    : m_health(std::move(health)),
+      m_weeks(std::move(weeks)),
+      m_cycle(std::move(cycle)),
+      m_since(since),
+      m_generated(generated),
+      m_notesTo(m_health.notes.size())
 {
 }
 

@@ -6,12 +6,13 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 #include "Reports/ReportCycleChart.h"
 #include "Reports/ReportThroughputChart.h"
 
 #include <QLocale>
 #include <QPainter>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ constexpr double flowHeight = 170;
 
 } // namespace
 
-FlowPage::FlowPage(ReportData data, UserCalendar calendar)
-    : m_data(std::move(data))
-    , m_calendar(std::move(calendar))
+FlowPage::FlowPage(ReportData data, UserCalendar calendar) : m_data(std::move(data)), m_calendar(std::move(calendar))
 {
     Figures& f = m_figures;
     f.weeks = FlowMetrics::weeklyThroughput(m_data.flowTickets, m_data.asOf, m_data.weeks);

@@ -6,13 +6,14 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 
 #include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ QColor levelColour(const QString& level)
 } // namespace
 
 ForecastHistoryPage::ForecastHistoryPage(std::vector<ForecastHistoryPoint> points, UserCalendar calendar)
-    : m_points(std::move(points))
-    , m_calendar(std::move(calendar))
+    : m_points(std::move(points)), m_calendar(std::move(calendar))
 {
 }
 
@@ -61,8 +61,8 @@ QString ForecastHistoryPage::sentence(const QString& opening, int64_t days)
         return opening + QStringLiteral(", the 85% date has not moved.");
     const int64_t size = days < 0 ? -days : days;
     return opening + QStringLiteral(", the 85% date has moved ")
-        + (days > 0 ? QStringLiteral("later") : QStringLiteral("earlier")) + QStringLiteral(" by ") + integerText(size)
-        + (size == 1 ? QStringLiteral(" day.") : QStringLiteral(" days."));
+           + (days > 0 ? QStringLiteral("later") : QStringLiteral("earlier")) + QStringLiteral(" by ")
+           + integerText(size) + (size == 1 ? QStringLiteral(" day.") : QStringLiteral(" days."));
 }
 
 QStringList ForecastHistoryPage::movement() const
@@ -84,8 +84,8 @@ QString ForecastHistoryPage::agreed(const ForecastHistoryPoint& point)
         return QStringLiteral("\u2014");
     QString text = displayShort(*point.commitment);
     if (point.confidencePct)
-        text += QStringLiteral(", ") + integerText(int64_t(NumberText::roundHalfAwayFromZero(*point.confidencePct)))
-            + u'%';
+        text +=
+            QStringLiteral(", ") + integerText(int64_t(NumberText::roundHalfAwayFromZero(*point.confidencePct))) + u'%';
     return text;
 }
 
@@ -95,7 +95,7 @@ std::optional<QString> ForecastHistoryPage::olderText() const
     if (hidden < 1)
         return std::nullopt;
     return integerText(hidden) + (hidden == 1 ? QStringLiteral(" older forecast") : QStringLiteral(" older forecasts"))
-        + QStringLiteral(" not shown");
+           + QStringLiteral(" not shown");
 }
 
 std::vector<QStringList> ForecastHistoryPage::tableTexts() const
@@ -170,10 +170,10 @@ ChartKit::Chart ForecastHistoryPage::chart() const
         rule.colour = ReportColours::gray();
         rule.width = 1;
         rule.dashes = {4, 3};
-        rule.annotation = ChartKit::Annotation{
-            {{QStringLiteral("Agreed date"), ReportText::font(8), ReportColours::secondary()}},
-            ChartKit::AnnotationPlace::topTrailing,
-            2};
+        rule.annotation =
+            ChartKit::Annotation{{{QStringLiteral("Agreed date"), ReportText::font(8), ReportColours::secondary()}},
+                                 ChartKit::AnnotationPlace::topTrailing,
+                                 2};
         chart.rules.push_back(std::move(rule));
         chart.topPadding = ReportText::lineHeight(ReportText::font(8)) + 2;
     }

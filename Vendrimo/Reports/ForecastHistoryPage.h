@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-
 #include <vector>
 
 // One plotted value of the history chart: a level's date of one logged forecast.

@@ -6,7 +6,6 @@
 #include "Kit/StatTile.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 #include "Reports/ReportCurveChart.h"
 
 #include <QLocale>
@@ -14,6 +13,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ const QString bullet = QStringLiteral("\u2022");
 
 ForecastOnePager::ForecastOnePager(std::optional<WhenForecast> forecast, std::optional<ForecastHistoryPoint> previous,
                                    ProjectSummary summary, std::vector<int64_t> levels, std::vector<QColor> colours)
-    : m_forecast(std::move(forecast))
-    , m_previous(std::move(previous))
-    , m_summary(summary)
-    , m_levels(std::move(levels))
-    , m_colours(std::move(colours))
+    : m_forecast(std::move(forecast)),
+      m_previous(std::move(previous)),
+      m_summary(summary),
+      m_levels(std::move(levels)),
+      m_colours(std::move(colours))
 {
 }
 
@@ -51,18 +52,19 @@ QString ForecastOnePager::progressText(const ProjectSummary& summary)
 {
     const double percent = NumberText::roundHalfAwayFromZero(progressShare(summary) * 100);
     return integerText(summary.done) + QStringLiteral(" of ") + integerText(summary.total)
-        + QStringLiteral(" tickets done (") + integerText(int64_t(percent)) + QStringLiteral("%)");
+           + QStringLiteral(" tickets done (") + integerText(int64_t(percent)) + QStringLiteral("%)");
 }
 
 QString ForecastOnePager::remainingText(int64_t backlog)
 {
     return QStringLiteral("for the remaining ") + integerText(backlog)
-        + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"));
+           + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"));
 }
 
 QString ForecastOnePager::method(const WhenForecast& forecast)
 {
-    QString text = QStringLiteral("How to read this. The forecast replays the team's real weekly output ")
+    QString text =
+        QStringLiteral("How to read this. The forecast replays the team's real weekly output ")
         + QLocale().toString(qlonglong(forecast.iterations))
         + QStringLiteral(" times against the work that remains. \"85% likely\" means the work was finished by that "
                          "date in 85 of every 100 simulated futures. The dates are estimates, not promises, and move "
@@ -71,8 +73,8 @@ QString ForecastOnePager::method(const WhenForecast& forecast)
     const auto weeks = int64_t(forecast.history.size());
     if (actual < weeks)
         text += u' ' + integerText(actual) + QStringLiteral(" of the ") + integerText(weeks)
-            + QStringLiteral(" weekly counts used are finished work; the rest are estimates because the project is "
-                             "still young.");
+                + QStringLiteral(" weekly counts used are finished work; the rest are estimates because the project is "
+                                 "still young.");
     return text;
 }
 
@@ -147,7 +149,7 @@ double ForecastOnePager::layOut(QPainter* painter, const QRectF& rect) const
         y += row + blockSpacing;
         if (painter)
             ProgressBar{progressShare(m_summary), ReportColours::green()}.paint(*painter,
-                                                                               QRectF(left, y, width, barHeight));
+                                                                                QRectF(left, y, width, barHeight));
         y += barHeight;
     }
 
@@ -172,7 +174,8 @@ double ForecastOnePager::layOut(QPainter* painter, const QRectF& rect) const
         const QFont caption = ReportText::font(11);
         const QFont date = ReportText::font(30, true);
         const double height = headlinePadding + ReportText::lineHeight(caption) + blockSpacing
-            + ReportText::lineHeight(date) + blockSpacing + ReportText::lineHeight(caption) + headlinePadding;
+                              + ReportText::lineHeight(date) + blockSpacing + ReportText::lineHeight(caption)
+                              + headlinePadding;
         if (painter) {
             QPainterPath box;
             box.addRoundedRect(QRectF(left, y, width, height), headlineRadius, headlineRadius);

@@ -32,7 +32,7 @@ QImage image(const QByteArray& bytes, int maxDimension)
         if (longer > maxDimension) {
             const double scale = double(maxDimension) / longer;
             reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * scale))),
-                std::max(1, int(std::lround(full.height() * scale)))));
+                                       std::max(1, int(std::lround(full.height() * scale)))));
         }
     }
 

@@ -26,11 +26,7 @@ class Watch : public QObject {
 public:
     using Outcome = MailLauncher::Outcome;
 
-    Watch(QObject* receiver, std::function<void(Outcome)> answer)
-        : m_receiver(receiver)
-        , m_answer(std::move(answer))
-    {
-    }
+    Watch(QObject* receiver, std::function<void(Outcome)> answer) : m_receiver(receiver), m_answer(std::move(answer)) {}
 
     void handOverWindowPassed() { answer(Outcome::handedOver); }
 
@@ -165,8 +161,8 @@ void MailLauncher::askForMailHandler(QObject* receiver, std::function<void(bool 
         process->deleteLater();
     };
     process->setProgram(query);
-    process->setArguments({ QStringLiteral("query"), QStringLiteral("default"),
-                            QStringLiteral("x-scheme-handler/mailto") });
+    process->setArguments(
+        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
@@ -176,7 +172,7 @@ void MailLauncher::askForMailHandler(QObject* receiver, std::function<void(bool 
     QObject::connect(process, &QProcess::finished, process,
                      [process, finish](int exitCode, QProcess::ExitStatus status) {
                          const bool none = status == QProcess::NormalExit && exitCode == 0
-                             && process->readAllStandardOutput().trimmed().isEmpty();
+                                           && process->readAllStandardOutput().trimmed().isEmpty();
                          finish(!none);
                      });
     // A desktop slow to answer does not hold the message back.

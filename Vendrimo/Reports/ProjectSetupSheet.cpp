@@ -1,13 +1,5 @@
 #include "Reports/ProjectSetupSheet.h"
 
-#include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
@@ -15,6 +7,14 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -67,9 +67,7 @@ QWidget* recipientBox(const QString& title, const QString& symbol,
 } // namespace
 
 ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& project, QWidget* parent)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectId(project.id())
 {
     setObjectName(QStringLiteral("projectSetupSheet"));
     setWindowTitle(QStringLiteral("Project setup"));
@@ -84,26 +82,27 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     title->setFont(titleFont);
     layout->addWidget(title);
     layout->addWidget(secondaryLabel(
-        QStringLiteral("Who this project's reports are for. Who prepared them is set once for all projects, in Settings."),
+        QStringLiteral(
+            "Who this project's reports are for. Who prepared them is set once for all projects, in Settings."),
         TextStyle::callout));
 
     m_clientName = field(QStringLiteral("clientName"), project.clientName(), QStringLiteral("Contact person"));
     m_clientCompany = field(QStringLiteral("clientCompany"), project.clientCompany(), QStringLiteral("Optional"));
     m_clientEmail = field(QStringLiteral("clientEmail"), project.clientEmail(), QStringLiteral("jane@client.example"));
     layout->addWidget(recipientBox(QStringLiteral("Client"), QStringLiteral("person.crop.rectangle"),
-                                   { { QStringLiteral("Name"), m_clientName },
-                                     { QStringLiteral("Company"), m_clientCompany },
-                                     { QStringLiteral("Email"), m_clientEmail } }));
+                                   {{QStringLiteral("Name"), m_clientName},
+                                    {QStringLiteral("Company"), m_clientCompany},
+                                    {QStringLiteral("Email"), m_clientEmail}}));
     layout->addWidget(secondaryLabel(
         QStringLiteral("Client reports are addressed to the client and emailed to this address."), TextStyle::caption));
 
     m_internalName = field(QStringLiteral("internalName"), project.internalName(),
                            QStringLiteral("For example your manager, or the team"));
-    m_internalEmail
-        = field(QStringLiteral("internalEmail"), project.internalEmail(), QStringLiteral("lead@yourcompany.example"));
-    layout->addWidget(recipientBox(QStringLiteral("Internal"), QStringLiteral("lock"),
-                                   { { QStringLiteral("Name"), m_internalName },
-                                     { QStringLiteral("Email"), m_internalEmail } }));
+    m_internalEmail =
+        field(QStringLiteral("internalEmail"), project.internalEmail(), QStringLiteral("lead@yourcompany.example"));
+    layout->addWidget(
+        recipientBox(QStringLiteral("Internal"), QStringLiteral("lock"),
+                     {{QStringLiteral("Name"), m_internalName}, {QStringLiteral("Email"), m_internalEmail}}));
     layout->addWidget(secondaryLabel(
         QStringLiteral("Internal reports show blockers, ticket titles and people. They are addressed and emailed only "
                        "to this recipient, never to the client, and it cannot be the client's address."),
@@ -145,8 +144,7 @@ void ProjectSetupSheet::save()
     }
     if (std::optional<QString> refusal = refusalOf([&] {
             BoardService(m_context).updateSetup(*project, m_clientName->text(), m_clientCompany->text(),
-                                                m_clientEmail->text(), m_internalName->text(),
-                                                m_internalEmail->text());
+                                                m_clientEmail->text(), m_internalName->text(), m_internalEmail->text());
         })) {
         // A failed save has put the context back at its saved state, so none
         // of the refused values reaches a later save or a report's address.

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Kit/Sheet.h"
+
 #include <QString>
 #include <QUuid>
 
 #include <optional>
-
-#include "Kit/Sheet.h"
 
 class ModelContext;
 class Project;

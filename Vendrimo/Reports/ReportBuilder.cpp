@@ -36,7 +36,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -186,7 +185,8 @@ std::vector<ReportFrame> frames(ReportKind kind, const ReportOptions& options, c
         break;
     }
     case ReportKind::forecastHistory:
-        entries.push_back({name, std::nullopt, std::make_shared<ForecastHistoryPage>(forecastHistory(project), calendar)});
+        entries.push_back(
+            {name, std::nullopt, std::make_shared<ForecastHistoryPage>(forecastHistory(project), calendar)});
         break;
     case ReportKind::risks: {
         const std::optional<QString> subtitle = asOf(displayText(localDay));
@@ -210,7 +210,8 @@ std::vector<ReportFrame> frames(ReportKind kind, const ReportOptions& options, c
         const Instant since = utcMidnight(todayUTC.addingDays(-(throughputWeeks * 7 - 1)));
         const std::optional<QString> subtitle = asOf(displayText(todayUTC));
         const QRectF room = plannedRoom(meta, name, subtitle);
-        const FlowHealthPage whole(flowHealth(project, now), FlowMetrics::weeklyThroughput(tickets, todayUTC, throughputWeeks),
+        const FlowHealthPage whole(flowHealth(project, now),
+                                   FlowMetrics::weeklyThroughput(tickets, todayUTC, throughputWeeks),
                                    FlowMetrics::cycleTimes(tickets, since), since, now);
         addPages(entries, name, subtitle, FlowHealthPage::pages(whole, room.width(), room.height()));
         break;

@@ -4,12 +4,13 @@
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 
 #include <QPainter>
 
 #include <cmath>
 #include <map>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ const std::vector<double> dashes{4, 3};
 
 } // namespace
 
-ReportCurveChart::ReportCurveChart(WhenForecast forecast)
-    : m_forecast(std::move(forecast))
-{
-}
+ReportCurveChart::ReportCurveChart(WhenForecast forecast) : m_forecast(std::move(forecast)) {}
 
 std::vector<ReportWeekPoint> ReportCurveChart::points(const std::vector<HistogramBin>& histogram)
 {

@@ -9,10 +9,7 @@
 
 ReportCycleChart::ReportCycleChart(std::vector<CycleTimePoint> cycle, std::optional<CycleTimeSummary> summary,
                                    Instant since, Instant until)
-    : m_cycle(std::move(cycle))
-    , m_summary(summary)
-    , m_since(since)
-    , m_until(until)
+    : m_cycle(std::move(cycle)), m_summary(summary), m_since(since), m_until(until)
 {
 }
 
@@ -30,10 +27,9 @@ ChartKit::RuleMark ReportCycleChart::rule(const QString& label, double days, con
     rule.colour = colour;
     rule.width = 1;
     rule.dashes = {4, 3};
-    rule.annotation = ChartKit::Annotation{
-        {{label + u' ' + ReportText::days(days), ReportText::font(8, true), colour}},
-        ChartKit::AnnotationPlace::topTrailing,
-        2};
+    rule.annotation = ChartKit::Annotation{{{label + u' ' + ReportText::days(days), ReportText::font(8, true), colour}},
+                                           ChartKit::AnnotationPlace::topTrailing,
+                                           2};
     return rule;
 }
 

@@ -17,7 +17,10 @@ namespace {
 
 constexpr double secondsPerDay = 86'400;
 
-QString dayCount(int64_t days) { return integerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days")); }
+QString dayCount(int64_t days)
+{
+    return integerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+}
 
 ReportTicketRow ticketRow(const Ticket& ticket, QString detail)
 {
@@ -41,20 +44,20 @@ ReportData fullReportData(const Project& project, Instant now, const UserCalenda
                      [](const Epic* a, const Epic* b) { return Text::localizedCompare(a->name(), b->name()) < 0; });
     for (const Epic* epic : epics) {
         const EpicProgress progress = epicProgress(*epic);
-        data.epics.push_back({epic->id(), epic->name(), progress.done, progress.total,
-                              progress.total == 0 ? 0.0 : double(progress.done) / double(progress.total),
-                              epic->dueDate() ? displayText(civilDateLocal(*epic->dueDate(), calendar))
-                                              : QStringLiteral("\u2013"),
-                              isLate(*epic, now), swatch(*epic)});
+        data.epics.push_back(
+            {epic->id(), epic->name(), progress.done, progress.total,
+             progress.total == 0 ? 0.0 : double(progress.done) / double(progress.total),
+             epic->dueDate() ? displayText(civilDateLocal(*epic->dueDate(), calendar)) : QStringLiteral("\u2013"),
+             isLate(*epic, now), swatch(*epic)});
     }
 
     for (const Ticket* ticket : blockedTickets(project)) {
         QStringList references;
         for (const Ticket* blocker : ticket->openBlockers())
             references << blocker->referenceCode();
-        data.blocked.push_back(ticketRow(*ticket, references.isEmpty()
-                                                      ? QStringLiteral("flagged as blocked")
-                                                      : QStringLiteral("blocked by ") + references.join(QStringLiteral(", "))));
+        data.blocked.push_back(ticketRow(*ticket, references.isEmpty() ? QStringLiteral("flagged as blocked")
+                                                                       : QStringLiteral("blocked by ")
+                                                                             + references.join(QStringLiteral(", "))));
     }
 
     for (const Ticket* ticket : overdueTickets(project, now)) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CivilDate.h"
 #include "Forecast/FlowMetrics.h"
 #include "Forecast/ForecastInput.h"
 #include "Model/Instant.h"
@@ -13,6 +12,8 @@
 
 #include <optional>
 #include <vector>
+
+#include "CivilDate.h"
 
 class Project;
 
@@ -45,7 +46,7 @@ struct ReportData {
     std::optional<WhenForecast> forecast;
     std::vector<FlowTicket> flowTickets;
     int64_t weeks = 12;
-    std::vector<ReportEpicRow> epics;   // by name, ignoring case; equal names keep the project's order
+    std::vector<ReportEpicRow> epics;     // by name, ignoring case; equal names keep the project's order
     std::vector<ReportTicketRow> blocked; // by ticket number
     std::vector<ReportTicketRow> overdue; // by due time
     std::vector<ReportTicketRow> oldest;  // in progress, longest first

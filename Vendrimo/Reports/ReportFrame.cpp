@@ -1,10 +1,10 @@
 #include "Reports/ReportFrame.h"
 
-#include "Reports/LogoImport.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
+#include "Reports/LogoImport.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,19 +47,20 @@ QSizeF logoSize(const QImage& logo)
 void drawDivider(QPainter& painter, double y)
 {
     painter.setPen(QPen(ReportColours::divider(), dividerWidth));
-    painter.drawLine(QPointF(ReportFrame::padding, y), QPointF(ReportFrame::pageSize.width() - ReportFrame::padding, y));
+    painter.drawLine(QPointF(ReportFrame::padding, y),
+                     QPointF(ReportFrame::pageSize.width() - ReportFrame::padding, y));
 }
 
 } // namespace
 
-ReportFrame::ReportFrame(ReportMeta meta, QString title, std::optional<QString> subtitle, int64_t number,
-                         int64_t count, std::shared_ptr<const PageContent> content)
-    : m_meta(std::move(meta))
-    , m_title(std::move(title))
-    , m_subtitle(std::move(subtitle))
-    , m_number(number)
-    , m_count(count)
-    , m_content(std::move(content))
+ReportFrame::ReportFrame(ReportMeta meta, QString title, std::optional<QString> subtitle, int64_t number, int64_t count,
+                         std::shared_ptr<const PageContent> content)
+    : m_meta(std::move(meta)),
+      m_title(std::move(title)),
+      m_subtitle(std::move(subtitle)),
+      m_number(number),
+      m_count(count),
+      m_content(std::move(content))
 {
 }
 
@@ -73,7 +74,7 @@ QImage ReportFrame::decodeLogo(const ReportBranding& branding)
 QString ReportFrame::creditText() const
 {
     return ReportBranding::creditLine + QStringLiteral(" \u00B7 ")
-        + displayText(civilDateLocal(m_meta.generated, m_meta.calendar));
+           + displayText(civilDateLocal(m_meta.generated, m_meta.calendar));
 }
 
 std::optional<QString> ReportFrame::pageNumberText() const
@@ -155,13 +156,15 @@ void ReportFrame::paintHeader(QPainter& painter, const QImage& logo) const
     const double titleRowHeight = std::max(ReportText::lineHeight(title), internal ? mark.height() : 0.0);
     const double rightHeight = titleRowHeight + (m_subtitle ? stackSpacing + ReportText::lineHeight(smallFont()) : 0);
     double y = top + (rowHeight - rightHeight) / 2;
-    const double titleWidth = std::min(ReportText::width(title, m_title), rightWidth - (internal ? mark.width() + 6 : 0));
-    ReportText::drawLine(painter, QRectF(rightEdge - titleWidth, y + (titleRowHeight - ReportText::lineHeight(title)) / 2,
-                                         titleWidth, 0),
-                         title, ReportColours::ink(), m_title);
+    const double titleWidth =
+        std::min(ReportText::width(title, m_title), rightWidth - (internal ? mark.width() + 6 : 0));
+    ReportText::drawLine(
+        painter,
+        QRectF(rightEdge - titleWidth, y + (titleRowHeight - ReportText::lineHeight(title)) / 2, titleWidth, 0), title,
+        ReportColours::ink(), m_title);
     if (internal) {
-        const QRectF markRect(QPointF(rightEdge - titleWidth - 6 - mark.width(), y + (titleRowHeight - mark.height()) / 2),
-                              mark);
+        const QRectF markRect(
+            QPointF(rightEdge - titleWidth - 6 - mark.width(), y + (titleRowHeight - mark.height()) / 2), mark);
         QPainterPath capsule;
         capsule.addRoundedRect(markRect, mark.height() / 2, mark.height() / 2);
         painter.fillPath(capsule, ReportColours::tinted(ReportColours::orange(), 0.18));
@@ -172,9 +175,8 @@ void ReportFrame::paintHeader(QPainter& painter, const QImage& logo) const
     // is not cut again at half the width: beside the prepared-for line it
     // may take what that line leaves, once the line keeps its first words.
     const double gap = rowSpacing + minimumFiller + rowSpacing;
-    const double preparedForKept = m_meta.preparedFor.isEmpty()
-        ? 0
-        : std::min(ReportText::width(smallFont(), m_meta.preparedFor), width / 4);
+    const double preparedForKept =
+        m_meta.preparedFor.isEmpty() ? 0 : std::min(ReportText::width(smallFont(), m_meta.preparedFor), width / 4);
     const double subtitleRoom = std::max(rightWidth, rightEdge - x - gap - preparedForKept);
     const double subtitleShown = std::min(subtitleWidth, subtitleRoom);
     if (m_subtitle) {
@@ -186,7 +188,7 @@ void ReportFrame::paintHeader(QPainter& painter, const QImage& logo) const
     const double leftWidth = std::max(0.0, rightEdge - rightWidth - gap - x);
     const double preparedForWidth = std::max(0.0, rightEdge - std::max(rightWidth, subtitleShown) - gap - x);
     const double leftHeight = ReportText::lineHeight(projectFont())
-        + (m_meta.preparedFor.isEmpty() ? 0 : stackSpacing + ReportText::lineHeight(smallFont()));
+                              + (m_meta.preparedFor.isEmpty() ? 0 : stackSpacing + ReportText::lineHeight(smallFont()));
     y = top + (rowHeight - leftHeight) / 2;
     ReportText::drawLine(painter, QRectF(x, y, leftWidth, 0), projectFont(), ReportColours::ink(), m_meta.projectName);
     if (!m_meta.preparedFor.isEmpty()) {
@@ -209,8 +211,8 @@ void ReportFrame::paintFooter(QPainter& painter) const
 
     const QString credit = creditText();
     const std::optional<QString> pageNumber = pageNumberText();
-    const double rightWidth = std::max(ReportText::width(font, credit),
-                                       pageNumber ? ReportText::width(font, *pageNumber) : 0.0);
+    const double rightWidth =
+        std::max(ReportText::width(font, credit), pageNumber ? ReportText::width(font, *pageNumber) : 0.0);
     const double rightLeft = padding + width - rightWidth;
     ReportText::drawLine(painter, QRectF(rightLeft, rowTop, rightWidth, 0), font, ReportColours::secondary(), credit,
                          Qt::AlignRight);

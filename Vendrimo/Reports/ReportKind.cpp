@@ -3,15 +3,24 @@
 QString rawValue(ReportKind kind)
 {
     switch (kind) {
-    case ReportKind::forecast: return QStringLiteral("forecast");
-    case ReportKind::epicProgress: return QStringLiteral("epicProgress");
-    case ReportKind::completed: return QStringLiteral("completed");
-    case ReportKind::forecastHistory: return QStringLiteral("forecastHistory");
-    case ReportKind::risks: return QStringLiteral("risks");
-    case ReportKind::accuracy: return QStringLiteral("accuracy");
-    case ReportKind::workload: return QStringLiteral("workload");
-    case ReportKind::flowHealth: return QStringLiteral("flowHealth");
-    case ReportKind::fullProject: return QStringLiteral("fullProject");
+    case ReportKind::forecast:
+        return QStringLiteral("forecast");
+    case ReportKind::epicProgress:
+        return QStringLiteral("epicProgress");
+    case ReportKind::completed:
+        return QStringLiteral("completed");
+    case ReportKind::forecastHistory:
+        return QStringLiteral("forecastHistory");
+    case ReportKind::risks:
+        return QStringLiteral("risks");
+    case ReportKind::accuracy:
+        return QStringLiteral("accuracy");
+    case ReportKind::workload:
+        return QStringLiteral("workload");
+    case ReportKind::flowHealth:
+        return QStringLiteral("flowHealth");
+    case ReportKind::fullProject:
+        return QStringLiteral("fullProject");
     }
     return {};
 }
@@ -28,15 +37,24 @@ std::optional<ReportKind> reportKindFromRawValue(const QString& text)
 QString title(ReportKind kind)
 {
     switch (kind) {
-    case ReportKind::forecast: return QStringLiteral("Delivery forecast");
-    case ReportKind::epicProgress: return QStringLiteral("Progress by epic");
-    case ReportKind::completed: return QStringLiteral("Completed this period");
-    case ReportKind::forecastHistory: return QStringLiteral("Forecast history");
-    case ReportKind::risks: return QStringLiteral("Risks and blockers");
-    case ReportKind::accuracy: return QStringLiteral("Forecast accuracy");
-    case ReportKind::workload: return QStringLiteral("Workload by person");
-    case ReportKind::flowHealth: return QStringLiteral("Flow health");
-    case ReportKind::fullProject: return QStringLiteral("Full project report");
+    case ReportKind::forecast:
+        return QStringLiteral("Delivery forecast");
+    case ReportKind::epicProgress:
+        return QStringLiteral("Progress by epic");
+    case ReportKind::completed:
+        return QStringLiteral("Completed this period");
+    case ReportKind::forecastHistory:
+        return QStringLiteral("Forecast history");
+    case ReportKind::risks:
+        return QStringLiteral("Risks and blockers");
+    case ReportKind::accuracy:
+        return QStringLiteral("Forecast accuracy");
+    case ReportKind::workload:
+        return QStringLiteral("Workload by person");
+    case ReportKind::flowHealth:
+        return QStringLiteral("Flow health");
+    case ReportKind::fullProject:
+        return QStringLiteral("Full project report");
     }
     return {};
 }
@@ -44,15 +62,24 @@ QString title(ReportKind kind)
 QString systemImage(ReportKind kind)
 {
     switch (kind) {
-    case ReportKind::forecast: return QStringLiteral("calendar.badge.clock");
-    case ReportKind::epicProgress: return QStringLiteral("flag.checkered");
-    case ReportKind::completed: return QStringLiteral("checkmark.circle");
-    case ReportKind::forecastHistory: return QStringLiteral("chart.line.uptrend.xyaxis");
-    case ReportKind::risks: return QStringLiteral("exclamationmark.triangle");
-    case ReportKind::accuracy: return QStringLiteral("scope");
-    case ReportKind::workload: return QStringLiteral("person.2");
-    case ReportKind::flowHealth: return QStringLiteral("waveform.path.ecg");
-    case ReportKind::fullProject: return QStringLiteral("doc.richtext");
+    case ReportKind::forecast:
+        return QStringLiteral("calendar.badge.clock");
+    case ReportKind::epicProgress:
+        return QStringLiteral("flag.checkered");
+    case ReportKind::completed:
+        return QStringLiteral("checkmark.circle");
+    case ReportKind::forecastHistory:
+        return QStringLiteral("chart.line.uptrend.xyaxis");
+    case ReportKind::risks:
+        return QStringLiteral("exclamationmark.triangle");
+    case ReportKind::accuracy:
+        return QStringLiteral("scope");
+    case ReportKind::workload:
+        return QStringLiteral("person.2");
+    case ReportKind::flowHealth:
+        return QStringLiteral("waveform.path.ecg");
+    case ReportKind::fullProject:
+        return QStringLiteral("doc.richtext");
     }
     return {};
 }

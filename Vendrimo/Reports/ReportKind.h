@@ -22,9 +22,9 @@ enum class ReportKind {
 };
 
 inline constexpr std::array<ReportKind, 9> allReportKinds = {
-    ReportKind::forecast, ReportKind::epicProgress, ReportKind::completed,
-    ReportKind::forecastHistory, ReportKind::risks, ReportKind::accuracy,
-    ReportKind::workload, ReportKind::flowHealth, ReportKind::fullProject,
+    ReportKind::forecast,        ReportKind::epicProgress, ReportKind::completed,
+    ReportKind::forecastHistory, ReportKind::risks,        ReportKind::accuracy,
+    ReportKind::workload,        ReportKind::flowHealth,   ReportKind::fullProject,
 };
 
 // "forecast", "epicProgress", ...: the kind's name in stored and passed-around text.

@@ -11,8 +11,8 @@ namespace {
 const QString preparationFailure = QStringLiteral("The report could not be prepared for email: ");
 const QString noMailApp = QStringLiteral("No mail app could be opened. Use Save PDF and attach the file yourself.");
 const QString packPreparationFailure = QStringLiteral("The pack could not be prepared for email: ");
-const QString noMailAppForPack
-    = QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
+const QString noMailAppForPack =
+    QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
 
 void answerLater(QObject* receiver, const ReportMailer::Answer& answer, const QString& failure)
 {

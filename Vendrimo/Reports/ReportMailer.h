@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Reports/MailAttachmentFolder.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-#include "Reports/MailAttachmentFolder.h"
-
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 // Hands a report to the user's mail program as a new message, addressed and
 // filled in, with the PDF attached; the user checks and sends it there. The

@@ -16,8 +16,7 @@ struct ReportOptions {
     // `to` is the start of today, `from` the start of the day `days` − 1
     // days earlier. Zero or negative counts put `from` after `to`; a day the
     // calendar cannot form gives `from` = `to`.
-    static ReportOptions lastDays(int64_t days, Instant now,
-                                  const UserCalendar& calendar = UserCalendar::current());
+    static ReportOptions lastDays(int64_t days, Instant now, const UserCalendar& calendar = UserCalendar::current());
 
     friend bool operator==(const ReportOptions&, const ReportOptions&) = default;
 };

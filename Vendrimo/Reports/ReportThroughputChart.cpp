@@ -7,8 +7,7 @@
 #include <QPainter>
 
 ReportThroughputChart::ReportThroughputChart(std::vector<WeekThroughput> weeks, double average)
-    : m_weeks(std::move(weeks))
-    , m_average(average)
+    : m_weeks(std::move(weeks)), m_average(average)
 {
 }
 
@@ -22,8 +21,8 @@ ChartKit::Chart ReportThroughputChart::chart() const
     chart.x.grid = false;
     for (size_t i = 0; i < m_weeks.size(); ++i) {
         chart.x.categories << displayShort(m_weeks[i].end);
-        chart.bars.push_back({double(i), double(m_weeks[i].count), 0,
-                              ReportColours::tinted(ReportColours::blue(), 0.8), std::nullopt});
+        chart.bars.push_back(
+            {double(i), double(m_weeks[i].count), 0, ReportColours::tinted(ReportColours::blue(), 0.8), std::nullopt});
     }
     ChartKit::RuleMark average;
     average.direction = ChartKit::RuleDirection::horizontal;

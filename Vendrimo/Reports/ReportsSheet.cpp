@@ -1,16 +1,5 @@
 #include "Reports/ReportsSheet.h"
 
-#include <QDateEdit>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-#include "Reports/BrandingSettingsView.h"
 #include "Board/ProjectRecipients.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
@@ -21,11 +10,22 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Reports/BrandingSettingsView.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/ProjectSetupSheet.h"
 #include "Reports/ReportLetter.h"
 #include "Reports/ReportMailer.h"
 #include "Reports/WeeklyPackSheet.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -71,13 +71,13 @@ bool isInternal(ReportKind kind) { return audience(kind) == ReportAudience::inHo
 const QString ReportsSheet::buildFailure = QStringLiteral("The report could not be built.");
 
 ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker, Clock clock)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_maker(std::move(maker))
-    , m_clock(std::move(clock))
-    , m_options(ReportOptions::lastDays(14, m_clock.now()))
-    , m_branding(BrandingStore::load())
+    : Sheet(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_maker(std::move(maker)),
+      m_clock(std::move(clock)),
+      m_options(ReportOptions::lastDays(14, m_clock.now())),
+      m_branding(BrandingStore::load())
 {
     setObjectName(QStringLiteral("reportsSheet"));
     setWindowTitle(QStringLiteral("Reports"));
@@ -148,9 +148,8 @@ QWidget* ReportsSheet::buildKindSidebar()
     sidebarLayout->addWidget(m_kindList);
     m_kindList->setIconSize(QSize(16, 16));
     m_kindList->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const auto& [header, wanted] :
-         {std::pair{QStringLiteral("For the client"), ReportAudience::customer},
-          std::pair{QStringLiteral("Internal"), ReportAudience::inHouse}}) {
+    for (const auto& [header, wanted] : {std::pair{QStringLiteral("For the client"), ReportAudience::customer},
+                                         std::pair{QStringLiteral("Internal"), ReportAudience::inHouse}}) {
         auto* heading = new QListWidgetItem(header, m_kindList);
         heading->setFlags(Qt::ItemIsEnabled);
         heading->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -223,7 +222,8 @@ QGroupBox* ReportsSheet::buildPeriodBox()
     pickers->setSpacing(8);
     m_from = dayPicker(QStringLiteral("periodFrom"));
     m_to = dayPicker(QStringLiteral("periodTo"));
-    for (const auto& [name, picker] : {std::pair{QStringLiteral("From"), m_from}, std::pair{QStringLiteral("To"), m_to}}) {
+    for (const auto& [name, picker] :
+         {std::pair{QStringLiteral("From"), m_from}, std::pair{QStringLiteral("To"), m_to}}) {
         auto* label = new QLabel(name);
         label->setBuddy(picker);
         pickers->addWidget(label);
@@ -231,12 +231,10 @@ QGroupBox* ReportsSheet::buildPeriodBox()
     }
     pickers->addStretch(1);
     period->addLayout(pickers);
-    connect(m_from, &QDateEdit::userDateChanged, this, [this](QDate day) {
-        m_options.from = UserCalendar::current().startOfDay(day);
-    });
-    connect(m_to, &QDateEdit::userDateChanged, this, [this](QDate day) {
-        m_options.to = UserCalendar::current().startOfDay(day);
-    });
+    connect(m_from, &QDateEdit::userDateChanged, this,
+            [this](QDate day) { m_options.from = UserCalendar::current().startOfDay(day); });
+    connect(m_to, &QDateEdit::userDateChanged, this,
+            [this](QDate day) { m_options.to = UserCalendar::current().startOfDay(day); });
     return m_periodBox;
 }
 
@@ -314,14 +312,15 @@ ReportsSheet::Mail ReportsSheet::mail(const Project& project, ReportKind kind, c
     const bool internal = isInternal(kind);
     const QString name = internal ? project.internalName() : project.clientName();
     // The full project report's title already ends in "report".
-    const QString what = kind == ReportKind::fullProject ? title(kind).toLower()
-                                                         : title(kind).toLower() + QStringLiteral(" report");
+    const QString what =
+        kind == ReportKind::fullProject ? title(kind).toLower() : title(kind).toLower() + QStringLiteral(" report");
     Mail mail;
     mail.to = internal ? project.internalEmail() : project.clientEmail();
-    mail.subject = (internal ? QStringLiteral("[Internal] ") : QString()) + project.name() + QStringLiteral(": ")
-        + title(kind);
+    mail.subject =
+        (internal ? QStringLiteral("[Internal] ") : QString()) + project.name() + QStringLiteral(": ") + title(kind);
     mail.body = ReportLetter::greeting(name) + QStringLiteral("\n\nPlease find attached the ") + what
-        + QStringLiteral(" for ") + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
+                + QStringLiteral(" for ") + project.name() + QStringLiteral(".\n\n")
+                + ReportLetter::signOff(branding.preparedBy);
     return mail;
 }
 
@@ -445,8 +444,8 @@ void ReportsSheet::showKind()
     const ReportKind kind = effectiveKind();
     const bool internal = isInternal(kind);
     m_title->setText(title(kind));
-    m_tag->setCapsule({ internal ? QStringLiteral("INTERNAL") : QStringLiteral("FOR THE CLIENT"),
-                        internal ? warningColour() : accentColour() });
+    m_tag->setCapsule({internal ? QStringLiteral("INTERNAL") : QStringLiteral("FOR THE CLIENT"),
+                       internal ? warningColour() : accentColour()});
     m_explanation->setText(explanation(kind));
     m_periodBox->setVisible(kind == ReportKind::completed);
     m_recipientBox->setTitle(internal ? QStringLiteral("Prepared for and sent to (internal)")

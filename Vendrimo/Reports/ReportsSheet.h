@@ -1,13 +1,5 @@
 #pragma once
 
-#include <QDialog>
-#include <QFileDialog>
-#include <QPointer>
-#include <QString>
-#include <QUuid>
-
-#include <optional>
-
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
 #include "Kit/Sheet.h"
@@ -15,6 +7,14 @@
 #include "Reports/ReportKind.h"
 #include "Reports/ReportMaker.h"
 #include "Reports/ReportOptions.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
 
 class CapsuleLabel;
 class ModelContext;

@@ -120,19 +120,18 @@ void epicRow(ReportCursor& cursor, const EpicStatusRow& row, bool late)
 
 } // namespace
 
-RiskPage::RiskPage(RiskReport risks, int64_t maxRows)
-    : RiskPage(std::move(risks), maxRows, true, 0, 0, true)
+RiskPage::RiskPage(RiskReport risks, int64_t maxRows) : RiskPage(std::move(risks), maxRows, true, 0, 0, true)
 {
     m_breachesTo = m_risks.wipBreaches.size();
 }
 
 RiskPage::RiskPage(RiskReport risks, int64_t maxRows, bool head, size_t breachesFrom, size_t breachesTo, bool epics)
-    : m_risks(std::move(risks))
-    , m_maxRows(maxRows)
-    , m_head(head)
-    , m_breachesFrom(breachesFrom)
-    , m_breachesTo(breachesTo)
-    , m_epics(epics)
+    : m_risks(std::move(risks)),
+      m_maxRows(maxRows),
+      m_head(head),
+      m_breachesFrom(breachesFrom),
+      m_breachesTo(breachesTo),
+      m_epics(epics)
 {
 }
 
@@ -195,14 +194,14 @@ QString RiskPage::ageingTitle() const
     QString title = QStringLiteral("In progress the longest");
     if (m_risks.p85CycleDays)
         title += QStringLiteral(" (85% of finished work took ") + ReportText::days(*m_risks.p85CycleDays)
-            + QStringLiteral(" or less)");
+                 + QStringLiteral(" or less)");
     return title;
 }
 
 QString RiskPage::breachText(const WIPBreach& breach)
 {
     return breach.columnName + QStringLiteral(": ") + integerText(breach.count) + QStringLiteral(" tickets, limit ")
-        + integerText(breach.limit);
+           + integerText(breach.limit);
 }
 
 QString RiskPage::epicDoneText(const EpicStatusRow& row)
@@ -242,8 +241,8 @@ double RiskPage::layOut(QPainter* painter, const QRectF& rect) const
             cursor.wrapped(ReportCursor::bodyFont(), ReportColours::green(), allClearText());
         }
         gap();
-        ticketSection(cursor, QStringLiteral("Blocked"), m_risks.blocked, QStringLiteral("No open tickets are blocked."),
-                      m_maxRows);
+        ticketSection(cursor, QStringLiteral("Blocked"), m_risks.blocked,
+                      QStringLiteral("No open tickets are blocked."), m_maxRows);
         gap();
         ticketSection(cursor, QStringLiteral("Overdue"), m_risks.overdue,
                       QStringLiteral("No open tickets are past their due date."), m_maxRows);

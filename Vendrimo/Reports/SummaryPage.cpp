@@ -5,11 +5,12 @@
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
-#include "NumberText.h"
 #include "Reports/ReportCurveChart.h"
 
 #include <QLocale>
 #include <QPainter>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ constexpr double curveHeight = 260;
 } // namespace
 
 SummaryPage::SummaryPage(ReportData data, std::vector<int64_t> levels, std::vector<QColor> colours)
-    : m_data(std::move(data))
-    , m_levels(std::move(levels))
-    , m_colours(std::move(colours))
+    : m_data(std::move(data)), m_levels(std::move(levels)), m_colours(std::move(colours))
 {
 }
 
@@ -43,8 +42,8 @@ std::vector<StatTile> SummaryPage::countTiles() const
 
 QString SummaryPage::question() const
 {
-    return QStringLiteral("When will the remaining ") + integerText(m_data.summary.notStarted + m_data.summary.inProgress)
-        + QStringLiteral(" tickets be done?");
+    return QStringLiteral("When will the remaining ")
+           + integerText(m_data.summary.notStarted + m_data.summary.inProgress) + QStringLiteral(" tickets be done?");
 }
 
 std::vector<StatTile> SummaryPage::levelTiles() const
@@ -67,16 +66,16 @@ std::optional<QString> SummaryPage::commitmentText() const
     if (!m_data.forecast || !m_data.forecast->commitment || !m_data.forecast->commitmentConfidencePct)
         return std::nullopt;
     return QStringLiteral("Commitment ") + displayText(*m_data.forecast->commitment) + QStringLiteral(": ")
-        + integerText(int64_t(NumberText::roundHalfAwayFromZero(*m_data.forecast->commitmentConfidencePct)))
-        + QStringLiteral("% chance of finishing by then.");
+           + integerText(int64_t(NumberText::roundHalfAwayFromZero(*m_data.forecast->commitmentConfidencePct)))
+           + QStringLiteral("% chance of finishing by then.");
 }
 
 QString SummaryPage::methodText(const WhenForecast& forecast)
 {
     return QStringLiteral("Based on ") + QLocale().toString(qlonglong(forecast.iterations))
-        + QStringLiteral(" simulations. ") + integerText(forecast.actualPeriods()) + QStringLiteral(" of ")
-        + integerText(int64_t(forecast.history.size()))
-        + QStringLiteral(" weekly counts are finished work; the rest are cold-start estimate.");
+           + QStringLiteral(" simulations. ") + integerText(forecast.actualPeriods()) + QStringLiteral(" of ")
+           + integerText(int64_t(forecast.history.size()))
+           + QStringLiteral(" weekly counts are finished work; the rest are cold-start estimate.");
 }
 
 QString SummaryPage::noForecastText() { return QStringLiteral("No forecast could be produced."); }

@@ -1,18 +1,5 @@
 #include "Reports/WeeklyPackSheet.h"
 
-#include <QButtonGroup>
-#include <QDir>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-#include <memory>
-
 #include "Board/ProjectRecipients.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
@@ -28,6 +15,19 @@
 #include "Reports/ReportLetter.h"
 #include "Reports/ReportMailer.h"
 #include "Reports/ReportOptions.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -50,12 +50,12 @@ const QString WeeklyPackSheet::saveBuildFailure = QStringLiteral("A pack could n
 
 WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker,
                                  Clock clock)
-    : Sheet(parent)
-    , m_context(context)
-    , m_projectId(project.id())
-    , m_maker(std::move(maker))
-    , m_clock(std::move(clock))
-    , m_branding(BrandingStore::load())
+    : Sheet(parent),
+      m_context(context),
+      m_projectId(project.id()),
+      m_maker(std::move(maker)),
+      m_clock(std::move(clock)),
+      m_branding(BrandingStore::load())
 {
     setObjectName(QStringLiteral("weeklyPackSheet"));
     setWindowTitle(QStringLiteral("Weekly pack"));
@@ -81,10 +81,10 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     daysRow->addSpacing(10);
     auto* group = new QButtonGroup(this);
     for (int days : dayChoices) {
-        auto* button = segment(QString::number(days) + QStringLiteral(" days"),
-                                            days == dayChoices[0]   ? SegmentSide::first
-                                                : days == dayChoices[2] ? SegmentSide::last
-                                                                        : SegmentSide::middle);
+        auto* button =
+            segment(QString::number(days) + QStringLiteral(" days"), days == dayChoices[0]   ? SegmentSide::first
+                                                                     : days == dayChoices[2] ? SegmentSide::last
+                                                                                             : SegmentSide::middle);
         button->setChecked(days == m_days);
         group->addButton(button, days);
         daysRow->addWidget(button);
@@ -142,8 +142,8 @@ QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
     name->setFont(fontFor(TextStyle::headline));
     header->addWidget(name);
     auto* tag = new CapsuleLabel(boldFontFor(TextStyle::caption2));
-    tag->setCapsule({ client ? QStringLiteral("FOR THE CLIENT") : QStringLiteral("INTERNAL"),
-                      client ? accentColour() : warningColour() });
+    tag->setCapsule({client ? QStringLiteral("FOR THE CLIENT") : QStringLiteral("INTERNAL"),
+                     client ? accentColour() : warningColour()});
     header->addWidget(tag, 0, Qt::AlignVCenter);
     header->addStretch(1);
     box.email = new QPushButton(client ? QStringLiteral("Email to client…") : QStringLiteral("Email to internal…"));
@@ -202,9 +202,9 @@ WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudien
     mail.subject = client ? project.name() + QStringLiteral(": weekly status pack")
                           : QStringLiteral("[Internal] ") + project.name() + QStringLiteral(": weekly internal pack");
     mail.body = ReportLetter::greeting(client ? project.clientName() : project.internalName())
-        + QStringLiteral("\n\nPlease find attached this week's ")
-        + (client ? QStringLiteral("status") : QStringLiteral("internal")) + QStringLiteral(" reports for ")
-        + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
+                + QStringLiteral("\n\nPlease find attached this week's ")
+                + (client ? QStringLiteral("status") : QStringLiteral("internal")) + QStringLiteral(" reports for ")
+                + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
     return mail;
 }
 

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "Kit/Clock.h"
+#include "Kit/Sheet.h"
+#include "Reports/ReportAudience.h"
+#include "Reports/ReportBranding.h"
+#include "Reports/ReportKind.h"
+#include "Reports/ReportMaker.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QString>
@@ -7,13 +14,6 @@
 
 #include <optional>
 #include <vector>
-
-#include "Kit/Clock.h"
-#include "Kit/Sheet.h"
-#include "Reports/ReportAudience.h"
-#include "Reports/ReportBranding.h"
-#include "Reports/ReportKind.h"
-#include "Reports/ReportMaker.h"
 
 class ModelContext;
 class Project;

@@ -16,8 +16,8 @@ constexpr double headerPadding = 4;
 constexpr double rowPadding = 6;
 constexpr double barHeight = 8;
 
-const std::vector<ReportColumn> columns = {{110, Qt::AlignLeft},  {0, Qt::AlignLeft},   {40, Qt::AlignRight},
-                                           {40, Qt::AlignRight},  {46, Qt::AlignRight}, {48, Qt::AlignRight},
+const std::vector<ReportColumn> columns = {{110, Qt::AlignLeft}, {0, Qt::AlignLeft},   {40, Qt::AlignRight},
+                                           {40, Qt::AlignRight}, {46, Qt::AlignRight}, {48, Qt::AlignRight},
                                            {52, Qt::AlignRight}};
 
 double rowHeight() { return std::max(ReportCursor::lineHeight(ReportCursor::bodyFont()), barHeight); }
@@ -25,21 +25,14 @@ double rowHeight() { return std::max(ReportCursor::lineHeight(ReportCursor::body
 } // namespace
 
 WorkloadPage::WorkloadPage(std::vector<WorkloadRow> rows)
-    : m_tiles(tiles(rows))
-    , m_maximum(busiest(rows))
-    , m_first(true)
-    , m_empty(rows.empty())
+    : m_tiles(tiles(rows)), m_maximum(busiest(rows)), m_first(true), m_empty(rows.empty())
 {
     m_rows = std::move(rows);
 }
 
 WorkloadPage::WorkloadPage(std::vector<WorkloadRow> rows, std::vector<StatTile> tiles, double maximum, bool first,
                            bool empty)
-    : m_rows(std::move(rows))
-    , m_tiles(std::move(tiles))
-    , m_maximum(maximum)
-    , m_first(first)
-    , m_empty(empty)
+    : m_rows(std::move(rows)), m_tiles(std::move(tiles)), m_maximum(maximum), m_first(first), m_empty(empty)
 {
 }
 
@@ -63,8 +56,8 @@ std::vector<std::shared_ptr<WorkloadPage>> WorkloadPage::pages(const std::vector
         }
     }
     if (!current.empty() || pages.empty())
-        pages.push_back(
-            std::shared_ptr<WorkloadPage>(new WorkloadPage(std::move(current), all, maximum, pages.empty(), rows.empty())));
+        pages.push_back(std::shared_ptr<WorkloadPage>(
+            new WorkloadPage(std::move(current), all, maximum, pages.empty(), rows.empty())));
     return pages;
 }
 
@@ -137,8 +130,8 @@ double WorkloadPage::layOut(QPainter* painter, const QRectF& rect) const
             cursor.advance(rowPadding);
             if (painter) {
                 const QRectF barCell = cursor.cells(columns, rowHeight())[1];
-                bar(row).paint(*painter, QRectF(barCell.left(), barCell.center().y() - barHeight / 2, barCell.width(),
-                                                barHeight));
+                bar(row).paint(
+                    *painter, QRectF(barCell.left(), barCell.center().y() - barHeight / 2, barCell.width(), barHeight));
             }
             cursor.row(columns,
                        {{row.name, body, ink},

@@ -13,7 +13,24 @@
 // 2,000 tickets in progress (at most 16); today and three scenarios from the
 // click to the painted table (at most 80).
 
-#include <benchmark/benchmark.h>
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/DemoProject.h"
+#include "Forecast/FlowMetricsSnapshot.h"
+#include "Forecast/FlowSeries.h"
+#include "Forecast/FlowView.h"
+#include "Forecast/ForecastService.h"
+#include "Forecast/ForecastView.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Forecast/WhenResultView.h"
+#include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
+#include "Kit/ChartKit.h"
+#include "Kit/ChartWidget.h"
+#include "Kit/Clock.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,26 +45,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <benchmark/benchmark.h>
 #include <memory>
-
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/DemoProject.h"
-#include "Forecast/FlowMetricsSnapshot.h"
-#include "Forecast/FlowSeries.h"
-#include "Forecast/FlowView.h"
-#include "Forecast/ForecastService.h"
-#include "Forecast/ForecastView.h"
-#include "Forecast/ScenarioSheet.h"
-#include "Forecast/WhenResultView.h"
-#include "Kit/ChartWidget.h"
-#include "Kit/Appearance.h"
-#include "Kit/BackgroundRun.h"
-#include "Kit/ChartKit.h"
-#include "Kit/Clock.h"
-#include "Model/CivilDateConversions.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 
 namespace {
 
@@ -80,8 +79,9 @@ Store& store()
         for (int i = 0; i < ticketCount; ++i) {
             const bool finished = i % 5 < 3;
             const Instant at = finished ? s->now.addingSeconds(-double(i % 380) * 86400.0) : created;
-            auto* ticket = context.insert(std::make_unique<Ticket>(s->big->nextTicketNumber(), QStringLiteral("Ticket %1").arg(i),
-                                                                   QString(), TicketPriority::medium, i, at));
+            auto* ticket =
+                context.insert(std::make_unique<Ticket>(s->big->nextTicketNumber(), QStringLiteral("Ticket %1").arg(i),
+                                                        QString(), TicketPriority::medium, i, at));
             s->big->setNextTicketNumber(s->big->nextTicketNumber() + 1);
             ticket->setProject(s->big);
             ticket->setColumn(finished ? done : columns[std::size_t(i % 3)]);
@@ -103,7 +103,7 @@ Store& store()
             values.provenance = std::vector<ProvenanceTier>(12, ProvenanceTier::actual);
             if (values.kind == ForecastKind::byDate) {
                 values.target = values.asOf.addingDays(28);
-                values.resultCounts = { 400, 380, 360, 340 };
+                values.resultCounts = {400, 380, 360, 340};
                 values.confidencePct = 10;
             } else {
                 for (int level = 0; level < 4; ++level)
@@ -116,8 +116,9 @@ Store& store()
 
         s->starved = service.createProject("Starved", std::nullopt, s->now, ColumnTemplate::standard());
         for (int i = 0; i < 5000; ++i) {
-            auto* ticket = context.insert(std::make_unique<Ticket>(s->starved->nextTicketNumber(), QStringLiteral("T%1").arg(i),
-                                                                   QString(), TicketPriority::low, i, s->now));
+            auto* ticket =
+                context.insert(std::make_unique<Ticket>(s->starved->nextTicketNumber(), QStringLiteral("T%1").arg(i),
+                                                        QString(), TicketPriority::low, i, s->now));
             s->starved->setNextTicketNumber(s->starved->nextTicketNumber() + 1);
             ticket->setProject(s->starved);
             ticket->setColumn(s->starved->sortedColumns()[0]);
@@ -203,8 +204,8 @@ void BM_OutcomeChart523Weeks(benchmark::State& state)
         bin.band = week < 200 ? HistogramBand::p50 : week < 400 ? HistogramBand::p85 : HistogramBand::tail;
         result.histogram.push_back(bin);
     }
-    result.periods = { { 50, 180 }, { 85, 390 }, { 95, 470 } };
-    result.dates = { { 50, CivilDate(2029, 8, 1) }, { 85, CivilDate(2033, 7, 1) }, { 95, CivilDate(2035, 3, 1) } };
+    result.periods = {{50, 180}, {85, 390}, {95, 470}};
+    result.dates = {{50, CivilDate(2029, 8, 1)}, {85, CivilDate(2033, 7, 1)}, {95, CivilDate(2035, 3, 1)}};
     QImage image(900, 300, QImage::Format_ARGB32_Premultiplied);
     bool curve = true;
     for (auto _ : state) {

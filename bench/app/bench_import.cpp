@@ -5,18 +5,6 @@
 // takes into a store on disk, its save included (at most 3 s), and the peak
 // memory of the process.
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QScrollBar>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <memory>
-
-#include "BenchSupport.h"
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Import/ImportIssueList.h"
@@ -24,6 +12,18 @@
 #include "Kit/Appearance.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -51,14 +51,14 @@ const QString& goodFile()
     static const QString path = [] {
         QByteArray csv = "title,description,column,priority,epic,tags,created_at,started_at,completed_at,"
                          "archived_at,due_date,assignee,blocked\n";
-        const char* columns[] = { "Backlog", "To Do", "In Progress", "Review", "Done" };
-        const char* priorities[] = { "Low", "Medium", "High", "Urgent" };
+        const char* columns[] = {"Backlog", "To Do", "In Progress", "Review", "Done"};
+        const char* priorities[] = {"Low", "Medium", "High", "Urgent"};
         for (int i = 0; i < rowCount; ++i) {
             const int day = 1 + i % 28;
             csv += "Ticket number " + QByteArray::number(i) + " with a title of some length,";
             csv += i % 10 == 0 ? "\"Notes, with a comma\nand a second line\"," : "Plain notes,";
             csv += QByteArray(columns[i % 5]) + ',' + priorities[i % 4] + ",Epic " + QByteArray::number(i % 40)
-                + ",ui|backend,";
+                   + ",ui|backend,";
             csv += "2025-03-" + QByteArray::number(day).rightJustified(2, '0') + "T09:00:00Z,";
             csv += i % 5 >= 2 ? "2025-04-" + QByteArray::number(day).rightJustified(2, '0') + "," : QByteArray(",");
             csv += i % 5 == 4 ? "2025-05-" + QByteArray::number(day).rightJustified(2, '0') + "," : QByteArray(",");
@@ -75,8 +75,8 @@ const QString& badFile()
     static const QString path = [] {
         QByteArray csv = "title,created_at,due_date\n";
         for (int i = 0; i < rowCount; ++i)
-            csv += "Bad " + QByteArray::number(i) + ",not a date " + QByteArray::number(i) + ",someday " +
-                QByteArray::number(i % 5) + "\n";
+            csv += "Bad " + QByteArray::number(i) + ",not a date " + QByteArray::number(i) + ",someday "
+                   + QByteArray::number(i % 5) + "\n";
         return writeFile(QStringLiteral("bad.csv"), csv);
     }();
     return path;
@@ -91,8 +91,9 @@ Store makeStore(const QString& name)
 {
     Store store;
     store.container = Persistence::openContainer(folder().filePath(name));
-    store.project = BoardService(store.container->mainContext())
-                        .createProject(QStringLiteral("Bench"), std::nullopt, Instant::now(), ColumnTemplate::standard());
+    store.project =
+        BoardService(store.container->mainContext())
+            .createProject(QStringLiteral("Bench"), std::nullopt, Instant::now(), ColumnTemplate::standard());
     return store;
 }
 

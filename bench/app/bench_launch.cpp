@@ -23,6 +23,10 @@
 //
 // The machine should be calm: the figures are wall time of a separate process.
 
+#include "Board/BoardService.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,16 +43,13 @@
 #include <optional>
 #include <vector>
 
-#include "Board/BoardService.h"
 #include "LargeStores.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 
 namespace {
 
 // The nine modes in the order of their shortcuts, Ctrl+1 (Board) first.
-const char* const modeNames[] = { "Board", "List", "Calendar", "Roadmap", "Epics",
-                                  "Iterations", "Forecast", "Flow", "Archived" };
+const char* const modeNames[] = {"Board",      "List",     "Calendar", "Roadmap", "Epics",
+                                 "Iterations", "Forecast", "Flow",     "Archived"};
 
 // How long the window has to stay without a frame before it counts as settled.
 constexpr qint64 quietNanoseconds = 400'000'000;
@@ -77,7 +78,7 @@ QString demoStorePath() { return LargeStores::cachedStore(QStringLiteral("demo.s
 void writeSmallFirst(const QString& path)
 {
     const QString large = LargeStores::largeStorePath();
-    for (const char* suffix : { "", "-wal", "-shm" })
+    for (const char* suffix : {"", "-wal", "-shm"})
         if (QFile::exists(large + QLatin1String(suffix)))
             QFile::copy(large + QLatin1String(suffix), path + QLatin1String(suffix));
     auto container = Persistence::openContainer(path);
@@ -104,10 +105,10 @@ public:
     {
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                 QStringLiteral("-screen"), QStringLiteral("0"),
-                                                 QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
-                                                 QStringLiteral("tcp") });
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         if (!m_server.waitForStarted(5000))
             return;
         QByteArray number;
@@ -146,11 +147,12 @@ public:
         const QString data = m_folder.path() + QStringLiteral("/data/Vendrimo");
         QDir().mkpath(data);
         QDir().mkpath(m_folder.path() + QStringLiteral("/runtime"));
-        for (const QString& folder : { data, m_folder.path() + QStringLiteral("/runtime") })
+        for (const QString& folder : {data, m_folder.path() + QStringLiteral("/runtime")})
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        for (const char* suffix : { "", "-wal", "-shm" })
+        for (const char* suffix : {"", "-wal", "-shm"})
             if (QFile::exists(store + QLatin1String(suffix)))
-                QFile::copy(store + QLatin1String(suffix), data + QStringLiteral("/Vendrimo.store") + QLatin1String(suffix));
+                QFile::copy(store + QLatin1String(suffix),
+                            data + QStringLiteral("/Vendrimo.store") + QLatin1String(suffix));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), m_folder.path() + QStringLiteral("/data"));
@@ -269,7 +271,7 @@ private:
                 m_buffer.remove(0, end + 1);
                 const QList<QByteArray> words = text.split(' ');
                 if (words.size() == 3 && words[0] == "vendrimo-probe")
-                    return Line { words[1], words[2].toLongLong() };
+                    return Line{words[1], words[2].toLongLong()};
                 continue;
             }
             const qint64 left = until - monotonicNanoseconds();
@@ -311,8 +313,8 @@ public:
             std::sort(values.begin(), values.end());
             const std::size_t n = values.size();
             const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-            std::printf("%-52s %9.1f %9.1f %9.1f  %zu %s\n", qPrintable(name), values.front(), median, values.back(),
-                        n, m_units.at(name));
+            std::printf("%-52s %9.1f %9.1f %9.1f  %zu %s\n", qPrintable(name), values.front(), median, values.back(), n,
+                        m_units.at(name));
         }
         std::fflush(stdout);
     }
@@ -335,7 +337,7 @@ void launchLarge(const Display& display, Figures& figures, bool modes, bool sear
     figures.add(QStringLiteral("launch to 50,000 tickets"), app.waitUntilSettled(app.started()));
     figures.add(QStringLiteral("peak memory after launch"), app.peakMegabytes(), "MB");
     if (modes) {
-        for (const char* visit : { "first visit", "later visit" }) {
+        for (const char* visit : {"first visit", "later visit"}) {
             for (int mode = 2; mode <= 9; ++mode) {
                 const QByteArray key = "key Ctrl+" + QByteArray::number(mode);
                 figures.add(QStringLiteral("%1, %2").arg(QLatin1String(modeNames[mode - 1]), QLatin1String(visit)),
@@ -348,7 +350,7 @@ void launchLarge(const Display& display, Figures& figures, bool modes, bool sear
     }
     if (search) {
         app.waitUntilSettled(app.send("key Ctrl+F"));
-        for (const char* letter : { "type l", "type o", "type g", "type i", "type n" })
+        for (const char* letter : {"type l", "type o", "type g", "type i", "type n"})
             figures.add(QStringLiteral("search letter to the settled board"), app.waitUntilSettled(app.send(letter)));
     }
 }

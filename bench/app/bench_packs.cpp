@@ -7,11 +7,6 @@
 // (target 5 s) and its pages and size; and how soon the window over 500
 // flagged tickets in 40 packs is shown and rebuilt (target 300 ms).
 
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-#include "LargeStores.h"
-
 #include "Board/BoardService.h"
 #include "DevPack/DevPackPlan.h"
 #include "DevPacks/DevPackController.h"
@@ -29,10 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
-
 #include <unistd.h>
+
+#include "BenchSupport.h"
+#include "LargeStores.h"
 
 namespace {
 
@@ -97,8 +95,8 @@ void packWithFiles(benchmark::State& state, qint64 filesEach, qint64 fileBytes)
     auto container = Persistence::makeContainer(true);
     ModelContext& context = container->mainContext();
     BoardService service(context);
-    Project* project = service.createProject(QStringLiteral("Files"), QStringLiteral("FIL"), now,
-                                             ColumnTemplate::standard());
+    Project* project =
+        service.createProject(QStringLiteral("Files"), QStringLiteral("FIL"), now, ColumnTemplate::standard());
     Person* ann = service.createPerson(QStringLiteral("Ann Lee"));
     for (int t = 0; t < 40; ++t) {
         Ticket* ticket = service.createTicket(*project, QStringLiteral("Ticket %1").arg(t), QStringLiteral("Details"),
@@ -166,8 +164,8 @@ void BM_PdfOf200TicketsWith100Comments(benchmark::State& state)
     state.counters["MB"] = double(size) / 1e6;
     qsizetype pages = 0;
     for (const DevTicketBrief& brief : pack.tickets)
-        pages += qsizetype(DevPackPDF::flow(DevPackPDF::blocks(brief, UserCalendar::current(), 523), brief.reference)
-                               .size());
+        pages += qsizetype(
+            DevPackPDF::flow(DevPackPDF::blocks(brief, UserCalendar::current(), 523), brief.reference).size());
     state.counters["pages"] = double(pages + 9);
 }
 BENCHMARK(BM_PdfOf200TicketsWith100Comments)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,15 +7,6 @@
 // the outlook's signature (at most 1 ms) and a change of it to the card
 // repainted with the new outcome, the simulation included (at most 60 ms).
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTemporaryDir>
-
-#include <memory>
-
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationQueries.h"
@@ -25,6 +16,14 @@
 #include "Planning/EpicsView.h"
 #include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -48,15 +47,15 @@ Store& store()
         BoardService service(context);
         const Instant now = Instant::now();
         std::vector<Person*> people;
-        for (const char* name : { "Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao" })
+        for (const char* name : {"Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao"})
             people.push_back(service.createPerson(name));
         s->project = service.createProject("Large", std::nullopt, now, ColumnTemplate::standard());
         Project& project = *s->project;
         const std::vector<BoardColumn*> columns = project.sortedColumns();
         std::vector<Epic*> epics;
         for (int i = 0; i < epicCount; ++i) {
-            const std::optional<Instant> due
-                = i % 3 ? std::optional(now.addingSeconds((i - 100) * 86400.0)) : std::nullopt;
+            const std::optional<Instant> due =
+                i % 3 ? std::optional(now.addingSeconds((i - 100) * 86400.0)) : std::nullopt;
             epics.push_back(service.createEpic(project, QStringLiteral("Epic %1").arg(i), std::nullopt, due));
         }
         s->iteration = service.createIteration(project, "Sprint 1", "", now, now.addingSeconds(13 * 86400.0));
@@ -160,8 +159,8 @@ void BM_PanelSearchKeystroke(benchmark::State& state)
     panel.resize(1170, 900);
     panel.show();
     panel.grab();
-    const QStringList texts { QStringLiteral("n"), QStringLiteral("nu"), QStringLiteral("num"),
-                              QStringLiteral("number 1"), QStringLiteral("number 12"), QStringLiteral("number 1") };
+    const QStringList texts{QStringLiteral("n"),        QStringLiteral("nu"),        QStringLiteral("num"),
+                            QStringLiteral("number 1"), QStringLiteral("number 12"), QStringLiteral("number 1")};
     std::size_t step = 0;
     for (auto _ : state) {
         const QString text = texts[qsizetype(step++ % std::size_t(texts.size()))];

@@ -5,22 +5,21 @@
 // the PDF's size (flow health target 2 MB). The forecast history page of the
 // large project holds 1,000 logged forecasts (target 200 ms).
 
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-#include "ReportStore.h"
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Reports/ForecastHistory.h"
+#include "Reports/ReportBuilder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "Board/BoardService.h"
-#include "Board/DemoProject.h"
-#include "Reports/ForecastHistory.h"
-#include "Reports/ReportBuilder.h"
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+#include "ReportStore.h"
 
 namespace {
 

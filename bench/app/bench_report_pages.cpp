@@ -4,10 +4,13 @@
 // target 3 s) with the peak memory, and how soon the mail hand-over gives the
 // event loop back while the mail program hangs (target 50 ms).
 
-#include <benchmark/benchmark.h>
-
-#include "BenchSupport.h"
-#include "ReportStore.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Reports/CompletedPage.h"
+#include "Reports/CompletedReport.h"
+#include "Reports/ReportBuilder.h"
+#include "Reports/ReportMailer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,17 +19,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <random>
 
-#include "Model/CivilDateConversions.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
-#include "Reports/CompletedPage.h"
-#include "Reports/CompletedReport.h"
-#include "Reports/ReportBuilder.h"
-#include "Reports/ReportMailer.h"
+#include "BenchSupport.h"
+#include "ReportStore.h"
 
 namespace {
 
@@ -37,8 +36,12 @@ ReportMeta meta()
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
     branding.organisation = QStringLiteral("Reid Consulting");
-    return {QStringLiteral("Large"), QStringLiteral("Prepared for Ada Byrne, Northwind"), now, branding,
-            ReportAudience::customer, calendar};
+    return {QStringLiteral("Large"),
+            QStringLiteral("Prepared for Ada Byrne, Northwind"),
+            now,
+            branding,
+            ReportAudience::customer,
+            calendar};
 }
 
 std::vector<ReportFrame> completedFrames()
@@ -61,7 +64,8 @@ void BM_RenderPagesPerSecond(benchmark::State& state)
     frames.erase(frames.begin() + std::min<std::ptrdiff_t>(100, std::ssize(frames)), frames.end());
     for (auto _ : state)
         benchmark::DoNotOptimize(ReportBuilder::render(frames));
-    state.counters["pages/s"] = benchmark::Counter(double(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages/s"] =
+        benchmark::Counter(double(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderPagesPerSecond)->Unit(benchmark::kMillisecond);
 

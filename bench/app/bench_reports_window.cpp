@@ -5,7 +5,13 @@
 // every kind of the demo (target 1 s each), the same click for the delivery
 // forecast of a project of 50,000 tickets, and the peak memory.
 
-#include <benchmark/benchmark.h>
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Reports/PDFJoin.h"
+#include "Reports/ReportsSheet.h"
+#include "Reports/WeeklyPackSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,18 +19,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
 #include "BenchSupport.h"
-#include "Board/BoardService.h"
-#include "Kit/Appearance.h"
 #include "LargeStores.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
-#include "Reports/PDFJoin.h"
-#include "Reports/ReportsSheet.h"
-#include "Reports/WeeklyPackSheet.h"
 
 namespace {
 

@@ -6,26 +6,25 @@
 // epics simulated (at most 400 ms); and ten changes in two seconds, with the
 // runs started and delivered and the processor time they took.
 
-#include <benchmark/benchmark.h>
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Planning/RoadmapCanvas.h"
+#include "Planning/RoadmapSummary.h"
+#include "Planning/RoadmapView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <benchmark/benchmark.h>
+#include <memory>
 #include <sys/resource.h>
 
-#include <memory>
-
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Kit/Appearance.h"
 #include "LargeStores.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
-#include "Planning/RoadmapCanvas.h"
-#include "Planning/RoadmapSummary.h"
-#include "Planning/RoadmapView.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ std::unique_ptr<Roadmap> makeRoadmap(int epicCount, int years, int openEpics)
     ModelContext& context = roadmap->container->mainContext();
     BoardService service(context);
     const Instant now = Instant::now();
-    roadmap->project = service.createProject("Roadmap", std::nullopt, now.addingSeconds(-200 * 86400.0),
-                                             ColumnTemplate::standard());
+    roadmap->project =
+        service.createProject("Roadmap", std::nullopt, now.addingSeconds(-200 * 86400.0), ColumnTemplate::standard());
     Project& project = *roadmap->project;
     const std::vector<BoardColumn*> columns = project.sortedColumns();
     BoardColumn* done = columns.back();
@@ -67,8 +66,8 @@ std::unique_ptr<Roadmap> makeRoadmap(int epicCount, int years, int openEpics)
     for (int i = 0; i < epicCount; ++i) {
         const Instant start = now.addingSeconds((spanDays * i / epicCount - spanDays / 4) * 86400.0);
         const Instant due = start.addingSeconds(45 * 86400.0);
-        Epic* epic = service.createEpic(project, QStringLiteral("Epic %1 with a name of some length").arg(i),
-                                        std::nullopt, due);
+        Epic* epic =
+            service.createEpic(project, QStringLiteral("Epic %1 with a name of some length").arg(i), std::nullopt, due);
         service.updateEpic(*epic, epic->name(), QString(), i % 4 ? std::optional(start) : std::nullopt, due,
                            std::nullopt);
         if (i % 3 == 0 && i > 0)
@@ -146,8 +145,8 @@ void BM_RoadmapScrollFrame(benchmark::State& state)
     state.counters["rowsPainted"] = view.canvas()->rowsPainted();
 }
 BENCHMARK(BM_RoadmapScrollFrame)
-    ->ArgsProduct({ { 10, 50 }, { int(RoadmapZoom::weeks), int(RoadmapZoom::months), int(RoadmapZoom::quarters) } })
-    ->ArgNames({ "years", "zoom" })
+    ->ArgsProduct({{10, 50}, {int(RoadmapZoom::weeks), int(RoadmapZoom::months), int(RoadmapZoom::quarters)}})
+    ->ArgNames({"years", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(100);
@@ -159,8 +158,9 @@ void BM_RoadmapSignature(benchmark::State& state)
         auto made = Persistence::makeContainer(true);
         ModelContext& context = made->mainContext();
         BoardService service(context);
-        std::vector<Person*> people{ service.createPerson("Ann Lee"), service.createPerson("Bo Chan") };
-        Project* project = LargeStores::addProject(context, "Large", "LRG", LargeStores::large(), people, Instant::now());
+        std::vector<Person*> people{service.createPerson("Ann Lee"), service.createPerson("Bo Chan")};
+        Project* project =
+            LargeStores::addProject(context, "Large", "LRG", LargeStores::large(), people, Instant::now());
         std::vector<Epic*> epics;
         for (int i = 0; i < 300; ++i)
             epics.push_back(service.createEpic(*project, QStringLiteral("Roadmap epic %1").arg(i), std::nullopt,
@@ -169,7 +169,7 @@ void BM_RoadmapSignature(benchmark::State& state)
         for (Ticket* ticket : project->tickets())
             ticket->setEpic(epics[std::size_t(i++) % epics.size()]);
         context.save();
-        return std::pair{ std::move(made), project };
+        return std::pair{std::move(made), project};
     }();
     for (auto _ : state)
         benchmark::DoNotOptimize(roadmapForecastSignature(*large.second));

@@ -5,7 +5,16 @@
 // most 100 ms at 5,000), and how long a letter typed into its title takes to
 // reach the repainted card on the board behind it (at most 20 ms).
 
-#include <benchmark/benchmark.h>
+#include "App/ProjectWindow.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/ColumnView.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,19 +22,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
-
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/ColumnView.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketCard.h"
-#include "Board/TicketDetailView.h"
-#include "Kit/Appearance.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 
 namespace {
 
@@ -53,9 +52,9 @@ Store& store(int count)
     const std::vector<BoardColumn*> columns = s.project->sortedColumns();
     std::vector<Ticket*> tickets;
     for (int i = 0; i < count; ++i) {
-        auto* ticket = context.insert(std::make_unique<Ticket>(s.project->nextTicketNumber(),
-                                                               QStringLiteral("Ticket %1").arg(i), QString(),
-                                                               TicketPriority(i % 4), i / 5, now));
+        auto* ticket =
+            context.insert(std::make_unique<Ticket>(s.project->nextTicketNumber(), QStringLiteral("Ticket %1").arg(i),
+                                                    QString(), TicketPriority(i % 4), i / 5, now));
         s.project->setNextTicketNumber(s.project->nextTicketNumber() + 1);
         ticket->setProject(s.project);
         ticket->setColumn(columns[static_cast<std::size_t>(i) % columns.size()]);
@@ -80,8 +79,8 @@ Store& store(int count)
         item->setTicket(heavy);
     }
     for (int i = 0; i < 30; ++i) {
-        auto* link = context.insert(std::make_unique<TicketLink>(i % 2 ? LinkKind::relatedTo : LinkKind::blockedBy,
-                                                                 now.addingSeconds(i)));
+        auto* link = context.insert(
+            std::make_unique<TicketLink>(i % 2 ? LinkKind::relatedTo : LinkKind::blockedBy, now.addingSeconds(i)));
         link->setSource(i < 20 ? heavy : tickets[static_cast<std::size_t>(i + 1)]);
         link->setTarget(i < 20 ? tickets[static_cast<std::size_t>(i + 1)] : heavy);
     }

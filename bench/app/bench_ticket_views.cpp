@@ -5,25 +5,24 @@
 // month over tickets that all have due days (200 ms) and a step to the next
 // month (100 ms); the archive of that many archived tickets (300 ms).
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-
-#include <map>
-#include <memory>
-
+#include "App/ProjectWindow.h"
 #include "Board/ArchivedView.h"
 #include "Board/BoardService.h"
 #include "Board/CalendarView.h"
 #include "Board/ColumnTemplate.h"
-#include "App/ProjectWindow.h"
 #include "Board/TicketListView.h"
 #include "Board/TicketTable.h"
 #include "Kit/Appearance.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -44,14 +43,14 @@ void fill(BoardService& service, Project& project, int count, const std::vector<
     for (int i = 0; i < 8; ++i)
         epics.push_back(service.createEpic(project, QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt));
     const std::vector<BoardColumn*> columns = project.sortedColumns();
-    static const char* words[] = { "Checkout", "Search", "Login", "Report", "Sync", "Export", "Profile" };
+    static const char* words[] = {"Checkout", "Search", "Login", "Report", "Sync", "Export", "Profile"};
     for (int n = 0; n < count; ++n) {
         const QString title = QStringLiteral("%1 step %2 of the %3 flow")
                                   .arg(QLatin1String(words[n % 7]))
                                   .arg(n % 97)
                                   .arg(QString::fromLatin1(words[(n / 7) % 7]).toLower());
-        auto* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), title, QString(),
-                                                               TicketPriority(n % 4), n / 5, now));
+        auto* ticket = context.insert(
+            std::make_unique<Ticket>(project.nextTicketNumber(), title, QString(), TicketPriority(n % 4), n / 5, now));
         project.setNextTicketNumber(project.nextTicketNumber() + 1);
         ticket->setProject(&project);
         ticket->setColumn(columns[std::size_t(n) % columns.size()]);
@@ -77,7 +76,7 @@ Store& store(int count)
         BoardService service(made->container->mainContext());
         const Instant now = Instant::now();
         std::vector<Person*> people;
-        for (const char* name : { "Ann Lee", "bo Chan", "Cleo Diaz", "Dev Rao", "eli Moss", "Fay Wu" }) {
+        for (const char* name : {"Ann Lee", "bo Chan", "Cleo Diaz", "Dev Rao", "eli Moss", "Fay Wu"}) {
             const QString unique = QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(count);
             people.push_back(service.createPerson(unique));
         }
@@ -115,7 +114,7 @@ void BM_ListHeaderClick(benchmark::State& state)
     list.show();
     list.repaint();
     // Title, Assignee, Due, Priority: texts and numbers in turn.
-    const int columns[] = { 1, 4, 7, 3 };
+    const int columns[] = {1, 4, 7, 3};
     std::size_t step = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -135,7 +134,7 @@ void BM_ListSearchKeystroke(benchmark::State& state)
     window.setViewMode(ProjectViewMode::list);
     window.show();
     window.repaint();
-    const QStringList texts { QStringLiteral("s"), QStringLiteral("st"), QStringLiteral("ste"), QStringLiteral("st") };
+    const QStringList texts{QStringLiteral("s"), QStringLiteral("st"), QStringLiteral("ste"), QStringLiteral("st")};
     std::size_t step = 0;
     for (auto _ : state) {
         TicketFilter filter;
@@ -147,7 +146,12 @@ void BM_ListSearchKeystroke(benchmark::State& state)
         state.SetIterationTime(elapsedSeconds(timer));
     }
 }
-BENCHMARK(BM_ListSearchKeystroke)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_ListSearchKeystroke)
+    ->Arg(5'000)
+    ->Arg(50'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(12);
 
 void BM_CalendarMonth(benchmark::State& state)
 {

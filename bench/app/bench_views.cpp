@@ -16,7 +16,18 @@
 // to the painted window (300 ms), first visit and later ones, and back to
 // the board (150 ms).
 
-#include <benchmark/benchmark.h>
+#include "App/MainWindow.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/ColumnView.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,22 +39,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
-#include "App/MainWindow.h"
-#include "App/RootView.h"
-#include "Board/FilterBar.h"
-#include "Kit/Appearance.h"
 #include "LargeStores.h"
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/ColumnView.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketCard.h"
 
 namespace {
 
@@ -68,10 +68,11 @@ void fill(BoardService& service, Project& project, const std::vector<BoardColumn
     int number = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         for (int i = 0; i < shares[c]; ++i, ++number) {
-            const QString title = number % 5 == 0
-                ? QStringLiteral("A longer ticket title that needs two or even three lines on its card, number %1")
-                      .arg(number)
-                : QStringLiteral("Ticket %1").arg(number);
+            const QString title =
+                number % 5 == 0
+                    ? QStringLiteral("A longer ticket title that needs two or even three lines on its card, number %1")
+                          .arg(number)
+                    : QStringLiteral("Ticket %1").arg(number);
             auto* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), title, QString(),
                                                                    TicketPriority(number % 4), i, now));
             project.setNextTicketNumber(project.nextTicketNumber() + 1);
@@ -84,7 +85,7 @@ void fill(BoardService& service, Project& project, const std::vector<BoardColumn
             if (number % 4 == 0)
                 ticket->setDueDate(now.addingSeconds((number % 60 - 30) * 86400.0));
             if (number % 6 == 0)
-                ticket->setTags({ QStringLiteral("tag%1").arg(number % 9) });
+                ticket->setTags({QStringLiteral("tag%1").arg(number % 9)});
             if (number % 7 == 0) {
                 auto* item = context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step"), 0));
                 item->setTicket(ticket);
@@ -102,12 +103,12 @@ Store& store()
         BoardService service(s->container->mainContext());
         const Instant now = Instant::now();
         std::vector<Person*> people;
-        for (const char* name : { "Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao", "Eli Moss", "Fay Wu" })
+        for (const char* name : {"Ann Lee", "Bo Chan", "Cleo Diaz", "Dev Rao", "Eli Moss", "Fay Wu"})
             people.push_back(service.createPerson(name));
         s->spread = service.createProject("Spread", std::nullopt, now, ColumnTemplate::standard());
-        fill(service, *s->spread, s->spread->sortedColumns(), { 2000, 1000, 500, 300, 1200 }, people, now);
+        fill(service, *s->spread, s->spread->sortedColumns(), {2000, 1000, 500, 300, 1200}, people, now);
         s->single = service.createProject("Single", std::nullopt, now, ColumnTemplate::standard());
-        fill(service, *s->single, { s->single->sortedColumns()[0] }, { ticketCount }, people, now);
+        fill(service, *s->single, {s->single->sortedColumns()[0]}, {ticketCount}, people, now);
         return s;
     }();
     return *made;
@@ -154,7 +155,7 @@ void BM_DropAndRedraw(benchmark::State& state)
         Ticket* onto = target->cards()[1];
         QElapsedTimer timer;
         timer.start();
-        const bool accepted = target->drop({ TicketDragItem { moved->id() } }, onto);
+        const bool accepted = target->drop({TicketDragItem{moved->id()}}, onto);
         window.repaint();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!accepted)
@@ -173,7 +174,7 @@ void BM_SearchKeystroke(benchmark::State& state)
     window.resize(1440, 900);
     window.show();
     window.grab();
-    const QStringList texts { QStringLiteral("t"), QStringLiteral("ti"), QStringLiteral("tic"), QStringLiteral("ti") };
+    const QStringList texts{QStringLiteral("t"), QStringLiteral("ti"), QStringLiteral("tic"), QStringLiteral("ti")};
     std::size_t step = 0;
     for (auto _ : state) {
         TicketFilter filter;
@@ -429,7 +430,7 @@ void BM_Large_DropTopOfDone(benchmark::State& state)
         Ticket* onto = target->cards().front();
         QElapsedTimer timer;
         timer.start();
-        const bool accepted = target->drop({ TicketDragItem { moved->id() } }, onto);
+        const bool accepted = target->drop({TicketDragItem{moved->id()}}, onto);
         window.repaint();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!accepted)
@@ -497,21 +498,37 @@ void viewMode(benchmark::State& state, ProjectViewMode mode)
     state.counters["board_median_ms"] = median(backToBoard);
 }
 BENCHMARK_CAPTURE(viewMode, Large_List, ProjectViewMode::list)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Calendar, ProjectViewMode::calendar)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Roadmap, ProjectViewMode::roadmap)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Epics, ProjectViewMode::epics)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Iterations, ProjectViewMode::iterations)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Forecast, ProjectViewMode::forecast)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Flow, ProjectViewMode::flow)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 BENCHMARK_CAPTURE(viewMode, Large_Archived, ProjectViewMode::archived)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 void BM_Teams_Switch(benchmark::State& state)
 {

@@ -1,17 +1,17 @@
 // Backup and restore of a large store: 50,000 tickets with 250,000 column
 // moves and comments in five projects. Prints the time of each step, the size
 // of the file and the peak memory of the process after each step.
-#include "BenchSupport.h"
+#include "Backup/Backup.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
 
-#include "Backup/Backup.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ void fillStore(ModelContext& context)
         Ticket* previous = nullptr;
         for (int t = 0; t < ticketsPerProject; ++t) {
             const Instant created = start.addingSeconds(t * 600.25);
-            Ticket* ticket = context.insert(std::make_unique<Ticket>(
-                t + 1, QStringLiteral("Ticket %1 of the big board").arg(t),
-                QStringLiteral("What needs doing, in a sentence or two.\nAnd a second line."), TicketPriority::medium,
-                t, created));
+            Ticket* ticket = context.insert(
+                std::make_unique<Ticket>(t + 1, QStringLiteral("Ticket %1 of the big board").arg(t),
+                                         QStringLiteral("What needs doing, in a sentence or two.\nAnd a second line."),
+                                         TicketPriority::medium, t, created));
             ticket->setProject(project);
             ticket->setColumn(columns[size_t(t % 4)]);
             ticket->setEpic(epics[size_t(t % 10)]);
@@ -132,7 +132,4 @@ BENCHMARK(BM_RestoreBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

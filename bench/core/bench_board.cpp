@@ -2,14 +2,14 @@
 // 45,000 of them in its Backlog column, kept in a file as the application does.
 // Each figure is one operation including its save.
 
-#include "BenchSupport.h"
-
 #include "Board/BoardService.h"
 #include "Model/Persistence.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ Board& board()
         auto* b = new Board;
         b->container = Persistence::openContainer(b->folder.filePath(QStringLiteral("board.store")));
         ModelContext& c = b->context();
-        b->project = b->service().createProject(QStringLiteral("Large"), std::nullopt, start, ColumnTemplate::standard());
+        b->project =
+            b->service().createProject(QStringLiteral("Large"), std::nullopt, start, ColumnTemplate::standard());
         const std::vector<BoardColumn*> columns = b->project->sortedColumns();
         b->backlog = columns[0];
         b->toDo = columns[1];
@@ -50,10 +51,10 @@ Board& board()
             BoardColumn* column = i < bigColumnCount ? columns[0] : columns[static_cast<std::size_t>(1 + i % 4)];
             qint64& position = nextPosition[static_cast<std::size_t>(column->position())];
             const Instant created = start.addingSeconds(i * 60.0);
-            Ticket* t = c.insert(std::make_unique<Ticket>(
-                i + 1, QStringLiteral("Ticket number %1 with a title of usual length").arg(i),
-                QStringLiteral("Some details that describe the work of ticket %1.").arg(i), TicketPriority::medium,
-                position++, created));
+            Ticket* t = c.insert(
+                std::make_unique<Ticket>(i + 1, QStringLiteral("Ticket number %1 with a title of usual length").arg(i),
+                                         QStringLiteral("Some details that describe the work of ticket %1.").arg(i),
+                                         TicketPriority::medium, position++, created));
             t->setProject(b->project);
             t->setColumn(column);
             t->setFlow(FlowRules::apply({}, column->type(), created));
@@ -191,7 +192,4 @@ BENCHMARK(BM_WipCountOf45kColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

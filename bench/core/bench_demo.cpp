@@ -2,8 +2,6 @@
 // three hundred operations, each saving once. Prints the time of one load into a
 // fresh store and into a store that already holds demo projects (people reused).
 
-#include "BenchSupport.h"
-
 #include "Board/BoardService.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -12,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include "BenchSupport.h"
 
 namespace {
 

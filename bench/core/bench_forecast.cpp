@@ -1,8 +1,5 @@
 // The forecasting services' speed: the project runs, the flow metrics over a
 // large board and the roadmap on every core and on one, so the speed-up shows.
-#include <benchmark/benchmark.h>
-
-#include "ColdStart.h"
 #include "Forecast/FlowMetrics.h"
 #include "Forecast/ForecastInput.h"
 #include "Forecast/RoadmapForecast.h"
@@ -10,7 +7,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <benchmark/benchmark.h>
 #include <thread>
+
+#include "ColdStart.h"
 
 namespace {
 
@@ -133,7 +133,12 @@ void roadmap(benchmark::State& state)
         benchmark::DoNotOptimize(input.run(threads));
 }
 // Arguments: open epics, threads (0 = every core).
-BENCHMARK(roadmap)->ArgNames({"epics", "threads"})->Args({50, 0})->Args({50, 1})->Args({200, 0})->Args({200, 1})
+BENCHMARK(roadmap)
+    ->ArgNames({"epics", "threads"})
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->Args({200, 0})
+    ->Args({200, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

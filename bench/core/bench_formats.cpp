@@ -2,19 +2,19 @@
 // file of 50,000 rows with history dates, written and read as CSV, the ISO
 // date-time texts of its five date columns, and the whole export and import
 // of 50,000 tickets with their column history through a store on disk.
-#include "BenchSupport.h"
-
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
-#include "Model/Persistence.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketImport.h"
+#include "Model/Persistence.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -32,14 +32,15 @@ CSV::Rows ticketTable(bool decomposedAccents)
     CSV::Rows rows;
     rows.reserve(ticketRows + 1);
     rows.append({"title", "description", "column", "priority", "epic", "tags", "assignee", "blocked", "created_at",
-                  "started_at", "completed_at", "archived_at", "due_date"});
+                 "started_at", "completed_at", "archived_at", "due_date"});
     for (int i = 0; i < ticketRows; ++i) {
         const double created = 1'760'000'000.0 + i * 600.0;
         const bool started = i % 5 >= 2;
         const bool done = i % 5 == 4;
         rows.append({
             QStringLiteral("Ticket %1: caf%2 menu").arg(i).arg(accent),
-            i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QStringLiteral("Short note"),
+            i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait")
+                       : QStringLiteral("Short note"),
             columns.at(i % columns.size()),
             i % 2 ? QStringLiteral("High") : QStringLiteral("Low"),
             QStringLiteral("Epic %1").arg(i % 40),
@@ -58,8 +59,8 @@ CSV::Rows ticketTable(bool decomposedAccents)
 
 void reportRows(benchmark::State& state, qsizetype characters)
 {
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(characters) * 2 / 1e6;
 }
 
@@ -107,8 +108,8 @@ void BM_ISODateTimeParse250k(benchmark::State& state)
             sum += ISODateTime::parse(text)->secondsSince1970;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["dates/s"] = benchmark::Counter(static_cast<double>(texts.size()) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["dates/s"] =
+        benchmark::Counter(static_cast<double>(texts.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ISODateTimeParse250k)->Unit(benchmark::kMillisecond);
 
@@ -209,8 +210,8 @@ void BM_TicketImport50k(benchmark::State& state)
     }
     if (imported != ticketRows)
         state.SkipWithError("not every ticket was imported");
-    state.counters["tickets/s"] = benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["tickets/s"] =
+        benchmark::Counter(static_cast<double>(ticketRows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_TicketImport50k)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -231,7 +232,4 @@ BENCHMARK(BM_TicketExport50k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

@@ -3,8 +3,6 @@
 // memory the opened context holds, how long a save of one changed field takes,
 // and how long deleting the whole project and saving takes.
 
-#include <benchmark/benchmark.h>
-
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
@@ -15,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -185,7 +184,8 @@ int main(int argc, char** argv)
                 ticketCount, ticketCount * eventsPerTicket, commentCount, checklistCount,
                 static_cast<double>(timer.elapsed()) / 1000.0,
                 static_cast<double>(QFile(storePath).size()) / (1024.0 * 1024.0));
-    std::printf("Targets: open at most 1500 ms and 600 MB; one-field save at most 5 ms; project delete at most 2000 ms\n");
+    std::printf(
+        "Targets: open at most 1500 ms and 600 MB; one-field save at most 5 ms; project delete at most 2000 ms\n");
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,23 +1,23 @@
 // Every report query on the large report project (ReportStore.h). Each
 // figure is one call of the query as a report page makes it.
 
-#include "BenchSupport.h"
-#include "ReportStore.h"
-
 #include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 #include "Reports/CompletedReport.h"
 #include "Reports/EpicStatus.h"
 #include "Reports/FlowHealth.h"
 #include "Reports/ForecastAccuracy.h"
 #include "Reports/ForecastHistory.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 #include "Reports/ProjectSummary.h"
 #include "Reports/RiskReport.h"
 #include "Reports/Workload.h"
 
 #include <memory>
 #include <random>
+
+#include "BenchSupport.h"
+#include "ReportStore.h"
 
 namespace {
 
@@ -97,7 +97,4 @@ BENCHMARK(BM_AccuracyReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

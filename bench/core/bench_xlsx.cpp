@@ -4,14 +4,12 @@
 // (deflated parts, shared strings, dates as serial numbers) turned into the
 // CSV text the importer reads, with the peak memory it took. The ticket
 // sheet: a project of 50,000 tickets written as its workbook.
-#include "BenchSupport.h"
-
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 #include "Formats/TicketSheet.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QFile>
 #include <QStringList>
@@ -19,15 +17,17 @@
 
 #include <zlib.h>
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int ticketRows = 50'000;
 constexpr double firstCreated = 1'760'000'000.0;
 
-const QStringList columns { "Backlog", "Ready", "In Progress", "Review", "Done" };
-const QStringList people { "Ana Souza", "Bj\u00F6rn", "Chen Wei", "Dmitri", "" };
-const QStringList header { "title", "description", "column", "priority", "epic", "tags", "created_at", "started_at",
-                           "completed_at", "archived_at", "due_date", "assignee", "blocked" };
+const QStringList columns{"Backlog", "Ready", "In Progress", "Review", "Done"};
+const QStringList people{"Ana Souza", "Bj\u00F6rn", "Chen Wei", "Dmitri", ""};
+const QStringList header{"title",      "description",  "column",      "priority", "epic",     "tags",   "created_at",
+                         "started_at", "completed_at", "archived_at", "due_date", "assignee", "blocked"};
 
 Spreadsheet ticketLikeSheet()
 {
@@ -40,7 +40,8 @@ Spreadsheet ticketLikeSheet()
         const bool done = i % 5 == 4;
         rows.append({
             C::text(QStringLiteral("Ticket %1: caf\u00E9 menu & more").arg(i)),
-            C::wrapped(i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait") : QStringLiteral("Short note")),
+            C::wrapped(i % 3 == 0 ? QStringLiteral("Steps:\n1. open \"settings\"\n2. press save, then wait")
+                                  : QStringLiteral("Short note")),
             C::text(columns.at(i % columns.size())),
             C::text(i % 2 ? QStringLiteral("High") : QStringLiteral("Low")),
             C::text(QStringLiteral("Epic %1").arg(i % 40)),
@@ -54,7 +55,8 @@ Spreadsheet ticketLikeSheet()
             C::text(i % 11 == 0 ? QStringLiteral("yes") : QString()),
         });
     }
-    return Spreadsheet { "Tickets", header, rows, { 40, 60, 16, 10, 20, 20, 18, 18, 18, 18, 12, 20, 8 }, {}, 0, true, false };
+    return Spreadsheet{"Tickets", header, rows, {40, 60, 16, 10, 20, 20, 18, 18, 18, 18, 12, 20, 8},
+                       {},        0,      true, false};
 }
 
 QTimeZone benchZone()
@@ -91,11 +93,15 @@ BENCHMARK(BM_XLSXBuildAndWrite50kRowSheet)->Unit(benchmark::kMillisecond);
 // --- A workbook as other programs write it ----------------------------------
 
 void put16(QByteArray& out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
-void put32(QByteArray& out, quint32 v) { put16(out, v & 0xFFFF); put16(out, v >> 16); }
+void put32(QByteArray& out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
 
 QByteArray rawDeflate(const QByteArray& data)
 {
-    z_stream stream {};
+    z_stream stream{};
     deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -116,20 +122,47 @@ QByteArray deflatedZip(const QList<ZipArchive::Entry>& entries)
         const QByteArray packed = rawDeflate(entry.data);
         const quint32 crc = ZipArchive::crc32(entry.data);
         const quint32 offset = quint32(out.size());
-        put32(out, 0x04034B50); put16(out, 20); put16(out, 0); put16(out, 8); put16(out, 0); put16(out, 0x5C21);
-        put32(out, crc); put32(out, quint32(packed.size())); put32(out, quint32(entry.data.size()));
-        put16(out, quint32(name.size())); put16(out, 0);
+        put32(out, 0x04034B50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, 8);
+        put16(out, 0);
+        put16(out, 0x5C21);
+        put32(out, crc);
+        put32(out, quint32(packed.size()));
+        put32(out, quint32(entry.data.size()));
+        put16(out, quint32(name.size()));
+        put16(out, 0);
         out.append(name).append(packed);
-        put32(directory, 0x02014B50); put16(directory, 20); put16(directory, 20); put16(directory, 0); put16(directory, 8);
-        put16(directory, 0); put16(directory, 0x5C21); put32(directory, crc); put32(directory, quint32(packed.size()));
-        put32(directory, quint32(entry.data.size())); put16(directory, quint32(name.size())); put16(directory, 0);
-        put16(directory, 0); put16(directory, 0); put16(directory, 0); put32(directory, 0); put32(directory, offset);
+        put32(directory, 0x02014B50);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, 8);
+        put16(directory, 0);
+        put16(directory, 0x5C21);
+        put32(directory, crc);
+        put32(directory, quint32(packed.size()));
+        put32(directory, quint32(entry.data.size()));
+        put16(directory, quint32(name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0);
+        put32(directory, offset);
         directory.append(name);
     }
     const quint32 offset = quint32(out.size());
     out.append(directory);
-    put32(out, 0x06054B50); put16(out, 0); put16(out, 0); put16(out, quint32(entries.size())); put16(out, quint32(entries.size()));
-    put32(out, quint32(directory.size())); put32(out, offset); put16(out, 0);
+    put32(out, 0x06054B50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, offset);
+    put16(out, 0);
     return out;
 }
 
@@ -141,7 +174,9 @@ QByteArray sharedStringsWorkbook()
         auto found = index.constFind(text);
         if (found == index.constEnd()) {
             found = index.insert(text, int(index.size()));
-            strings.append("<si><t xml:space=\"preserve\">").append(XLSXWriter::escape(text).toUtf8()).append("</t></si>");
+            strings.append("<si><t xml:space=\"preserve\">")
+                .append(XLSXWriter::escape(text).toUtf8())
+                .append("</t></si>");
         }
         return QByteArray::number(*found);
     };
@@ -163,12 +198,19 @@ QByteArray sharedStringsWorkbook()
             case SpreadsheetCell::Kind::text:
             case SpreadsheetCell::Kind::wrapped:
                 if (!cell.textValue().isEmpty())
-                    sheet.append("<c r=\"").append(reference).append("\" s=\"1\" t=\"s\"><v>").append(shared(cell.textValue())).append("</v></c>");
+                    sheet.append("<c r=\"")
+                        .append(reference)
+                        .append("\" s=\"1\" t=\"s\"><v>")
+                        .append(shared(cell.textValue()))
+                        .append("</v></c>");
                 break;
             case SpreadsheetCell::Kind::dateTime:
             case SpreadsheetCell::Kind::day:
-                sheet.append("<c r=\"").append(reference).append("\" s=\"2\"><v>")
-                    .append(XLSXWriter::numberText(XLSXWriter::serial(cell.instantValue(), QTimeZone(0))).toLatin1()).append("</v></c>");
+                sheet.append("<c r=\"")
+                    .append(reference)
+                    .append("\" s=\"2\"><v>")
+                    .append(XLSXWriter::numberText(XLSXWriter::serial(cell.instantValue(), QTimeZone(0))).toLatin1())
+                    .append("</v></c>");
                 break;
             default:
                 break;
@@ -179,12 +221,12 @@ QByteArray sharedStringsWorkbook()
     sheet.append("</sheetData></worksheet>");
     const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\""
                            "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\""
-        + QByteArray::number(index.size()) + "\">" + strings + "</sst>";
+                           + QByteArray::number(index.size()) + "\">" + strings + "</sst>";
     return deflatedZip({
-        { "xl/workbook.xml", XLSXWriter::workbook({ source }).toUtf8() },
-        { "xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8() },
-        { "xl/sharedStrings.xml", sst },
-        { "xl/worksheets/sheet1.xml", sheet },
+        {"xl/workbook.xml", XLSXWriter::workbook({source}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml", sst},
+        {"xl/worksheets/sheet1.xml", sheet},
     });
 }
 
@@ -246,8 +288,8 @@ LargeProject& largeProject()
         auto* large = new LargeProject;
         ModelContext& c = large->container->mainContext();
         large->project = c.insert(std::make_unique<Project>("Large", "LRG", Instant(firstCreated)));
-        const ColumnType types[] = { ColumnType::backlog, ColumnType::backlog, ColumnType::inProgress,
-                                     ColumnType::inProgress, ColumnType::done };
+        const ColumnType types[] = {ColumnType::backlog, ColumnType::backlog, ColumnType::inProgress,
+                                    ColumnType::inProgress, ColumnType::done};
         std::vector<BoardColumn*> boardColumns;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             boardColumns.push_back(c.insert(std::make_unique<BoardColumn>(columns[i], i, types[i], std::nullopt)));
@@ -255,7 +297,8 @@ LargeProject& largeProject()
         }
         std::vector<Epic*> epics;
         for (int i = 0; i < 40; ++i) {
-            epics.push_back(c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt)));
+            epics.push_back(
+                c.insert(std::make_unique<Epic>(QStringLiteral("Epic %1").arg(i), std::nullopt, std::nullopt)));
             epics.back()->setProject(large->project);
         }
         std::vector<Person*> persons;
@@ -274,7 +317,7 @@ LargeProject& largeProject()
             t->setColumn(column);
             t->setEpic(epics[static_cast<std::size_t>(i % 40)]);
             t->setAssignee(i % 6 == 5 ? nullptr : persons[static_cast<std::size_t>(i % persons.size())]);
-            t->setTags(i % 4 == 0 ? QStringList { "ui", "web" } : QStringList { "backend" });
+            t->setTags(i % 4 == 0 ? QStringList{"ui", "web"} : QStringList{"backend"});
             if (column->type() != ColumnType::backlog)
                 t->setStartedAt(created.addingSeconds(86'400));
             if (column->type() == ColumnType::done)
@@ -318,7 +361,4 @@ BENCHMARK(BM_TicketSheetWrite50kTickets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return runBenchmarks(argc, argv); }

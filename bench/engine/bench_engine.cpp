@@ -3,20 +3,18 @@
 // bounded draw, with numpy's vectorised version of the same forecast beside
 // them when numpy is present.
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "MonteCarlo.h"
 #include "PCG64.h"
 #include "TaskPool.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
 
 extern char** environ;
 
@@ -35,23 +33,21 @@ void runBenchmarkForecast(benchmark::State& state, const SimulationPlan& plan)
     state.SetItemsProcessed(state.iterations() * defaultIterations * defaultMaxPeriods);
 }
 
-void BM_RunForecast(benchmark::State& state)
-{
-    runBenchmarkForecast(state, {});
-}
+void BM_RunForecast(benchmark::State& state) { runBenchmarkForecast(state, {}); }
 BENCHMARK(BM_RunForecast)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-void BM_RunForecastOneThread(benchmark::State& state)
-{
-    runBenchmarkForecast(state, {.threads = 1});
-}
+void BM_RunForecastOneThread(benchmark::State& state) { runBenchmarkForecast(state, {.threads = 1}); }
 BENCHMARK(BM_RunForecastOneThread)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void BM_RunForecastThreads(benchmark::State& state)
 {
     runBenchmarkForecast(state, {.threads = static_cast<int>(state.range(0))});
 }
-BENCHMARK(BM_RunForecastThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_RunForecastThreads)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Smaller runs of a year each, on every thread (0) and on one: the smallest
@@ -83,14 +79,18 @@ void BM_RunForecastLongSampleList(benchmark::State& state)
         benchmark::DoNotOptimize(result.p50);
     }
 }
-BENCHMARK(BM_RunForecastLongSampleList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_RunForecastLongSampleList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_RunForecastWithHorizon(benchmark::State& state)
 {
     for (auto _ : state) {
-        ForecastResult result = runForecast(benchmarkSamples, benchmarkBacklog, defaultIterations,
-                                            defaultMaxPeriods, std::nullopt, 26);
+        ForecastResult result =
+            runForecast(benchmarkSamples, benchmarkBacklog, defaultIterations, defaultMaxPeriods, std::nullopt, 26);
         benchmark::DoNotOptimize(result.p50);
     }
 }

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/ColumnView.h"
+#include "Board/TicketCard.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -13,26 +21,17 @@
 #include <memory>
 #include <vector>
 
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/ColumnView.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
-#include "Board/TicketCard.h"
-#include "Kit/ViewHelpers.h"
-
 // A project in memory with a Backlog, an In Progress column (limit 3) and a
 // Done column, and the few moves the board's tests make again and again.
 struct BoardFixture {
     std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
     ModelContext& context = container->mainContext();
-    BoardService service { context };
+    BoardService service{context};
     Instant now = Instant::now();
-    Project* project = service.createProject(
-        QStringLiteral("Mobile app"), QStringLiteral("MOB"), now,
-        { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt },
-          { QStringLiteral("In Progress"), ColumnType::inProgress, 3 },
-          { QStringLiteral("Done"), ColumnType::done, std::nullopt } });
+    Project* project = service.createProject(QStringLiteral("Mobile app"), QStringLiteral("MOB"), now,
+                                             {{QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt},
+                                              {QStringLiteral("In Progress"), ColumnType::inProgress, 3},
+                                              {QStringLiteral("Done"), ColumnType::done, std::nullopt}});
     BoardColumn* backlog = project->sortedColumns()[0];
     BoardColumn* inProgress = project->sortedColumns()[1];
     BoardColumn* done = project->sortedColumns()[2];
@@ -70,7 +69,7 @@ inline bool dropOnColumn(ColumnView* column, const QMimeData* mime, const QPoint
 
 inline bool dropTicket(ColumnView* column, const Ticket* ticket, const QPoint& position)
 {
-    std::unique_ptr<QMimeData> mime(TicketDragItem { ticket->id() }.toMimeData());
+    std::unique_ptr<QMimeData> mime(TicketDragItem{ticket->id()}.toMimeData());
     return dropOnColumn(column, mime.get(), position);
 }
 
@@ -82,7 +81,4 @@ inline QPoint cardCentre(ColumnView* column, Ticket* ticket)
 }
 
 // Free space of the column: its header, beside the name.
-inline QPoint freeSpace(ColumnView* column)
-{
-    return column->nameLabel()->geometry().center();
-}
+inline QPoint freeSpace(ColumnView* column) { return column->nameLabel()->geometry().center(); }

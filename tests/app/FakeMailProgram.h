@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 // A hanging program holds until its fake goes (its folder with it), so that
@@ -24,26 +23,24 @@ static constexpr const char* holdWhileTheFakeLives =
 // there is none.
 class FakeMailProgram {
 public:
-    FakeMailProgram()
-        : m_oldPath(qgetenv("PATH"))
-        , m_oldTemporary(qgetenv("TMPDIR"))
+    FakeMailProgram() : m_oldPath(qgetenv("PATH")), m_oldTemporary(qgetenv("TMPDIR"))
     {
         m_log = m_dir.filePath(QStringLiteral("arguments"));
         QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(QByteArray("#!/bin/sh\n") + holdWhileTheFakeLives
                      + "printf x >> \"$FAKE_MAIL_LOG.starts\"\n"
-                     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
-                     "[ -n \"$FAKE_MAIL_HANG\" ] && hold\n"
-                     "[ -n \"$FAKE_MAIL_LATE\" ] && sleep \"$FAKE_MAIL_LATE\"\n"
-                     "exit ${FAKE_MAIL_EXIT:-0}\n");
+                       "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$FAKE_MAIL_LOG\"\n"
+                       "[ -n \"$FAKE_MAIL_HANG\" ] && hold\n"
+                       "[ -n \"$FAKE_MAIL_LATE\" ] && sleep \"$FAKE_MAIL_LATE\"\n"
+                       "exit ${FAKE_MAIL_EXIT:-0}\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile query(m_dir.filePath(QStringLiteral("xdg-mime")));
         EXPECT_TRUE(query.open(QIODevice::WriteOnly));
         query.write(QByteArray("#!/bin/sh\n") + holdWhileTheFakeLives
                     + "[ -n \"$FAKE_MAIL_QUERY_HANG\" ] && hold\n"
-                    "printf '%s\\n' \"${FAKE_MAIL_HANDLER-fake-mail.desktop}\"\n");
+                      "printf '%s\\n' \"${FAKE_MAIL_HANDLER-fake-mail.desktop}\"\n");
         query.close();
         query.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("PATH", m_dir.path().toLocal8Bit() + ":/usr/bin:/bin");
@@ -85,7 +82,8 @@ public:
     static bool waitForPrograms(int timeout = 10000)
     {
         const auto running = [] {
-            for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString& task :
+                 QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile children(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/children"));
                 if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
                     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reports/ReportMaker.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -8,8 +10,6 @@
 
 #include <memory>
 #include <vector>
-
-#include "Reports/ReportMaker.h"
 
 // A report builder for the windows' tests: it records every build and answers
 // as the test says, on a later turn of the event loop as the real one does,

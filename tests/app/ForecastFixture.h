@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QSignalSpy>
-#include <QTemporaryDir>
-
-#include <memory>
-
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Forecast/ForecastService.h"
@@ -14,6 +9,12 @@
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
 #include "PoolLatch.h"
 
 // A project whose twelve weeks of history each finished exactly `perWeek`
@@ -21,19 +22,19 @@
 // today is pinned at noon UTC on 5 Mar 2026. The store is in memory unless a
 // test needs a file (to make a save fail).
 struct ForecastFixture {
-    static constexpr CivilDate todayDay{ 2026, 3, 5 };
+    static constexpr CivilDate todayDay{2026, 3, 5};
 
     explicit ForecastFixture(int perWeek = 5, int open = 10, bool onDisk = false)
         : container(onDisk ? Persistence::openContainer(folder.filePath("forecast.store"))
-                           : Persistence::makeContainer(true))
-        , context(container->mainContext())
-        , service(context)
+                           : Persistence::makeContainer(true)),
+          context(container->mainContext()),
+          service(context)
     {
         const Instant created = utcMidnight(todayDay.addingDays(-200));
         project = service.createProject(QStringLiteral("Mobile app"), QStringLiteral("MOB"), created,
-                                        { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt },
-                                          { QStringLiteral("In Progress"), ColumnType::inProgress, std::nullopt },
-                                          { QStringLiteral("Done"), ColumnType::done, std::nullopt } });
+                                        {{QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt},
+                                         {QStringLiteral("In Progress"), ColumnType::inProgress, std::nullopt},
+                                         {QStringLiteral("Done"), ColumnType::done, std::nullopt}});
         backlog = project->sortedColumns()[0];
         done = project->sortedColumns()[2];
         for (int week = 0; week < 12; ++week) {
@@ -48,12 +49,15 @@ struct ForecastFixture {
 
     Ticket* addOpen(const QString& title)
     {
-        return service.createTicket(*project, title, QString(), TicketPriority::medium, backlog, nullptr,
-                                    std::nullopt, {}, now);
+        return service.createTicket(*project, title, QString(), TicketPriority::medium, backlog, nullptr, std::nullopt,
+                                    {}, now);
     }
 
     // Reads `now` at each call, so a test can move time on.
-    Clock clock() const { return Clock([this] { return now; }); }
+    Clock clock() const
+    {
+        return Clock([this] { return now; });
+    }
 
     // Runs the view's forecast and waits until it has returned.
     static bool runAndWait(ForecastView& view)

@@ -3,8 +3,6 @@
 // Independent readers of the PDFs the application writes: poppler's pdfinfo
 // and pdftotext and qpdf, run on a temporary copy of the bytes.
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <gtest/gtest.h>
 #include <vector>
 
 // A PDF's bytes in a file that lives as long as this value. With
@@ -67,9 +66,8 @@ public:
     QStringList pageSizes() const
     {
         const int count = pageCount();
-        const QString info = run(QStringLiteral("pdfinfo"),
-                                 {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                  QString::number(count), path()});
+        const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                             QStringLiteral("-l"), QString::number(count), path()});
         QStringList sizes;
         const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+ x [\\d.]+) pts"));
         for (auto it = size.globalMatch(info); it.hasNext();)
@@ -80,9 +78,9 @@ public:
     // The text of one page (from 1), laid out as on the page.
     QString pageText(int page) const
     {
-        return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"),
-                                                 QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                                 path(), QStringLiteral("-")});
+        return run(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                    QString::number(page), path(), QStringLiteral("-")});
     }
     QString text() const
     {

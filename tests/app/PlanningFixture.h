@@ -1,13 +1,14 @@
 #pragma once
 
+#include "Kit/ErrorAlert.h"
+#include "Model/UserCalendar.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
 
 #include "BoardFixture.h"
-#include "Kit/ErrorAlert.h"
-#include "Model/UserCalendar.h"
 
 // The board fixture with the epics, iterations and dated instants that the
 // planning views' tests build again and again.
@@ -19,10 +20,7 @@ struct PlanningFixture : BoardFixture {
     {
         return calendar.startOfDay(QDate(year, month, dayOfMonth));
     }
-    Instant daysFromToday(int days) const
-    {
-        return calendar.startOfDay(calendar.dayOf(Instant::now()).addDays(days));
-    }
+    Instant daysFromToday(int days) const { return calendar.startOfDay(calendar.dayOf(Instant::now()).addDays(days)); }
 
     Epic* epic(const QString& name, std::optional<Instant> due = std::nullopt)
     {

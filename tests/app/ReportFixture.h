@@ -4,10 +4,6 @@
 // forecasts logged over the weeks before today: "when" forecasts whose 85%
 // date drifts, and "how many" forecasts whose weeks have passed.
 
-#include <QString>
-
-#include <memory>
-
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
 #include "Forecast/ForecastService.h"
@@ -15,6 +11,10 @@
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Reports/ReportBranding.h"
+
+#include <QString>
+
+#include <memory>
 
 struct ReportFixture {
     std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);

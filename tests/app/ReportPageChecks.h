@@ -4,15 +4,14 @@
 // room between header and footer, and no word beyond that room or the side
 // margins, as pdftotext finds the words in the rendered document.
 
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
-
 #include "Reports/ReportFrame.h"
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
 #include <vector>
+
+#include "PdfSupport.h"
 
 inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFrame>& frames)
 {
@@ -23,10 +22,10 @@ inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFr
     ASSERT_EQ(words.size(), frames.size());
     for (size_t i = 0; i < words.size(); ++i) {
         const ReportFrame& frame = frames[i];
-        const QStringList footer = (frame.creditText() + u' ' + frame.pageNumberText().value_or(QString()) + u' '
-                                    + frame.meta().branding.preparedByLine().value_or(QString()) + u' '
-                                    + frame.meta().branding.contact)
-                                       .split(u' ', Qt::SkipEmptyParts);
+        const QStringList footer =
+            (frame.creditText() + u' ' + frame.pageNumberText().value_or(QString()) + u' '
+             + frame.meta().branding.preparedByLine().value_or(QString()) + u' ' + frame.meta().branding.contact)
+                .split(u' ', Qt::SkipEmptyParts);
         for (const auto& word : words[i]) {
             EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
             EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();

@@ -4,13 +4,13 @@
 // VENDRIMO_SCREENSHOTS names a folder (run under xvfb-run with
 // QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 inline QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
 

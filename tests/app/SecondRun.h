@@ -12,13 +12,14 @@
 // own, with `environment` and `marker` set so that the test knows it is the
 // second run, and expects it to pass.
 inline void expectPassesInSecondRun(const char* marker, const QString& test,
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000)
+                                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                                    int timeoutMs = 120000)
 {
     QProcess run;
     environment.insert(marker, "1");
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), { "--gtest_filter=" + test });
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
     ASSERT_TRUE(run.waitForFinished(timeoutMs));
     const QByteArray output = run.readAll();
     EXPECT_EQ(run.exitCode(), 0) << output.constData();

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QString>
-#include <QTemporaryDir>
-
-#include <memory>
-
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
 #include "StoreLock.h"
 
 // A project in a store file of its own, for windows whose saves must fail:
@@ -20,10 +20,10 @@ struct StoreFixture {
     QString path = folder.filePath(QStringLiteral("Vendrimo.store"));
     std::unique_ptr<ModelContainer> container = Persistence::openContainer(path);
     ModelContext& context = container->mainContext();
-    BoardService service { context };
+    BoardService service{context};
     Instant now = Instant::now();
-    Project* project = service.createProject(QStringLiteral("Atlas"), QStringLiteral("ATL"), now,
-                                             ColumnTemplate::standard());
+    Project* project =
+        service.createProject(QStringLiteral("Atlas"), QStringLiteral("ATL"), now, ColumnTemplate::standard());
 
     StoreFixture() { context.setBusyTimeout(0); }
 

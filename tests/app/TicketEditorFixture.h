@@ -1,5 +1,10 @@
 #pragma once
 
+#include "App/ProjectWindow.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/ErrorAlert.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,16 +13,11 @@
 #include <QTest>
 
 #include "BoardFixture.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketDetailView.h"
-#include "Kit/ErrorAlert.h"
 
 // The project window of a fixture's project, shown, from which tickets are
 // opened in the editor the way a user opens them.
 struct EditorWindow {
-    explicit EditorWindow(ModelContext& context, Project& project)
-        : window(context, project)
+    explicit EditorWindow(ModelContext& context, Project& project) : window(context, project)
     {
         window.resize(1300, 850);
         window.show();
@@ -31,8 +31,8 @@ struct EditorWindow {
     TicketDetailView* open(Ticket* ticket)
     {
         ColumnView* column = ticket->column() && !ticket->isArchived() && window.board()
-            ? window.board()->columnView(ticket->column())
-            : nullptr;
+                                 ? window.board()->columnView(ticket->column())
+                                 : nullptr;
         if (TicketCard* card = column ? column->showCard(ticket) : nullptr)
             QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
         else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/ModelContext.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -11,13 +13,10 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "Model/ModelContext.h"
 
 // Turns the mouse wheel with the pointer resting on the middle of `widget`:
 // each notch goes, as the window system sends it, to whatever lies under the
@@ -32,9 +31,8 @@ inline void turnWheel(QWidget* widget, int notches)
         if (!target)
             target = window;
         const QPointF local = target->mapFrom(window, inWindow);
-        QWheelEvent event(local, window->mapToGlobal(QPointF(inWindow)), QPoint(),
-                          QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent event(local, window->mapToGlobal(QPointF(inWindow)), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         // As from the window system: only such a turn goes on to the parents
         // (sendEvent would make it a synthesized one again).
         QSpontaneKeyEvent::setSpontaneous(&event);
@@ -49,8 +47,8 @@ inline std::vector<QWidget*> wheelValueControls(QWidget* root)
     std::vector<QWidget*> controls;
     for (QWidget* child : root->findChildren<QWidget*>()) {
         const bool slider = qobject_cast<QAbstractSlider*>(child) && !qobject_cast<QScrollBar*>(child);
-        if ((qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child) || slider)
-            && child->isVisible() && child->isEnabled())
+        if ((qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child) || slider) && child->isVisible()
+            && child->isEnabled())
             controls.push_back(child);
     }
     return controls;

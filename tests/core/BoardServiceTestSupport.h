@@ -4,12 +4,9 @@
 
 #include "Board/BoardError.h"
 #include "Board/BoardService.h"
-#include "Model/Models.h"
 #include "Board/PMError.h"
+#include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "StoreTestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QString>
@@ -18,8 +15,11 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+#include "StoreTestSupport.h"
 
 // A store of its own in memory, and the board service over it.
 class StoreFixture : public ::testing::Test {
@@ -131,8 +131,8 @@ protected:
 
     Project* makeProject(const char* name)
     {
-        Project* made = context().insert(std::make_unique<Project>(QString::fromUtf8(name), QStringLiteral("ATL"),
-                                                                   Instant(1'700'000'000)));
+        Project* made = context().insert(
+            std::make_unique<Project>(QString::fromUtf8(name), QStringLiteral("ATL"), Instant(1'700'000'000)));
         const std::pair<const char*, ColumnType> columns[] = {
             {"Backlog", ColumnType::backlog}, {"Doing", ColumnType::inProgress}, {"Done", ColumnType::done}};
         qint64 position = 0;
@@ -149,9 +149,8 @@ protected:
         Project* into = owner ? owner : project;
         if (number == 0)
             number = into->tickets().size() + 1;
-        Ticket* ticket = context().insert(std::make_unique<Ticket>(number, QStringLiteral("T%1").arg(number),
-                                                                   QString(), TicketPriority::medium, number,
-                                                                   into->createdAt()));
+        Ticket* ticket = context().insert(std::make_unique<Ticket>(number, QStringLiteral("T%1").arg(number), QString(),
+                                                                   TicketPriority::medium, number, into->createdAt()));
         ticket->setProject(into);
         ticket->setColumn(column);
         return ticket;

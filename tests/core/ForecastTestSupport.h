@@ -1,21 +1,18 @@
 #pragma once
 
-#include "ColdStart.h"
-#include "EngineTestSupport.h"
-#include "ThroughputHistory.h"
-
 #include <QString>
 #include <QUuid>
 
 #include <ostream>
 #include <vector>
 
+#include "ColdStart.h"
+#include "EngineTestSupport.h"
+#include "ThroughputHistory.h"
+
 // Shared fixtures of the forecast tests.
 
-inline void PrintTo(const QUuid& id, std::ostream* out)
-{
-    *out << id.toString().toStdString();
-}
+inline void PrintTo(const QUuid& id, std::ostream* out) { *out << id.toString().toStdString(); }
 
 // A history of one weekly window per count, the last ending on asOf, each
 // with its count in turn and provenance actual.

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "Model/CivilDateConversions.h"
-#include "ForecastTestSupport.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Model/UserCalendar.h"
-#include "XLSXPrinters.h" // readable QString in failure output
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
+
+#include "ForecastTestSupport.h"
+#include "XLSXPrinters.h" // readable QString in failure output
 
 // An in-memory store with one project keyed WEB and three columns, one of each
 // type; tickets and the rest are made straight through the model classes.
@@ -35,8 +35,8 @@ protected:
     // An instant given as a UTC day and time.
     static Instant at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
     {
-        return Instant(static_cast<double>(CivilDate(year, month, day).daysSinceEpoch()) * 86'400.0
-                       + hour * 3600.0 + minute * 60.0 + second);
+        return Instant(static_cast<double>(CivilDate(year, month, day).daysSinceEpoch()) * 86'400.0 + hour * 3600.0
+                       + minute * 60.0 + second);
     }
 
     BoardColumn* newColumn(const QString& name, qint64 position, ColumnType type)
@@ -69,16 +69,13 @@ protected:
         link->setSource(blocked);
         link->setTarget(blocker);
     }
-    Person* newPerson(const QString& name)
-    {
-        return make<Person>(name, std::nullopt);
-    }
+    Person* newPerson(const QString& name) { return make<Person>(name, std::nullopt); }
     // A logged forecast of the project with its texts as stored; the rest is set afterwards.
     ForecastRecord* newRecord(const QString& kindRaw, const QString& asOfDay, const QStringList& resultDays,
                               qint64 backlog = 10, Instant runAt = at(2026, 3, 1))
     {
-        ForecastRecord* record =
-            make<ForecastRecord>(ForecastRecordValues{.runAt = runAt, .asOf = CivilDate(2026, 1, 1), .backlog = backlog});
+        ForecastRecord* record = make<ForecastRecord>(
+            ForecastRecordValues{.runAt = runAt, .asOf = CivilDate(2026, 1, 1), .backlog = backlog});
         record->setKindRaw(kindRaw);
         record->setAsOfDay(asOfDay);
         record->setResultDays(resultDays);

@@ -4,13 +4,13 @@
 // the model as it was, and saves that must fail.
 
 #include "Model/ModelContext.h"
-#include "StoreLock.h"
-
-#include <gtest/gtest.h>
 
 #include <QString>
 
 #include <functional>
+#include <gtest/gtest.h>
+
+#include "StoreLock.h"
 
 // Runs `operation`, which must throw exactly `expected`, sentence and all.
 template <class Error>

@@ -6,15 +6,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-inline void PrintTo(const XLSXReadError& error, std::ostream* out)
-{
-    *out << error.sentence().toStdString();
-}
+inline void PrintTo(const XLSXReadError& error, std::ostream* out) { *out << error.sentence().toStdString(); }
 
 namespace XLSXReader {
 inline void PrintTo(const Cell& cell, std::ostream* out)

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "CivilDate.h"
-#include "EngineTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <unordered_set>
+
+#include "EngineTestSupport.h"
 
 namespace {
 
@@ -15,10 +15,9 @@ struct DayNumberCase {
 TEST(CivilDate, DayNumbersAndBack)
 {
     const DayNumberCase cases[] = {
-        {{1970, 1, 1}, 0},         {{1969, 12, 31}, -1},     {{2000, 3, 1}, 11017},
-        {{2000, 2, 29}, 11016},    {{2026, 10, 31}, 20757},  {{0, 3, 1}, -719468},
-        {{1, 1, 1}, -719162},      {{9999, 12, 31}, 2932896}, {{2024, 2, 29}, 19782},
-        {{-1, 12, 31}, -719529},   {{1600, 2, 29}, -135081},
+        {{1970, 1, 1}, 0},       {{1969, 12, 31}, -1},    {{2000, 3, 1}, 11017},    {{2000, 2, 29}, 11016},
+        {{2026, 10, 31}, 20757}, {{0, 3, 1}, -719468},    {{1, 1, 1}, -719162},     {{9999, 12, 31}, 2932896},
+        {{2024, 2, 29}, 19782},  {{-1, 12, 31}, -719529}, {{1600, 2, 29}, -135081},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.description());
@@ -127,14 +126,8 @@ TEST(CivilDate, ForecastDateRoundsToWholeMicrosecondsThenDownToDays)
         int64_t days;
     };
     const Case cases[] = {
-        {0.0, 7, 0},
-        {61.0 / 7.0, 7, 61},
-        {8.714285714285714, 7, 61},
-        {10.3, 7, 72},
-        {2.5, 7, 17},
-        {520.0, 7, 3640},
-        {1.0, 1, 1},
-        {0.9999999999, 1, 0},
+        {0.0, 7, 0},      {61.0 / 7.0, 7, 61}, {8.714285714285714, 7, 61}, {10.3, 7, 72}, {2.5, 7, 17},
+        {520.0, 7, 3640}, {1.0, 1, 1},         {0.9999999999, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.periods);

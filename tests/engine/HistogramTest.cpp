@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include "EngineTestSupport.h"
 #include "Histogram.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
+
+#include "EngineTestSupport.h"
 
 namespace {
 

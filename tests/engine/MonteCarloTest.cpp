@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include "EngineTestSupport.h"
 #include "MonteCarlo.h"
-#include "PCG64.h"
-#include "SeedDerivation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+
+#include "EngineTestSupport.h"
+#include "PCG64.h"
+#include "SeedDerivation.h"
 
 namespace {
 
@@ -216,10 +216,9 @@ TEST(ForecastResultDates, PercentilesBecomeDays)
     result.p85 = 0;
     result.p95 = 520;
     const CivilDate runAt(2026, 10, 31);
-    EXPECT_EQ(result.dates(runAt, 7), (std::map<int64_t, CivilDate>{{50, runAt.addingDays(61)},
-                                                                     {70, runAt.addingDays(72)},
-                                                                     {85, runAt},
-                                                                     {95, runAt.addingDays(3640)}}));
+    EXPECT_EQ(result.dates(runAt, 7),
+              (std::map<int64_t, CivilDate>{
+                  {50, runAt.addingDays(61)}, {70, runAt.addingDays(72)}, {85, runAt}, {95, runAt.addingDays(3640)}}));
 }
 
 TEST(Percentile, LinearInterpolation)

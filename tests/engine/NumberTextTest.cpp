@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "NumberText.h"
 
 #include <cfloat>
@@ -8,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 
@@ -144,8 +143,15 @@ TEST(NumberText, RoundHalfAwayFromZero)
         double rounded;
     };
     const Case cases[] = {
-        {2.5, 3},   {-2.5, -3}, {0.5, 1}, {-0.5, -1}, {0.49999999999999994, 0}, {72.5, 73},
-        {84.49, 84}, {0.0, 0},  {4503599627370497.0, 4503599627370497.0},
+        {2.5, 3},
+        {-2.5, -3},
+        {0.5, 1},
+        {-0.5, -1},
+        {0.49999999999999994, 0},
+        {72.5, 73},
+        {84.49, 84},
+        {0.0, 0},
+        {4503599627370497.0, 4503599627370497.0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumberText::roundHalfAwayFromZero(c.value), c.rounded) << c.value;

@@ -1,17 +1,16 @@
 // The engine against numpy: streams, bounded draws, whole forecasts, cold-start
 // counts and seed texts, as tools/numpy_golden.py computed them with numpy's
 // PCG64, SeedSequence and Generator.
+#include <array>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "ColdStart.h"
 #include "MonteCarlo.h"
 #include "PCG64.h"
 #include "SeedDerivation.h"
-
-#include <array>
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -39,7 +38,7 @@ struct GoldenRun {
     int64_t backlog;
     int64_t iterations;
     int64_t maxPeriods;
-    uint64_t seed; // 0: derived
+    uint64_t seed;   // 0: derived
     int64_t horizon; // -1: none
     uint64_t seedUsed;
     std::array<double, 4> percentiles;
@@ -148,8 +147,7 @@ void expectSameAsNumpy(const ForecastResult& result, const Case& c)
     EXPECT_EQ(result.inconclusive, c.inconclusive);
     ASSERT_EQ(result.periodsDistribution.size(), static_cast<size_t>(c.iterations));
     EXPECT_EQ(std::vector<int64_t>(result.periodsDistribution.begin(),
-                                   result.periodsDistribution.begin()
-                                       + static_cast<ptrdiff_t>(c.firstOutcomes.size())),
+                                   result.periodsDistribution.begin() + static_cast<ptrdiff_t>(c.firstOutcomes.size())),
               c.firstOutcomes);
     EXPECT_EQ(digest(result.periodsDistribution), c.outcomeDigest);
     if (c.horizon >= 0) {
@@ -178,12 +176,9 @@ struct NamedPlan {
 };
 
 const NamedPlan threadPlans[] = {
-    {"one thread", {1, 1, {}}},
-    {"five parts on one thread", {1, 5, {}}},
-    {"two threads", {2, 2, {}}},
-    {"three threads, seven parts", {3, 7, {}}},
-    {"eight threads", {8, 8, {}}},
-    {"eight threads, 33 parts", {8, 33, {}}},
+    {"one thread", {1, 1, {}}},    {"five parts on one thread", {1, 5, {}}},
+    {"two threads", {2, 2, {}}},   {"three threads, seven parts", {3, 7, {}}},
+    {"eight threads", {8, 8, {}}}, {"eight threads, 33 parts", {8, 33, {}}},
     {"the default", {}},
 };
 

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "TaskPool.h"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <set>
 #include <stdexcept>

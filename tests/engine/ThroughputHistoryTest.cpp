@@ -1,12 +1,12 @@
+#include "ThroughputHistory.h"
+
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 #include "ColdStart.h"
 #include "EngineTestSupport.h"
 #include "MonteCarlo.h"
-#include "ThroughputHistory.h"
-
-#include <limits>
-#include <vector>
 
 namespace {
 

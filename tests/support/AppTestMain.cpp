@@ -1,10 +1,10 @@
+#include "Kit/WheelRule.h"
+
 #include <QApplication>
 
 #include <cstdlib>
-
 #include <gtest/gtest.h>
 
-#include "Kit/WheelRule.h"
 #include "TestEnvironment.h"
 
 int main(int argc, char** argv)

@@ -1,16 +1,13 @@
 #pragma once
 
+#include <ostream>
+
 #include "CivilDate.h"
 #include "Histogram.h"
 #include "ThroughputHistory.h"
 
-#include <ostream>
-
 // Readable failure messages for the engine's values.
-inline void PrintTo(const CivilDate& date, std::ostream* out)
-{
-    *out << date.description();
-}
+inline void PrintTo(const CivilDate& date, std::ostream* out) { *out << date.description(); }
 
 inline void PrintTo(const PeriodWindow& window, std::ostream* out)
 {

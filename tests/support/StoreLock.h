@@ -1,12 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 // Runs `action` while another connection holds the write lock of the store
 // file at `path`, so that every save in it fails. The context under test

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 // The bytes of a file kept under tests/data, named by its path there
 // ("csv/ticket-export.csv"). A file that cannot be read fails the test.

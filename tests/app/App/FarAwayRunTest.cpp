@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QLocale>
 
 #include <clocale>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string_view>
 
 #include "ScreenshotSupport.h"

@@ -1,4 +1,8 @@
-#include <gtest/gtest.h>
+#include "App/HelpView.h"
+
+#include "App/HelpContent.h"
+#include "App/HelpTopicView.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,10 +11,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "App/HelpContent.h"
-#include "App/HelpTopicView.h"
-#include "App/HelpView.h"
-#include "Kit/ViewHelpers.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -52,12 +53,12 @@ void clickTopic(HelpView& view, const QString& id)
 
 TEST(HelpContent, ATopicFileReadsIntoSectionsOfBlocks)
 {
-    const HelpTopic topic = HelpContent::parseTopic(QStringLiteral(
-        "# Title\nid: t\nsymbol: doc\nsummary: One line.\n\n"
-        "Opening text.\n- a\n- b\n\n- c\n\n"
-        "## First\n\n"
-        "9. nine\n10. ten\n> A note.\n2026 is a year, 3.5 a number.\n"
-        "## Second\n- x\n"));
+    const HelpTopic topic =
+        HelpContent::parseTopic(QStringLiteral("# Title\nid: t\nsymbol: doc\nsummary: One line.\n\n"
+                                               "Opening text.\n- a\n- b\n\n- c\n\n"
+                                               "## First\n\n"
+                                               "9. nine\n10. ten\n> A note.\n2026 is a year, 3.5 a number.\n"
+                                               "## Second\n- x\n"));
     EXPECT_EQ(topic.title, "Title");
     EXPECT_EQ(topic.id, "t");
     EXPECT_EQ(topic.symbol, "doc");
@@ -68,18 +69,18 @@ TEST(HelpContent, ATopicFileReadsIntoSectionsOfBlocks)
     EXPECT_FALSE(opening.heading.has_value());
     ASSERT_EQ(opening.blocks.size(), 3); // a blank line ends a list
     EXPECT_EQ(opening.blocks[0].kind, HelpBlock::Kind::text);
-    EXPECT_EQ(opening.blocks[1].texts, QStringList({ "a", "b" }));
-    EXPECT_EQ(opening.blocks[2].texts, QStringList({ "c" }));
+    EXPECT_EQ(opening.blocks[1].texts, QStringList({"a", "b"}));
+    EXPECT_EQ(opening.blocks[2].texts, QStringList({"c"}));
 
     const HelpSection& first = topic.sections[1];
     EXPECT_EQ(first.heading.value_or(QString()), "First");
     ASSERT_EQ(first.blocks.size(), 3);
     EXPECT_EQ(first.blocks[0].kind, HelpBlock::Kind::steps);
-    EXPECT_EQ(first.blocks[0].texts, QStringList({ "nine", "ten" }));
+    EXPECT_EQ(first.blocks[0].texts, QStringList({"nine", "ten"}));
     EXPECT_EQ(first.blocks[1].kind, HelpBlock::Kind::note);
-    EXPECT_EQ(first.blocks[1].texts, QStringList({ "A note." }));
+    EXPECT_EQ(first.blocks[1].texts, QStringList({"A note."}));
     EXPECT_EQ(first.blocks[2].kind, HelpBlock::Kind::text);
-    EXPECT_EQ(first.blocks[2].texts, QStringList({ "2026 is a year, 3.5 a number." }));
+    EXPECT_EQ(first.blocks[2].texts, QStringList({"2026 is a year, 3.5 a number."}));
 
     EXPECT_EQ(topic.sections[2].blocks[0].kind, HelpBlock::Kind::bullets);
     EXPECT_NE(topic.sections[0].id, topic.sections[1].id);
@@ -90,8 +91,8 @@ TEST(HelpContent, ATopicFileReadsIntoSectionsOfBlocks)
 TEST(HelpContent, FifteenTopicsWithStableUniqueIdsAndAnIconEach)
 {
     const QList<HelpTopic>& topics = HelpContent::topics();
-    const QStringList expected { "start", "board", "tickets", "views", "epics", "iterations", "people", "forecast",
-        "flow", "report", "devpacks", "csv", "data", "help", "glossary" };
+    const QStringList expected{"start", "board",  "tickets",  "views", "epics", "iterations", "people",  "forecast",
+                               "flow",  "report", "devpacks", "csv",   "data",  "help",       "glossary"};
     QStringList actual;
     for (const HelpTopic& t : topics) {
         actual.append(t.id);
@@ -142,7 +143,7 @@ TEST(HelpContent, SearchWords)
     // No diacritic folding: the match is literal.
     EXPECT_TRUE(search(QString::fromUtf8("f\xc3\xb6recast")).isEmpty());
     // A word that stands only in a step item finds its topic.
-    EXPECT_EQ(search("drop-down"), QStringList { "csv" });
+    EXPECT_EQ(search("drop-down"), QStringList{"csv"});
 }
 
 TEST(HelpView, OpensOnGettingStarted)
@@ -256,13 +257,16 @@ TEST(HelpView, ClearingTheSelectionShowsChooseATopic)
 
 TEST(HelpTopicView, DrawsStepsNumberedFromOne)
 {
-    HelpTopic topic { "t", "Title", "sparkles", "Summary",
-        { { QUuid::createUuid(), QString("Steps"), { HelpBlock::steps({ "one", "two", "one" }) } } } };
+    HelpTopic topic{"t",
+                    "Title",
+                    "sparkles",
+                    "Summary",
+                    {{QUuid::createUuid(), QString("Steps"), {HelpBlock::steps({"one", "two", "one"})}}}};
     HelpTopicView view(topic);
     QStringList numbers;
     for (QWidget* w : view.findChildren<QWidget*>("stepNumber"))
         numbers.append(w->accessibleName());
-    EXPECT_EQ(numbers, (QStringList { "1", "2", "3" }));
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
 }
 
 TEST(HelpTopicView, MarkupBecomesFormattingAndNothingElse)
@@ -272,13 +276,13 @@ TEST(HelpTopicView, MarkupBecomesFormattingAndNothingElse)
         const char* html;
     };
     const Case cases[] = {
-        { "Press **Run forecast**.", "Press <b>Run forecast</b>." },
-        { "the *Tickets* sheet", "the <i>Tickets</i> sheet" },
-        { "**Archive** and *Guide*", "<b>Archive</b> and <i>Guide</i>" },
-        { "a < b & c > d", "a &lt; b &amp; c &gt; d" },
-        { "unclosed **bold and *italic", "unclosed **bold and *italic" },
-        { "5 * 3 * 2", "5 * 3 * 2" },
-        { "**a *b* c**", "<b>a <i>b</i> c</b>" },
+        {"Press **Run forecast**.", "Press <b>Run forecast</b>."},
+        {"the *Tickets* sheet", "the <i>Tickets</i> sheet"},
+        {"**Archive** and *Guide*", "<b>Archive</b> and <i>Guide</i>"},
+        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
+        {"unclosed **bold and *italic", "unclosed **bold and *italic"},
+        {"5 * 3 * 2", "5 * 3 * 2"},
+        {"**a *b* c**", "<b>a <i>b</i> c</b>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);

@@ -1,4 +1,14 @@
-#include <gtest/gtest.h>
+#include "App/MainWindow.h"
+
+#include "App/HelpView.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/BoardService.h"
+#include "Board/PeopleSheet.h"
+#include "Board/TicketDetailView.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Reports/BrandingSettingsView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,16 +19,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "Reports/BrandingSettingsView.h"
-#include "App/RootView.h"
-#include "Board/PeopleSheet.h"
-#include "App/ProjectWindow.h"
-#include "Board/TicketDetailView.h"
-#include "Board/BoardService.h"
-#include "Model/Models.h"
-#include "App/HelpView.h"
-#include "App/MainWindow.h"
-#include "Model/Persistence.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -139,11 +140,10 @@ TEST(MainWindow, TheProjectMenuHoldsTheToolbarsEntriesAndTheModes)
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
         entries << action->text() + (action->shortcut().isEmpty() ? QString() : u'\t' + action->shortcut().toString());
     }
-    EXPECT_EQ(entries,
-              QStringList({ "&People\u2026", "&Import\u2026", "E&xport tickets", "Project &setup\u2026",
-                            "&Dev packs\u2026", "&Reports\u2026", "Board\tCtrl+1", "List\tCtrl+2", "Calendar\tCtrl+3",
-                            "Roadmap\tCtrl+4", "Epics\tCtrl+5", "Iterations\tCtrl+6", "Forecast\tCtrl+7",
-                            "Flow\tCtrl+8", "Archived\tCtrl+9" }));
+    EXPECT_EQ(entries, QStringList({"&People\u2026", "&Import\u2026", "E&xport tickets", "Project &setup\u2026",
+                                    "&Dev packs\u2026", "&Reports\u2026", "Board\tCtrl+1", "List\tCtrl+2",
+                                    "Calendar\tCtrl+3", "Roadmap\tCtrl+4", "Epics\tCtrl+5", "Iterations\tCtrl+6",
+                                    "Forecast\tCtrl+7", "Flow\tCtrl+8", "Archived\tCtrl+9"}));
 
     // The entries act on the selected project's window, and the modes show which is on.
     menu->actions().at(0)->trigger();

@@ -1,4 +1,18 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+
+#include "App/RootView.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketDetailView.h"
+#include "Board/TicketDetailsSection.h"
+#include "Forecast/FlowView.h"
+#include "Forecast/ForecastView.h"
+#include "Formats/TicketXLSX.h"
+#include "Kit/CapsuleLabel.h"
+#include "Kit/ElidedLabel.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FileDocuments.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,21 +29,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Kit/CapsuleLabel.h"
-#include "Kit/ElidedLabel.h"
-#include "Kit/ErrorAlert.h"
-#include "Board/FilterBar.h"
-#include "App/ProjectWindow.h"
-#include "Forecast/FlowView.h"
-#include "Forecast/ForecastView.h"
-#include "Formats/TicketXLSX.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketDetailView.h"
-#include "Board/TicketDetailsSection.h"
-#include "App/RootView.h"
-#include "Kit/FileDocuments.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -64,16 +66,16 @@ TEST(ProjectWindow, OpensOnTheBoardWithAnEmptyFilterAndNothingOpen)
     EXPECT_EQ(window.windowTitle(), "Mobile app");
     EXPECT_EQ(window.viewMode(), ProjectViewMode::board);
     EXPECT_TRUE(window.modeButton(ProjectViewMode::board)->isChecked());
-    EXPECT_EQ(window.filter(), TicketFilter {});
+    EXPECT_EQ(window.filter(), TicketFilter{});
     EXPECT_EQ(window.selectedTicket(), nullptr);
     EXPECT_FALSE(window.errorAlert()->pending().has_value());
     ASSERT_NE(window.board(), nullptr);
-    EXPECT_EQ(columnNames(window.board()), QStringList({ "Backlog", "In Progress", "Done" }));
+    EXPECT_EQ(columnNames(window.board()), QStringList({"Backlog", "In Progress", "Done"}));
 
     QStringList toolbar;
     for (QAction* action : window.toolbar()->actions())
         toolbar << action->iconText();
-    EXPECT_EQ(toolbar, QStringList({ "People", "Import", "Export tickets", "Project setup", "Dev packs", "Reports" }));
+    EXPECT_EQ(toolbar, QStringList({"People", "Import", "Export tickets", "Project setup", "Dev packs", "Reports"}));
 }
 
 TEST(ProjectWindow, CtrlReturnRunsTheForecastWhereverTheFocusIs)
@@ -106,12 +108,12 @@ TEST(ProjectWindow, CtrlAndADigitSwitchModesAndTheFilterBarFollows)
         bool filterBar;
         bool archivedToggle;
     };
-    const std::vector<Case> cases {
-        { Qt::Key_3, ProjectViewMode::calendar, true, false },   { Qt::Key_9, ProjectViewMode::archived, true, false },
-        { Qt::Key_2, ProjectViewMode::list, true, true },        { Qt::Key_4, ProjectViewMode::roadmap, false, false },
-        { Qt::Key_5, ProjectViewMode::epics, false, false },     { Qt::Key_6, ProjectViewMode::iterations, false, false },
-        { Qt::Key_7, ProjectViewMode::forecast, false, false },  { Qt::Key_8, ProjectViewMode::flow, false, false },
-        { Qt::Key_1, ProjectViewMode::board, true, false },
+    const std::vector<Case> cases{
+        {Qt::Key_3, ProjectViewMode::calendar, true, false},  {Qt::Key_9, ProjectViewMode::archived, true, false},
+        {Qt::Key_2, ProjectViewMode::list, true, true},       {Qt::Key_4, ProjectViewMode::roadmap, false, false},
+        {Qt::Key_5, ProjectViewMode::epics, false, false},    {Qt::Key_6, ProjectViewMode::iterations, false, false},
+        {Qt::Key_7, ProjectViewMode::forecast, false, false}, {Qt::Key_8, ProjectViewMode::flow, false, false},
+        {Qt::Key_1, ProjectViewMode::board, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(title(c.mode).toStdString());
@@ -174,16 +176,16 @@ TEST(ProjectWindow, OneFilterSurvivesModeSwitchesAndNarrowsTheBoard)
     // The board follows on the next turn of the event loop, after the field drew the letters.
     EXPECT_TRUE(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()).contains("Login"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({"Pay bills"}));
 
     window.setViewMode(ProjectViewMode::forecast);
     window.setViewMode(ProjectViewMode::board);
     EXPECT_EQ(window.filter().text, "pay");
     EXPECT_EQ(window.filterBar()->searchField()->text(), "pay");
-    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({"Pay bills"}));
     // A new card that the filter hides does not appear.
     f.add("Other", f.backlog);
-    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Pay bills" }));
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({"Pay bills"}));
 }
 
 TEST(ProjectWindow, TheBoardFollowsTheProjectsColumns)
@@ -194,13 +196,13 @@ TEST(ProjectWindow, TheBoardFollowsTheProjectsColumns)
     EXPECT_EQ(board->addColumnButton()->text(), "Add column");
 
     BoardColumn* review = f.service.addColumn(*f.project, "Review", ColumnType::inProgress, 2, 2);
-    EXPECT_EQ(columnNames(board), QStringList({ "Backlog", "In Progress", "Review", "Done" }));
+    EXPECT_EQ(columnNames(board), QStringList({"Backlog", "In Progress", "Review", "Done"}));
     f.service.moveColumn(*review, 0);
     f.service.renameColumn(*review, "Checks");
-    EXPECT_EQ(columnNames(board), QStringList({ "Checks", "Backlog", "In Progress", "Done" }));
+    EXPECT_EQ(columnNames(board), QStringList({"Checks", "Backlog", "In Progress", "Done"}));
     f.service.deleteColumn(*review);
     QApplication::processEvents();
-    EXPECT_EQ(columnNames(board), QStringList({ "Backlog", "In Progress", "Done" }));
+    EXPECT_EQ(columnNames(board), QStringList({"Backlog", "In Progress", "Done"}));
 }
 
 TEST(ProjectWindow, ArrowsCarryTheFocusAcrossColumnsAndTabFollowsTheColumnsAsTheyStand)
@@ -250,8 +252,8 @@ TEST(ProjectWindow, ArrowsCarryTheFocusAcrossColumnsAndTabFollowsTheColumnsAsThe
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         reached << describe(QApplication::focusWidget());
     }
-    EXPECT_EQ(reached, QStringList({ "Review gear", "Review field", "In Progress gear", "In Progress field",
-                                     "Done gear", "card C", "Done field", "Add column" }));
+    EXPECT_EQ(reached, QStringList({"Review gear", "Review field", "In Progress gear", "In Progress field", "Done gear",
+                                    "card C", "Done field", "Add column"}));
 }
 
 TEST(ProjectWindow, ByKeyboardATicketIsAddedOpenedAndMovedToTheNextColumn)
@@ -280,7 +282,7 @@ TEST(ProjectWindow, ByKeyboardATicketIsAddedOpenedAndMovedToTheNextColumn)
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ticketEditor() == nullptr; }));
     EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.inProgress)->cards()),
-              QStringList({ "Write the release notes" }));
+              QStringList({"Write the release notes"}));
 }
 
 TEST(ProjectWindow, AProjectWithoutColumnsShowsOnlyAddColumn)
@@ -317,8 +319,8 @@ TEST(ProjectWindow, ADropRedrawsBothColumnsConcerned)
     ColumnView* backlog = shown.window.board()->columnView(f.backlog);
     ColumnView* inProgress = shown.window.board()->columnView(f.inProgress);
     EXPECT_TRUE(dropTicket(inProgress, a, freeSpace(inProgress)));
-    EXPECT_EQ(BoardFixture::titles(backlog->cards()), QStringList({ "B" }));
-    EXPECT_EQ(BoardFixture::titles(inProgress->cards()), QStringList({ "A" }));
+    EXPECT_EQ(BoardFixture::titles(backlog->cards()), QStringList({"B"}));
+    EXPECT_EQ(BoardFixture::titles(inProgress->cards()), QStringList({"A"}));
     EXPECT_EQ(backlog->wipBadge()->text(), "1");
     EXPECT_EQ(inProgress->wipBadge()->text(), "1/3");
     EXPECT_TRUE(a->startedAt().has_value());
@@ -380,7 +382,8 @@ TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
     f.service.createPerson("Maximiliane Oberndorfer-Wittgenstein", std::nullopt);
     // An iteration brings the sixth picker.
     const Instant start = Instant::now();
-    f.service.createIteration(*demo, "Iteration with a long name to pick", "", start, start.addingSeconds(14 * 86400.0));
+    f.service.createIteration(*demo, "Iteration with a long name to pick", "", start,
+                              start.addingSeconds(14 * 86400.0));
     ShownWindow shown(f, demo);
     ProjectWindow& window = shown.window;
     // Beside the sidebar of a main window 1440 pixels wide.
@@ -444,7 +447,7 @@ TEST(ProjectWindow, DeletingATicketClosesTheEditorFirstThenTheCardGoes)
     EXPECT_EQ(window.selectedTicket(), nullptr);
     EXPECT_EQ(window.board()->columnView(f.backlog)->cards().size(), 2u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.board()->columnView(f.backlog)->cards().size() == 1; }));
-    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({ "Stays" }));
+    EXPECT_EQ(BoardFixture::titles(window.board()->columnView(f.backlog)->cards()), QStringList({"Stays"}));
     EXPECT_EQ(f.backlog->activeTickets().front()->position(), 0);
 }
 
@@ -460,7 +463,7 @@ TEST(ProjectWindow, DeletingAnEpicLeavesItsTicketsOnTheBoard)
     EXPECT_EQ(shown.window.editingEpic(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.project->epics().empty(); }));
     EXPECT_EQ(ticket->epic(), nullptr);
-    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({ "Invoice" }));
+    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({"Invoice"}));
 }
 
 TEST(ProjectWindow, ADeletedProjectIsLetGo)
@@ -537,7 +540,7 @@ TEST(ProjectWindow, AnotherProjectInTheMainWindowStartsAfreshOnTheBoard)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->project(), other);
     EXPECT_EQ(second->viewMode(), ProjectViewMode::board);
-    EXPECT_EQ(second->filter(), TicketFilter {});
+    EXPECT_EQ(second->filter(), TicketFilter{});
     EXPECT_EQ(second->filterBar()->searchField()->text(), "");
 }
 
@@ -613,7 +616,7 @@ TEST(ProjectWindow, TheTopRowKeepsEveryModeLabelAndThenTheNameWhole)
     const int nameWidth = name->fontMetrics().horizontalAdvance(name->text());
     // The project window beside the sidebar: at the main window's minimum,
     // at 1024 and at 1440 pixels.
-    for (int width : { 716, 840, 1256 }) {
+    for (int width : {716, 840, 1256}) {
         SCOPED_TRACE(width);
         window.resize(width, 700);
         QApplication::processEvents();

@@ -1,4 +1,13 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/AddColumnSheet.h"
+#include "Board/ArchivedView.h"
+#include "Board/CalendarView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/FilterBar.h"
+#include "Board/PeopleSheet.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketListView.h"
+#include "Board/TicketTableSupport.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -6,17 +15,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/AddColumnSheet.h"
-#include "Board/ArchivedView.h"
-#include "Board/CalendarView.h"
-#include "Board/ColumnSettingsSheet.h"
-#include "Board/FilterBar.h"
-#include "Board/PeopleSheet.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
-#include "Board/TicketListView.h"
-#include "Board/TicketTableSupport.h"
 
 // The project window's List, Calendar and Archived modes and the sheets it
 // opens for columns and people.
@@ -50,16 +51,17 @@ TEST(ProjectWindowViews, TheFilterReachesTheListCalendarAndArchiveAndTheyOpenTic
     auto* list = qobject_cast<TicketListView*>(window.content());
     ASSERT_NE(list, nullptr);
     QTest::keyClicks(window.filterBar()->searchField(), "report");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rows() == std::vector<Ticket*> { report }; }));
-    QTest::mouseDClick(list->table()->viewport(), Qt::LeftButton, {}, cellCentre(list->table(), 0, TicketField::reference));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->rows() == std::vector<Ticket*>{report}; }));
+    QTest::mouseDClick(list->table()->viewport(), Qt::LeftButton, {},
+                       cellCentre(list->table(), 0, TicketField::reference));
     EXPECT_EQ(window.selectedTicket(), report);
 
     window.setViewMode(ProjectViewMode::archived);
     auto* archive = qobject_cast<ArchivedView*>(window.content());
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->rows(), std::vector<Ticket*> { archived });
+    EXPECT_EQ(archive->rows(), std::vector<Ticket*>{archived});
     window.setFilter({});
-    EXPECT_EQ(archive->rows(), std::vector<Ticket*> { archived });
+    EXPECT_EQ(archive->rows(), std::vector<Ticket*>{archived});
 
     window.setViewMode(ProjectViewMode::calendar);
     ASSERT_NE(qobject_cast<CalendarView*>(window.content()), nullptr);
@@ -74,11 +76,11 @@ TEST(ProjectWindowViews, TheListStartsAfreshEachTimeItIsShown)
     shown.window.setViewMode(ProjectViewMode::list);
     auto* list = qobject_cast<TicketListView*>(shown.window.content());
     clickHeader(list->table(), TicketField::markedTitle);
-    EXPECT_EQ(BoardFixture::titles(list->rows()), QStringList({ "A", "B" }));
+    EXPECT_EQ(BoardFixture::titles(list->rows()), QStringList({"A", "B"}));
     shown.window.setViewMode(ProjectViewMode::board);
     shown.window.setViewMode(ProjectViewMode::list);
     list = qobject_cast<TicketListView*>(shown.window.content());
-    EXPECT_EQ(BoardFixture::titles(list->rows()), QStringList({ "B", "A" }));
+    EXPECT_EQ(BoardFixture::titles(list->rows()), QStringList({"B", "A"}));
 }
 
 TEST(ProjectWindowViews, TheGearOpensTheColumnsSettingsAndClosingClearsIt)

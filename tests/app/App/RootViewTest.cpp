@@ -1,4 +1,14 @@
-#include <gtest/gtest.h>
+#include "App/RootView.h"
+
+#include "App/BackupController.h"
+#include "App/NewProjectSheet.h"
+#include "Backup/Backup.h"
+#include "Board/BoardService.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/FileDocuments.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,21 +25,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
-#include "App/BackupController.h"
-#include "Backup/Backup.h"
-#include "Board/BoardService.h"
-#include "Kit/ContentUnavailableView.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/FileDocuments.h"
-#include "Kit/ErrorAlert.h"
-#include "Model/Models.h"
-#include "App/NewProjectSheet.h"
-#include "Model/Persistence.h"
-#include "App/RootView.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ class RootViewTest : public ::testing::Test {
 protected:
     std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
     ModelContext& context = container->mainContext();
-    BoardService service { context };
+    BoardService service{context};
     std::unique_ptr<RootView> view;
 
     Project* addProject(const QString& name)
@@ -105,14 +105,13 @@ TEST_F(RootViewTest, EmptyStoreShowsTheEmptyStateAndTheWholeMenu)
     EXPECT_TRUE(showsEmptyState());
     EXPECT_EQ(view->emptyState()->titleLabel()->text(), "No project yet");
     EXPECT_EQ(buttonTexts(view->emptyState()),
-        QStringList({ "Start a blank project", "Load the demo project", "Restore from a backup\u2026" }));
+              QStringList({"Start a blank project", "Load the demo project", "Restore from a backup\u2026"}));
 
     QStringList entries;
     for (QAction* action : view->newProjectMenuButton()->menu()->actions())
         entries << (action->isSeparator() ? "--" : action->text());
-    EXPECT_EQ(entries,
-        QStringList({ "New project\u2026", "Load demo project", "--", "Back up everything\u2026",
-            "Restore from backup\u2026" }));
+    EXPECT_EQ(entries, QStringList({"New project\u2026", "Load demo project", "--", "Back up everything\u2026",
+                                    "Restore from backup\u2026"}));
 }
 
 TEST_F(RootViewTest, ListsByNameWithOpenCountsAndSelectsTheFirstOnShow)
@@ -121,15 +120,18 @@ TEST_F(RootViewTest, ListsByNameWithOpenCountsAndSelectsTheFirstOnShow)
     Project* alpha = addProject("alpha 10");
     addProject("alpha 9");
     auto columns = bravo->sortedColumns();
-    Ticket* open = service.createTicket(*bravo, "open", "", TicketPriority::medium, columns[0], nullptr, std::nullopt, {}, Instant::now());
-    service.createTicket(*bravo, "doing", "", TicketPriority::medium, columns[2], nullptr, std::nullopt, {}, Instant::now());
-    service.createTicket(*bravo, "done", "", TicketPriority::medium, columns[4], nullptr, std::nullopt, {}, Instant::now());
+    Ticket* open = service.createTicket(*bravo, "open", "", TicketPriority::medium, columns[0], nullptr, std::nullopt,
+                                        {}, Instant::now());
+    service.createTicket(*bravo, "doing", "", TicketPriority::medium, columns[2], nullptr, std::nullopt, {},
+                         Instant::now());
+    service.createTicket(*bravo, "done", "", TicketPriority::medium, columns[4], nullptr, std::nullopt, {},
+                         Instant::now());
     Ticket* archived = service.createTicket(*bravo, "archived", "", TicketPriority::medium, columns[0], nullptr,
-        std::nullopt, {}, Instant::now());
+                                            std::nullopt, {}, Instant::now());
     service.archive(*archived, Instant::now());
 
     show();
-    EXPECT_EQ(listedNames(), QStringList({ "alpha 9", "alpha 10", "Bravo" }));
+    EXPECT_EQ(listedNames(), QStringList({"alpha 9", "alpha 10", "Bravo"}));
     EXPECT_EQ(view->selection(), context.object<Project>(view->projects().front()->id()));
     EXPECT_EQ(shownProjectName(), "alpha 9");
     EXPECT_EQ(view->projectList()->item(2)->data(Qt::UserRole + 1).toLongLong(), 2);
@@ -145,7 +147,7 @@ TEST_F(RootViewTest, ListsByNameWithOpenCountsAndSelectsTheFirstOnShow)
     bravo->setName("aardvark");
     context.save();
     settle();
-    EXPECT_EQ(listedNames(), QStringList({ "aardvark", "alpha 9", "alpha 10" }));
+    EXPECT_EQ(listedNames(), QStringList({"aardvark", "alpha 9", "alpha 10"}));
     EXPECT_EQ(view->selection(), alpha);
     EXPECT_TRUE(view->projectList()->item(2)->isSelected());
 }
@@ -159,7 +161,7 @@ TEST_F(RootViewTest, TheDemoIsLoadedAnewAndSelectedEachTime)
     Project* first = view->selection();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->tickets().empty());
-    EXPECT_EQ(listedNames(), QStringList({ first->name() }));
+    EXPECT_EQ(listedNames(), QStringList({first->name()}));
     EXPECT_GT(view->projectList()->item(0)->data(Qt::UserRole + 1).toLongLong(), 0);
 
     Project* other = addProject("Aardvark");
@@ -209,7 +211,7 @@ TEST_F(RootViewTest, NewProjectSheetCreatesAndSelectsOrShowsTheRefusal)
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->createButton()->isEnabled());
-    for (const QString blank : { " ", "\t \t", "\u00a0" }) {
+    for (const QString blank : {" ", "\t \t", "\u00a0"}) {
         sheet->nameField()->setText(blank);
         EXPECT_FALSE(sheet->createButton()->isEnabled()) << blank.toStdString();
         QTest::keyClick(sheet->nameField(), Qt::Key_Return);
@@ -234,7 +236,7 @@ TEST_F(RootViewTest, NewProjectSheetCreatesAndSelectsOrShowsTheRefusal)
     EXPECT_EQ(view->selection()->name(), "Website relaunch");
     EXPECT_EQ(view->selection()->key(), "WEBSIT");
     EXPECT_EQ(view->selection()->columns().size(), 5);
-    EXPECT_EQ(listedNames(), QStringList({ "Existing", "Website relaunch" }));
+    EXPECT_EQ(listedNames(), QStringList({"Existing", "Website relaunch"}));
     EXPECT_TRUE(view->projectList()->item(1)->isSelected());
 }
 
@@ -244,8 +246,8 @@ TEST_F(RootViewTest, APrefixIsPassedOnAsTyped)
     struct Case {
         QString name, prefix, key;
     };
-    for (const Case& c : { Case { "Forecasts", "frc-1", "FRC1" }, Case { "Letters", "ab cd ef gh", "ABCDEF" },
-             Case { "Spaces", "   ", "TKT" }, Case { "Ops", "", "OPS" }, Case { "%%%", "", "TKT" } }) {
+    for (const Case& c : {Case{"Forecasts", "frc-1", "FRC1"}, Case{"Letters", "ab cd ef gh", "ABCDEF"},
+                          Case{"Spaces", "   ", "TKT"}, Case{"Ops", "", "OPS"}, Case{"%%%", "", "TKT"}}) {
         NewProjectSheet* sheet = openSheet();
         sheet->nameField()->setText(c.name);
         sheet->prefixField()->setText(c.prefix);
@@ -296,7 +298,7 @@ TEST_F(RootViewTest, DeletingClearsTheSelectionAndSelectsTheFirstByName)
 
     // Deleting another project than the one shown still lands on the first.
     pressDelete(*bravo);
-    EXPECT_EQ(listedNames(), QStringList({ "Alpha", "Charlie" }));
+    EXPECT_EQ(listedNames(), QStringList({"Alpha", "Charlie"}));
     EXPECT_EQ(view->selection(), alpha);
 
     pressDelete(*alpha);
@@ -417,18 +419,19 @@ TEST_F(RootViewTest, BackupNameIsTheLocalDayInPlainDigits)
     const QDateTime justAfterMidnight(QDate(2027, 1, 1), QTime(0, 5), Qt::LocalTime);
     EXPECT_EQ(BackupController::backupFileName(justAfterMidnight), "vendrimo-backup-2027-01-01");
     const QDateTime utc(QDate(2026, 10, 31), QTime(12, 0), Qt::UTC);
-    EXPECT_EQ(BackupController::backupFileName(utc), "vendrimo-backup-" + utc.toLocalTime().date().toString(Qt::ISODate));
+    EXPECT_EQ(BackupController::backupFileName(utc),
+              "vendrimo-backup-" + utc.toLocalTime().date().toString(Qt::ISODate));
 }
 
 TEST_F(RootViewTest, RestoreSummaryReadsTheSameForAnyNumbers)
 {
     EXPECT_EQ(BackupController::restoreSummary(2, 57, 3, 1),
-        "Added 2 project(s) with 57 tickets and 3 saved forecasts. Nothing existing was changed. "
-        "1 minor problem(s) were skipped.");
+              "Added 2 project(s) with 57 tickets and 3 saved forecasts. Nothing existing was changed. "
+              "1 minor problem(s) were skipped.");
     EXPECT_EQ(BackupController::restoreSummary(0, 0, 0, 0),
-        "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
+              "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
     EXPECT_EQ(BackupController::restoreSummary(1, 12345, 0, 0),
-        "Added 1 project(s) with 12345 tickets and 0 saved forecasts. Nothing existing was changed.");
+              "Added 1 project(s) with 12345 tickets and 0 saved forecasts. Nothing existing was changed.");
 }
 
 TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
@@ -437,7 +440,7 @@ TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
     Project* project = addProject("Atlas");
     for (int i = 0; i < 3; ++i)
         service.createTicket(*project, QString("T%1").arg(i), "", TicketPriority::medium, nullptr, nullptr,
-            std::nullopt, {}, Instant::now());
+                             std::nullopt, {}, Instant::now());
     show();
 
     view->startBackup();
@@ -464,16 +467,16 @@ TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), "Backup restored");
     EXPECT_EQ(alert->informativeText(),
-        "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
+              "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
     alert->button(QMessageBox::Ok)->click();
     settle();
-    EXPECT_EQ(listedNames(), QStringList({ "Atlas", "Atlas (restored)" }));
+    EXPECT_EQ(listedNames(), QStringList({"Atlas", "Atlas (restored)"}));
     EXPECT_EQ(view->selection(), project);
 
     view->restoreFrom(path);
     settle();
     EXPECT_EQ(view->restoreAlert()->informativeText(),
-        "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
+              "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
     EXPECT_EQ(context.count<Project>(), 3);
     EXPECT_EQ(view->selection(), project);
 }
@@ -491,12 +494,13 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
         qint64 size; // grown as a sparse file when set
         QString sentence;
     };
-    const QList<Case> cases {
-        { "other.json", R"({"format": "something-else", "version": 1})", 0, "This file is not a Vendrimo backup." },
-        { "broken.json", "{not json", 0, "This file is not a Vendrimo backup." },
-        { "newer.json", newer, 0, "This backup was made by a newer version of Vendrimo (format 99). Update the app to restore it." },
-        { "huge.json", "{", BackupController::maximumBackupBytes + 1,
-            "This file is larger than 512 MB, more than a Vendrimo backup can be." },
+    const QList<Case> cases{
+        {"other.json", R"({"format": "something-else", "version": 1})", 0, "This file is not a Vendrimo backup."},
+        {"broken.json", "{not json", 0, "This file is not a Vendrimo backup."},
+        {"newer.json", newer, 0,
+         "This backup was made by a newer version of Vendrimo (format 99). Update the app to restore it."},
+        {"huge.json", "{", BackupController::maximumBackupBytes + 1,
+         "This file is larger than 512 MB, more than a Vendrimo backup can be."},
     };
     for (const Case& c : cases) {
         QFile file(dir.filePath(c.name));

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "App/MainWindow.h"
+#include "App/RootView.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,9 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "App/MainWindow.h"
-#include "App/RootView.h"
-#include "Kit/ErrorAlert.h"
+#include <gtest/gtest.h>
+
 #include "StoreFixture.h"
 
 // What the windows of the shell do when a save or a file write fails under
@@ -136,7 +137,8 @@ TEST(SaveFailures, TheDeleteConfirmationDeletesOnlyOnItsButton)
         const char* name;
         Qt::Key key;
     };
-    for (const Case& c : { Case{"Return", Qt::Key_Return}, Case{"Enter", Qt::Key_Enter}, Case{"Escape", Qt::Key_Escape} }) {
+    for (const Case& c :
+         {Case{"Return", Qt::Key_Return}, Case{"Enter", Qt::Key_Enter}, Case{"Escape", Qt::Key_Escape}}) {
         SCOPED_TRACE(c.name);
         StoreFixture f;
         ShownRoot shown(f.context);

@@ -1,35 +1,36 @@
-#include <gtest/gtest.h>
+#include "App/HelpContent.h"
+#include "App/HelpView.h"
+#include "App/MainWindow.h"
+#include "App/NewProjectSheet.h"
+#include "App/RootView.h"
+#include "Board/BoardService.h"
+#include "Kit/Appearance.h"
+#include "Kit/AssigneeBadge.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Reports/BrandingSettingsView.h"
+#include "Reports/BrandingStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QMessageBox>
-#include <QToolButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
-#include "Kit/Appearance.h"
-#include "Kit/AssigneeBadge.h"
-#include "Board/BoardService.h"
-#include "App/MainWindow.h"
-#include "Model/Models.h"
-#include "App/NewProjectSheet.h"
-#include "Model/Persistence.h"
-#include "App/RootView.h"
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
-#include "Reports/BrandingSettingsView.h"
-#include "Reports/BrandingStore.h"
-#include "Kit/ErrorAlert.h"
-#include "App/HelpContent.h"
-#include "App/HelpView.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(Screenshots, HelpWindow)
     HelpWindow window;
     window.show();
     saveShot(&window, "help-start");
-    for (const QString id : { "board", "csv", "glossary", "forecast" }) {
+    for (const QString id : {"board", "csv", "glossary", "forecast"}) {
         auto* list = window.view()->topicList();
         for (int i = 0; i < list->count(); ++i) {
             if (list->item(i)->data(Qt::UserRole).toString() == id)
@@ -124,7 +125,11 @@ TEST_F(Screenshots, Icons)
     QStringList symbols;
     for (const HelpTopic& topic : HelpContent::topics())
         symbols.append(topic.symbol);
-    symbols << "lightbulb" << "magnifyingglass" << "exclamationmark.triangle" << "gearshape" << "photo";
+    symbols << "lightbulb"
+            << "magnifyingglass"
+            << "exclamationmark.triangle"
+            << "gearshape"
+            << "photo";
     QImage sheet(symbols.size() * 56 + 16, 140, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
@@ -156,10 +161,12 @@ TEST_F(Screenshots, MainWindow)
     QApplication::processEvents();
 
     BoardService service(context);
-    for (const char* name : { "Mobile app 2.0", "Data platform", "Customer portal with a very long name indeed", "R&D <b>lab</b>" }) {
+    for (const char* name :
+         {"Mobile app 2.0", "Data platform", "Customer portal with a very long name indeed", "R&D <b>lab</b>"}) {
         Project* p = service.createProject(name, std::nullopt, Instant::now(), ColumnTemplate::standard());
         for (int i = 0; i < int(qstrlen(name)) % 7; ++i)
-            service.createTicket(*p, "t", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, Instant::now());
+            service.createTicket(*p, "t", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {},
+                                 Instant::now());
     }
     QApplication::processEvents();
     saveShot(&window, "main-projects");
@@ -193,7 +200,7 @@ TEST_F(Screenshots, AssigneeBadges)
     QWidget strip;
     strip.setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(&strip);
-    for (const char* name : { "Ada Lovelace", "grace hopper", "Linus", "Margaret Heafield Hamilton", "Émile Zola", "" })
+    for (const char* name : {"Ada Lovelace", "grace hopper", "Linus", "Margaret Heafield Hamilton", "Émile Zola", ""})
         layout->addWidget(new AssigneeBadge(*context.insert(std::make_unique<Person>(name, std::nullopt))));
     strip.show();
     saveShot(&strip, "assignee-badges");

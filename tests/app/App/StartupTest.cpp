@@ -1,4 +1,11 @@
-#include <gtest/gtest.h>
+#include "App/ForecastApp.h"
+#include "App/MainWindow.h"
+#include "App/MaximiseOnLaunch.h"
+#include "App/RootView.h"
+#include "App/SingleInstance.h"
+#include "Board/BoardService.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,19 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
 #include <memory>
-
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "Board/BoardService.h"
-#include "Kit/ContentUnavailableView.h"
-#include "App/ForecastApp.h"
-#include "App/MainWindow.h"
-#include "App/MaximiseOnLaunch.h"
-#include "Model/Persistence.h"
-#include "App/RootView.h"
-#include "App/SingleInstance.h"
 
 namespace {
 
@@ -157,8 +155,8 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
         const char* blocker; // a file put where the store or its folder belongs
         const char* reason;
     };
-    for (const Case& c : { Case { "no folder", "Vendrimo", "The folder for the database could not be created" },
-             Case { "not a database", "Vendrimo/Vendrimo.store", "The file is not a Vendrimo database." } }) {
+    for (const Case& c : {Case{"no folder", "Vendrimo", "The folder for the database could not be created"},
+                          Case{"not a database", "Vendrimo/Vendrimo.store", "The file is not a Vendrimo database."}}) {
         QTemporaryDir home;
         QDir(home.path()).mkpath(QFileInfo(home.filePath(c.blocker)).path());
         QFile blocker(home.filePath(c.blocker));
@@ -169,7 +167,8 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
         const ProgramRun run = runApplication(home.path(), 10000);
         ASSERT_TRUE(run.finished) << c.what;
         EXPECT_NE(run.exitCode, 0) << c.what;
-        EXPECT_TRUE(run.standardError.startsWith("The database could not be opened: ")) << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.startsWith("The database could not be opened: "))
+            << run.standardError.toStdString();
         EXPECT_TRUE(run.standardError.contains(c.reason)) << run.standardError.toStdString();
     }
 }
@@ -188,7 +187,7 @@ TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
         mode_t storeMode;
         bool folderNamed;
     };
-    for (const Case c : { Case { 0500, 0400, true }, Case { 0700, 0400, false } }) {
+    for (const Case c : {Case{0500, 0400, true}, Case{0700, 0400, false}}) {
         // Under /tmp, where another user may enter.
         QTemporaryDir base(QStringLiteral("/tmp/vendrimo-readonly-XXXXXX"));
         ASSERT_TRUE(base.isValid());
@@ -199,7 +198,7 @@ TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
             BoardService(container->mainContext())
                 .createProject("Kept", std::nullopt, Instant::now(), ColumnTemplate::standard());
         }
-        for (const char* sub : { "home", "home/config", "home/cache", "home/runtime" })
+        for (const char* sub : {"home", "home/config", "home/cache", "home/runtime"})
             ASSERT_TRUE(QDir().mkpath(base.filePath(sub)));
         ::chmod(QFile::encodeName(base.path()).constData(), 0755);
         ::chmod(QFile::encodeName(base.filePath("home/runtime")).constData(), 0700);
@@ -221,7 +220,7 @@ TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(environment);
         if (root)
-            process.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "--", VENDRIMO_EXECUTABLE });
+            process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", VENDRIMO_EXECUTABLE});
         else
             process.start(VENDRIMO_EXECUTABLE, {});
         ASSERT_TRUE(process.waitForFinished(15000)) << "a read-only store was opened";

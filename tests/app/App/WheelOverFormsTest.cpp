@@ -1,4 +1,13 @@
-#include <gtest/gtest.h>
+#include "Board/AddColumnSheet.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/DemoProject.h"
+#include "Board/FilterBar.h"
+#include "Forecast/ForecastView.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/MilestoneSheet.h"
+#include "Reports/ReportsSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,19 +18,10 @@
 #include <QTest>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
-#include "Board/AddColumnSheet.h"
-#include "Board/ColumnSettingsSheet.h"
-#include "Board/DemoProject.h"
-#include "Board/FilterBar.h"
 #include "FakeReportMaker.h"
-#include "Forecast/ForecastView.h"
-#include "Planning/EpicDetailSheet.h"
-#include "Planning/IterationCloseSheet.h"
-#include "Planning/IterationFormSheet.h"
-#include "Planning/MilestoneSheet.h"
-#include "Reports/ReportsSheet.h"
 #include "TicketEditorFixture.h"
 #include "WheelSupport.h"
 
@@ -36,7 +36,7 @@ namespace {
 struct DemoFixture {
     std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
     ModelContext& context = container->mainContext();
-    BoardService service { context };
+    BoardService service{context};
     Instant now = Instant::now();
     Project* project = DemoProject::build(service, now);
     Iteration* iteration = [this] {
@@ -150,22 +150,22 @@ TEST(WheelOverForms, EverySheetKeepsItsFields)
         int controls;
     };
     const Case cases[] = {
-        { "column settings", [&] { return new ColumnSettingsSheet(f.context, *f.project->sortedColumns()[2]); }, 1 },
-        { "add column", [&] { return new AddColumnSheet(f.context, *f.project); }, 1 },
-        { "milestone", [&] { return new MilestoneSheet(f.context, *f.project, f.milestone, [](Milestone&) {}); }, 2 },
-        { "new iteration", [&] { return new IterationFormSheet(f.context, *f.project, nullptr, {}); }, 2 },
-        { "close iteration", [&] { return new IterationCloseSheet(f.context, *f.project, *f.iteration); }, 1 },
-        { "epic", [&] { return new EpicDetailSheet(f.context, *f.project->epics().at(0), {}); }, 2 },
-        { "reports",
-          [&] {
-              auto* sheet = new ReportsSheet(f.context, *f.project, nullptr, reports.maker());
-              // The kind that asks for a period.
-              const auto found = sheet->kindList()->findItems(title(ReportKind::completed), Qt::MatchExactly);
-              if (!found.isEmpty())
-                  sheet->kindList()->setCurrentItem(found.front());
-              return sheet;
-          },
-          2 },
+        {"column settings", [&] { return new ColumnSettingsSheet(f.context, *f.project->sortedColumns()[2]); }, 1},
+        {"add column", [&] { return new AddColumnSheet(f.context, *f.project); }, 1},
+        {"milestone", [&] { return new MilestoneSheet(f.context, *f.project, f.milestone, [](Milestone&) {}); }, 2},
+        {"new iteration", [&] { return new IterationFormSheet(f.context, *f.project, nullptr, {}); }, 2},
+        {"close iteration", [&] { return new IterationCloseSheet(f.context, *f.project, *f.iteration); }, 1},
+        {"epic", [&] { return new EpicDetailSheet(f.context, *f.project->epics().at(0), {}); }, 2},
+        {"reports",
+         [&] {
+             auto* sheet = new ReportsSheet(f.context, *f.project, nullptr, reports.maker());
+             // The kind that asks for a period.
+             const auto found = sheet->kindList()->findItems(title(ReportKind::completed), Qt::MatchExactly);
+             if (!found.isEmpty())
+                 sheet->kindList()->setCurrentItem(found.front());
+             return sheet;
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "Board/ArchivedView.h"
+
+#include "Board/TicketTableDelegate.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/ArchivedView.h"
-#include "Board/TicketTableDelegate.h"
-#include "Kit/ContentUnavailableView.h"
-#include "Kit/ErrorAlert.h"
 #include "TicketTableSupport.h"
 
 namespace {
@@ -33,7 +35,8 @@ void archiveInOrder(BoardFixture& f, const std::vector<Ticket*>& tickets)
 
 void clickRestore(ShownArchive& shown, int row)
 {
-    const QModelIndex index = shown.table()->ticketModel()->index(row, shown.table()->ticketModel()->column(TicketField::restore));
+    const QModelIndex index =
+        shown.table()->ticketModel()->index(row, shown.table()->ticketModel()->column(TicketField::restore));
     const QRect button = TicketTableDelegate::partRect(index, shown.table()->visualRect(index),
                                                        TicketTableDelegate::Part::restoreButton);
     QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, {}, button.center());
@@ -54,13 +57,14 @@ TEST(ArchivedView, EmptyStatesSayWhetherTheFilterHidesTickets)
         EXPECT_EQ(shown.view.footer()->text(), "0 archived tickets. Double-click to open one.");
     }
     // The List's toggle alone makes the filter active, too.
-    for (const auto& narrow : { std::function<void(TicketFilter&)>([](TicketFilter& t) { t.text = "nothing like it"; }),
-                                std::function<void(TicketFilter&)>([](TicketFilter& t) { t.includeArchived = true; }) }) {
+    for (const auto& narrow : {std::function<void(TicketFilter&)>([](TicketFilter& t) { t.text = "nothing like it"; }),
+                               std::function<void(TicketFilter&)>([](TicketFilter& t) { t.includeArchived = true; })}) {
         TicketFilter filter;
         narrow(filter);
         ShownArchive shown(f, filter);
         EXPECT_EQ(shown.view.emptyState()->titleLabel()->text(), "No archived tickets match");
-        EXPECT_EQ(shown.view.emptyState()->descriptionLabel()->text(), "Clear the filters to see every archived ticket.");
+        EXPECT_EQ(shown.view.emptyState()->descriptionLabel()->text(),
+                  "Clear the filters to see every archived ticket.");
     }
 }
 
@@ -85,17 +89,17 @@ TEST(ArchivedView, NewestArchiveFirstThenHeadersSort)
     for (int i = 0; i < 10; ++i)
         tickets.push_back(f.add(QStringLiteral("Ticket %1").arg(i + 1), i % 2 ? f.done : f.backlog));
     Ticket* orphan = f.add("No column");
-    archiveInOrder(f, { tickets[1], tickets[9], tickets[4], orphan });
+    archiveInOrder(f, {tickets[1], tickets[9], tickets[4], orphan});
     orphan->setColumn(nullptr);
     f.context.save();
     ShownArchive shown(f);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { orphan, tickets[4], tickets[9], tickets[1] }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{orphan, tickets[4], tickets[9], tickets[1]}));
 
     clickHeader(shown.table(), TicketField::reference);
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::reference), QStringList({ "MOB-2", "MOB-5", "MOB-10", "MOB-11" }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::reference), QStringList({"MOB-2", "MOB-5", "MOB-10", "MOB-11"}));
     // Without a column: empty cell, position 0, with the first column's tickets.
     clickHeader(shown.table(), TicketField::wasIn);
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::wasIn), QStringList({ "Backlog", "", "Done", "Done" }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::wasIn), QStringList({"Backlog", "", "Done", "Done"}));
 }
 
 TEST(ArchivedView, RestoreByButtonPutsTheTicketLastInItsColumn)
@@ -106,7 +110,7 @@ TEST(ArchivedView, RestoreByButtonPutsTheTicketLastInItsColumn)
     f.add("Third");
     f.service.archive(*archived, f.now);
     ShownArchive shown(f);
-    shown.table()->selectIds({ archived->id() });
+    shown.table()->selectIds({archived->id()});
     clickRestore(shown, 0);
     EXPECT_FALSE(archived->isArchived());
     EXPECT_TRUE(shown.view.rows().empty());
@@ -123,9 +127,9 @@ TEST(ArchivedView, RestoreFromTheMenuRestoresEverySelectedRow)
         tickets.push_back(f.add(QStringLiteral("T%1").arg(i)));
     archiveInOrder(f, tickets);
     ShownArchive shown(f);
-    shown.table()->selectIds({ tickets[0]->id(), tickets[2]->id(), tickets[3]->id() });
+    shown.table()->selectIds({tickets[0]->id(), tickets[2]->id(), tickets[3]->id()});
     shown.view.restoreAction()->trigger();
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { tickets[1] }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{tickets[1]}));
     EXPECT_FALSE(tickets[0]->isArchived());
     EXPECT_FALSE(tickets[3]->isArchived());
     // Identifiers that lost their row select nothing; the one left is not selected.
@@ -139,17 +143,17 @@ TEST(ArchivedView, AFilterNarrowsTheArchiveAndDoubleClickOpensAnArchivedTicket)
     Ticket* hers = f.add("Hers");
     Ticket* other = f.add("Other");
     f.service.setAssignee(*hers, ann);
-    archiveInOrder(f, { hers, other });
+    archiveInOrder(f, {hers, other});
     TicketFilter filter;
     filter.assigneeID = ann->id();
     ShownArchive shown(f, filter);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { hers }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{hers}));
     shown.view.setFilter({});
     EXPECT_EQ(shown.view.rows().size(), 2u);
 
     std::vector<Ticket*> opened;
     QObject::connect(&shown.view, &ArchivedView::openRequested, [&](Ticket* t) { opened.push_back(t); });
     QTest::mouseDClick(shown.table()->viewport(), Qt::LeftButton, {}, cellCentre(shown.table(), 1, TicketField::title));
-    EXPECT_EQ(opened, std::vector<Ticket*> { hers });
+    EXPECT_EQ(opened, std::vector<Ticket*>{hers});
     EXPECT_TRUE(hers->isArchived());
 }

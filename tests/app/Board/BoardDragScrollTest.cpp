@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Kit/DragAutoScroll.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -6,11 +8,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
 #include "SecondRun.h"
-#include "Kit/DragAutoScroll.h"
 
 // A card held near a side of the board scrolls it, so that a column off the
 // screen can be reached by drag at any window size; near the top or bottom of
@@ -29,7 +30,7 @@ struct WideBoard {
         window->resize(size);
         window->show();
         QApplication::processEvents();
-        mime.reset(TicketDragItem{ tickets.front()->id() }.toMimeData());
+        mime.reset(TicketDragItem{tickets.front()->id()}.toMimeData());
     }
     BoardContent* board() const { return window->board(); }
     QScrollBar* bar() const { return board()->horizontalScrollBar(); }
@@ -74,7 +75,7 @@ const char* innerMarker = "VENDRIMO_REAL_DRAG_SCROLL";
 
 TEST(BoardDragScroll, AHeldDragNearTheRightScrollsOnWithoutMovesUntilTheEnd)
 {
-    for (const QSize size : { QSize(1440, 900), QSize(1024, 700), QSize(700, 500) }) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(700, 500)}) {
         WideBoard wide(size);
         ASSERT_GT(wide.bar()->maximum(), 0) << "eight columns fit " << size.width();
         const QPoint nearRight(wide.board()->viewport()->width() - 12, wide.board()->viewport()->height() / 2);
@@ -186,7 +187,7 @@ TEST(BoardDragScroll, Inner)
 {
     if (!qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "the second process of BoardDragScroll";
-    for (const QSize size : { QSize(1440, 900), QSize(1024, 700), QSize(700, 500) }) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(700, 500)}) {
         WideBoard wide(size);
         ColumnView* from = wide.board()->columnView(wide.f.backlog);
         ColumnView* far = wide.board()->columnViews().back();

@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/ProjectWindowBoard.h"
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
 #include "SecondRun.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
 
 // A card dragged with the mouse from one column onto a card of another, through
 // the platform's own drag and drop. The offscreen platform of the other view
@@ -62,8 +63,8 @@ TEST(RealDrag, Inner)
     EXPECT_TRUE(outlined);
     EXPECT_FALSE(to->isDropTargeted());
     EXPECT_EQ(a->column(), f.inProgress);
-    EXPECT_EQ(BoardFixture::titles(f.inProgress->activeTickets()), QStringList({ "B", "A", "C" }));
-    EXPECT_EQ(BoardFixture::titles(to->cards()), QStringList({ "B", "A", "C" }));
+    EXPECT_EQ(BoardFixture::titles(f.inProgress->activeTickets()), QStringList({"B", "A", "C"}));
+    EXPECT_EQ(BoardFixture::titles(to->cards()), QStringList({"B", "A", "C"}));
     EXPECT_TRUE(from->cards().empty());
     (void)b;
 }

@@ -1,4 +1,8 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/ColumnView.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,12 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Board/ColumnView.h"
-#include "Board/FilterBar.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Kit/ErrorAlert.h"
 #include "StoreFixture.h"
 
 // What the project window does when a save or a file write fails under it,
@@ -54,8 +55,7 @@ TEST(BoardSaveFailures, ATicketWhoseDeletionCannotBeSavedStaysOnTheBoard)
     EXPECT_TRUE(saysTheChangesWereNotSaved(shown.window.errorAlert()));
     EXPECT_EQ(f.project->tickets().size(), 1);
     QApplication::processEvents();
-    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.column(0))->cards()),
-              QStringList({"Survivor"}));
+    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.column(0))->cards()), QStringList({"Survivor"}));
 }
 
 TEST(BoardSaveFailures, AnEpicWhoseDeletionCannotBeSavedKeepsItsTickets)

@@ -1,4 +1,12 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnView.h"
+#include "Board/DemoProject.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
+#include "Kit/Appearance.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,16 +15,9 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "Kit/Appearance.h"
-#include "Board/BoardService.h"
-#include "Board/ColumnView.h"
-#include "Board/DemoProject.h"
-#include "Board/FilterBar.h"
-#include "Model/Persistence.h"
-#include "App/ProjectWindow.h"
-#include "Board/ProjectWindowBoard.h"
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
-#include "Board/TicketCard.h"
 
 // Pictures of the project window on the demo project.
 

@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
+#include "Board/CalendarView.h"
+
+#include "Kit/ViewHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/CalendarView.h"
-#include "Kit/ViewHelpers.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ struct ShownCalendar {
     ShownCalendar(BoardFixture& f, Instant now, Qt::DayOfWeek first = Qt::Monday, const TicketFilter& filter = {})
         : view(f.context, *f.project, filter)
     {
-        view.setCalendar({ berlin, first });
+        view.setCalendar({berlin, first});
         view.setClock(Clock::fixed(now));
         view.resize(1200, 800);
         view.show();
@@ -59,16 +61,18 @@ TEST(CalendarView, GridsFollowTheFirstWeekday)
     struct Grid {
         Qt::DayOfWeek first;
         int year, month;
-        struct { int year, month, day; } start;
+        struct {
+            int year, month, day;
+        } start;
         int cells;
     };
     const Grid grids[] = {
-        { Qt::Monday, 2021, 2, { 2021, 2, 1 }, 28 },   { Qt::Monday, 2026, 2, { 2026, 1, 26 }, 35 },
-        { Qt::Monday, 2026, 3, { 2026, 2, 23 }, 42 },  { Qt::Monday, 2026, 8, { 2026, 7, 27 }, 42 },
-        { Qt::Monday, 2024, 2, { 2024, 1, 29 }, 35 },  { Qt::Monday, 2026, 11, { 2026, 10, 26 }, 42 },
-        { Qt::Sunday, 2021, 2, { 2021, 1, 31 }, 35 },  { Qt::Sunday, 2026, 2, { 2026, 2, 1 }, 28 },
-        { Qt::Sunday, 2026, 3, { 2026, 3, 1 }, 35 },   { Qt::Sunday, 2026, 8, { 2026, 7, 26 }, 42 },
-        { Qt::Sunday, 2024, 2, { 2024, 1, 28 }, 35 },  { Qt::Sunday, 2026, 11, { 2026, 11, 1 }, 35 },
+        {Qt::Monday, 2021, 2, {2021, 2, 1}, 28},  {Qt::Monday, 2026, 2, {2026, 1, 26}, 35},
+        {Qt::Monday, 2026, 3, {2026, 2, 23}, 42}, {Qt::Monday, 2026, 8, {2026, 7, 27}, 42},
+        {Qt::Monday, 2024, 2, {2024, 1, 29}, 35}, {Qt::Monday, 2026, 11, {2026, 10, 26}, 42},
+        {Qt::Sunday, 2021, 2, {2021, 1, 31}, 35}, {Qt::Sunday, 2026, 2, {2026, 2, 1}, 28},
+        {Qt::Sunday, 2026, 3, {2026, 3, 1}, 35},  {Qt::Sunday, 2026, 8, {2026, 7, 26}, 42},
+        {Qt::Sunday, 2024, 2, {2024, 1, 28}, 35}, {Qt::Sunday, 2026, 11, {2026, 11, 1}, 35},
     };
     EnglishLocale english;
     BoardFixture f;
@@ -81,8 +85,8 @@ TEST(CalendarView, GridsFollowTheFirstWeekday)
         EXPECT_EQ(inMonth, QDate(grid.year, grid.month, 1).daysInMonth());
         EXPECT_EQ(shown.view.weekdayTexts().front(), grid.first == Qt::Monday ? "Mon" : "Sun");
     }
-    EXPECT_EQ(CalendarView::weekdaySymbols({ berlin, Qt::Monday }, QLocale(QLocale::English)),
-              QStringList({ "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun" }));
+    EXPECT_EQ(CalendarView::weekdaySymbols({berlin, Qt::Monday}, QLocale(QLocale::English)),
+              QStringList({"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
 }
 
 TEST(CalendarView, SteppingFromAMonthsLastDayKeepsTheShorterMonthsLastDay)
@@ -92,10 +96,10 @@ TEST(CalendarView, SteppingFromAMonthsLastDayKeepsTheShorterMonthsLastDay)
     ShownCalendar shown(f, at(2026, 1, 31));
     EXPECT_EQ(shown.view.titleLabel()->text(), "January 2026");
     QTest::mouseClick(shown.view.nextButton(), Qt::LeftButton);
-    EXPECT_EQ(UserCalendar({ berlin, Qt::Monday }).dayOf(shown.view.monthAnchor()), QDate(2026, 2, 28));
+    EXPECT_EQ(UserCalendar({berlin, Qt::Monday}).dayOf(shown.view.monthAnchor()), QDate(2026, 2, 28));
     EXPECT_EQ(shown.view.titleLabel()->text(), "February 2026");
     shown.view.step(1);
-    EXPECT_EQ(UserCalendar({ berlin, Qt::Monday }).dayOf(shown.view.monthAnchor()), QDate(2026, 3, 28));
+    EXPECT_EQ(UserCalendar({berlin, Qt::Monday}).dayOf(shown.view.monthAnchor()), QDate(2026, 3, 28));
     shown.view.step(-14);
     EXPECT_EQ(shown.view.titleLabel()->text(), "January 2025");
     QTest::mouseClick(shown.view.todayButton(), Qt::LeftButton);
@@ -103,9 +107,9 @@ TEST(CalendarView, SteppingFromAMonthsLastDayKeepsTheShorterMonthsLastDay)
 
     ShownCalendar leap(f, at(2024, 1, 31));
     QTest::mouseClick(leap.view.nextButton(), Qt::LeftButton);
-    EXPECT_EQ(UserCalendar({ berlin, Qt::Monday }).dayOf(leap.view.monthAnchor()), QDate(2024, 2, 29));
+    EXPECT_EQ(UserCalendar({berlin, Qt::Monday}).dayOf(leap.view.monthAnchor()), QDate(2024, 2, 29));
     QTest::mouseClick(leap.view.previousButton(), Qt::LeftButton);
-    EXPECT_EQ(UserCalendar({ berlin, Qt::Monday }).dayOf(leap.view.monthAnchor()), QDate(2024, 1, 29));
+    EXPECT_EQ(UserCalendar({berlin, Qt::Monday}).dayOf(leap.view.monthAnchor()), QDate(2024, 1, 29));
 }
 
 TEST(CalendarView, ADayListsEpicDuesThenStartsThenTicketsByIdentifierAndCountsTheRest)
@@ -117,7 +121,7 @@ TEST(CalendarView, ADayListsEpicDuesThenStartsThenTicketsByIdentifierAndCountsTh
     std::vector<Ticket*> tickets;
     for (int i = 0; i < 3; ++i)
         tickets.push_back(due(f, QStringLiteral("Ticket %1").arg(i), day.addingSeconds(3600.0 * (3 - i))));
-    const UserCalendar calendar { berlin, Qt::Monday };
+    const UserCalendar calendar{berlin, Qt::Monday};
 
     const auto items = CalendarView::itemsByDay(*f.project, {}, calendar);
     ASSERT_EQ(items.size(), 1u);
@@ -135,7 +139,7 @@ TEST(CalendarView, ADayListsEpicDuesThenStartsThenTicketsByIdentifierAndCountsTh
     ShownCalendar shown(f, at(2026, 10, 1));
     CalendarDayCell* cell = shown.view.cell(QDate(2026, 10, 14));
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(pillTexts(cell), QStringList({ "Launch", "Starts: Launch", tickets[0]->title() }));
+    EXPECT_EQ(pillTexts(cell), QStringList({"Launch", "Starts: Launch", tickets[0]->title()}));
     EXPECT_EQ(cell->pills()[0].help, "Milestone: Launch");
     EXPECT_EQ(cell->pills()[1].help, "Epic starts: Launch");
     EXPECT_EQ(cell->pills()[2].help, tickets[0]->referenceCode() + "  " + tickets[0]->title());
@@ -156,7 +160,7 @@ TEST(CalendarView, DuesLandOnTheirLocalDayAndUndatedTicketsNowhere)
     due(f, "Early", at(2026, 10, 15, 0, 0));
     f.add("Undated");
     f.service.createEpic(*f.project, "No dates", std::nullopt, std::nullopt);
-    const auto items = CalendarView::itemsByDay(*f.project, {}, { berlin, Qt::Monday });
+    const auto items = CalendarView::itemsByDay(*f.project, {}, {berlin, Qt::Monday});
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items.at(QDate(2026, 10, 14)).front().ticket->title(), "Late");
     EXPECT_EQ(items.at(QDate(2026, 10, 15)).front().ticket->title(), "Early");
@@ -175,7 +179,7 @@ TEST(CalendarView, OverdueOpenBlockedAndDoneTicketsEachHaveTheirLook)
     f.service.setBlocked(*blocked, true);
     f.service.setBlocked(*blockedDone, true);
     ShownCalendar shown(f, now);
-    const UserCalendar calendar { berlin, Qt::Monday };
+    const UserCalendar calendar{berlin, Qt::Monday};
     const QDate day = calendar.dayOf(now);
     EXPECT_TRUE(CalendarView::isOverdue(*yesterday, day, calendar));
     EXPECT_FALSE(CalendarView::isOverdue(*today, day, calendar));
@@ -186,7 +190,7 @@ TEST(CalendarView, OverdueOpenBlockedAndDoneTicketsEachHaveTheirLook)
             if (p.text == title)
                 return p;
         ADD_FAILURE() << "no pill " << title.toStdString();
-        return CalendarDayCell::Pill {};
+        return CalendarDayCell::Pill{};
     };
     EXPECT_EQ(pill(QDate(2026, 10, 14), "Yesterday").textColour, problemColour());
     EXPECT_NE(pill(QDate(2026, 10, 15), "Today").textColour, problemColour());
@@ -213,8 +217,8 @@ TEST(CalendarView, TheFilterNarrowsTicketsButEveryEpicKeepsItsDays)
     TicketFilter filter;
     filter.epicID = mine->id();
     ShownCalendar shown(f, at(2026, 10, 1), Qt::Monday, filter);
-    EXPECT_EQ(pillTexts(shown.view.cell(QDate(2026, 10, 20))), QStringList({ "Mine", "Of mine" }));
-    EXPECT_EQ(pillTexts(shown.view.cell(QDate(2026, 10, 21))), QStringList({ "Other" }));
+    EXPECT_EQ(pillTexts(shown.view.cell(QDate(2026, 10, 20))), QStringList({"Mine", "Of mine"}));
+    EXPECT_EQ(pillTexts(shown.view.cell(QDate(2026, 10, 21))), QStringList({"Other"}));
     EXPECT_TRUE(shown.view.cell(QDate(2026, 10, 22))->pills().empty());
 
     TicketFilter withArchived;
@@ -239,10 +243,10 @@ TEST(CalendarView, PillsOpenTheirTicketOrEpicAlsoInNeighbouringMonthsAndOnlyToda
 
     CalendarDayCell* first = shown.view.cell(QDate(2026, 11, 1));
     QTest::mouseClick(first, Qt::LeftButton, {}, first->pillRect(0).center());
-    EXPECT_EQ(tickets, std::vector<Ticket*> { ticket });
+    EXPECT_EQ(tickets, std::vector<Ticket*>{ticket});
     CalendarDayCell* second = shown.view.cell(QDate(2026, 11, 2));
     QTest::mouseClick(second, Qt::LeftButton, {}, second->pillRect(0).center());
-    EXPECT_EQ(epics, std::vector<Epic*> { epic });
+    EXPECT_EQ(epics, std::vector<Epic*>{epic});
 
     int capsules = 0;
     for (const CalendarDayCell* cell : shown.view.cells())
@@ -253,7 +257,8 @@ TEST(CalendarView, PillsOpenTheirTicketOrEpicAlsoInNeighbouringMonthsAndOnlyToda
     EXPECT_TRUE(today->isToday());
     EXPECT_FALSE(today->isInMonth());
     EXPECT_EQ(today->dayNumberColour(), QColor(Qt::white));
-    EXPECT_NE(shown.view.cell(QDate(2026, 12, 1))->dayNumberColour(), shown.view.cell(QDate(2026, 11, 29))->dayNumberColour());
+    EXPECT_NE(shown.view.cell(QDate(2026, 12, 1))->dayNumberColour(),
+              shown.view.cell(QDate(2026, 11, 29))->dayNumberColour());
 }
 
 TEST(CalendarView, EveryPillReadsAtFourAndAHalfToOneAndAPaleEpicKeepsItsColourAsBorder)
@@ -262,20 +267,20 @@ TEST(CalendarView, EveryPillReadsAtFourAndAHalfToOneAndAPaleEpicKeepsItsColourAs
     for (const EpicColour& entry : EpicPalette::colours())
         colours.push_back(*colorFromHex(entry.hex));
     // Colours of the user's own choosing, from pale to none at all.
-    for (const char* hex : { "FFFF00", "FDE68A", "A7F3D0", "FFFFFF", "F6F7F9", "000000" })
+    for (const char* hex : {"FFFF00", "FDE68A", "A7F3D0", "FFFFFF", "F6F7F9", "000000"})
         colours.push_back(*colorFromHex(QString::fromLatin1(hex)));
-    const QColor texts[] = { problemColour(), secondaryTextColour(), QColor(0x1F, 0x23, 0x28) };
+    const QColor texts[] = {problemColour(), secondaryTextColour(), QColor(0x1F, 0x23, 0x28)};
 
     CalendarDayCell cell;
     cell.resize(160, 120);
     for (const QColor& colour : colours) {
-        for (const bool inMonth : { true, false }) {
+        for (const bool inMonth : {true, false}) {
             using Kind = CalendarDayCell::PillKind;
             std::vector<CalendarDayCell::Pill> pills;
-            pills.push_back({ Kind::epicDue, QUuid::createUuid(), "Due", {}, colour, colour });
-            pills.push_back({ Kind::epicStart, QUuid::createUuid(), "Starts: Go", {}, colour, colour });
+            pills.push_back({Kind::epicDue, QUuid::createUuid(), "Due", {}, colour, colour});
+            pills.push_back({Kind::epicStart, QUuid::createUuid(), "Starts: Go", {}, colour, colour});
             for (const QColor& text : texts)
-                pills.push_back({ Kind::ticket, QUuid::createUuid(), "Ticket", {}, text, colour });
+                pills.push_back({Kind::ticket, QUuid::createUuid(), "Ticket", {}, text, colour});
             const std::size_t count = pills.size();
             // The cell shows three at a time: every pill gets its turn.
             for (std::size_t first = 0; first < count; first += CalendarDayCell::maxPills) {
@@ -293,8 +298,12 @@ TEST(CalendarView, EveryPillReadsAtFourAndAHalfToOneAndAPaleEpicKeepsItsColourAs
     }
     // A dark enough colour is drawn as it is.
     cell.setDay(QDate(2026, 10, 1), true, false,
-                { { CalendarDayCell::PillKind::epicDue, QUuid::createUuid(), "Due", {}, QColor(0x1F, 0x23, 0x28),
-                    QColor(0x1F, 0x23, 0x28) } },
+                {{CalendarDayCell::PillKind::epicDue,
+                  QUuid::createUuid(),
+                  "Due",
+                  {},
+                  QColor(0x1F, 0x23, 0x28),
+                  QColor(0x1F, 0x23, 0x28)}},
                 1);
     EXPECT_EQ(cell.pillInk(0), QColor(0x1F, 0x23, 0x28));
 }

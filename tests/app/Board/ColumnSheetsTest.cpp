@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Board/AddColumnSheet.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,10 +11,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/AddColumnSheet.h"
-#include "Board/ColumnSettingsSheet.h"
-#include "Kit/ErrorAlert.h"
 
 namespace {
 
@@ -129,15 +130,15 @@ TEST(ColumnSettingsSheet, MovesActAtOnceAndStopAtTheEdges)
     BoardFixture f;
     auto sheet = openSheet<ColumnSettingsSheet>(f.context, *f.backlog);
     QTest::mouseClick(sheet->moveLeftButton(), Qt::LeftButton);
-    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "Done" }));
+    EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "Done"}));
     QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
     QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
     QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
-    EXPECT_EQ(names(*f.project), QStringList({ "In Progress", "Done", "Backlog" }));
+    EXPECT_EQ(names(*f.project), QStringList({"In Progress", "Done", "Backlog"}));
     EXPECT_FALSE(sheet->errorAlert()->pending().has_value());
     // Cancel does not undo a move.
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(names(*f.project), QStringList({ "In Progress", "Done", "Backlog" }));
+    EXPECT_EQ(names(*f.project), QStringList({"In Progress", "Done", "Backlog"}));
 }
 
 TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)
@@ -149,9 +150,9 @@ TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)
         BoardColumn* column;
         QString sentence;
     } refusals[] = {
-        { f.inProgress, "Column \"In Progress\" still has tickets. Move or delete them first." },
-        { f.backlog, "The board needs at least one Backlog column." },
-        { f.done, "The board needs at least one Done column." },
+        {f.inProgress, "Column \"In Progress\" still has tickets. Move or delete them first."},
+        {f.backlog, "The board needs at least one Backlog column."},
+        {f.done, "The board needs at least one Done column."},
     };
     for (const auto& refusal : refusals) {
         auto sheet = openSheet<ColumnSettingsSheet>(f.context, *refusal.column);
@@ -164,7 +165,7 @@ TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)
     auto sheet = openSheet<ColumnSettingsSheet>(f.context, *review);
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
-    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "Done" }));
+    EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "Done"}));
 }
 
 TEST(AddColumnSheet, ANewColumnGoesBeforeTheLastDoneColumnUnlessItIsDone)
@@ -175,14 +176,14 @@ TEST(AddColumnSheet, ANewColumnGoesBeforeTheLastDoneColumnUnlessItIsDone)
         ColumnType type;
         std::optional<qint64> index;
     } cases[] = {
-        { { T::backlog, T::done, T::inProgress, T::done }, T::inProgress, 3 },
-        { { T::backlog, T::done, T::inProgress, T::done }, T::backlog, 3 },
-        { { T::backlog, T::done, T::inProgress, T::done }, T::done, std::nullopt },
-        { { T::backlog, T::inProgress, T::inProgress, T::inProgress, T::done }, T::inProgress, 4 },
-        { { T::backlog, T::inProgress }, T::inProgress, std::nullopt },
-        { { T::backlog, T::inProgress }, T::backlog, std::nullopt },
-        { {}, T::inProgress, std::nullopt },
-        { { T::done, T::backlog }, T::inProgress, 0 },
+        {{T::backlog, T::done, T::inProgress, T::done}, T::inProgress, 3},
+        {{T::backlog, T::done, T::inProgress, T::done}, T::backlog, 3},
+        {{T::backlog, T::done, T::inProgress, T::done}, T::done, std::nullopt},
+        {{T::backlog, T::inProgress, T::inProgress, T::inProgress, T::done}, T::inProgress, 4},
+        {{T::backlog, T::inProgress}, T::inProgress, std::nullopt},
+        {{T::backlog, T::inProgress}, T::backlog, std::nullopt},
+        {{}, T::inProgress, std::nullopt},
+        {{T::done, T::backlog}, T::inProgress, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddColumnSheet::insertionIndex(c.board, c.type), c.index);
@@ -207,7 +208,7 @@ TEST(AddColumnSheet, AddsWithTheChosenTypeAndKeepsTheInputOnARefusal)
 
     retype(sheet->nameField(), " QA ");
     QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-    EXPECT_EQ(names(*f.project), QStringList({ "Backlog", "In Progress", "QA", "Done" }));
+    EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "QA", "Done"}));
     EXPECT_EQ(f.project->sortedColumns()[2]->type(), ColumnType::backlog);
     EXPECT_FALSE(f.project->sortedColumns()[2]->wipLimit().has_value());
     EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());

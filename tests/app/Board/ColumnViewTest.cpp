@@ -1,4 +1,7 @@
-#include <gtest/gtest.h>
+#include "Board/ColumnView.h"
+
+#include "Board/TicketCard.h"
+#include "Kit/CapsuleLabel.h"
 
 #include <QImage>
 #include <QLabel>
@@ -7,10 +10,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/ColumnView.h"
-#include "Board/TicketCard.h"
-#include "Kit/CapsuleLabel.h"
 
 namespace {
 
@@ -36,18 +38,16 @@ TEST(ColumnView, DropsPlaceTheCardInFrontOfTheTargetOrAtTheEnd)
         const char* onto; // null: free space of the column
         QStringList expected;
     };
-    const std::vector<Case> cases {
-        { "A", "C", { "B", "A", "C", "D" } },
-        { "D", "B", { "A", "D", "B", "C" } },
-        { "C", nullptr, { "A", "B", "D", "C" } },
-        { "X", "B", { "A", "X", "B", "C", "D" } }, // X comes from another column
-        { "A", "B", { "A", "B", "C", "D" } },     // onto the card just below: placed there again
+    const std::vector<Case> cases{
+        {"A", "C", {"B", "A", "C", "D"}},     {"D", "B", {"A", "D", "B", "C"}},
+        {"C", nullptr, {"A", "B", "D", "C"}}, {"X", "B", {"A", "X", "B", "C", "D"}}, // X comes from another column
+        {"A", "B", {"A", "B", "C", "D"}}, // onto the card just below: placed there again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dragged) + " onto " + (c.onto ? c.onto : "free space"));
         BoardFixture f;
         std::map<QString, Ticket*> byTitle;
-        for (const char* title : { "A", "B", "C", "D" })
+        for (const char* title : {"A", "B", "C", "D"})
             byTitle[title] = f.add(title, f.backlog);
         byTitle["X"] = f.add("X", f.done);
         ShownColumn column(f, f.backlog);
@@ -69,8 +69,8 @@ TEST(ColumnView, DroppingACardOnItselfChangesNothing)
     QSignalSpy errors(&column.view, &ColumnView::errorOccurred);
 
     EXPECT_FALSE(dropTicket(&column.view, a, cardCentre(&column.view, a)));
-    EXPECT_FALSE(column.view.drop({ TicketDragItem { a->id() } }, a));
-    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({ "A", "B" }));
+    EXPECT_FALSE(column.view.drop({TicketDragItem{a->id()}}, a));
+    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({"A", "B"}));
     EXPECT_FALSE(f.context.hasChanges());
     EXPECT_EQ(errors.count(), 0);
 }
@@ -85,10 +85,10 @@ TEST(ColumnView, DropsOfNothingOrOfAnotherProjectsCardAreRefusedSilently)
     QSignalSpy errors(&column.view, &ColumnView::errorOccurred);
 
     EXPECT_FALSE(column.view.drop({}, nullptr));
-    EXPECT_FALSE(column.view.drop({ TicketDragItem { QUuid::createUuid() } }, nullptr));
+    EXPECT_FALSE(column.view.drop({TicketDragItem{QUuid::createUuid()}}, nullptr));
     EXPECT_FALSE(dropTicket(&column.view, foreign, freeSpace(&column.view)));
     EXPECT_EQ(foreign->project(), other);
-    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({ "A" }));
+    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({"A"}));
     EXPECT_EQ(errors.count(), 0);
 }
 
@@ -119,7 +119,7 @@ TEST(ColumnView, OnlyTicketPayloadsAreAcceptedAndOutlined)
     EXPECT_FALSE(plain.isAccepted());
     EXPECT_FALSE(column.view.isDropTargeted());
 
-    std::unique_ptr<QMimeData> ticket(TicketDragItem { a->id() }.toMimeData());
+    std::unique_ptr<QMimeData> ticket(TicketDragItem{a->id()}.toMimeData());
     QDragEnterEvent enter(freeSpace(&column.view), Qt::MoveAction, ticket.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&column.view, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -135,7 +135,7 @@ TEST(ColumnView, TheWorkInProgressDisplayCountsEveryActiveTicket)
     ShownColumn backlog(f, f.backlog);
     ShownColumn inProgress(f, f.inProgress);
     EXPECT_EQ(backlog.view.wipBadge()->text(), "0");
-    for (const char* title : { "A", "B", "C" })
+    for (const char* title : {"A", "B", "C"})
         f.add(title, f.inProgress);
     Ticket* fourth = f.add("D", f.backlog);
     for (int i = 0; i < 10; ++i)
@@ -166,7 +166,7 @@ TEST(ColumnView, TheWorkInProgressDisplayCountsEveryActiveTicket)
 TEST(ColumnView, TheFilterHidesCardsButNeverReordersThemOrTheCount)
 {
     BoardFixture f;
-    const QStringList titles { "Pay bills", "Login page", "Pay rent", "Logout", "Pay tax" };
+    const QStringList titles{"Pay bills", "Login page", "Pay rent", "Logout", "Pay tax"};
     for (const QString& title : titles)
         f.add(title, f.backlog);
     // Positions that disagree with the order of creation.
@@ -175,11 +175,11 @@ TEST(ColumnView, TheFilterHidesCardsButNeverReordersThemOrTheCount)
     filter.text = QStringLiteral("pay");
     ShownColumn column(f, f.backlog, filter);
 
-    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({ "Pay tax", "Pay bills", "Pay rent" }));
+    EXPECT_EQ(BoardFixture::titles(column.view.cards()), QStringList({"Pay tax", "Pay bills", "Pay rent"}));
     EXPECT_EQ(column.view.wipBadge()->text(), "5");
     column.view.setFilter({});
     EXPECT_EQ(BoardFixture::titles(column.view.cards()),
-              QStringList({ "Pay tax", "Pay bills", "Login page", "Pay rent", "Logout" }));
+              QStringList({"Pay tax", "Pay bills", "Login page", "Pay rent", "Logout"}));
 }
 
 TEST(ColumnView, TheAddTicketFieldCreatesATrimmedTicketAtTheEnd)
@@ -223,7 +223,7 @@ TEST(ColumnView, AClickOnACardAsksToOpenIt)
     ASSERT_NE(card, nullptr);
     // Anywhere on the card, its empty parts too.
     QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(card->width() - 3, card->height() - 3));
-    EXPECT_EQ(opened, std::vector<Ticket*>({ b }));
+    EXPECT_EQ(opened, std::vector<Ticket*>({b}));
 }
 
 TEST(ColumnView, ALongColumnBuildsWidgetsOnlyForTheCardsOnScreen)
@@ -257,12 +257,13 @@ TEST(ColumnView, CardsOnScreenHaveTheirMeasuredHeightsWhereverTheColumnIsScrolle
     BoardFixture f;
     std::vector<Ticket*> tickets;
     for (int i = 0; i < 1500; ++i) {
-        const QString title = i % 3 == 0
-            ? QStringLiteral("A title long enough to need two or three lines on a card of the board, %1").arg(i)
+        const QString title =
+            i % 3 == 0
+                ? QStringLiteral("A title long enough to need two or three lines on a card of the board, %1").arg(i)
             : i % 7 == 0 ? QStringLiteral("Two\nparagraphs %1").arg(i)
                          : QStringLiteral("Card %1").arg(i);
-        tickets.push_back(f.service.createTicket(*f.project, title, QString(), TicketPriority::low, f.backlog,
-                                                 nullptr, std::nullopt, {}, f.now));
+        tickets.push_back(f.service.createTicket(*f.project, title, QString(), TicketPriority::low, f.backlog, nullptr,
+                                                 std::nullopt, {}, f.now));
     }
     ShownColumn column(f, f.backlog);
     // The cards on screen: measured, 8 points apart, in the column's order.
@@ -279,7 +280,7 @@ TEST(ColumnView, CardsOnScreenHaveTheirMeasuredHeightsWhereverTheColumnIsScrolle
         }
     };
     checkScreen();
-    for (Ticket* target : { tickets[1200], tickets[700], tickets[1499], tickets[3], tickets[1001] }) {
+    for (Ticket* target : {tickets[1200], tickets[700], tickets[1499], tickets[3], tickets[1001]}) {
         SCOPED_TRACE(target->title().toStdString());
         TicketCard* card = column.view.showCard(target);
         ASSERT_NE(card, nullptr);
@@ -298,7 +299,7 @@ TEST(ColumnView, ADeletedColumnIsLetGoWithoutBeingRead)
     f.service.deleteColumn(*extra);
     EXPECT_EQ(column.view.column(), nullptr);
     EXPECT_TRUE(column.view.cards().empty());
-    EXPECT_FALSE(column.view.drop({ TicketDragItem { QUuid::createUuid() } }, nullptr));
+    EXPECT_FALSE(column.view.drop({TicketDragItem{QUuid::createUuid()}}, nullptr));
 }
 
 namespace {
@@ -346,14 +347,13 @@ TEST(ColumnView, TabEntersTheCardsArrowsMoveTheRingedFocusAndReturnOpens)
         Qt::Key key;
         Ticket* focused;
     };
-    for (const Step& step : { Step { Qt::Key_Down, b }, Step { Qt::Key_Down, c }, Step { Qt::Key_Down, c },
-                              Step { Qt::Key_Home, a }, Step { Qt::Key_Up, a }, Step { Qt::Key_End, c },
-                              Step { Qt::Key_Up, b } }) {
+    for (const Step& step : {Step{Qt::Key_Down, b}, Step{Qt::Key_Down, c}, Step{Qt::Key_Down, c}, Step{Qt::Key_Home, a},
+                             Step{Qt::Key_Up, a}, Step{Qt::Key_End, c}, Step{Qt::Key_Up, b}}) {
         QTest::keyClick(QApplication::focusWidget(), step.key);
         EXPECT_EQ(focusedTicket(), step.focused) << step.key;
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(opened, std::vector<Ticket*>({ b }));
+    EXPECT_EQ(opened, std::vector<Ticket*>({b}));
 
     // Tab leaves the cards for the add field; Backtab comes back to the card left.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "Board/FilterBar.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,15 +7,15 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/FilterBar.h"
 
 namespace {
 
 // A bar wired to a filter as the window wires it: edits come back in.
 struct ShownBar {
-    explicit ShownBar(BoardFixture& f)
-        : bar(f.context, *f.project)
+    explicit ShownBar(BoardFixture& f) : bar(f.context, *f.project)
     {
         QObject::connect(&bar, &FilterBar::filterEdited, [this](const TicketFilter& edited) {
             filter = edited;
@@ -52,10 +52,10 @@ TEST(FilterBar, PickersOfferTheirFixedEntriesInOrder)
 {
     BoardFixture f;
     ShownBar shown(f);
-    EXPECT_EQ(entries(shown.bar.priorityPicker()), QStringList({ "Any priority", "Low", "Medium", "High", "Urgent" }));
-    EXPECT_EQ(entries(shown.bar.statusPicker()), QStringList({ "Any status", "Not started", "In progress", "Done" }));
-    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({ "Anyone", "Unassigned" }));
-    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({ "Any epic" }));
+    EXPECT_EQ(entries(shown.bar.priorityPicker()), QStringList({"Any priority", "Low", "Medium", "High", "Urgent"}));
+    EXPECT_EQ(entries(shown.bar.statusPicker()), QStringList({"Any status", "Not started", "In progress", "Done"}));
+    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({"Anyone", "Unassigned"}));
+    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({"Any epic"}));
     EXPECT_EQ(shown.bar.searchField()->placeholderText(), "Search tickets");
     EXPECT_EQ(shown.bar.thisWeekToggle()->toolTip(), "Only tickets flagged for this week's development pack");
 
@@ -75,20 +75,20 @@ TEST(FilterBar, PickersOfferTheirFixedEntriesInOrder)
 TEST(FilterBar, EpicsAndTagsAreListedInPlainTextOrder)
 {
     BoardFixture f;
-    for (const char* name : { "beta", "Zed", "alpha" })
+    for (const char* name : {"beta", "Zed", "alpha"})
         f.service.createEpic(*f.project, name, std::nullopt, std::nullopt);
     Ticket* first = f.add("One", f.backlog);
     Ticket* second = f.add("Two", f.backlog);
     Ticket* archived = f.add("Three", f.done);
-    first->setTags({ "urgent", "ui" });
-    second->setTags({ "Urgent", "ui" });
-    archived->setTags({ "legacy" });
+    first->setTags({"urgent", "ui"});
+    second->setTags({"Urgent", "ui"});
+    archived->setTags({"legacy"});
     f.service.archive(*archived, f.now);
     ShownBar shown(f);
 
-    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({ "Any epic", "Zed", "alpha", "beta" }));
+    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({"Any epic", "Zed", "alpha", "beta"}));
     // Every spelling once, archived tickets' tags too.
-    EXPECT_EQ(entries(shown.bar.tagPicker()), QStringList({ "Any tag", "Urgent", "legacy", "ui", "urgent" }));
+    EXPECT_EQ(entries(shown.bar.tagPicker()), QStringList({"Any tag", "Urgent", "legacy", "ui", "urgent"}));
     EXPECT_TRUE(shown.bar.tagPicker()->isVisibleTo(&shown.bar));
 }
 
@@ -96,12 +96,13 @@ TEST(FilterBar, PickersWithoutChoicesHideButTheirValueStaysInForce)
 {
     BoardFixture f;
     Ticket* ticket = f.add("Tagged", f.backlog);
-    ticket->setTags({ "ui" });
-    Iteration* sprint = f.service.createIteration(*f.project, "Sprint 1", QString(), f.now, f.now.addingSeconds(14 * 86400));
+    ticket->setTags({"ui"});
+    Iteration* sprint =
+        f.service.createIteration(*f.project, "Sprint 1", QString(), f.now, f.now.addingSeconds(14 * 86400));
     ShownBar shown(f);
     ASSERT_TRUE(shown.bar.iterationPicker()->isVisibleTo(&shown.bar));
     EXPECT_EQ(entries(shown.bar.iterationPicker()),
-              QStringList({ "Any iteration", "Active iteration", "No iteration (backlog)", "", "Sprint 1" }));
+              QStringList({"Any iteration", "Active iteration", "No iteration (backlog)", "", "Sprint 1"}));
     choose(shown.bar.iterationPicker(), "Sprint 1");
     choose(shown.bar.tagPicker(), "ui");
     EXPECT_EQ(shown.filter.iteration, IterationFilter::specific(sprint->id()));
@@ -127,7 +128,7 @@ TEST(FilterBar, AChoiceThatWentAwayIsShownAsNoEntry)
     EXPECT_EQ(shown.filter.epicID, epic->id());
     const QUuid id = epic->id();
     f.service.deleteEpic(*epic);
-    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({ "Any epic" }));
+    EXPECT_EQ(entries(shown.bar.epicPicker()), QStringList({"Any epic"}));
     EXPECT_EQ(shown.bar.epicPicker()->currentIndex(), -1);
     EXPECT_EQ(shown.bar.filter().epicID, id);
 }
@@ -138,18 +139,18 @@ TEST(FilterBar, TheAssigneeChoiceKeepsPersonAndUnassignedApart)
     Person* ann = f.service.createPerson("Ann");
     f.service.createPerson("bob");
     ShownBar shown(f);
-    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({ "Anyone", "Unassigned", "Ann", "bob" }));
+    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({"Anyone", "Unassigned", "Ann", "bob"}));
 
     struct Step {
         const char* entry;
         std::optional<QUuid> assigneeID;
         bool unassignedOnly;
     };
-    const std::vector<Step> steps {
-        { "Ann", ann->id(), false },
-        { "Unassigned", std::nullopt, true }, // removes the person
-        { "Ann", ann->id(), false },          // turns unassigned off
-        { "Anyone", std::nullopt, false },    // clears both
+    const std::vector<Step> steps{
+        {"Ann", ann->id(), false},
+        {"Unassigned", std::nullopt, true}, // removes the person
+        {"Ann", ann->id(), false},          // turns unassigned off
+        {"Anyone", std::nullopt, false},    // clears both
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.entry);
@@ -166,7 +167,7 @@ TEST(FilterBar, TheAssigneeChoiceKeepsPersonAndUnassignedApart)
 
     // A new person is offered at once.
     f.service.createPerson("Cleo");
-    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({ "Anyone", "Unassigned", "Ann", "bob", "Cleo" }));
+    EXPECT_EQ(entries(shown.bar.assigneePicker()), QStringList({"Anyone", "Unassigned", "Ann", "bob", "Cleo"}));
 }
 
 TEST(FilterBar, SearchTextOfSpacesCountsAndClearFiltersResetsEverything)
@@ -195,7 +196,7 @@ TEST(FilterBar, SearchTextOfSpacesCountsAndClearFiltersResetsEverything)
     shown.bar.setFilter(withArchived);
     EXPECT_FALSE(shown.bar.archivedToggle()->isVisibleTo(&shown.bar));
     shown.bar.clearButton()->click();
-    EXPECT_EQ(shown.filter, TicketFilter {});
+    EXPECT_EQ(shown.filter, TicketFilter{});
     EXPECT_TRUE(shown.bar.searchField()->text().isEmpty());
     EXPECT_EQ(shown.bar.priorityPicker()->currentText(), "Any priority");
     EXPECT_FALSE(shown.bar.blockedToggle()->isChecked());

@@ -1,4 +1,8 @@
-#include <gtest/gtest.h>
+#include "Board/PeopleSheet.h"
+
+#include "Board/PersonRow.h"
+#include "Kit/AssigneeBadge.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,11 +11,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Board/PeopleSheet.h"
-#include "Board/PersonRow.h"
-#include "Kit/AssigneeBadge.h"
-#include "Kit/ErrorAlert.h"
 
 namespace {
 
@@ -62,7 +64,7 @@ TEST(PeopleSheet, AddsTrimmedNamesAndKeepsARefusedOne)
     PeopleSheet& sheet = *shown.sheet;
     QTest::keyClicks(sheet.addField(), "  Bo Chan ");
     QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
-    EXPECT_EQ(shownNames(sheet), QStringList({ "Ann Lee", "Bo Chan" }));
+    EXPECT_EQ(shownNames(sheet), QStringList({"Ann Lee", "Bo Chan"}));
     EXPECT_EQ(sheet.addField()->text(), "");
 
     QTest::keyClicks(sheet.addField(), "ann lee");
@@ -127,9 +129,9 @@ TEST(PeopleSheet, RefusedEditsShowTheirSentenceAndTheStoredValuesAgain)
         QString typed;
         QString sentence;
     } refusals[] = {
-        { row->emailField(), "ann at example.com", "That does not look like an email address." },
-        { row->nameField(), "BO", "\"BO\" is already in use." },
-        { row->nameField(), "  ", "A name, title or path cannot be empty." },
+        {row->emailField(), "ann at example.com", "That does not look like an email address."},
+        {row->nameField(), "BO", "\"BO\" is already in use."},
+        {row->nameField(), "  ", "A name, title or path cannot be empty."},
     };
     for (const auto& refusal : refusals) {
         retype(refusal.field, refusal.typed);
@@ -157,7 +159,7 @@ TEST(PeopleSheet, ARenameReSortsTheRowsAndRecoloursTheBadge)
     const QColor before = row->badge()->colour();
     retype(row->nameField(), "Zed");
     QTest::keyClick(row->nameField(), Qt::Key_Return);
-    EXPECT_EQ(shownNames(sheet), QStringList({ "Bo", "Zed" }));
+    EXPECT_EQ(shownNames(sheet), QStringList({"Bo", "Zed"}));
     EXPECT_EQ(sheet.row(ann->id()), row);
     EXPECT_EQ(row->badge()->colour(), personBadgeColour("Zed"));
     EXPECT_NE(row->badge()->colour(), before);

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "Board/TicketCard.h"
+
+#include "Kit/DayText.h"
+#include "Model/UserCalendar.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Kit/DayText.h"
-#include "Board/TicketCard.h"
-#include "Model/UserCalendar.h"
 
 namespace {
 
@@ -40,11 +42,10 @@ TEST(TicketCard, ABareTicketShowsItsCodeItsPriorityAndItsTitleOnly)
     const TicketCard& card = shown.card;
     EXPECT_FALSE(card.partRect(TicketCard::Part::referenceCode).isNull());
     EXPECT_FALSE(card.partRect(TicketCard::Part::priorityDot).isNull());
-    EXPECT_EQ(card.titleLines(), QStringList({ "Plain" }));
-    for (TicketCard::Part part : { TicketCard::Part::blockedMark, TicketCard::Part::thisWeekMark,
-                                   TicketCard::Part::assigneeBadge, TicketCard::Part::epicStrip,
-                                   TicketCard::Part::epicChip, TicketCard::Part::checklist,
-                                   TicketCard::Part::dueDate })
+    EXPECT_EQ(card.titleLines(), QStringList({"Plain"}));
+    for (TicketCard::Part part : {TicketCard::Part::blockedMark, TicketCard::Part::thisWeekMark,
+                                  TicketCard::Part::assigneeBadge, TicketCard::Part::epicStrip,
+                                  TicketCard::Part::epicChip, TicketCard::Part::checklist, TicketCard::Part::dueDate})
         EXPECT_TRUE(card.partRect(part).isNull()) << static_cast<int>(part);
     // Without a bottom row the card is shorter than with one.
     f.service.addChecklistItem(*ticket, "Step");
@@ -86,18 +87,18 @@ TEST(TicketCard, TheDueDayIsRedOnlyWhenItHasPassedAndTheTicketIsNotFinished)
         bool finished;
         bool overdue;
     };
-    const std::vector<Case> cases {
-        { "due yesterday, open", -1, false, true },
-        { "due yesterday, finished", -1, true, false },
-        { "due today, open", 0, false, false },
-        { "due tomorrow, open", 1, false, false },
+    const std::vector<Case> cases{
+        {"due yesterday, open", -1, false, true},
+        {"due yesterday, finished", -1, true, false},
+        {"due today, open", 0, false, false},
+        {"due tomorrow, open", 1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardFixture f;
-        Ticket* ticket = f.service.createTicket(*f.project, "Due", QString(), TicketPriority::medium,
-                                                c.finished ? f.done : f.backlog, nullptr, noonOfDay(c.dueInDays), {},
-                                                f.now);
+        Ticket* ticket =
+            f.service.createTicket(*f.project, "Due", QString(), TicketPriority::medium,
+                                   c.finished ? f.done : f.backlog, nullptr, noonOfDay(c.dueInDays), {}, f.now);
         ShownCard shown(ticket);
         EXPECT_EQ(TicketCard::isOverdue(*ticket, Instant::now(), UserCalendar::current()), c.overdue);
         EXPECT_EQ(shown.card.dueColour(), c.overdue ? problemColour() : secondaryTextColour());
@@ -107,9 +108,9 @@ TEST(TicketCard, TheDueDayIsRedOnlyWhenItHasPassedAndTheTicketIsNotFinished)
     {
         BoardFixture f;
         const UserCalendar calendar = UserCalendar::current();
-        Ticket* ticket = f.service.createTicket(*f.project, "Far", QString(), TicketPriority::medium, f.backlog, nullptr,
-                                                calendar.startOfDay(QDate(2031, 3, 7)).addingSeconds(12 * 3600), {},
-                                                f.now);
+        Ticket* ticket =
+            f.service.createTicket(*f.project, "Far", QString(), TicketPriority::medium, f.backlog, nullptr,
+                                   calendar.startOfDay(QDate(2031, 3, 7)).addingSeconds(12 * 3600), {}, f.now);
         ShownCard shown(ticket);
         const QString text = shown.card.dueText();
         EXPECT_TRUE(text.contains(QStringLiteral("2031"))) << text.toStdString();
@@ -134,7 +135,7 @@ TEST(TicketCard, TheChecklistShowsDoneOfAllAndOnlyWhenThereAreSteps)
     ShownCard shown(ticket);
     EXPECT_TRUE(shown.card.checklistText().isEmpty());
     std::vector<ChecklistItem*> items;
-    for (const char* step : { "One", "Two", "Three" })
+    for (const char* step : {"One", "Two", "Three"})
         items.push_back(f.service.addChecklistItem(*ticket, step));
     EXPECT_EQ(shown.card.checklistText(), "0/3");
     f.service.setChecklistItem(*items[1], true);
@@ -199,9 +200,11 @@ TEST(TicketCard, TheMarksExplainThemselves)
     EXPECT_EQ(shown.card.partRect(TicketCard::Part::priorityDot).size(), QSize(8, 8));
     EXPECT_TRUE(shown.card.helpAt(shown.card.partRect(TicketCard::Part::title).center()).isEmpty());
 
-    const std::vector<std::pair<qint64, QString>> priorities {
-        { 0, "Priority: Low" }, { 1, "Priority: Medium" }, { 2, "Priority: High" },
-        { 3, "Priority: Urgent" }, { 7, "Priority: Medium" } };
+    const std::vector<std::pair<qint64, QString>> priorities{{0, "Priority: Low"},
+                                                             {1, "Priority: Medium"},
+                                                             {2, "Priority: High"},
+                                                             {3, "Priority: Urgent"},
+                                                             {7, "Priority: Medium"}};
     for (const auto& [stored, help] : priorities) {
         ticket->setPriorityRaw(stored);
         EXPECT_EQ(helpOf(TicketCard::Part::priorityDot), help) << stored;

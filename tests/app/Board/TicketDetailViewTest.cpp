@@ -1,4 +1,12 @@
-#include <gtest/gtest.h>
+#include "Board/ActivityRowsModel.h"
+#include "Board/TicketActionsSection.h"
+#include "Board/TicketChecklistSection.h"
+#include "Board/TicketCommentsSection.h"
+#include "Board/TicketDetailsSection.h"
+#include "Board/TicketFlowSection.h"
+#include "Board/TicketHistorySection.h"
+#include "Board/TicketLinksSection.h"
+#include "Kit/DayText.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,16 +19,8 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <gtest/gtest.h>
 
-#include "Board/ActivityRowsModel.h"
-#include "Board/TicketActionsSection.h"
-#include "Board/TicketChecklistSection.h"
-#include "Board/TicketCommentsSection.h"
-#include "Board/TicketDetailsSection.h"
-#include "Board/TicketFlowSection.h"
-#include "Board/TicketHistorySection.h"
-#include "Board/TicketLinksSection.h"
-#include "Kit/DayText.h"
 #include "StoreLock.h"
 #include "TicketEditorFixture.h"
 
@@ -184,7 +184,7 @@ TEST(TicketEditor, ReturnInTheCommentAndChecklistFieldsAddsAndKeepsTheEditorOpen
     ASSERT_EQ(ticket->comments().size(), 1);
     EXPECT_EQ(ticket->comments()[0]->body(), "First note");
     EXPECT_EQ(comment->text(), "");
-    EXPECT_EQ(texts(comments->rowsModel()), QStringList({ "First note" }));
+    EXPECT_EQ(texts(comments->rowsModel()), QStringList({"First note"}));
 
     // Blank: the button refuses, Return asks the service, which explains.
     QTest::keyClicks(comment, "   ");
@@ -218,7 +218,7 @@ TEST(TicketEditorChecklist, CountsInTheHeadingAndPositionsCloseUp)
     TicketChecklistSection* checklist = editor->checklistSection();
     EXPECT_EQ(checklist->title(), "Checklist");
     EXPECT_FALSE(checklist->addButton()->isEnabled());
-    for (const char* title : { "Plan", "Build & test", "Ship" }) {
+    for (const char* title : {"Plan", "Build & test", "Ship"}) {
         QTest::keyClicks(checklist->newItemField(), title);
         QTest::mouseClick(checklist->addButton(), Qt::LeftButton);
     }
@@ -263,9 +263,8 @@ TEST(TicketEditorFlow, CycleTimeRoundsAsPrintfDoes)
     // 0.05 is 0.05000000000000000277 as a double and rounds up, 0.35 is
     // 0.34999999999999997780 and rounds down, 0.25 is a tie that goes to the
     // even digit; a finish before the start stays negative.
-    const std::vector<Case> cases { { 1.5, "1.5 days" },   { 0.05, "0.1 days" },   { 0.25, "0.2 days" },
-                                    { 0.35, "0.3 days" },  { -0.04, "-0.0 days" }, { -2.26, "-2.3 days" },
-                                    { 0, "0.0 days" } };
+    const std::vector<Case> cases{{1.5, "1.5 days"},    {0.05, "0.1 days"},   {0.25, "0.2 days"}, {0.35, "0.3 days"},
+                                  {-0.04, "-0.0 days"}, {-2.26, "-2.3 days"}, {0, "0.0 days"}};
     for (const Case& c : cases) {
         // printf's "%.1f" rounding, without the process locale's decimal comma.
         char printed[64];
@@ -307,14 +306,14 @@ TEST(TicketEditorHistory, ListsArrivalsOldestFirstUnchangedByARename)
     TicketDetailView* editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
     const ActivityRowsModel* history = editor->historySection()->rowsModel();
-    EXPECT_EQ(texts(history), QStringList({ "Created in Backlog", "Backlog \u2192 In Progress" }));
+    EXPECT_EQ(texts(history), QStringList({"Created in Backlog", "Backlog \u2192 In Progress"}));
     EXPECT_EQ(history->rows()[1].caption, abbreviatedDateTimeText(f.now));
 
     // A move made in the editor adds its row; renaming a column rewrites no history.
     ASSERT_TRUE(choose(editor->detailsSection()->columnPicker(), "Done"));
     f.service.renameColumn(*f.inProgress, "Doing");
     EXPECT_EQ(texts(history),
-              QStringList({ "Created in Backlog", "Backlog \u2192 In Progress", "In Progress \u2192 Done" }));
+              QStringList({"Created in Backlog", "Backlog \u2192 In Progress", "In Progress \u2192 Done"}));
 }
 
 TEST(TicketEditorActions, ArchiveClosesRestoreStaysDeleteAsksFirst)
@@ -331,7 +330,7 @@ TEST(TicketEditorActions, ArchiveClosesRestoreStaysDeleteAsksFirst)
     QApplication::processEvents();
     EXPECT_TRUE(ticket->isArchived());
     EXPECT_EQ(shown.window.ticketEditor(), nullptr);
-    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({ "Other" }));
+    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({"Other"}));
 
     editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
@@ -341,7 +340,7 @@ TEST(TicketEditorActions, ArchiveClosesRestoreStaysDeleteAsksFirst)
     EXPECT_FALSE(ticket->isArchived());
     EXPECT_EQ(shown.window.ticketEditor(), editor);
     EXPECT_EQ(editor->actionsSection()->archiveButton()->text(), "Archive ticket");
-    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({ "Other", "Old" }));
+    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({"Other", "Old"}));
 
     // Cancel keeps everything; Delete closes the editor, then the ticket goes.
     f.service.addComment(*ticket, "note", f.now);
@@ -371,7 +370,7 @@ TEST(TicketEditorActions, ArchiveClosesRestoreStaysDeleteAsksFirst)
     QTest::qWait(20);
     EXPECT_EQ(f.project->tickets().size(), 1);
     EXPECT_TRUE(other->incomingLinks().empty());
-    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({ "Other" }));
+    EXPECT_EQ(BoardFixture::titles(shown.window.board()->columnView(f.backlog)->cards()), QStringList({"Other"}));
 }
 
 TEST(TicketEditor, ShowsMarkupAndAmpersandsAsTyped)
@@ -386,7 +385,7 @@ TEST(TicketEditor, ShowsMarkupAndAmpersandsAsTyped)
     TicketDetailView* editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->titleField()->text(), "<b>Bold</b> & co");
-    EXPECT_EQ(texts(editor->commentsSection()->rowsModel()), QStringList({ "<a href='x'>click</a>" }));
+    EXPECT_EQ(texts(editor->commentsSection()->rowsModel()), QStringList({"<a href='x'>click</a>"}));
     ASSERT_NE(editor->linksSection()->rowTitleLabel(0), nullptr);
     EXPECT_EQ(editor->linksSection()->rowTitleLabel(0)->text(), "<i>linked</i>");
     EXPECT_EQ(editor->linksSection()->rowTitleLabel(0)->textFormat(), Qt::PlainText);
@@ -404,12 +403,12 @@ TEST(TicketEditor, ARefusedSaveUndoesTheChangeAndSaysSoAboveTheEditor)
     BoardService service(context);
     Project* project = service.createProject(
         "Locked", std::nullopt, Instant::now(),
-        { { "Backlog", ColumnType::backlog, std::nullopt }, { "Done", ColumnType::done, std::nullopt } });
+        {{"Backlog", ColumnType::backlog, std::nullopt}, {"Done", ColumnType::done, std::nullopt}});
     BoardColumn* backlog = project->sortedColumns()[0];
-    Ticket* ticket = service.createTicket(*project, "Kept", {}, TicketPriority::medium, backlog, nullptr,
-                                          std::nullopt, {}, Instant::now());
-    Ticket* other = service.createTicket(*project, "Other", {}, TicketPriority::medium, backlog, nullptr,
-                                         std::nullopt, {}, Instant::now());
+    Ticket* ticket = service.createTicket(*project, "Kept", {}, TicketPriority::medium, backlog, nullptr, std::nullopt,
+                                          {}, Instant::now());
+    Ticket* other = service.createTicket(*project, "Other", {}, TicketPriority::medium, backlog, nullptr, std::nullopt,
+                                         {}, Instant::now());
     service.addLink(*ticket, *other, LinkKind::relatedTo);
     EditorWindow shown(context, *project);
     TicketDetailView* editor = shown.open(ticket);
@@ -428,8 +427,8 @@ TEST(TicketEditor, ARefusedSaveUndoesTheChangeAndSaysSoAboveTheEditor)
         editor->titleField()->end(false);
         QTest::keyClicks(editor->titleField(), " lost");
         EXPECT_EQ(ticket->title(), "Kept lost");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->errorAlert()->alert() != nullptr; },
-                                    context.autosaveDelay() + 3000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return editor->errorAlert()->alert() != nullptr; }, context.autosaveDelay() + 3000));
         EXPECT_EQ(ticket->title(), "Kept");
         EXPECT_EQ(editor->titleField()->text(), "Kept");
         EXPECT_EQ(editor->errorAlert()->alert()->parentWidget(), editor);

@@ -1,4 +1,7 @@
-#include <gtest/gtest.h>
+#include "Board/TicketDetailsSection.h"
+
+#include "Board/FilterBar.h"
+#include "Kit/DayText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,10 +11,8 @@
 #include <QTest>
 
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "Board/FilterBar.h"
-#include "Board/TicketDetailsSection.h"
-#include "Kit/DayText.h"
 #include "TicketEditorFixture.h"
 
 // The Details section, driven as a user drives it: what each control writes,
@@ -52,172 +53,175 @@ TEST(TicketEditorDetails, EachControlWritesWhereItBelongs)
     };
     const auto noSetUp = [](BoardFixture&, Ticket&) {};
     std::unique_ptr<SaveCounter> counter;
-    const std::vector<Case> cases {
-        { "the current column again: no move, no event, no save",
-          [&](BoardFixture& f, Ticket&) { counter = std::make_unique<SaveCounter>(f.context); },
-          [](TicketDetailsSection& s) { choose(s.columnPicker(), "Backlog"); }, {},
-          [&](BoardFixture& f, Ticket& t, TicketDetailsSection&) {
-              EXPECT_EQ(t.events().size(), 1);
-              EXPECT_EQ(counter->saves, 0);
-              EXPECT_FALSE(f.context.hasChanges());
-          } },
-        { "another column: moved to its end, started",
-          [](BoardFixture& f, Ticket&) { f.add("Already there", f.inProgress); },
-          [](TicketDetailsSection& s) { choose(s.columnPicker(), "In Progress"); }, {},
-          [](BoardFixture& f, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.column(), f.inProgress);
-              EXPECT_EQ(t.position(), 1);
-              EXPECT_EQ(t.events().size(), 2);
-              EXPECT_TRUE(t.startedAt().has_value());
-              EXPECT_EQ(s.columnPicker()->currentText(), "In Progress");
-          } },
-        { "priority: straight into the ticket, saved by the timer",
-          noSetUp, [](TicketDetailsSection& s) { choose(s.priorityPicker(), "Urgent"); }, {},
-          [](BoardFixture& f, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.priority(), TicketPriority::urgent);
-              EXPECT_TRUE(f.context.hasChanges());
-              EXPECT_EQ(entries(s.priorityPicker()), QStringList({ "Low", "Medium", "High", "Urgent" }));
-          } },
-        { "archived: the column is fixed, an iteration refused, none allowed",
-          [](BoardFixture& f, Ticket& t) {
-              Iteration* sprint = f.service.createIteration(*f.project, "Sprint 1", {}, f.now,
-                                                            f.now.addingSeconds(14 * 86'400));
-              f.service.setIteration(t, sprint);
-              f.service.archive(t, f.now);
-          },
-          [](TicketDetailsSection& s) {
-              EXPECT_FALSE(s.columnPicker()->isEnabled());
-              choose(s.iterationPicker(), "None (backlog)");
-              choose(s.iterationPicker(), "Sprint 1");
-          },
-          "An archived ticket cannot be put in an iteration. Restore it first.",
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.iteration(), nullptr);
-              EXPECT_EQ(s.iterationPicker()->currentText(), "None (backlog)");
-          } },
-        { "closed iteration: offered last with its mark until another is chosen",
-          [](BoardFixture& f, Ticket& t) {
-              Iteration* old = f.service.createIteration(*f.project, "Sprint 1", {}, f.now,
-                                                         f.now.addingSeconds(7 * 86'400));
-              f.service.createIteration(*f.project, "Sprint 2", {}, f.now.addingSeconds(7 * 86'400),
-                                        f.now.addingSeconds(14 * 86'400));
-              f.service.setIteration(t, old);
-              f.service.startIteration(*old, f.now);
-              f.service.closeIteration(*old, IterationCarryOver {}, f.now);
-              f.service.setIteration(t, nullptr);
-              t.setIteration(old);
-              f.context.save();
-          },
-          [](TicketDetailsSection& s) {
-              EXPECT_EQ(entries(s.iterationPicker()),
-                        QStringList({ "None (backlog)", "Sprint 2", "Sprint 1 (closed)" }));
-              EXPECT_EQ(s.iterationPicker()->currentText(), "Sprint 1 (closed)");
-              choose(s.iterationPicker(), "Sprint 2");
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.iterationName(), "Sprint 2");
-              EXPECT_EQ(entries(s.iterationPicker()), QStringList({ "None (backlog)", "Sprint 2" }));
-          } },
-        { "tags: stored at each keystroke, shown joined once the field is left",
-          noSetUp,
-          [](TicketDetailsSection& s) {
-              s.tagsField()->setFocus();
-              QTest::keyClicks(s.tagsField(), "ui, , Big data ,ui,");
-              EXPECT_EQ(s.tagsField()->text(), "ui, , Big data ,ui,");
-              s.newPersonField()->setFocus();
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.tags(), QStringList({ "ui", "Big data", "ui" }));
-              EXPECT_EQ(s.tagsField()->text(), "ui, Big data, ui");
-          } },
-        { "tags of commas and spaces only: none",
-          [](BoardFixture&, Ticket& t) { t.setTags({ "old" }); },
-          [](TicketDetailsSection& s) {
-              s.tagsField()->setFocus();
-              s.tagsField()->selectAll();
-              QTest::keyClicks(s.tagsField(), " , ,\t,");
-              s.newPersonField()->setFocus();
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_TRUE(t.tags().isEmpty());
-              EXPECT_EQ(s.tagsField()->text(), "");
-          } },
-        { "due date: on is the start of today, off clears, on again is today again",
-          noSetUp,
-          [](TicketDetailsSection& s) {
-              EXPECT_FALSE(s.duePicker()->isVisibleTo(&s));
-              clickToggle(s.dueToggle());
-              EXPECT_TRUE(s.duePicker()->isVisibleTo(&s));
-              s.duePicker()->setDate(QDate(2031, 5, 17));
-              clickToggle(s.dueToggle());
-              EXPECT_FALSE(s.duePicker()->isVisibleTo(&s));
-              clickToggle(s.dueToggle());
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.dueDate(), startOfToday());
-              EXPECT_TRUE(s.dueToggle()->isChecked());
-              s.duePicker()->setDate(QDate(2031, 5, 17));
-              EXPECT_EQ(t.dueDate(), UserCalendar::current().startOfDay(QDate(2031, 5, 17)));
-              // It reads as the card and the tables write the day.
-              EXPECT_EQ(s.duePicker()->text(), abbreviatedDayText(QDate(2031, 5, 17)));
-          } },
-        { "new person: trimmed, created and assigned; the field empties",
-          [](BoardFixture& f, Ticket&) { f.service.createPerson("Ann"); },
-          [](TicketDetailsSection& s) {
-              QTest::keyClicks(s.newPersonField(), "  ");
-              EXPECT_FALSE(s.addPersonButton()->isEnabled());
-              QTest::keyClicks(s.newPersonField(), "Zoe Park  ");
-              QTest::mouseClick(s.addPersonButton(), Qt::LeftButton);
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.assigneeName(), "Zoe Park");
-              EXPECT_EQ(s.newPersonField()->text(), "");
-              EXPECT_EQ(entries(s.assigneePicker()), QStringList({ "Unassigned", "Ann", "Zoe Park" }));
-              EXPECT_EQ(s.assigneePicker()->currentText(), "Zoe Park");
-          } },
-        { "refused add: a name taken in another case keeps the field",
-          [](BoardFixture& f, Ticket&) { f.service.createPerson("Ann"); },
-          [](TicketDetailsSection& s) {
-              QTest::keyClicks(s.newPersonField(), "ANN");
-              QTest::mouseClick(s.addPersonButton(), Qt::LeftButton);
-          },
-          "\"ANN\" is already in use.",
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.assignee(), nullptr);
-              EXPECT_EQ(s.newPersonField()->text(), "ANN");
-              EXPECT_EQ(s.assigneePicker()->currentText(), "Unassigned");
-          } },
-        { "new epic: given to the ticket; capitals list before small letters",
-          [](BoardFixture& f, Ticket&) { f.service.createEpic(*f.project, "alpha", std::nullopt, std::nullopt); },
-          [](TicketDetailsSection& s) {
-              QTest::keyClicks(s.newEpicField(), "Zeta");
-              QTest::mouseClick(s.addEpicButton(), Qt::LeftButton);
-          },
-          {},
-          [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
-              EXPECT_EQ(t.epicName(), "Zeta");
-              EXPECT_EQ(entries(s.epicPicker()), QStringList({ "None", "Zeta", "alpha" }));
-              EXPECT_EQ(s.newEpicField()->text(), "");
-              choose(s.epicPicker(), "None");
-              EXPECT_EQ(t.epic(), nullptr);
-          } },
-        { "flags: through the service, each click saved",
-          noSetUp,
-          [](TicketDetailsSection& s) {
-              clickToggle(s.blockedToggle());
-              clickToggle(s.thisWeekToggle());
-          },
-          {},
-          [](BoardFixture& f, Ticket& t, TicketDetailsSection&) {
-              EXPECT_TRUE(t.blocked());
-              EXPECT_TRUE(t.thisWeek());
-              EXPECT_FALSE(f.context.hasChanges());
-          } },
+    const std::vector<Case> cases{
+        {"the current column again: no move, no event, no save",
+         [&](BoardFixture& f, Ticket&) { counter = std::make_unique<SaveCounter>(f.context); },
+         [](TicketDetailsSection& s) { choose(s.columnPicker(), "Backlog"); },
+         {},
+         [&](BoardFixture& f, Ticket& t, TicketDetailsSection&) {
+             EXPECT_EQ(t.events().size(), 1);
+             EXPECT_EQ(counter->saves, 0);
+             EXPECT_FALSE(f.context.hasChanges());
+         }},
+        {"another column: moved to its end, started",
+         [](BoardFixture& f, Ticket&) { f.add("Already there", f.inProgress); },
+         [](TicketDetailsSection& s) { choose(s.columnPicker(), "In Progress"); },
+         {},
+         [](BoardFixture& f, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.column(), f.inProgress);
+             EXPECT_EQ(t.position(), 1);
+             EXPECT_EQ(t.events().size(), 2);
+             EXPECT_TRUE(t.startedAt().has_value());
+             EXPECT_EQ(s.columnPicker()->currentText(), "In Progress");
+         }},
+        {"priority: straight into the ticket, saved by the timer",
+         noSetUp,
+         [](TicketDetailsSection& s) { choose(s.priorityPicker(), "Urgent"); },
+         {},
+         [](BoardFixture& f, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.priority(), TicketPriority::urgent);
+             EXPECT_TRUE(f.context.hasChanges());
+             EXPECT_EQ(entries(s.priorityPicker()), QStringList({"Low", "Medium", "High", "Urgent"}));
+         }},
+        {"archived: the column is fixed, an iteration refused, none allowed",
+         [](BoardFixture& f, Ticket& t) {
+             Iteration* sprint =
+                 f.service.createIteration(*f.project, "Sprint 1", {}, f.now, f.now.addingSeconds(14 * 86'400));
+             f.service.setIteration(t, sprint);
+             f.service.archive(t, f.now);
+         },
+         [](TicketDetailsSection& s) {
+             EXPECT_FALSE(s.columnPicker()->isEnabled());
+             choose(s.iterationPicker(), "None (backlog)");
+             choose(s.iterationPicker(), "Sprint 1");
+         },
+         "An archived ticket cannot be put in an iteration. Restore it first.",
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.iteration(), nullptr);
+             EXPECT_EQ(s.iterationPicker()->currentText(), "None (backlog)");
+         }},
+        {"closed iteration: offered last with its mark until another is chosen",
+         [](BoardFixture& f, Ticket& t) {
+             Iteration* old =
+                 f.service.createIteration(*f.project, "Sprint 1", {}, f.now, f.now.addingSeconds(7 * 86'400));
+             f.service.createIteration(*f.project, "Sprint 2", {}, f.now.addingSeconds(7 * 86'400),
+                                       f.now.addingSeconds(14 * 86'400));
+             f.service.setIteration(t, old);
+             f.service.startIteration(*old, f.now);
+             f.service.closeIteration(*old, IterationCarryOver{}, f.now);
+             f.service.setIteration(t, nullptr);
+             t.setIteration(old);
+             f.context.save();
+         },
+         [](TicketDetailsSection& s) {
+             EXPECT_EQ(entries(s.iterationPicker()), QStringList({"None (backlog)", "Sprint 2", "Sprint 1 (closed)"}));
+             EXPECT_EQ(s.iterationPicker()->currentText(), "Sprint 1 (closed)");
+             choose(s.iterationPicker(), "Sprint 2");
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.iterationName(), "Sprint 2");
+             EXPECT_EQ(entries(s.iterationPicker()), QStringList({"None (backlog)", "Sprint 2"}));
+         }},
+        {"tags: stored at each keystroke, shown joined once the field is left",
+         noSetUp,
+         [](TicketDetailsSection& s) {
+             s.tagsField()->setFocus();
+             QTest::keyClicks(s.tagsField(), "ui, , Big data ,ui,");
+             EXPECT_EQ(s.tagsField()->text(), "ui, , Big data ,ui,");
+             s.newPersonField()->setFocus();
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.tags(), QStringList({"ui", "Big data", "ui"}));
+             EXPECT_EQ(s.tagsField()->text(), "ui, Big data, ui");
+         }},
+        {"tags of commas and spaces only: none",
+         [](BoardFixture&, Ticket& t) { t.setTags({"old"}); },
+         [](TicketDetailsSection& s) {
+             s.tagsField()->setFocus();
+             s.tagsField()->selectAll();
+             QTest::keyClicks(s.tagsField(), " , ,\t,");
+             s.newPersonField()->setFocus();
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_TRUE(t.tags().isEmpty());
+             EXPECT_EQ(s.tagsField()->text(), "");
+         }},
+        {"due date: on is the start of today, off clears, on again is today again",
+         noSetUp,
+         [](TicketDetailsSection& s) {
+             EXPECT_FALSE(s.duePicker()->isVisibleTo(&s));
+             clickToggle(s.dueToggle());
+             EXPECT_TRUE(s.duePicker()->isVisibleTo(&s));
+             s.duePicker()->setDate(QDate(2031, 5, 17));
+             clickToggle(s.dueToggle());
+             EXPECT_FALSE(s.duePicker()->isVisibleTo(&s));
+             clickToggle(s.dueToggle());
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.dueDate(), startOfToday());
+             EXPECT_TRUE(s.dueToggle()->isChecked());
+             s.duePicker()->setDate(QDate(2031, 5, 17));
+             EXPECT_EQ(t.dueDate(), UserCalendar::current().startOfDay(QDate(2031, 5, 17)));
+             // It reads as the card and the tables write the day.
+             EXPECT_EQ(s.duePicker()->text(), abbreviatedDayText(QDate(2031, 5, 17)));
+         }},
+        {"new person: trimmed, created and assigned; the field empties",
+         [](BoardFixture& f, Ticket&) { f.service.createPerson("Ann"); },
+         [](TicketDetailsSection& s) {
+             QTest::keyClicks(s.newPersonField(), "  ");
+             EXPECT_FALSE(s.addPersonButton()->isEnabled());
+             QTest::keyClicks(s.newPersonField(), "Zoe Park  ");
+             QTest::mouseClick(s.addPersonButton(), Qt::LeftButton);
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.assigneeName(), "Zoe Park");
+             EXPECT_EQ(s.newPersonField()->text(), "");
+             EXPECT_EQ(entries(s.assigneePicker()), QStringList({"Unassigned", "Ann", "Zoe Park"}));
+             EXPECT_EQ(s.assigneePicker()->currentText(), "Zoe Park");
+         }},
+        {"refused add: a name taken in another case keeps the field",
+         [](BoardFixture& f, Ticket&) { f.service.createPerson("Ann"); },
+         [](TicketDetailsSection& s) {
+             QTest::keyClicks(s.newPersonField(), "ANN");
+             QTest::mouseClick(s.addPersonButton(), Qt::LeftButton);
+         },
+         "\"ANN\" is already in use.",
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.assignee(), nullptr);
+             EXPECT_EQ(s.newPersonField()->text(), "ANN");
+             EXPECT_EQ(s.assigneePicker()->currentText(), "Unassigned");
+         }},
+        {"new epic: given to the ticket; capitals list before small letters",
+         [](BoardFixture& f, Ticket&) { f.service.createEpic(*f.project, "alpha", std::nullopt, std::nullopt); },
+         [](TicketDetailsSection& s) {
+             QTest::keyClicks(s.newEpicField(), "Zeta");
+             QTest::mouseClick(s.addEpicButton(), Qt::LeftButton);
+         },
+         {},
+         [](BoardFixture&, Ticket& t, TicketDetailsSection& s) {
+             EXPECT_EQ(t.epicName(), "Zeta");
+             EXPECT_EQ(entries(s.epicPicker()), QStringList({"None", "Zeta", "alpha"}));
+             EXPECT_EQ(s.newEpicField()->text(), "");
+             choose(s.epicPicker(), "None");
+             EXPECT_EQ(t.epic(), nullptr);
+         }},
+        {"flags: through the service, each click saved",
+         noSetUp,
+         [](TicketDetailsSection& s) {
+             clickToggle(s.blockedToggle());
+             clickToggle(s.thisWeekToggle());
+         },
+         {},
+         [](BoardFixture& f, Ticket& t, TicketDetailsSection&) {
+             EXPECT_TRUE(t.blocked());
+             EXPECT_TRUE(t.thisWeek());
+             EXPECT_FALSE(f.context.hasChanges());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,7 +243,7 @@ TEST(TicketEditorDetails, PeopleAreListedAsInTheFilterBar)
 {
     BoardFixture f;
     Ticket* ticket = f.add("Edited", f.backlog);
-    for (const char* name : { "émile", "Bob", "adam", "Zoë" })
+    for (const char* name : {"émile", "Bob", "adam", "Zoë"})
         f.service.createPerson(name);
     EditorWindow shown(f);
     TicketDetailView* editor = shown.open(ticket);

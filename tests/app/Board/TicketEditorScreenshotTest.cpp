@@ -1,4 +1,11 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Board/TicketActionsSection.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/Appearance.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,14 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Board/BoardService.h"
-#include "Board/DemoProject.h"
-#include "App/ProjectWindow.h"
-#include "Board/TicketActionsSection.h"
-#include "Board/TicketDetailView.h"
-#include "Kit/Appearance.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the ticket editor on a demo ticket that uses every section.
@@ -34,7 +35,7 @@ Ticket* busiestTicket(const Project& project)
 
 void shoot(TicketDetailView* editor, const QString& name)
 {
-    for (const QSize size : { QSize(1100, 780), QSize(1024, 700), editor->minimumSize() }) {
+    for (const QSize size : {QSize(1100, 780), QSize(1024, 700), editor->minimumSize()}) {
         editor->resize(size);
         saveShot(editor, QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
     }
@@ -66,8 +67,10 @@ TEST(TicketEditorScreenshots, DemoTicket)
     service.addChecklistItem(*ticket, "Agree the error states with design & support");
     service.addChecklistItem(*ticket, "Write the <migration> notes");
     service.setChecklistItem(*ticket->sortedChecklist().front(), true);
-    service.addComment(*ticket, "Checked with the payments team: the sandbox keys expire on Friday, so the "
-                                "integration tests must run before then.", now);
+    service.addComment(*ticket,
+                       "Checked with the payments team: the sandbox keys expire on Friday, so the "
+                       "integration tests must run before then.",
+                       now);
     service.addComment(*ticket, "Blocked until the API contract is signed off.", now);
     for (Ticket* other : project->tickets()) {
         if (other == ticket || other->isArchived() || ticket->outgoingLinks().size() >= 2)
@@ -78,12 +81,12 @@ TEST(TicketEditorScreenshots, DemoTicket)
         } catch (const UserFacingError&) {
         }
     }
-    ticket->setTags({ "payments", "api", "Q3 launch" });
+    ticket->setTags({"payments", "api", "Q3 launch"});
     ticket->setDetails("Move the checkout onto the new payments API.\n\nKeep the old flow behind a switch until the "
                        "contract is signed.");
     context.save();
 
-    for (const QSize windowSize : { QSize(1440, 900), QSize(1366, 768) }) {
+    for (const QSize windowSize : {QSize(1440, 900), QSize(1366, 768)}) {
         ProjectWindow window(context, *project);
         window.resize(windowSize);
         window.show();

@@ -1,4 +1,7 @@
-#include <gtest/gtest.h>
+#include "Board/LinkTargetModel.h"
+#include "Board/LinkedFileOpening.h"
+#include "Board/TicketFilesSection.h"
+#include "Board/TicketLinksSection.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -11,10 +14,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "Board/LinkTargetModel.h"
-#include "Board/LinkedFileOpening.h"
-#include "Board/TicketFilesSection.h"
-#include "Board/TicketLinksSection.h"
+#include <gtest/gtest.h>
+
 #include "TicketEditorFixture.h"
 
 // The Links and Files sections: links seen from both tickets, the target
@@ -31,10 +32,7 @@ QStringList rowTexts(const TicketLinksSection* links)
     return texts;
 }
 
-QStringList candidateTexts(const TicketLinksSection* links)
-{
-    return entries(links->targetPicker());
-}
+QStringList candidateTexts(const TicketLinksSection* links) { return entries(links->targetPicker()); }
 
 QString writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
 {
@@ -76,14 +74,14 @@ TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
     TicketLinksSection* links = editor->linksSection();
     EXPECT_TRUE(links->rows().empty());
     // Never itself or an archived ticket; Done tickets stay; by number.
-    EXPECT_EQ(candidateTexts(links), QStringList({ "Choose a ticket", "MOB-2  Payments API", "MOB-4  Design" }));
-    EXPECT_EQ(entries(links->kindPicker()), QStringList({ "Blocked by", "Related to" }));
+    EXPECT_EQ(candidateTexts(links), QStringList({"Choose a ticket", "MOB-2  Payments API", "MOB-4  Design"}));
+    EXPECT_EQ(entries(links->kindPicker()), QStringList({"Blocked by", "Related to"}));
     EXPECT_FALSE(links->addButton()->isEnabled());
 
     ASSERT_TRUE(choose(links->targetPicker(), "MOB-2  Payments API"));
     EXPECT_TRUE(links->addButton()->isEnabled());
     QTest::mouseClick(links->addButton(), Qt::LeftButton);
-    EXPECT_EQ(rowTexts(links), QStringList({ "Blocked by MOB-2" }));
+    EXPECT_EQ(rowTexts(links), QStringList({"Blocked by MOB-2"}));
     EXPECT_EQ(links->targetPicker()->currentText(), "Choose a ticket");
     EXPECT_FALSE(links->addButton()->isEnabled());
     EXPECT_TRUE(editor->blockedLabel()->isVisibleTo(editor));
@@ -99,7 +97,7 @@ TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
     ASSERT_TRUE(choose(links->kindPicker(), "Related to"));
     ASSERT_TRUE(choose(links->targetPicker(), "MOB-4  Design"));
     QTest::mouseClick(links->addButton(), Qt::LeftButton);
-    EXPECT_EQ(rowTexts(links), QStringList({ "Blocked by MOB-2", "Related to MOB-4" }));
+    EXPECT_EQ(rowTexts(links), QStringList({"Blocked by MOB-2", "Related to MOB-4"}));
     EXPECT_EQ(links->kindPicker()->currentText(), "Related to");
     EXPECT_FALSE(links->rowTitleLabel(0)->font().strikeOut());
     EXPECT_TRUE(links->rowTitleLabel(1)->font().strikeOut());
@@ -110,7 +108,7 @@ TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
     editor = shown.open(b);
     ASSERT_NE(editor, nullptr);
     links = editor->linksSection();
-    EXPECT_EQ(rowTexts(links), QStringList({ "Blocks MOB-1" }));
+    EXPECT_EQ(rowTexts(links), QStringList({"Blocks MOB-1"}));
     ASSERT_NE(links->rowTitleLabel(0), nullptr);
     EXPECT_EQ(links->rowTitleLabel(0)->text(), "Checkout");
     ASSERT_TRUE(choose(links->targetPicker(), "MOB-1  Checkout"));
@@ -123,7 +121,7 @@ TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
     editor = shown.open(finished);
     ASSERT_NE(editor, nullptr);
     links = editor->linksSection();
-    EXPECT_EQ(rowTexts(links), QStringList({ "Related to MOB-1" }));
+    EXPECT_EQ(rowTexts(links), QStringList({"Related to MOB-1"}));
     ASSERT_TRUE(choose(links->kindPicker(), "Related to"));
     ASSERT_TRUE(choose(links->targetPicker(), "MOB-1  Checkout"));
     QTest::mouseClick(links->addButton(), Qt::LeftButton);
@@ -153,7 +151,7 @@ TEST(TicketEditorFiles, LinksPickedFilesInOrderShowsMissingOnesAndRemovesOnlyThe
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_TRUE(picker->testOption(QFileDialog::DontUseNativeDialog));
-    emit picker->filesSelected({ first, second, third });
+    emit picker->filesSelected({first, second, third});
     picker->close();
     QApplication::processEvents();
     ASSERT_EQ(files->rows().size(), 3u);
@@ -164,7 +162,7 @@ TEST(TicketEditorFiles, LinksPickedFilesInOrderShowsMissingOnesAndRemovesOnlyThe
     EXPECT_TRUE(files->openButton(1)->isEnabled());
 
     // One refused pick does not stop the others; its sentence is shown.
-    files->addFiles({ folder.filePath("a.txt"), QString(), folder.filePath("b.txt") });
+    files->addFiles({folder.filePath("a.txt"), QString(), folder.filePath("b.txt")});
     EXPECT_EQ(takeAlert(editor), "A name, title or path cannot be empty.");
     EXPECT_EQ(files->rows().size(), 5u);
 
@@ -189,17 +187,17 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
     QTemporaryDir folder;
     const QString document = writeFile(folder.filePath("spec.pdf"), "%PDF-1.4\n");
     const QString script = writeFile(folder.filePath("run.txt"), "#!/bin/sh\necho hi\n");
-    const QString executable = writeFile(folder.filePath("tool"), "data",
-                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString executable =
+        writeFile(folder.filePath("tool"), "data", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString launcher = writeFile(folder.filePath("app.desktop"), "[Desktop Entry]\nExec=sh\n");
     const QString unsigned_ = writeFile(folder.filePath("restored.pdf"), "%PDF-1.4\n");
     BoardFixture f;
     Ticket* ticket = f.add("Open me", f.backlog);
-    for (const QString& path : { document, script, executable, launcher })
+    for (const QString& path : {document, script, executable, launcher})
         f.service.addFileLink(*ticket, path);
     // A link restored from another computer carries no token of this one.
-    auto* restored = f.context.insert(
-        std::make_unique<TicketFileLink>("restored.pdf", unsigned_, f.now.addingSeconds(3600)));
+    auto* restored =
+        f.context.insert(std::make_unique<TicketFileLink>("restored.pdf", unsigned_, f.now.addingSeconds(3600)));
     restored->setTicket(ticket);
     f.context.save();
 
@@ -214,12 +212,12 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
         std::size_t row;
         QString alert;
     };
-    const std::vector<Case> cases {
-        { 0, {} },
-        { 1, description(FileOpenRefusal::runnable) },
-        { 2, description(FileOpenRefusal::runnable) },
-        { 3, description(FileOpenRefusal::runnable) },
-        { 4, description(FileOpenRefusal::notVerified) },
+    const std::vector<Case> cases{
+        {0, {}},
+        {1, description(FileOpenRefusal::runnable)},
+        {2, description(FileOpenRefusal::runnable)},
+        {3, description(FileOpenRefusal::runnable)},
+        {4, description(FileOpenRefusal::notVerified)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(files->rows()[c.row].name.toStdString());

@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "Board/TicketListView.h"
+
+#include "Board/TicketTableDelegate.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 
 #include <charconv>
+#include <gtest/gtest.h>
 
 #include "BoardFixture.h"
-#include "Board/TicketListView.h"
-#include "Board/TicketTableDelegate.h"
-#include "Kit/ViewHelpers.h"
 #include "TicketTableSupport.h"
 
 namespace {
@@ -42,22 +43,22 @@ TEST(TicketList, StartsByNumberAndAHeaderClickSortsThenReverses)
     Ticket* a = f.add("alpha", f.inProgress);
     Ticket* b = f.add("Bravo");
     ShownList shown(f);
-    EXPECT_EQ(refs(shown.view), QStringList({ "MOB-1", "MOB-2", "MOB-3" }));
+    EXPECT_EQ(refs(shown.view), QStringList({"MOB-1", "MOB-2", "MOB-3"}));
     EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorSection(), 0);
 
     clickHeader(shown.table(), TicketField::markedTitle);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { a, b, c }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{a, b, c}));
     clickHeader(shown.table(), TicketField::markedTitle);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { c, b, a }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{c, b, a}));
     EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // "Column" sorts by the column's place on the board, not its name.
     clickHeader(shown.table(), TicketField::column);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { b, a, c }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{b, a, c}));
 
     // "Cycle / age" does not sort: nothing moves and the arrow stays on Column.
     clickHeader(shown.table(), TicketField::flow);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { b, a, c }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{b, a, c}));
     EXPECT_EQ(shown.table()->horizontalHeader()->sortIndicatorSection(),
               shown.table()->ticketModel()->column(TicketField::column));
 }
@@ -75,12 +76,12 @@ TEST(TicketList, TextsSortByNumberValueIgnoringCaseWithEmptyNamesFirst)
     ShownList shown(f);
 
     clickHeader(shown.table(), TicketField::markedTitle);
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::markedTitle), QStringList({ "ITEM 1", "Item 2", "item 10" }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::markedTitle), QStringList({"ITEM 1", "Item 2", "item 10"}));
 
     clickHeader(shown.table(), TicketField::assignee);
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({ "", "Adam", "zoe" }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({"", "Adam", "zoe"}));
     clickHeader(shown.table(), TicketField::assignee);
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({ "zoe", "Adam", "" }));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList({"zoe", "Adam", ""}));
 }
 
 TEST(TicketList, UndatedTicketsComeLastAscendingAndFirstDescending)
@@ -95,10 +96,10 @@ TEST(TicketList, UndatedTicketsComeLastAscendingAndFirstDescending)
     ShownList shown(f);
 
     clickHeader(shown.table(), TicketField::due);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { soon, late, undated }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{soon, late, undated}));
     EXPECT_EQ(columnTexts(shown.table(), TicketField::due).last(), "");
     clickHeader(shown.table(), TicketField::due);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { undated, late, soon }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{undated, late, soon}));
 }
 
 TEST(TicketList, APriorityOutsideTheRangeReadsMediumButSortsByItsNumber)
@@ -114,10 +115,12 @@ TEST(TicketList, APriorityOutsideTheRangeReadsMediumButSortsByItsNumber)
     ShownList shown(f);
 
     clickHeader(shown.table(), TicketField::priority);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { low, urgent, odd }));
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::priority), QStringList({ "Low", "Urgent", "Medium" }));
-    const QModelIndex dot = shown.table()->ticketModel()->index(2, shown.table()->ticketModel()->column(TicketField::priority));
-    EXPECT_EQ(dot.data(TicketTableModel::dotColourRole).value<QColor>(), TicketCard::priorityColour(TicketPriority::medium));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{low, urgent, odd}));
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::priority), QStringList({"Low", "Urgent", "Medium"}));
+    const QModelIndex dot =
+        shown.table()->ticketModel()->index(2, shown.table()->ticketModel()->column(TicketField::priority));
+    EXPECT_EQ(dot.data(TicketTableModel::dotColourRole).value<QColor>(),
+              TicketCard::priorityColour(TicketPriority::medium));
 }
 
 TEST(TicketList, ArchivedTicketsShowOnlyWithTheToggleDimmedAndSortByTheirFormerColumn)
@@ -128,7 +131,7 @@ TEST(TicketList, ArchivedTicketsShowOnlyWithTheToggleDimmedAndSortByTheirFormerC
     Ticket* backlog = f.add("Backlog one");
     f.service.archive(*archived, f.now);
     ShownList shown(f);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { active, backlog }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{active, backlog}));
 
     TicketFilter withArchived;
     withArchived.includeArchived = true;
@@ -140,7 +143,7 @@ TEST(TicketList, ArchivedTicketsShowOnlyWithTheToggleDimmedAndSortByTheirFormerC
     EXPECT_EQ(title.data(Qt::ForegroundRole).value<QColor>(), secondaryTextColour());
 
     clickHeader(shown.table(), TicketField::column);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { backlog, active, archived }));
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{backlog, active, archived}));
 }
 
 TEST(TicketList, TheTitleCellShowsMarksAndChecklistProgress)
@@ -175,8 +178,8 @@ TEST(TicketList, FlowTextMatchesPrintf)
     // Halves (0.5, 1.5, 2.5 days; 0.05 and 2.25 in one decimal) are where
     // printf's rounding of the exact binary value shows.
     const Case cases[] = {
-        { 36, std::nullopt }, { 70, std::nullopt }, { 12, std::nullopt }, { 60, std::nullopt },
-        { 200, 36 },          { 200, 1.2 * 24 },    { 100, 0.05 * 24 },   { 500, 2.25 * 24 },
+        {36, std::nullopt}, {70, std::nullopt}, {12, std::nullopt}, {60, std::nullopt},
+        {200, 36},          {200, 1.2 * 24},    {100, 0.05 * 24},   {500, 2.25 * 24},
     };
     for (const Case& c : cases) {
         Ticket* ticket = f.add("Flow");
@@ -186,12 +189,12 @@ TEST(TicketList, FlowTextMatchesPrintf)
             ticket->setCompletedAt(start.addingSeconds(*c.cycleHours * 3600));
         // printf's rounding without the process locale's decimal comma.
         char digits[64];
-        const double days = c.cycleHours ? ticket->completedAt()->secondsSince(start) / 86400.0
-                                         : now.secondsSince(start) / 86400.0;
-        const char* end = std::to_chars(digits, digits + sizeof digits, days, std::chars_format::fixed,
-                                        c.cycleHours ? 1 : 0).ptr;
+        const double days =
+            c.cycleHours ? ticket->completedAt()->secondsSince(start) / 86400.0 : now.secondsSince(start) / 86400.0;
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, days, std::chars_format::fixed, c.cycleHours ? 1 : 0).ptr;
         const QString expected = QString::fromLatin1(digits, end - digits)
-            + (c.cycleHours ? QStringLiteral(" d cycle") : QStringLiteral(" d old"));
+                                 + (c.cycleHours ? QStringLiteral(" d cycle") : QStringLiteral(" d old"));
         EXPECT_EQ(TicketListView::flowText(*ticket, now), expected) << expected.toStdString();
     }
     Ticket* never = f.add("Never started");
@@ -209,18 +212,20 @@ TEST(TicketList, FlowTextMatchesPrintf)
 TEST(TicketList, DoubleClickOrReturnOpensOneTicket)
 {
     BoardFixture f;
-    for (const char* title : { "One", "Two", "Three", "Four" })
+    for (const char* title : {"One", "Two", "Three", "Four"})
         f.add(title);
     ShownList shown(f);
     QStringList opened;
     QObject::connect(&shown.view, &TicketListView::openRequested, [&](Ticket* t) { opened << t->title(); });
 
-    QTest::mouseDClick(shown.table()->viewport(), Qt::LeftButton, {}, cellCentre(shown.table(), 1, TicketField::markedTitle));
-    EXPECT_EQ(opened, QStringList { "Two" });
+    QTest::mouseDClick(shown.table()->viewport(), Qt::LeftButton, {},
+                       cellCentre(shown.table(), 1, TicketField::markedTitle));
+    EXPECT_EQ(opened, QStringList{"Two"});
 
     // A single click only selects.
     opened.clear();
-    QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, {}, cellCentre(shown.table(), 0, TicketField::reference));
+    QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, {},
+                      cellCentre(shown.table(), 0, TicketField::reference));
     EXPECT_TRUE(opened.isEmpty());
 
     QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
@@ -228,7 +233,7 @@ TEST(TicketList, DoubleClickOrReturnOpensOneTicket)
     EXPECT_EQ(shown.table()->selectedIds().size(), 3);
     QTest::keyClick(shown.table(), Qt::Key_Return);
     // Exactly one of the three, the one the keyboard stands on.
-    EXPECT_EQ(opened, QStringList { "Three" });
+    EXPECT_EQ(opened, QStringList{"Three"});
 }
 
 TEST(TicketList, FollowsEditsAndKeepsTheSelection)
@@ -237,14 +242,14 @@ TEST(TicketList, FollowsEditsAndKeepsTheSelection)
     Ticket* one = f.add("One");
     Ticket* two = f.add("Two");
     ShownList shown(f);
-    shown.table()->selectIds({ two->id() });
+    shown.table()->selectIds({two->id()});
     f.service.archive(*one, f.now);
-    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*> { two }));
-    EXPECT_EQ(shown.table()->selectedIds(), QList<QUuid> { two->id() });
+    EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{two}));
+    EXPECT_EQ(shown.table()->selectedIds(), QList<QUuid>{two->id()});
     Person* ann = f.service.createPerson("Ann");
     f.service.setAssignee(*two, ann);
     f.service.updatePerson(*ann, "Anne", "", "");
-    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList { "Anne" });
+    EXPECT_EQ(columnTexts(shown.table(), TicketField::assignee), QStringList{"Anne"});
 }
 
 TEST(TicketList, TheTitleTakesTheRestButScrollsSidewaysBeforeItIsSqueezed)
@@ -257,7 +262,7 @@ TEST(TicketList, TheTitleTakesTheRestButScrollsSidewaysBeforeItIsSqueezed)
     TicketTable* table = shown.table();
     const int title = table->ticketModel()->column(TicketField::markedTitle);
     QHeaderView* header = table->horizontalHeader();
-    for (int width : { 1600, 1060, 700 }) {
+    for (int width : {1600, 1060, 700}) {
         SCOPED_TRACE(width);
         shown.view.resize(width, 600);
         QApplication::processEvents();

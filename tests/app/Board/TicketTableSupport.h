@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QHeaderView>
-#include <QStringList>
-#include <QTest>
-
 #include "Board/TicketTable.h"
 #include "Board/TicketTableModel.h"
 #include "Model/Models.h"
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QTest>
 
 // Clicks the header of the column showing `field`, as a user would.
 inline void clickHeader(TicketTable* table, TicketField field)
 {
     QHeaderView* header = table->horizontalHeader();
     const int column = table->ticketModel()->column(field);
-    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                       header->height() / 2);
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
 }
 

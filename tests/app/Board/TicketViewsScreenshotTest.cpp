@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QTest>
-
+#include "App/ProjectWindow.h"
 #include "Board/AddColumnSheet.h"
 #include "Board/BoardService.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/DemoProject.h"
 #include "Board/PeopleSheet.h"
-#include "App/ProjectWindow.h"
 #include "Kit/Appearance.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the list, calendar and archive of the demo project, and of the
@@ -38,7 +39,7 @@ TEST(TicketViewsScreenshots, DemoProject)
             service.archive(*tickets[i], now.addingSeconds(-3600.0 * double(i)));
 
     ProjectWindow window(context, *project);
-    for (const QSize size : { QSize(1440, 900), QSize(1024, 700), QSize(900, 600) }) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         window.resize(size);
         window.show();

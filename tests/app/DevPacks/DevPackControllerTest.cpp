@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
-#include "DevPackFixture.h"
 #include "DevPacks/DevPackController.h"
-#include "PdfSupport.h"
 
 #include <QDir>
 #include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "DevPackFixture.h"
+#include "PdfSupport.h"
 
 namespace {
 
@@ -46,11 +47,12 @@ TEST(DevPackTexts, NamesSubjectAndBody)
               QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026"));
     EXPECT_EQ(DevPackController::mailSubject("Acme/Web", week),
               QStringLiteral("Acme/Web: your tickets for the week of 9 mar 2026"));
-    EXPECT_EQ(DevPackController::mailBody("Ann Lee", week, true, "Sam Park"),
-              QStringLiteral("Hello Ann,\n\nAttached are your tickets for the week of 9 mar 2026: a PDF with each ticket "
-                             "in full, and a zip with the files attached to them.\n\nWhen a ticket is ready for "
-                             "review, reply to this email with the ticket number and a short note.\n\nKind regards,\n"
-                             "Sam Park"));
+    EXPECT_EQ(
+        DevPackController::mailBody("Ann Lee", week, true, "Sam Park"),
+        QStringLiteral("Hello Ann,\n\nAttached are your tickets for the week of 9 mar 2026: a PDF with each ticket "
+                       "in full, and a zip with the files attached to them.\n\nWhen a ticket is ready for "
+                       "review, reply to this email with the ticket number and a short note.\n\nKind regards,\n"
+                       "Sam Park"));
     const QString alone = DevPackController::mailBody("Cher", week, false, QString());
     EXPECT_TRUE(alone.startsWith(QStringLiteral("Hello Cher,")));
     EXPECT_TRUE(alone.contains(QStringLiteral(": a PDF with each ticket in full.\n\n")));
@@ -68,7 +70,8 @@ TEST(DevPackTexts, NamesSubjectAndBody)
     const Case cases[] = {
         {"Acme", longName, "Acme - tickets for " + QString(100, u'\u00E9') + ellipsis},
         {longProject, "Ann Lee", longProject.left(65) + ellipsis + " - tickets for Ann Lee"},
-        {longProject, longName, longProject.left(33) + ellipsis + " - tickets for " + QString(50, u'\u00E9') + ellipsis},
+        {longProject, longName,
+         longProject.left(33) + ellipsis + " - tickets for " + QString(50, u'\u00E9') + ellipsis},
     };
     for (const Case& c : cases) {
         const QString cut = DevPackController::baseName(c.project, c.person, week);
@@ -109,8 +112,10 @@ TEST_F(DevPackControllerTest, BuildsThePdfAndTheZipOfAPack)
     ASSERT_EQ(attachments.size(), 2u);
     EXPECT_EQ(attachments[0].name, built->baseName + ".pdf");
     EXPECT_EQ(attachments[1].name, built->baseName + " - files.zip");
-    EXPECT_TRUE(PdfFile(built->pdf).text().contains(QStringLiteral("These could not be included. Ask for them if you "
-                                                                   "need them: ATL-1/gone.txt")));
+    EXPECT_TRUE(PdfFile(built->pdf)
+                    .text()
+                    .contains(QStringLiteral("These could not be included. Ask for them if you "
+                                             "need them: ATL-1/gone.txt")));
 }
 
 TEST_F(DevPackControllerTest, SavesEveryPackIntoTheFolderWithoutOverwritingOneOfTheSameRun)
@@ -236,7 +241,8 @@ TEST_F(DevPackControllerTest, AFirstCoverWithFilesToReportGivesRowsToTheNextCove
     EXPECT_TRUE(first.contains(QStringLiteral("Not attached")));
     EXPECT_TRUE(first.contains(QStringLiteral("Questions: Sam Park")));
     EXPECT_FALSE(first.contains(QStringLiteral("ATL-24 ")));
-    EXPECT_TRUE(second.contains(QStringLiteral("ATL-24 "))) << "the second cover takes the rows the first had no room for";
+    EXPECT_TRUE(second.contains(QStringLiteral("ATL-24 ")))
+        << "the second cover takes the rows the first had no room for";
     EXPECT_FALSE(second.contains(QStringLiteral("Hello")));
     // The cover's last line stands above the footer.
     const auto words = pdf.words();

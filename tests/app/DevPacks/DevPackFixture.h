@@ -3,14 +3,14 @@
 // A project with people and flagged tickets for the development pack tests,
 // in a store file of its own so that saves can be made to fail.
 
-#include "StoreFixture.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <ostream>
+
+#include "StoreFixture.h"
 
 // Texts as texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

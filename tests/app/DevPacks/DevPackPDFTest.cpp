@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
+#include "DevPacks/DevPackPDF.h"
 
 #include "DevPacks/DevPackCoverPage.h"
-#include "DevPacks/DevPackPDF.h"
-#include "PdfSupport.h"
 #include "Reports/ReportFrame.h"
 
 #include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "PdfSupport.h"
 
 using DevPackPDF::Block;
 using Kind = DevPackPDF::Block::Kind;
@@ -99,29 +101,28 @@ TEST(DevPackPDF, BlocksListEverySectionInOrder)
     brief.fileNames = QStringList{"spec.pdf"};
 
     const auto blocks = DevPackPDF::blocks(brief, utc, width);
-    EXPECT_EQ(texts(blocks),
-              QStringList({"Pay by card",
-                           "",
-                           "Priority: Urgent     Status: Backlog     Due: 9 Mar 2026",
-                           "Epic: Payments",
-                           "Tags: web, pay",
-                           "BLOCKED. Check before starting.",
-                           "Waits for: WEB-2 Gateway",
-                           "Blocks: WEB-9 Receipts",
-                           "Related: WEB-3 Cart",
-                           "Description",
-                           "First line",
-                           "Second line",
-                           "Checklist (1 of 2 done)",
-                           "[x]  Design",
-                           "[ ]  " + QString(84, u'a'),
-                           "       aaaaaa",
-                           "Comments",
-                           "9 Mar 2026:",
-                           "   Looks good",
-                           "",
-                           "Attached files (in the zip, folder WEB-7)",
-                           "\u2022 spec.pdf"}));
+    EXPECT_EQ(texts(blocks), QStringList({"Pay by card",
+                                          "",
+                                          "Priority: Urgent     Status: Backlog     Due: 9 Mar 2026",
+                                          "Epic: Payments",
+                                          "Tags: web, pay",
+                                          "BLOCKED. Check before starting.",
+                                          "Waits for: WEB-2 Gateway",
+                                          "Blocks: WEB-9 Receipts",
+                                          "Related: WEB-3 Cart",
+                                          "Description",
+                                          "First line",
+                                          "Second line",
+                                          "Checklist (1 of 2 done)",
+                                          "[x]  Design",
+                                          "[ ]  " + QString(84, u'a'),
+                                          "       aaaaaa",
+                                          "Comments",
+                                          "9 Mar 2026:",
+                                          "   Looks good",
+                                          "",
+                                          "Attached files (in the zip, folder WEB-7)",
+                                          "\u2022 spec.pdf"}));
     EXPECT_EQ(blocks[0].kind, Kind::title);
     EXPECT_EQ(blocks[1].kind, Kind::gap);
     EXPECT_EQ(blocks[9].kind, Kind::heading);
@@ -188,8 +189,8 @@ TEST(DevPackPDF, SubtitleAndGreetingTexts)
     EXPECT_EQ(DevPackPDF::subtitle(QString(71, u'a')), QString(70, u'a') + QStringLiteral("\u2026"));
     const struct {
         QString name, greeting;
-    } cases[] = {{"Ann Lee", "Ann"}, {"  Bo  Li", "Bo"}, {"Cher", "Cher"}, {"", ""}, {"   ", "   "},
-                 {"Tab\tName", "Tab\tName"}};
+    } cases[] = {{"Ann Lee", "Ann"}, {"  Bo  Li", "Bo"}, {"Cher", "Cher"},
+                 {"", ""},           {"   ", "   "},     {"Tab\tName", "Tab\tName"}};
     for (const auto& c : cases)
         EXPECT_EQ(DevPackPDF::greetingName(c.name), c.greeting) << c.name.toStdString();
 }
@@ -226,13 +227,14 @@ TEST(DevPackPDF, DocumentHasCoversThenTicketsNumberedTogether)
     for (int i = 0; i < 60; ++i)
         pack.tickets[2].comments.push_back({QStringLiteral("Comment %1 on the layout").arg(i), monday9March});
     pack.tickets[3].title = QStringLiteral("\u8CFC\u5165\u30DC\u30BF\u30F3\u3092\u76F4\u3059");
-    pack.tickets[3].details = QStringLiteral("\u65E5\u672C\u8A9E\u306E\u8AAC\u660E\u6587\u3067\u3059\u3002").repeated(20);
-    pack.tickets[4].columnName = QStringLiteral("A very long column name that makes the facts line wider than the page")
-                                     .repeated(2);
+    pack.tickets[3].details =
+        QStringLiteral("\u65E5\u672C\u8A9E\u306E\u8AAC\u660E\u6587\u3067\u3059\u3002").repeated(20);
+    pack.tickets[4].columnName =
+        QStringLiteral("A very long column name that makes the facts line wider than the page").repeated(2);
 
-    const auto bytes = DevPackPDF::makePDF(pack, QStringLiteral("Acme/Web"), QStringLiteral("Week of 9 Mar 2026"),
-                                           ReportBranding{"Sam Park", "", "sam@example.com", {}}, nullptr,
-                                           monday9March, utc);
+    const auto bytes =
+        DevPackPDF::makePDF(pack, QStringLiteral("Acme/Web"), QStringLiteral("Week of 9 Mar 2026"),
+                            ReportBranding{"Sam Park", "", "sam@example.com", {}}, nullptr, monday9March, utc);
     ASSERT_TRUE(bytes);
     const PdfFile pdf(*bytes, QStringLiteral("devpack"));
     EXPECT_TRUE(pdf.checks());
@@ -305,9 +307,9 @@ TEST(DevPackPDF, TwentyFourRowsFitOneCoverUnlessItsOtherPartsNeedTheRoom)
 {
     DevPack pack = packOf(24, QStringLiteral("Annabelle Featherstonehaugh"));
     const ReportBranding branding{"Sam Park", "", "sam@example.com", {}};
-    const DevPackCoverPage full(pack, pack.tickets, true, branding,
-                                DevPackCoverPage::FilesSummary{12, {"WEB-1/gone.txt", "WEB-2/spec.pdf", "WEB-3/designs"}},
-                                utc);
+    const DevPackCoverPage full(
+        pack, pack.tickets, true, branding,
+        DevPackCoverPage::FilesSummary{12, {"WEB-1/gone.txt", "WEB-2/spec.pdf", "WEB-3/designs"}}, utc);
     const ReportFrame frame(ReportMeta{"Acme", "Development pack for Annabelle", monday9March, branding, {}, utc},
                             QStringLiteral("Development pack"), QStringLiteral("Week of 9 Mar 2026"), 1, 30, nullptr);
     ASSERT_GT(full.heightFor(width), frame.contentRect().height()) << "the case this guards";

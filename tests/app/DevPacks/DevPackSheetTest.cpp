@@ -1,14 +1,10 @@
-#include <gtest/gtest.h>
+#include "DevPacks/DevPackSheet.h"
 
 #include "App/ProjectWindow.h"
-#include "DevPackFixture.h"
-#include "DevPacks/DevPackSheet.h"
 #include "DevPacks/DevPackTicketRows.h"
-#include "FakeMailProgram.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
-#include "ScreenshotSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +18,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "DevPackFixture.h"
+#include "FakeMailProgram.h"
+#include "ScreenshotSupport.h"
 
 namespace {
 
@@ -49,8 +51,8 @@ struct DevPackSheetTest : ::testing::Test, DevPackFixture {
 
 int attachedCount(const QStringList& arguments) { return int(arguments.count(QStringLiteral("--attach"))); }
 
-const QString noMailApp
-    = QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
+const QString noMailApp =
+    QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
 
 } // namespace
 
@@ -116,12 +118,13 @@ TEST_F(DevPackSheetTest, TurningCommentsOffRebuildsThePlanAtOnce)
     ASSERT_TRUE(rows());
     EXPECT_EQ(sheet->controller().plan().packs[0].tickets[0].comments.size(), 1u);
 
-    QTest::mouseClick(sheet->includeCommentsBox(), Qt::LeftButton, {}, QPoint(8, sheet->includeCommentsBox()->height() / 2));
+    QTest::mouseClick(sheet->includeCommentsBox(), Qt::LeftButton, {},
+                      QPoint(8, sheet->includeCommentsBox()->height() / 2));
     EXPECT_FALSE(sheet->includeCommentsBox()->isChecked());
     EXPECT_TRUE(sheet->controller().plan().packs[0].tickets[0].comments.empty());
-    EXPECT_EQ(DevPackTicketRows::count(sheet->controller().plan().packs[0].tickets[0],
-                                       DevPackTicketRows::Count::comments),
-              0);
+    EXPECT_EQ(
+        DevPackTicketRows::count(sheet->controller().plan().packs[0].tickets[0], DevPackTicketRows::Count::comments),
+        0);
 }
 
 TEST_F(DevPackSheetTest, MailingAPackOffersTheFollowUpsThatMoveAndClear)
@@ -240,9 +243,10 @@ TEST_F(DevPackSheetTest, LargeAttachmentsAskFirstAndTellWhatWasLeftOut)
         EXPECT_EQ(sheet->notice(), QStringLiteral("Some files were not attached: ATL-1/gone.txt."));
         QMessageBox* dialog = sheet->largeMailDialog();
         EXPECT_EQ(dialog->text(), QStringLiteral("These attachments are large"));
-        EXPECT_EQ(dialog->informativeText(),
-                  QStringLiteral("The email to Ann would carry about 21 MB. Many mail servers refuse more than 20 to 25 "
-                                 "MB. You can cancel and use Save all to a folder, then share the files another way."));
+        EXPECT_EQ(
+            dialog->informativeText(),
+            QStringLiteral("The email to Ann would carry about 21 MB. Many mail servers refuse more than 20 to 25 "
+                           "MB. You can cancel and use Save all to a folder, then share the files another way."));
         EXPECT_FALSE(sheet->working());
         const QString button = confirm ? QStringLiteral("Open the email anyway") : QStringLiteral("Cancel");
         for (QAbstractButton* candidate : dialog->buttons())

@@ -1,21 +1,21 @@
-#include <gtest/gtest.h>
-
-#include "FakeMailProgram.h"
 #include "Reports/ReportMailer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "FakeMailProgram.h"
 
 using ReportMailer::MailAttachment;
 
 namespace {
 
-const QString noMailApp
-    = QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
+const QString noMailApp =
+    QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
 
 std::optional<QString> composePack(const QString& to, const std::vector<MailAttachment>& attachments)
 {
@@ -34,9 +34,9 @@ std::optional<QString> composePack(const QString& to, const std::vector<MailAtta
 
 std::vector<MailAttachment> packFiles()
 {
-    return {MailAttachment::bytes(QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026.pdf"), "%PDF"),
-            MailAttachment::bytes(QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026 - files.zip"),
-                                  "PK")};
+    return {
+        MailAttachment::bytes(QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026.pdf"), "%PDF"),
+        MailAttachment::bytes(QStringLiteral("Acme-Web - tickets for Ann Lee - Week of 9 Mar 2026 - files.zip"), "PK")};
 }
 
 QStringList attached(const QStringList& arguments)
@@ -58,9 +58,9 @@ TEST(PackMail, HandsOverSubjectBodyAndEveryFileFromANewPrivateFolder)
     ASSERT_TRUE(arguments);
     const QStringList files = attached(*arguments);
     ASSERT_EQ(files.size(), 2);
-    EXPECT_EQ(arguments->mid(0, 5), (QStringList{"--utf8", "--subject",
-                                                  "Acme/Web: your tickets for the week of 9 mar 2026", "--body",
-                                                  "Hello Ann,\n\nAttached are your tickets."}));
+    EXPECT_EQ(arguments->mid(0, 5),
+              (QStringList{"--utf8", "--subject", "Acme/Web: your tickets for the week of 9 mar 2026", "--body",
+                           "Hello Ann,\n\nAttached are your tickets."}));
     EXPECT_EQ(arguments->last(), QStringLiteral("ann@example.com"));
 
     const QString folder = QFileInfo(files[0]).absolutePath();
@@ -88,9 +88,9 @@ TEST(PackMail, AddressesThatAreNotPlainOpenTheMessageUnaddressed)
     for (const QString& to : {QString(), QStringLiteral("ann@example.com?attach=/etc/passwd"),
                               QStringLiteral("a@b.com, c@d.com"), QStringLiteral("--help@x.com")}) {
         EXPECT_EQ(composePack(to, {}), std::nullopt);
-        EXPECT_EQ(*fake.arguments(), (QStringList{"--utf8", "--subject",
-                                                  "Acme/Web: your tickets for the week of 9 mar 2026", "--body",
-                                                  "Hello Ann,\n\nAttached are your tickets."}))
+        EXPECT_EQ(*fake.arguments(),
+                  (QStringList{"--utf8", "--subject", "Acme/Web: your tickets for the week of 9 mar 2026", "--body",
+                               "Hello Ann,\n\nAttached are your tickets."}))
             << to.toStdString();
     }
 }

@@ -1,12 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSignalSpy>
-
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/DemoProject.h"
@@ -18,6 +9,16 @@
 #include "Kit/BackgroundRun.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the Flow tab (the demo at every range, an empty project, many
@@ -54,7 +55,7 @@ TEST(FlowScreenshots, DemoEmptyAndCrowded)
         FlowView view(context, *demo);
         view.resize(1440, 900);
         view.show();
-        for (int64_t weeks : { 8, 12, 26 }) {
+        for (int64_t weeks : {8, 12, 26}) {
             view.rangeButton(weeks)->click();
             saveScrolled(view, QStringLiteral("flow-demo-%1").arg(weeks));
         }
@@ -70,8 +71,8 @@ TEST(FlowScreenshots, DemoEmptyAndCrowded)
         saveScrolled(view, "flow-empty");
     }
 
-    Project* crowded = service.createProject("Crowded", std::nullopt, now.addingSeconds(-200 * 86400.0),
-                                             ColumnTemplate::standard());
+    Project* crowded =
+        service.createProject("Crowded", std::nullopt, now.addingSeconds(-200 * 86400.0), ColumnTemplate::standard());
     BoardColumn* doing = nullptr;
     for (BoardColumn* column : crowded->sortedColumns())
         if (column->type() == ColumnType::inProgress && !doing)
@@ -87,7 +88,8 @@ TEST(FlowScreenshots, DemoEmptyAndCrowded)
     for (int i = 0; i < 60; ++i) {
         Ticket* t = service.createTicket(*crowded,
                                          i % 7 == 0 ? QStringLiteral("A rather long title for a ticket that has been "
-                                                                     "in progress for a long time, number %1").arg(i)
+                                                                     "in progress for a long time, number %1")
+                                                          .arg(i)
                                                     : QStringLiteral("In progress %1").arg(i),
                                          {}, TicketPriority::medium, doing, nullptr, std::nullopt, {}, now);
         t->setStartedAt(now.addingSeconds(-(i * 1.3) * 86400.0));

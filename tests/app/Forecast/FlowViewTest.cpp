@@ -1,16 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTest>
+#include "Forecast/FlowView.h"
 
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Forecast/FlowCharts.h"
 #include "Forecast/FlowSeries.h"
-#include "Forecast/FlowView.h"
 #include "Forecast/Tile.h"
 #include "Kit/Appearance.h"
 #include "Kit/Chance.h"
@@ -21,22 +14,27 @@
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 namespace {
 
-constexpr CivilDate today{ 2026, 3, 5 };
+constexpr CivilDate today{2026, 3, 5};
 constexpr double day = 86'400;
 
 // An empty board of three columns; today is pinned at noon UTC on 5 Mar 2026.
 struct FlowFixture {
-    FlowFixture()
-        : container(Persistence::makeContainer(true))
-        , context(container->mainContext())
-        , service(context)
+    FlowFixture() : container(Persistence::makeContainer(true)), context(container->mainContext()), service(context)
     {
         project = service.createProject(QStringLiteral("Flow"), QStringLiteral("FLO"), created,
-                                        { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt },
-                                          { QStringLiteral("Doing"), ColumnType::inProgress, std::nullopt },
-                                          { QStringLiteral("Done"), ColumnType::done, std::nullopt } });
+                                        {{QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt},
+                                         {QStringLiteral("Doing"), ColumnType::inProgress, std::nullopt},
+                                         {QStringLiteral("Done"), ColumnType::done, std::nullopt}});
         const auto columns = project->sortedColumns();
         backlog = columns[0];
         doing = columns[1];
@@ -101,8 +99,8 @@ TEST(FlowView, AnEmptyProjectShowsZerosDashesAndTheEmptyTexts)
     view.resize(1000, 800);
     view.show();
     EXPECT_EQ(tileTexts(view),
-              QStringList({ "Throughput | 0.0 | tickets per week", "Median cycle time | – | P50",
-                            "85% finish within | – | P85 cycle time", "In progress | 0 | nothing started" }));
+              QStringList({"Throughput | 0.0 | tickets per week", "Median cycle time | – | P50",
+                           "85% finish within | – | P85 cycle time", "In progress | 0 | nothing started"}));
     EXPECT_TRUE(view.cycleEmptyText()->isVisible());
     EXPECT_FALSE(view.cycleChart()->isVisible());
     EXPECT_EQ(view.cycleEmptyText()->text(), "No tickets finished in this range.");
@@ -123,7 +121,7 @@ TEST(FlowView, TheRangeSetsBarsCycleWindowAndFlowDays)
 {
     FlowFixture f;
     // The oldest window of 26 weeks starts 181 days before today; of 12, 83; of 8, 55.
-    for (int daysBack : { 181, 83, 55 }) {
+    for (int daysBack : {181, 83, 55}) {
         const Instant first = utcMidnight(today.addingDays(-daysBack));
         f.finished(QStringLiteral("At %1").arg(daysBack), first, 2);
         f.finished(QStringLiteral("Before %1").arg(daysBack), first.addingSeconds(-60), 2);
@@ -138,7 +136,7 @@ TEST(FlowView, TheRangeSetsBarsCycleWindowAndFlowDays)
         std::size_t cyclePoints; // finished at or after the first window's midnight
         int64_t oldestBar;
     };
-    for (const Case& c : { Case{ 26, 26, 181, 182, 5, 1 }, Case{ 8, 8, 55, 56, 1, 1 }, Case{ 12, 12, 83, 84, 3, 1 } }) {
+    for (const Case& c : {Case{26, 26, 181, 182, 5, 1}, Case{8, 8, 55, 56, 1, 1}, Case{12, 12, 83, 84, 3, 1}}) {
         SCOPED_TRACE(c.weeks);
         QTest::mouseClick(view.rangeButton(c.weeks), Qt::LeftButton);
         EXPECT_EQ(view.weeks(), c.weeks);
@@ -174,8 +172,8 @@ TEST(FlowView, TilesReadTheLinearPercentilesOfTheRange)
 {
     FlowFixture f;
     // Golden values from tools/cycle_time_summary_golden.py: P50 4.125, P85 13.92.
-    const double days[] = { 3.25, 0.5, 12.0, 7.75, 1.0 / 3.0, 2.0, 2.0, 19.5, 4.125, -0.75,
-                            6.0, 0.041666666666666664, 9.9, 15.2, 3.25, 28.0, 5.5 };
+    const double days[] = {3.25, 0.5,  12.0, 7.75, 1.0 / 3.0, 2.0, 2.0, 19.5, 4.125, -0.75, 6.0, 0.041666666666666664,
+                           9.9,  15.2, 3.25, 28.0, 5.5};
     int n = 0;
     for (double value : days) {
         ++n;
@@ -190,14 +188,14 @@ TEST(FlowView, TilesReadTheLinearPercentilesOfTheRange)
     EXPECT_NEAR(view.series().summary->p95, 21.2, 1e-9);
     // 17 tickets over 12 weeks.
     EXPECT_EQ(tileTexts(view),
-              QStringList({ "Throughput | 1.4 | tickets per week", "Median cycle time | 4.1 d | P50",
-                            "85% finish within | 14 d | P85 cycle time", "In progress | 2 | oldest 13 d" }));
+              QStringList({"Throughput | 1.4 | tickets per week", "Median cycle time | 4.1 d | P50",
+                           "85% finish within | 14 d | P85 cycle time", "In progress | 2 | oldest 13 d"}));
 
     // The percentile rules of the cycle chart and the P85 rule of the age chart.
     QStringList rules;
     for (const ChartKit::RuleMark& rule : view.cycleChart()->chart().rules)
         rules << rule.annotation->lines[0].text;
-    EXPECT_EQ(rules, QStringList({ "P50 4.1 d", "P85 14 d", "P95 21 d" }));
+    EXPECT_EQ(rules, QStringList({"P50 4.1 d", "P85 14 d", "P95 21 d"}));
     ASSERT_EQ(view.ageChart()->chart().rules.size(), 1u);
     EXPECT_EQ(view.ageChart()->chart().rules[0].annotation->lines[0].text, "P85 cycle time 14 d");
     EXPECT_EQ(view.ageChart()->chart().rules[0].annotation->place, ChartKit::AnnotationPlace::topLeading);
@@ -210,8 +208,8 @@ TEST(FlowView, DaysTextKeepsADecimalBelowTenOnTheUnroundedValue)
         double age;
         const char* detail;
     };
-    for (const Case& c : { Case{ 9.94, "oldest 9.9 d" }, Case{ 9.96, "oldest 10.0 d" }, Case{ 10, "oldest 10 d" },
-                           Case{ 12.6, "oldest 13 d" }, Case{ 0, "oldest 0.0 d" } }) {
+    for (const Case& c : {Case{9.94, "oldest 9.9 d"}, Case{9.96, "oldest 10.0 d"}, Case{10, "oldest 10 d"},
+                          Case{12.6, "oldest 13 d"}, Case{0, "oldest 0.0 d"}}) {
         SCOPED_TRACE(c.age);
         Ticket* ticket = f.inProgress("Aged", c.age);
         FlowView view(f.context, *f.project, f.clock());
@@ -228,12 +226,12 @@ TEST(FlowView, AgeBarsAreColouredAgainstTheP85AndTheChartGrowsWithThem)
         QColor colour;
     };
     const QColor red = colourOf(NamedColour::red), orange = colourOf(NamedColour::orange);
-    for (const Colour& c : { Colour{ 10.5, red }, Colour{ 10, orange }, Colour{ 7.5, orange }, Colour{ 7, accentColour() } }) {
+    for (const Colour& c : {Colour{10.5, red}, Colour{10, orange}, Colour{7.5, orange}, Colour{7, accentColour()}}) {
         SCOPED_TRACE(c.age);
         EXPECT_EQ(ageColour(c.age, 10.0), c.colour);
         EXPECT_EQ(ageColour(c.age, std::nullopt), accentColour());
     }
-    for (auto [rows, height] : { std::pair(1, 162), std::pair(2, 162), std::pair(3, 162), std::pair(10, 400) })
+    for (auto [rows, height] : {std::pair(1, 162), std::pair(2, 162), std::pair(3, 162), std::pair(10, 400)})
         EXPECT_EQ(ageChartHeight(std::size_t(rows)), height) << rows;
 
     // Without a finished ticket in the range every bar takes the accent colour and no rule is drawn.
@@ -246,7 +244,7 @@ TEST(FlowView, AgeBarsAreColouredAgainstTheP85AndTheChartGrowsWithThem)
     EXPECT_TRUE(chart.rules.empty());
     for (const ChartKit::BarMark& bar : chart.bars)
         EXPECT_EQ(bar.colour, accentColour());
-    EXPECT_EQ(chart.y.categories, QStringList({ "FLO-1", "FLO-2" }));
+    EXPECT_EQ(chart.y.categories, QStringList({"FLO-1", "FLO-2"}));
     // Titles go through as plain text at the trailing end of each bar.
     EXPECT_EQ(chart.bars[0].annotation->lines[0].text, "A long-running <b>ticket</b>");
     EXPECT_EQ(chart.bars[0].annotation->place, ChartKit::AnnotationPlace::trailing);
@@ -257,8 +255,8 @@ TEST(FlowView, OnePassPerChangeOfTheProjectNoneForPaintingOrOtherProjects)
 {
     FlowFixture f;
     Ticket* ticket = f.add("Moving", f.backlog, std::nullopt, std::nullopt);
-    Project* other = f.service.createProject(QStringLiteral("Other"), std::nullopt, f.created,
-                                             ColumnTemplate::standard());
+    Project* other =
+        f.service.createProject(QStringLiteral("Other"), std::nullopt, f.created, ColumnTemplate::standard());
     FlowView view(f.context, *f.project, f.clock());
     view.resize(1000, 800);
     view.show();

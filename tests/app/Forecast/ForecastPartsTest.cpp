@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
 #include "Forecast/AccuracyCard.h"
 #include "Forecast/ColdStartCard.h"
 #include "Forecast/CommitmentLine.h"
@@ -9,13 +5,16 @@
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
 #include "Forecast/LevelCard.h"
-#include "Kit/ChartWidget.h"
-
-#include <QAbstractButton>
 #include "Forecast/OutcomeSeries.h"
 #include "Forecast/WhenResultView.h"
+#include "Kit/ChartWidget.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,9 +31,9 @@ std::vector<PeriodCount> history(int actual, int estimated)
 {
     std::vector<PeriodCount> weeks;
     for (int i = 0; i < estimated; ++i)
-        weeks.push_back({ {}, 5, ProvenanceTier::systemDefault });
+        weeks.push_back({{}, 5, ProvenanceTier::systemDefault});
     for (int i = 0; i < actual; ++i)
-        weeks.push_back({ {}, 3, ProvenanceTier::actual });
+        weeks.push_back({{}, 3, ProvenanceTier::actual});
     return weeks;
 }
 
@@ -44,39 +43,43 @@ TEST(OutcomeSeries, WeeklyPointsFillEmptyWeeksAndCarryTheBand)
 {
     EXPECT_TRUE(OutcomeSeries::weekly({}).empty());
 
-    const std::vector<WeekPoint> one = OutcomeSeries::weekly({ bin(3, 10000, HistogramBand::p95) });
-    EXPECT_EQ(one, (std::vector<WeekPoint>{ { 2, 0, HistogramBand::p95 }, { 3, 10000, HistogramBand::p95 },
-                                            { 4, 0, HistogramBand::p95 } }));
+    const std::vector<WeekPoint> one = OutcomeSeries::weekly({bin(3, 10000, HistogramBand::p95)});
+    EXPECT_EQ(one, (std::vector<WeekPoint>{
+                       {2, 0, HistogramBand::p95}, {3, 10000, HistogramBand::p95}, {4, 0, HistogramBand::p95}}));
     const std::vector<WeekPoint> smooth = OutcomeSeries::smoothed(one);
     ASSERT_EQ(smooth.size(), 3u);
     EXPECT_EQ(smooth[0].count, 2500);
     EXPECT_EQ(smooth[1].count, 5000);
     EXPECT_EQ(smooth[2].count, 2500);
 
-    const std::vector<WeekPoint> two = OutcomeSeries::weekly({ bin(2, 7, HistogramBand::p50), bin(5, 9, HistogramBand::p85) });
-    EXPECT_EQ(two, (std::vector<WeekPoint>{ { 1, 0, HistogramBand::p50 }, { 2, 7, HistogramBand::p50 },
-                                            { 3, 0, HistogramBand::p50 }, { 4, 0, HistogramBand::p50 },
-                                            { 5, 9, HistogramBand::p85 }, { 6, 0, HistogramBand::p85 } }));
+    const std::vector<WeekPoint> two =
+        OutcomeSeries::weekly({bin(2, 7, HistogramBand::p50), bin(5, 9, HistogramBand::p85)});
+    EXPECT_EQ(two, (std::vector<WeekPoint>{{1, 0, HistogramBand::p50},
+                                           {2, 7, HistogramBand::p50},
+                                           {3, 0, HistogramBand::p50},
+                                           {4, 0, HistogramBand::p50},
+                                           {5, 9, HistogramBand::p85},
+                                           {6, 0, HistogramBand::p85}}));
 
     // The report's example: weeks 3, 4 and 6 with 100, 300 and 100.
     const std::vector<WeekPoint> three = OutcomeSeries::smoothed(OutcomeSeries::weekly(
-        { bin(3, 100, HistogramBand::p50), bin(4, 300, HistogramBand::p70), bin(6, 100, HistogramBand::p95) }));
+        {bin(3, 100, HistogramBand::p50), bin(4, 300, HistogramBand::p70), bin(6, 100, HistogramBand::p95)}));
     std::vector<double> counts;
     for (const WeekPoint& p : three)
         counts.push_back(p.count);
-    EXPECT_EQ(counts, (std::vector<double>{ 25, 125, 175, 100, 50, 25 }));
+    EXPECT_EQ(counts, (std::vector<double>{25, 125, 175, 100, 50, 25}));
 
-    const std::vector<WeekPoint> short_ = { { 1, 4, HistogramBand::p50 }, { 2, 8, HistogramBand::p50 } };
+    const std::vector<WeekPoint> short_ = {{1, 4, HistogramBand::p50}, {2, 8, HistogramBand::p50}};
     EXPECT_EQ(OutcomeSeries::smoothed(short_), short_);
 }
 
 TEST(OutcomeSeries, MarkersAtFiftyEightyFiveAndNinetyFive)
 {
-    EXPECT_EQ(OutcomeSeries::markers({ { 50, 2.0 }, { 70, 2.5 }, { 85, 3.25 }, { 95, 4.0 } }),
-              (std::vector<LevelMarker>{ { 50, 2.0, NamedColour::green }, { 85, 3.25, NamedColour::orange },
-                                         { 95, 4.0, NamedColour::red } }));
-    EXPECT_EQ(OutcomeSeries::markers({ { 50, 2.0 }, { 85, 3.0 } }),
-              (std::vector<LevelMarker>{ { 50, 2.0, NamedColour::green }, { 85, 3.0, NamedColour::orange } }));
+    EXPECT_EQ(OutcomeSeries::markers({{50, 2.0}, {70, 2.5}, {85, 3.25}, {95, 4.0}}),
+              (std::vector<LevelMarker>{
+                  {50, 2.0, NamedColour::green}, {85, 3.25, NamedColour::orange}, {95, 4.0, NamedColour::red}}));
+    EXPECT_EQ(OutcomeSeries::markers({{50, 2.0}, {85, 3.0}}),
+              (std::vector<LevelMarker>{{50, 2.0, NamedColour::green}, {85, 3.0, NamedColour::orange}}));
     EXPECT_EQ(bandLabel(HistogramBand::tail), "Beyond P95");
     EXPECT_EQ(bandColour(HistogramBand::p70), NamedColour::yellow);
     EXPECT_EQ(sourceLabel(ProvenanceTier::userEstimated), "Your estimate");
@@ -87,15 +90,23 @@ TEST(ForecastTexts, WeeksAndProvenanceAndWhatIf)
 {
     const CivilDate from(2026, 3, 5);
     const std::pair<int, const char*> weeks[] = {
-        { 0, "today" }, { -3, "today" }, { 1, "in 1 day" }, { 6, "in 6 days" }, { 7, "in about 1 week" },
-        { 10, "in about 1 week" }, { 11, "in about 2 weeks" }, { 17, "in about 2 weeks" }, { 367, "in about 52 weeks" },
+        {0, "today"},
+        {-3, "today"},
+        {1, "in 1 day"},
+        {6, "in 6 days"},
+        {7, "in about 1 week"},
+        {10, "in about 1 week"},
+        {11, "in about 2 weeks"},
+        {17, "in about 2 weeks"},
+        {367, "in about 52 weeks"},
     };
     for (const auto& [days, text] : weeks)
         EXPECT_EQ(ForecastTexts::weeksText(from, from.addingDays(days)), text) << days;
 
     EXPECT_EQ(ForecastTexts::provenanceText({}), "All 0 weeks are finished work.");
     EXPECT_EQ(ForecastTexts::provenanceText(history(12, 0)), "All 12 weeks are finished work.");
-    EXPECT_EQ(ForecastTexts::provenanceText(history(9, 3)), "9 of 12 weeks are finished work; 3 are cold-start estimate.");
+    EXPECT_EQ(ForecastTexts::provenanceText(history(9, 3)),
+              "9 of 12 weeks are finished work; 3 are cold-start estimate.");
 
     EXPECT_EQ(ForecastTexts::whatIfNote(1000), "What-if: throughput +1000%. Not saved.");
     EXPECT_EQ(ForecastTexts::whatIfNote(-12.5), "What-if: throughput -12.5%. Not saved.");
@@ -112,11 +123,11 @@ TEST(ForecastTexts, WeeksAndProvenanceAndWhatIf)
 TEST(ResultViews, CommitmentTextRoundsWhileItsColourJudgesTheRawChance)
 {
     const std::tuple<double, const char*, NamedColour> cases[] = {
-        { 84.6, "85% chance of finishing by then", NamedColour::orange },
-        { 84.5, "85% chance of finishing by then", NamedColour::orange },
-        { 85.0, "85% chance of finishing by then", NamedColour::green },
-        { 50.0, "50% chance of finishing by then", NamedColour::orange },
-        { 49.99, "50% chance of finishing by then", NamedColour::red },
+        {84.6, "85% chance of finishing by then", NamedColour::orange},
+        {84.5, "85% chance of finishing by then", NamedColour::orange},
+        {85.0, "85% chance of finishing by then", NamedColour::green},
+        {50.0, "50% chance of finishing by then", NamedColour::orange},
+        {49.99, "50% chance of finishing by then", NamedColour::red},
     };
     for (const auto& [chance, text, colour] : cases) {
         CommitmentLine line(CivilDate(2026, 11, 14), chance, "finishing by");
@@ -131,8 +142,8 @@ TEST(ResultViews, WhenResultShowsOnlyWhatTheResultHas)
     result.asOf = CivilDate(2026, 10, 31);
     result.backlog = 0;
     result.inconclusive = true;
-    result.dates = { { 50, CivilDate(2026, 11, 7) }, { 95, CivilDate(2026, 11, 28) } };
-    result.periods = { { 50, 1.0 }, { 85, 2.0 } };
+    result.dates = {{50, CivilDate(2026, 11, 7)}, {95, CivilDate(2026, 11, 28)}};
+    result.periods = {{50, 1.0}, {85, 2.0}};
     result.commitment = CivilDate(2026, 11, 30); // without a confidence: no line
     WhenResultView view(result);
     EXPECT_EQ(view.statusText(), "Nothing remains, so the work is already done.");
@@ -145,8 +156,8 @@ TEST(ResultViews, WhenResultShowsOnlyWhatTheResultHas)
     EXPECT_EQ(view.provenanceText(), "All 0 weeks are finished work.");
 
     result.backlog = 4;
-    EXPECT_EQ(WhenResultView(result).statusText(),
-              "Some simulations never finished within ten years. The history has too little throughput to forecast reliably.");
+    EXPECT_EQ(WhenResultView(result).statusText(), "Some simulations never finished within ten years. The history has "
+                                                   "too little throughput to forecast reliably.");
 }
 
 TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
@@ -154,9 +165,9 @@ TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
     WhenForecast result;
     result.asOf = CivilDate(2026, 10, 31);
     result.backlog = 8;
-    result.histogram = { bin(2, 6000, HistogramBand::p50), bin(3, 4000, HistogramBand::p85) };
-    result.periods = { { 50, 2.0 }, { 85, 3.0 }, { 95, 3.0 } };
-    result.dates = { { 50, CivilDate(2026, 11, 14) }, { 85, CivilDate(2026, 11, 21) } };
+    result.histogram = {bin(2, 6000, HistogramBand::p50), bin(3, 4000, HistogramBand::p85)};
+    result.periods = {{50, 2.0}, {85, 3.0}, {95, 3.0}};
+    result.dates = {{50, CivilDate(2026, 11, 14)}, {85, CivilDate(2026, 11, 21)}};
 
     const ChartKit::Chart curve = WhenResultView::outcomeChart(result, true);
     EXPECT_EQ(curve.x.domain, std::pair(1.0, 4.0));
@@ -166,7 +177,7 @@ TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
     EXPECT_EQ(curve.y.title, "Simulated trials");
     ASSERT_EQ(curve.rules.size(), 3u);
     EXPECT_EQ(curve.rules[1].value, 3.0);
-    EXPECT_EQ(curve.rules[1].dashes, (std::vector<double>{ 5, 4 }));
+    EXPECT_EQ(curve.rules[1].dashes, (std::vector<double>{5, 4}));
     EXPECT_EQ(curve.rules[1].annotation->lines[0].text, "P85");
     EXPECT_EQ(curve.rules[1].annotation->lines[1].text, "21 Nov");
     EXPECT_EQ(curve.rules[2].annotation->lines[0].text, "P95");
@@ -191,11 +202,11 @@ TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
 TEST(ResultViews, TheHistoryChartNamesWeeksByTheirLastDay)
 {
     std::vector<PeriodCount> weeks = {
-        { { CivilDate(2026, 2, 20), CivilDate(2026, 2, 26) }, 4, ProvenanceTier::userEstimated },
-        { { CivilDate(2026, 2, 27), CivilDate(2026, 3, 5) }, 6, ProvenanceTier::actual },
+        {{CivilDate(2026, 2, 20), CivilDate(2026, 2, 26)}, 4, ProvenanceTier::userEstimated},
+        {{CivilDate(2026, 2, 27), CivilDate(2026, 3, 5)}, 6, ProvenanceTier::actual},
     };
     const ChartKit::Chart chart = HistoryChart::chart(weeks);
-    EXPECT_EQ(chart.x.categories, QStringList({ "26 Feb", "5 Mar" }));
+    EXPECT_EQ(chart.x.categories, QStringList({"26 Feb", "5 Mar"}));
     ASSERT_EQ(chart.bars.size(), 2u);
     EXPECT_EQ(chart.bars[0].colour, colourOf(NamedColour::orange));
     EXPECT_EQ(chart.bars[1].colour, colourOf(NamedColour::blue));
@@ -216,7 +227,7 @@ TEST(ForecastLogRow, TextsOfARecord)
     when.kind = ForecastKind::when;
     when.asOf = CivilDate(2026, 3, 5);
     when.backlog = 12;
-    when.samples = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+    when.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     when.provenance = std::vector<ProvenanceTier>(3, ProvenanceTier::systemDefault);
     for (int i = 0; i < 9; ++i)
         when.provenance.push_back(ProvenanceTier::actual);
@@ -235,7 +246,7 @@ TEST(ForecastLogRow, TextsOfARecord)
     byDate.asOf = CivilDate(2026, 3, 5);
     byDate.backlog = 12;
     byDate.target = CivilDate(2026, 10, 31);
-    byDate.resultCounts = { 12, 10, 8, 6 };
+    byDate.resultCounts = {12, 10, 8, 6};
     byDate.confidencePct = 72.5;
     byDate.whatIfPercent = 12.5;
 
@@ -243,18 +254,37 @@ TEST(ForecastLogRow, TextsOfARecord)
     noTarget.target.reset();
     noTarget.confidencePct = 0;
     noTarget.whatIfPercent = 0;
-    noTarget.resultCounts = { 3, 2 };
+    noTarget.resultCounts = {3, 2};
 
     const std::vector<Case> cases = {
-        { "when", when, { "2026-10-31", "2026-11-07", "2026-11-14", "2026-11-28" }, "When done",
-          "P50 31 Oct · P70 7 Nov · P85 14 Nov · P95 28 Nov", "Commitment 14 Nov 2026: 85% chance",
-          "12 remaining · as of 5 Mar 2026 · 9/12 weeks real · what-if +20% · inconclusive" },
-        { "a day that does not read", noConfidence, { "2026-10-31", "garbage", "2026-11-14" }, "When done",
-          "P50 31 Oct · P85 14 Nov", "", "12 remaining · as of 5 Mar 2026 · 9/12 weeks real · what-if -25%" },
-        { "by date", byDate, {}, "How many by 31 Oct 2026", "P50 ≥12 · P70 ≥10 · P85 ≥8 · P95 ≥6",
-          "73% chance all 12 remaining are done by then", "12 remaining · as of 5 Mar 2026 · 0/0 weeks real · what-if +12.5%" },
-        { "by date without target", noTarget, {}, "How many by ?", "P50 ≥3 · P70 ≥2",
-          "0% chance all 12 remaining are done by then", "12 remaining · as of 5 Mar 2026 · 0/0 weeks real" },
+        {"when",
+         when,
+         {"2026-10-31", "2026-11-07", "2026-11-14", "2026-11-28"},
+         "When done",
+         "P50 31 Oct · P70 7 Nov · P85 14 Nov · P95 28 Nov",
+         "Commitment 14 Nov 2026: 85% chance",
+         "12 remaining · as of 5 Mar 2026 · 9/12 weeks real · what-if +20% · inconclusive"},
+        {"a day that does not read",
+         noConfidence,
+         {"2026-10-31", "garbage", "2026-11-14"},
+         "When done",
+         "P50 31 Oct · P85 14 Nov",
+         "",
+         "12 remaining · as of 5 Mar 2026 · 9/12 weeks real · what-if -25%"},
+        {"by date",
+         byDate,
+         {},
+         "How many by 31 Oct 2026",
+         "P50 ≥12 · P70 ≥10 · P85 ≥8 · P95 ≥6",
+         "73% chance all 12 remaining are done by then",
+         "12 remaining · as of 5 Mar 2026 · 0/0 weeks real · what-if +12.5%"},
+        {"by date without target",
+         noTarget,
+         {},
+         "How many by ?",
+         "P50 ≥3 · P70 ≥2",
+         "0% chance all 12 remaining are done by then",
+         "12 remaining · as of 5 Mar 2026 · 0/0 weeks real"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,8 +299,8 @@ TEST(ForecastLogRow, TextsOfARecord)
     // An as-of text that does not read leaves its part out; other tiers are not real.
     ForecastRecord odd(when);
     odd.setAsOfDay("not a day");
-    odd.setProvenance({ "actual", "user_estimated", "carried_forward", "Actual", "" });
-    odd.setSamples({ 1, 2, 3, 4, 5 });
+    odd.setProvenance({"actual", "user_estimated", "carried_forward", "Actual", ""});
+    odd.setSamples({1, 2, 3, 4, 5});
     odd.setWhatIfPercent(0);
     odd.setInconclusive(false);
     EXPECT_EQ(ForecastLogRow::contextOf(odd), "12 remaining · 1/5 weeks real");
@@ -290,18 +320,19 @@ TEST(ForecastCards, ColdStartSummaryAndCalibrationLines)
               "Weeks before this project existed use your estimate of ? tickets per week.");
 
     using Lines = std::array<QString, 3>;
-    EXPECT_EQ(AccuracyCard::calibrationLines({ 85, 2, 3 }, "met the date"), (Lines{ "85% level", "67%", "2 of 3 met the date" }));
-    EXPECT_EQ(AccuracyCard::calibrationLines({ 50, 1, 8 }, "reached the count"),
-              (Lines{ "50% level", "12%", "1 of 8 reached the count" })); // 12.5 rounds to even, as printf does
-    EXPECT_EQ(AccuracyCard::calibrationLines({ 95, 0, 0 }, "met the date"), (Lines{ "95% level", "No data", "" }));
+    EXPECT_EQ(AccuracyCard::calibrationLines({85, 2, 3}, "met the date"),
+              (Lines{"85% level", "67%", "2 of 3 met the date"}));
+    EXPECT_EQ(AccuracyCard::calibrationLines({50, 1, 8}, "reached the count"),
+              (Lines{"50% level", "12%", "1 of 8 reached the count"})); // 12.5 rounds to even, as printf does
+    EXPECT_EQ(AccuracyCard::calibrationLines({95, 0, 0}, "met the date"), (Lines{"95% level", "No data", ""}));
 
     AccuracyCard card;
     EXPECT_EQ(card.shownTexts().size(), 1);
     AccuracyReport report;
     report.whenOutcomes.resize(1);
     for (int64_t level : accuracyLevels) {
-        report.whenCalibration.push_back({ level, level == 85 ? 2 : 0, 3 });
-        report.byDateCalibration.push_back({ level, 0, 0 });
+        report.whenCalibration.push_back({level, level == 85 ? 2 : 0, 3});
+        report.byDateCalibration.push_back({level, 0, 0});
     }
     card.showReport(report);
     const QStringList texts = card.shownTexts();

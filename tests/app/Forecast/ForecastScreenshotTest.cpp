@@ -1,4 +1,12 @@
-#include <gtest/gtest.h>
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Forecast/ForecastService.h"
+#include "Forecast/ForecastView.h"
+#include "Forecast/WhenResultView.h"
+#include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,15 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Board/BoardService.h"
-#include "Board/DemoProject.h"
-#include "Forecast/ForecastService.h"
-#include "Forecast/ForecastView.h"
-#include "Forecast/WhenResultView.h"
-#include "Kit/Appearance.h"
-#include "Kit/BackgroundRun.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the Forecast tab on the demo project: both questions, the
@@ -55,7 +56,7 @@ TEST(ForecastScreenshots, DemoProject)
     const Instant now = Instant::now();
     Project* project = DemoProject::build(service, now);
 
-    for (int width : { 1440, 900 }) {
+    for (int width : {1440, 900}) {
         const QString size = QString::number(width);
         ForecastView view(context, *project);
         view.resize(width, 900);
@@ -82,8 +83,9 @@ TEST(ForecastScreenshots, DemoProject)
     }
 
     // A project with almost no throughput: some runs never finish.
-    Project* starved = service.createProject("Starved", std::nullopt, now, {
-        { "Backlog", ColumnType::backlog, std::nullopt }, { "Done", ColumnType::done, std::nullopt } });
+    Project* starved = service.createProject(
+        "Starved", std::nullopt, now,
+        {{"Backlog", ColumnType::backlog, std::nullopt}, {"Done", ColumnType::done, std::nullopt}});
     for (int i = 0; i < 400; ++i)
         service.createTicket(*starved, QString("Ticket %1").arg(i), {}, TicketPriority::medium, nullptr, nullptr,
                              std::nullopt, {}, now);

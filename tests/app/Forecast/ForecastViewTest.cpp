@@ -1,4 +1,12 @@
-#include <gtest/gtest.h>
+#include "Forecast/AccuracyCard.h"
+#include "Forecast/ByDateResultView.h"
+#include "Forecast/ColdStartCard.h"
+#include "Forecast/CommitmentLine.h"
+#include "Forecast/ForecastLogList.h"
+#include "Forecast/LevelCard.h"
+#include "Forecast/WhenResultView.h"
+#include "Kit/Chance.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,22 +18,13 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
-#include "Forecast/AccuracyCard.h"
-#include "Forecast/ByDateResultView.h"
-#include "Forecast/ColdStartCard.h"
-#include "Forecast/CommitmentLine.h"
-#include "Forecast/ForecastLogList.h"
-#include "Forecast/LevelCard.h"
-#include "Forecast/WhenResultView.h"
 #include "ForecastFixture.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/Chance.h"
 #include "PoolLatch.h"
 
 namespace {
@@ -86,9 +85,8 @@ TEST(ForecastView, TheWhatIfFieldDecidesTheHintAndTheRunButton)
     ForecastFixture f;
     ForecastView view(f.context, *f.project, f.clock());
     const std::pair<const char16_t*, bool> cases[] = {
-        { u"0", true },      { u" 12 ", true },   { u"12,5", true },  { u"1000", true },  { u"-99.9", true },
-        { u"-100", false },  { u"1000.01", false }, { u"", false },   { u"abc", false },  { u"5%", false },
-        { u"1 000", false },
+        {u"0", true},        {u" 12 ", true}, {u"12,5", true}, {u"1000", true}, {u"-99.9", true},  {u"-100", false},
+        {u"1000.01", false}, {u"", false},    {u"abc", false}, {u"5%", false},  {u"1 000", false},
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
@@ -123,9 +121,10 @@ TEST(ForecastView, ConstantThroughputGivesExactDays)
     ASSERT_TRUE(view.whenResult());
     WhenResultView* result = view.whenResultView();
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(cardTexts(result->levelCards()),
-              QStringList({ "50% likely by | 19 Mar 2026 | in about 2 weeks", "70% likely by | 19 Mar 2026 | in about 2 weeks",
-                            "85% likely by | 19 Mar 2026 | in about 2 weeks", "95% likely by | 19 Mar 2026 | in about 2 weeks" }));
+    EXPECT_EQ(cardTexts(result->levelCards()), QStringList({"50% likely by | 19 Mar 2026 | in about 2 weeks",
+                                                            "70% likely by | 19 Mar 2026 | in about 2 weeks",
+                                                            "85% likely by | 19 Mar 2026 | in about 2 weeks",
+                                                            "95% likely by | 19 Mar 2026 | in about 2 weeks"}));
     EXPECT_EQ(result->levelCards()[2]->colour(), colourOf(NamedColour::orange));
     ASSERT_NE(result->commitmentLine(), nullptr);
     EXPECT_EQ(result->commitmentLine()->text(), "Commitment 19 Mar 2026: 100% chance of finishing by then");
@@ -167,8 +166,8 @@ TEST(ForecastView, AskingHowManyByADate)
     EXPECT_EQ(view.whenResultView(), nullptr);
     EXPECT_EQ(result->headingText(), "By 26 Mar 2026 (3 whole weeks from today)");
     EXPECT_EQ(cardTexts(result->levelCards()),
-              QStringList({ "50% likely | at least 15 | tickets", "70% likely | at least 15 | tickets",
-                            "85% likely | at least 15 | tickets", "95% likely | at least 15 | tickets" }));
+              QStringList({"50% likely | at least 15 | tickets", "70% likely | at least 15 | tickets",
+                           "85% likely | at least 15 | tickets", "95% likely | at least 15 | tickets"}));
     EXPECT_EQ(result->commitmentLine()->text(),
               "Commitment 26 Mar 2026: 100% chance of all 10 remaining tickets done by then");
     EXPECT_EQ(result->provenanceText(), "All 12 weeks are finished work.");
@@ -189,25 +188,30 @@ TEST(ForecastView, EveryChangeOfTheInputsRemovesTheResult)
         std::function<void(ForecastView&, ForecastFixture&)> change;
     };
     const std::vector<Case> cases = {
-        { "what-if", ForecastMode::when, [](ForecastView& v, ForecastFixture&) { QTest::keyClicks(v.whatIfField(), "5"); } },
-        { "question", ForecastMode::when,
-          [](ForecastView& v, ForecastFixture&) { QTest::mouseClick(v.modeButton(ForecastMode::byDate), Qt::LeftButton); } },
-        { "target", ForecastMode::byDate,
-          [](ForecastView& v, ForecastFixture&) { v.targetPicker()->setDate(QDate(2026, 4, 30)); } },
-        { "commitment toggle", ForecastMode::when,
-          [](ForecastView& v, ForecastFixture&) { QTest::mouseClick(v.commitmentToggle(), Qt::LeftButton); } },
-        { "commitment set elsewhere", ForecastMode::when,
-          [](ForecastView&, ForecastFixture& f) { ForecastService(f.context).setCommitment(*f.project, CivilDate(2026, 6, 1)); } },
-        { "estimate", ForecastMode::when,
-          [](ForecastView& v, ForecastFixture&) {
-              QTest::keyClicks(v.coldStartCard()->estimateField(), "7");
-              QTest::mouseClick(v.coldStartCard()->useButton(), Qt::LeftButton);
-          } },
-        { "reset estimate", ForecastMode::when,
-          [](ForecastView& v, ForecastFixture& f) {
-              ForecastService(f.context).setColdStartEstimate(*f.project, 9.0);
-              QTest::mouseClick(v.coldStartCard()->resetButton(), Qt::LeftButton);
-          } },
+        {"what-if", ForecastMode::when,
+         [](ForecastView& v, ForecastFixture&) { QTest::keyClicks(v.whatIfField(), "5"); }},
+        {"question", ForecastMode::when,
+         [](ForecastView& v, ForecastFixture&) {
+             QTest::mouseClick(v.modeButton(ForecastMode::byDate), Qt::LeftButton);
+         }},
+        {"target", ForecastMode::byDate,
+         [](ForecastView& v, ForecastFixture&) { v.targetPicker()->setDate(QDate(2026, 4, 30)); }},
+        {"commitment toggle", ForecastMode::when,
+         [](ForecastView& v, ForecastFixture&) { QTest::mouseClick(v.commitmentToggle(), Qt::LeftButton); }},
+        {"commitment set elsewhere", ForecastMode::when,
+         [](ForecastView&, ForecastFixture& f) {
+             ForecastService(f.context).setCommitment(*f.project, CivilDate(2026, 6, 1));
+         }},
+        {"estimate", ForecastMode::when,
+         [](ForecastView& v, ForecastFixture&) {
+             QTest::keyClicks(v.coldStartCard()->estimateField(), "7");
+             QTest::mouseClick(v.coldStartCard()->useButton(), Qt::LeftButton);
+         }},
+        {"reset estimate", ForecastMode::when,
+         [](ForecastView& v, ForecastFixture& f) {
+             ForecastService(f.context).setColdStartEstimate(*f.project, 9.0);
+             QTest::mouseClick(v.coldStartCard()->resetButton(), Qt::LeftButton);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,8 +234,8 @@ TEST(ForecastView, EveryChangeOfTheInputsRemovesTheResult)
 TEST(ForecastView, ARunOvertakenByAChangeLandsNothing)
 {
     const std::vector<std::pair<const char*, std::function<void(ForecastView&)>>> changes = {
-        { "question switched away", [](ForecastView& v) { v.setMode(ForecastMode::byDate); } },
-        { "what-if changed", [](ForecastView& v) { QTest::keyClicks(v.whatIfField(), "1"); } },
+        {"question switched away", [](ForecastView& v) { v.setMode(ForecastMode::byDate); }},
+        {"what-if changed", [](ForecastView& v) { QTest::keyClicks(v.whatIfField(), "1"); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
@@ -268,7 +272,7 @@ TEST(ForecastView, ARunOvertakenByAChangeLandsNothing)
 
 TEST(ForecastView, TheCommitmentIsStoredAsTheDayPickedInAnyTimeZone)
 {
-    const char* zones[] = { "Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC" };
+    const char* zones[] = {"Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"};
     const QByteArray saved = qgetenv("TZ");
     for (const char* zone : zones) {
         SCOPED_TRACE(zone);
@@ -284,8 +288,10 @@ TEST(ForecastView, TheCommitmentIsStoredAsTheDayPickedInAnyTimeZone)
         QTest::mouseClick(view.commitmentToggle(), Qt::LeftButton);
         ASSERT_TRUE(f.project->committedDate());
         const QDate expected = localToday.addDays(28);
-        EXPECT_EQ(civilDateUTC(*f.project->committedDate()), CivilDate(expected.year(), expected.month(), expected.day()));
-        EXPECT_EQ(f.project->committedDate()->secondsSince1970, utcMidnight(civilDateUTC(*f.project->committedDate())).secondsSince1970);
+        EXPECT_EQ(civilDateUTC(*f.project->committedDate()),
+                  CivilDate(expected.year(), expected.month(), expected.day()));
+        EXPECT_EQ(f.project->committedDate()->secondsSince1970,
+                  utcMidnight(civilDateUTC(*f.project->committedDate())).secondsSince1970);
         EXPECT_TRUE(shown(view.commitmentPicker(), view));
         EXPECT_EQ(view.commitmentPicker()->date(), expected);
 
@@ -368,7 +374,8 @@ TEST(ForecastView, TheColdStartEstimate)
     ASSERT_TRUE(card->useButton()->isEnabled());
     QTest::mouseClick(card->useButton(), Qt::LeftButton);
     EXPECT_EQ(f.project->fillerLambda(), 7.5);
-    EXPECT_EQ(card->summaryLabel()->text(), "Weeks before this project existed use your estimate of 7.5 tickets per week.");
+    EXPECT_EQ(card->summaryLabel()->text(),
+              "Weeks before this project existed use your estimate of 7.5 tickets per week.");
     EXPECT_TRUE(card->resetButton()->isEnabled());
     EXPECT_EQ(card->estimateField()->text(), "7,5");
 

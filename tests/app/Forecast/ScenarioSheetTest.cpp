@@ -1,4 +1,8 @@
-#include <gtest/gtest.h>
+#include "Forecast/ScenarioSheet.h"
+
+#include "Kit/BackgroundRun.h"
+#include "Kit/Chance.h"
+#include "Kit/ErrorAlert.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,11 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Forecast/ScenarioSheet.h"
+#include <gtest/gtest.h>
+
 #include "ForecastFixture.h"
-#include "Kit/BackgroundRun.h"
-#include "Kit/Chance.h"
-#include "Kit/ErrorAlert.h"
 #include "StoreLock.h"
 
 namespace {
@@ -48,11 +50,10 @@ TEST(ScenarioSheet, FieldsAreReadAsTheForecastFieldsAre)
         bool tickets;
     };
     const Case cases[] = {
-        { "-100", false, true },     { "-99.9", true, false },  { "1000", true, true },
-        { "1000.5", false, false },  { "1,5", true, false },    { " 20\t", true, true },
-        { "", false, false },        { "10.0", true, true },    { "2.5", true, false },
-        { "10000", false, true },    { "-10000", false, true }, { "10001", false, false },
-        { "1e3", true, true },       { "5%", false, false },    { "1 000", false, false },
+        {"-100", false, true}, {"-99.9", true, false}, {"1000", true, true},    {"1000.5", false, false},
+        {"1,5", true, false},  {" 20\t", true, true},  {"", false, false},      {"10.0", true, true},
+        {"2.5", true, false},  {"10000", false, true}, {"-10000", false, true}, {"10001", false, false},
+        {"1e3", true, true},   {"5%", false, false},   {"1 000", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -92,8 +93,8 @@ TEST(ScenarioSheet, DetailsTitlesAndDifferences)
     EXPECT_EQ(ScenarioSheet::title("  "), "  ");
     EXPECT_EQ(ScenarioSheet::title("Hire <b>two</b>"), "Hire <b>two</b>");
 
-    const CivilDate day{ 2026, 4, 10 };
-    const WhenForecast baseline = forecastWith({ { 50, day }, { 85, day } });
+    const CivilDate day{2026, 4, 10};
+    const WhenForecast baseline = forecastWith({{50, day}, {85, day}});
     struct Case {
         const char* name;
         WhenForecast forecast;
@@ -102,13 +103,13 @@ TEST(ScenarioSheet, DetailsTitlesAndDifferences)
         std::optional<QString> text;
     };
     const Case cases[] = {
-        { "one day later", forecastWith({ { 50, day.addingDays(1) } }), &baseline, 50, "+1 days" },
-        { "two weeks later", forecastWith({ { 50, day.addingDays(14) } }), &baseline, 50, "+14 days" },
-        { "five days earlier", forecastWith({ { 50, day.addingDays(-5) } }), &baseline, 50, "-5 days" },
-        { "same day", forecastWith({ { 50, day } }), &baseline, 50, std::nullopt },
-        { "no baseline", forecastWith({ { 50, day.addingDays(3) } }), nullptr, 50, std::nullopt },
-        { "level missing here", forecastWith({}), &baseline, 50, std::nullopt },
-        { "level missing in the baseline", forecastWith({ { 70, day } }), &baseline, 70, std::nullopt },
+        {"one day later", forecastWith({{50, day.addingDays(1)}}), &baseline, 50, "+1 days"},
+        {"two weeks later", forecastWith({{50, day.addingDays(14)}}), &baseline, 50, "+14 days"},
+        {"five days earlier", forecastWith({{50, day.addingDays(-5)}}), &baseline, 50, "-5 days"},
+        {"same day", forecastWith({{50, day}}), &baseline, 50, std::nullopt},
+        {"no baseline", forecastWith({{50, day.addingDays(3)}}), nullptr, 50, std::nullopt},
+        {"level missing here", forecastWith({}), &baseline, 50, std::nullopt},
+        {"level missing in the baseline", forecastWith({{70, day}}), &baseline, 70, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +145,7 @@ TEST(ScenarioSheet, AddingAndRemovingScenarios)
     EXPECT_TRUE(sheet.runButton()->isEnabled());
     ASSERT_TRUE(runAndWait(sheet));
     ASSERT_EQ(sheet.columns().size(), 1u);
-    EXPECT_EQ(sheet.resultTexts()[0], QStringList({ "", "Today\nAs things stand" }));
+    EXPECT_EQ(sheet.resultTexts()[0], QStringList({"", "Today\nAs things stand"}));
 }
 
 TEST(ScenarioSheet, RunComparesEveryScenarioWithToday)
@@ -164,14 +165,14 @@ TEST(ScenarioSheet, RunComparesEveryScenarioWithToday)
 
     const QList<QStringList> texts = sheet.resultTexts();
     ASSERT_EQ(texts.size(), 7);
-    EXPECT_EQ(texts[0], QStringList({ "", "Today\nAs things stand", "Scenario\nNo change",
-                                      "Scope grows\n+10 tickets", "Cut scope\n-50 tickets" }));
-    EXPECT_EQ(texts[1], QStringList({ "Tickets remaining", "10", "10", "20", "0" }));
+    EXPECT_EQ(texts[0], QStringList({"", "Today\nAs things stand", "Scenario\nNo change", "Scope grows\n+10 tickets",
+                                     "Cut scope\n-50 tickets"}));
+    EXPECT_EQ(texts[1], QStringList({"Tickets remaining", "10", "10", "20", "0"}));
     // Ten more tickets take two more weeks; none left is done today.
-    EXPECT_EQ(texts[2], QStringList({ "50% by", "19 Mar 2026", "19 Mar 2026", "2 Apr 2026\n+14 days",
-                                      "5 Mar 2026\n-14 days" }));
+    EXPECT_EQ(texts[2],
+              QStringList({"50% by", "19 Mar 2026", "19 Mar 2026", "2 Apr 2026\n+14 days", "5 Mar 2026\n-14 days"}));
     EXPECT_EQ(texts[5][0], "95% by");
-    EXPECT_EQ(texts[6], QStringList({ "Chance of 19 Mar 2026", "100%", "100%", "0%", "100%" }));
+    EXPECT_EQ(texts[6], QStringList({"Chance of 19 Mar 2026", "100%", "100%", "0%", "100%"}));
     const QList<QLabel*> deltas = sheet.deltaLabels();
     ASSERT_EQ(deltas.size(), 8);
     EXPECT_EQ(deltas[0]->palette().color(QPalette::WindowText), colourOf(NamedColour::red));

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "Import/ImportView.h"
+#include "Kit/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
-#include "Import/ImportView.h"
-#include "Kit/Appearance.h"
 #include "ScreenshotSupport.h"
 
 // Pictures of the import sheet in its three states.
@@ -26,8 +27,8 @@ TEST(ImportScreenshots, EmptyPreviewGuideAndDone)
     view.show();
     saveShot(&view, "import-empty");
 
-    const QString path = folder.filePath(
-        "A ticket export from the old tracker with a really rather long file name, March 2026.csv");
+    const QString path =
+        folder.filePath("A ticket export from the old tracker with a really rather long file name, March 2026.csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("title,column,priority,created_at,blocked,estimate\n"

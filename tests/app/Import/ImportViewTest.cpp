@@ -1,4 +1,14 @@
-#include <gtest/gtest.h>
+#include "Import/ImportView.h"
+
+#include "App/ProjectWindow.h"
+#include "Formats/ImportTemplate.h"
+#include "Formats/TicketFileText.h"
+#include "Formats/TicketSheet.h"
+#include "Import/ImportIssueList.h"
+#include "Import/ImportIssueModel.h"
+#include "Kit/DayText.h"
+#include "Kit/ErrorAlert.h"
+#include "Model/UserCalendar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,19 +27,10 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "BoardFixture.h"
-#include "App/ProjectWindow.h"
-#include "Formats/ImportTemplate.h"
-#include "Formats/TicketFileText.h"
-#include "Formats/TicketSheet.h"
-#include "Import/ImportIssueList.h"
-#include "Import/ImportIssueModel.h"
-#include "Import/ImportView.h"
-#include "Kit/DayText.h"
-#include "Kit/ErrorAlert.h"
-#include "Model/UserCalendar.h"
 #include "ScreenshotSupport.h"
 #include "StoreLock.h"
 #include "TestData.h"
@@ -167,14 +168,17 @@ TEST_F(ImportViewTest, APreviewCountsReadyAndSkippedRowsAndListsEveryIssue)
     EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 2 rows skipped.");
     EXPECT_TRUE(view->historyToggle()->isVisible());
     EXPECT_TRUE(view->issueList()->isVisible());
-    EXPECT_EQ(listedTexts(), QStringList({
-        "Row 3: The title is empty. Row skipped.",
-        "Row 4: Priority \"P1\" is not recognised; Medium was used.",
-        "Row 5: created_at \"2026-13-01\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
-        "Row 5: due_date \"tomorrow\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
-    }));
-    EXPECT_EQ(listedSymbols(), QStringList({ "xmark.octagon.fill", "exclamationmark.triangle.fill",
-                                             "xmark.octagon.fill", "xmark.octagon.fill" }));
+    EXPECT_EQ(
+        listedTexts(),
+        QStringList({
+            "Row 3: The title is empty. Row skipped.",
+            "Row 4: Priority \"P1\" is not recognised; Medium was used.",
+            "Row 5: created_at \"2026-13-01\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row "
+            "skipped.",
+            "Row 5: due_date \"tomorrow\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
+        }));
+    EXPECT_EQ(listedSymbols(), QStringList({"xmark.octagon.fill", "exclamationmark.triangle.fill", "xmark.octagon.fill",
+                                            "xmark.octagon.fill"}));
     EXPECT_FALSE(view->issueList()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_TRUE(view->importButton()->isEnabled());
     EXPECT_TRUE(f.project->tickets().empty()); // nothing until Import
@@ -190,10 +194,10 @@ TEST_F(ImportViewTest, WhatAFileHoldsDecidesWhatThePreviewShows)
         bool canImport;
     };
     const Case cases[] = {
-        { "header.csv", "title,column\n", "0 tickets ready to import, 0 rows skipped.", false },
-        { "untitled.csv", "title,column\nGood,\n  ,Backlog\n", "1 tickets ready to import, 1 rows skipped.", true },
-        { "semicolons.txt", "Summary;Status\nWrite spec;Doing\n", "1 tickets ready to import, 0 rows skipped.", true },
-        { "windows.csv", testData("csv/windows-1252.csv"), "2 tickets ready to import, 0 rows skipped.", true },
+        {"header.csv", "title,column\n", "0 tickets ready to import, 0 rows skipped.", false},
+        {"untitled.csv", "title,column\nGood,\n  ,Backlog\n", "1 tickets ready to import, 1 rows skipped.", true},
+        {"semicolons.txt", "Summary;Status\nWrite spec;Doing\n", "1 tickets ready to import, 0 rows skipped.", true},
+        {"windows.csv", testData("csv/windows-1252.csv"), "2 tickets ready to import, 0 rows skipped.", true},
     };
     for (const Case& c : cases) {
         choose(write(c.name, c.bytes));
@@ -224,13 +228,14 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         const char* sentence;
     };
     const Case cases[] = {
-        { write("binary.csv", "title\nA\x81\n"), "The file could not be read as text." },
-        { write("empty.csv", ""), "The file is empty." },
-        { write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column." },
-        { write("open.csv", "title\n\"never closed\n"), "The file ends inside a quoted field. A closing quote is missing." },
-        { write("notes.xlsx", "title\nA\n"), "The file is not an Excel workbook (.xlsx)." },
-        { large.fileName(), "The file is too large to be opened." },
-        { folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format." },
+        {write("binary.csv", "title\nA\x81\n"), "The file could not be read as text."},
+        {write("empty.csv", ""), "The file is empty."},
+        {write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column."},
+        {write("open.csv", "title\n\"never closed\n"),
+         "The file ends inside a quoted field. A closing quote is missing."},
+        {write("notes.xlsx", "title\nA\n"), "The file is not an Excel workbook (.xlsx)."},
+        {large.fileName(), "The file is too large to be opened."},
+        {folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format."},
     };
     for (const Case& c : cases) {
         view->load(c.path);
@@ -272,7 +277,7 @@ TEST_F(ImportViewTest, ImportShowsTheReportAndOnlyCloseUntilAnotherFileIsChosen)
     view->importButton()->click();
     ASSERT_TRUE(view->report());
     EXPECT_EQ(view->summaryLabel()->text(), "Imported 2 tickets, created 1 epics and 1 people.");
-    EXPECT_EQ(projectTitles(), QStringList({ "Ship", "Write spec" }));
+    EXPECT_EQ(projectTitles(), QStringList({"Ship", "Write spec"}));
     EXPECT_FALSE(view->historyToggle()->isVisible());
     EXPECT_TRUE(view->closeButton()->isVisible());
     EXPECT_TRUE(view->closeButton()->isDefault());
@@ -335,7 +340,7 @@ TEST(ImportViewTexts, TheMovedStartIsWrittenInTheUsersLocaleAndZone)
                                          QLocale(QLocale::English, QLocale::UnitedKingdom)),
               "The project start moved back to 6 Apr 2026, so the imported weeks count as real throughput.");
 
-    EXPECT_EQ(ImportView::skippedRows({ { 3, "a", true }, { 3, "b", true }, { 4, "c", false }, { 5, "d", true } }), 2);
+    EXPECT_EQ(ImportView::skippedRows({{3, "a", true}, {3, "b", true}, {4, "c", false}, {5, "d", true}}), 2);
     EXPECT_EQ(ImportView::readyText(50000, 1), "50000 tickets ready to import, 1 rows skipped.");
 }
 
@@ -363,8 +368,8 @@ TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOn
     context.setBusyTimeout(0);
     BoardService service(context);
     Project* project = service.createProject(QStringLiteral("Atlas"), std::nullopt, Instant::now(),
-        { { QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt },
-          { QStringLiteral("Done"), ColumnType::done, std::nullopt } });
+                                             {{QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt},
+                                              {QStringLiteral("Done"), ColumnType::done, std::nullopt}});
     const QUuid projectId = project->id();
     const qint64 nextNumber = project->nextTicketNumber();
 
@@ -404,7 +409,7 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
     open();
     QMenu* menu = view->templateButton()->menu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions(), QList<QAction*>({ view->excelTemplateAction(), view->csvTemplateAction() }));
+    EXPECT_EQ(menu->actions(), QList<QAction*>({view->excelTemplateAction(), view->csvTemplateAction()}));
     EXPECT_EQ(view->templateButton()->text(), "Save a template…");
 
     struct Case {
@@ -412,8 +417,8 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
         const char* proposed;
     };
     const Case cases[] = {
-        { view->csvTemplateAction(), "forecast-template.csv" },
-        { view->excelTemplateAction(), "vendrimo-import-template.xlsx" },
+        {view->csvTemplateAction(), "forecast-template.csv"},
+        {view->excelTemplateAction(), "vendrimo-import-template.xlsx"},
     };
     for (const Case& c : cases) {
         c.action->trigger();
@@ -436,8 +441,7 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
             EXPECT_EQ(parsed.rows[0].title, "Write the first page");
         } else {
             EXPECT_TRUE(parsed.rows.isEmpty());
-            EXPECT_EQ(view->excelTemplate()->data,
-                      TicketTemplate::xlsx(*f.project, QTimeZone::systemTimeZone()));
+            EXPECT_EQ(view->excelTemplate()->data, TicketTemplate::xlsx(*f.project, QTimeZone::systemTimeZone()));
         }
     }
 
@@ -449,7 +453,7 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
 
 TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
 {
-    for (const QKeySequence& keys : { QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W) }) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         open();
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view));

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Kit/ChartKit.h"
+
+#include "Kit/ChartWidget.h"
 
 #include <QApplication>
 #include <QImage>
@@ -8,8 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "Kit/ChartKit.h"
-#include "Kit/ChartWidget.h"
+#include <gtest/gtest.h>
 
 using namespace ChartKit;
 
@@ -33,12 +34,16 @@ Chart weekChart()
     chart.x.label = [](double weeks) { return QStringLiteral("w%1").arg(weeks); };
     chart.y.title = QStringLiteral("Simulated trials");
     chart.topPadding = 60;
-    chart.series.push_back({ { { 2, 25 }, { 3, 125 }, { 4, 175 }, { 5, 100 }, { 6, 50 }, { 7, 25 } },
-                             {}, Qt::blue, 2.5, 0.15, Interpolation::smooth });
+    chart.series.push_back(
+        {{{2, 25}, {3, 125}, {4, 175}, {5, 100}, {6, 50}, {7, 25}}, {}, Qt::blue, 2.5, 0.15, Interpolation::smooth});
     QFont bold = chart.font;
     bold.setBold(true);
-    chart.rules.push_back({ RuleDirection::vertical, 4.5, Qt::red, 1.5, { 5, 4 },
-                            Annotation{ { { "P85", bold, Qt::red }, { "14 Nov", chart.font, Qt::red } } } });
+    chart.rules.push_back({RuleDirection::vertical,
+                           4.5,
+                           Qt::red,
+                           1.5,
+                           {5, 4},
+                           Annotation{{{"P85", bold, Qt::red}, {"14 Nov", chart.font, Qt::red}}}});
     return chart;
 }
 
@@ -46,10 +51,10 @@ Chart weekChart()
 
 TEST(ChartKit, NiceTicksAskForAboutTheirCount)
 {
-    EXPECT_EQ(niceTicks(0, 10000, 5), (std::vector<double>{ 0, 2000, 4000, 6000, 8000, 10000 }));
-    EXPECT_EQ(niceTicks(2, 4, 8), (std::vector<double>{ 2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75, 4 }));
-    EXPECT_EQ(niceTicks(-3, 3, 3), (std::vector<double>{ -2, 0, 2 }));
-    EXPECT_EQ(niceTicks(5, 5, 4), (std::vector<double>{ 5 }));
+    EXPECT_EQ(niceTicks(0, 10000, 5), (std::vector<double>{0, 2000, 4000, 6000, 8000, 10000}));
+    EXPECT_EQ(niceTicks(2, 4, 8), (std::vector<double>{2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75, 4}));
+    EXPECT_EQ(niceTicks(-3, 3, 3), (std::vector<double>{-2, 0, 2}));
+    EXPECT_EQ(niceTicks(5, 5, 4), (std::vector<double>{5}));
     EXPECT_EQ(niceCeiling(5001, 5), 6000);
     EXPECT_EQ(niceCeiling(7, 5), 8);
     EXPECT_EQ(niceCeiling(0, 5), 0);
@@ -60,7 +65,7 @@ TEST(ChartKit, LayoutPlacesTicksRulesAndAnnotations)
     const Chart chart = weekChart();
     const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 600, 300));
     EXPECT_EQ(layout.xDomain, std::pair(2.0, 7.0));
-    EXPECT_EQ(values(layout.xTicks), (std::vector<double>{ 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(values(layout.xTicks), (std::vector<double>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(layout.xTicks[2].label, "w4");
     EXPECT_DOUBLE_EQ(layout.xTicks.front().position, layout.plot.left());
     EXPECT_DOUBLE_EQ(layout.xTicks.back().position, layout.plot.right());
@@ -116,11 +121,15 @@ TEST(ChartKit, CategoryBarsAndHorizontalRules)
     Chart chart;
     chart.font = QApplication::font();
     chart.x.kind = ScaleKind::category;
-    chart.x.categories = { "5 Oct", "12 Oct", "19 Oct" };
-    chart.bars = { { 0, 3, 0, Qt::blue, {} }, { 1, 0, 0, Qt::blue, {} }, { 2, 7, 0, Qt::blue, {} } };
-    chart.rules.push_back({ RuleDirection::horizontal, 10.0 / 3, QColor("orange"), 1, { 4, 3 },
-                            Annotation{ { { "average 3.3", chart.font, Qt::black } }, AnnotationPlace::topTrailing } });
-    chart.legend = { { "Finished work", Qt::blue }, { "Your estimate", QColor("orange") } };
+    chart.x.categories = {"5 Oct", "12 Oct", "19 Oct"};
+    chart.bars = {{0, 3, 0, Qt::blue, {}}, {1, 0, 0, Qt::blue, {}}, {2, 7, 0, Qt::blue, {}}};
+    chart.rules.push_back({RuleDirection::horizontal,
+                           10.0 / 3,
+                           QColor("orange"),
+                           1,
+                           {4, 3},
+                           Annotation{{{"average 3.3", chart.font, Qt::black}}, AnnotationPlace::topTrailing}});
+    chart.legend = {{"Finished work", Qt::blue}, {"Your estimate", QColor("orange")}};
     const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 300, 150));
     EXPECT_EQ(layout.yDomain, std::pair(0.0, 8.0));
     ASSERT_EQ(layout.xTicks.size(), 3u);
@@ -144,11 +153,11 @@ TEST(ChartKit, HorizontalBarsListTheirFirstCategoryOnTop)
     chart.font = QApplication::font();
     chart.barDirection = BarDirection::horizontal;
     chart.y.kind = ScaleKind::category;
-    chart.y.categories = { "ABC-1", "ABC-2" };
+    chart.y.categories = {"ABC-1", "ABC-2"};
     chart.x.title = "Days since work started";
     chart.x.domain = std::pair(0.0, 30.0);
-    chart.bars = { { 0, 12, 0, Qt::red, Annotation{ { { "12 d", chart.font, Qt::black } }, AnnotationPlace::trailing } },
-                   { 1, 3, 0, Qt::blue, {} } };
+    chart.bars = {{0, 12, 0, Qt::red, Annotation{{{"12 d", chart.font, Qt::black}}, AnnotationPlace::trailing}},
+                  {1, 3, 0, Qt::blue, {}}};
     const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 400, 160));
     EXPECT_LT(layout.bars[0].rect.center().y(), layout.bars[1].rect.center().y());
     EXPECT_NEAR(layout.bars[0].rect.left(), layout.plot.left(), 0.01);
@@ -165,7 +174,7 @@ TEST(ChartKit, DateScalesTickOnWholeDays)
     const double day = 86400;
     chart.x.domain = std::pair(20000 * day + 3600, 20010 * day);
     chart.x.desiredTicks = 5;
-    chart.points = { { QPointF(20001 * day, 3), Qt::blue, 40 } };
+    chart.points = {{QPointF(20001 * day, 3), Qt::blue, 40}};
     const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 500, 200));
     ASSERT_FALSE(layout.xTicks.empty());
     for (const Tick& tick : layout.xTicks)
@@ -193,7 +202,7 @@ TEST(ChartKit, APdfPageKeepsTheTextsAsText)
         drawChart(painter, chart, QRectF(40, 40, 515, 260));
     }
     QProcess process;
-    process.start(pdftotext, { path, "-" });
+    process.start(pdftotext, {path, "-"});
     ASSERT_TRUE(process.waitForFinished(10000));
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(text.contains("P85")) << text.toStdString();
@@ -221,14 +230,15 @@ TEST(ChartKit, TextAfterABarKeepsToOneLineInsideTheChart)
     chart.font = QApplication::font();
     chart.barDirection = BarDirection::horizontal;
     chart.y.kind = ScaleKind::category;
-    chart.y.categories = { "ABC-1", "ABC-2", "ABC-3" };
+    chart.y.categories = {"ABC-1", "ABC-2", "ABC-3"};
     chart.x.domain = std::pair(0.0, 10.0);
     const QString longTitle = QString("A title far too long to stand after its bar ").repeated(4);
     const auto after = [&chart](const QString& text) {
-        return Annotation{ { { text, chart.font, Qt::black } }, AnnotationPlace::trailing, 4 };
+        return Annotation{{{text, chart.font, Qt::black}}, AnnotationPlace::trailing, 4};
     };
-    chart.bars = { { 0, 2, 0, Qt::red, after("Short") }, { 1, 5, 0, Qt::red, after(longTitle) },
-                   { 2, 10, 0, Qt::red, after("No room at all") } };
+    chart.bars = {{0, 2, 0, Qt::red, after("Short")},
+                  {1, 5, 0, Qt::red, after(longTitle)},
+                  {2, 10, 0, Qt::red, after("No room at all")}};
     const QRectF bounds(0, 0, 400, 160);
     const ChartLayout layout = layoutChart(chart, bounds);
     EXPECT_EQ(layout.bars[0].annotation[0].text, "Short");
@@ -250,9 +260,9 @@ TEST(ChartKit, APainterClippedToAStripDrawsTheSameThere)
     chart.y.kind = ScaleKind::category;
     for (int i = 0; i < 200; ++i) {
         chart.y.categories << QStringLiteral("T-%1").arg(i);
-        chart.bars.push_back({ double(i), double(i % 17), 0, i % 2 ? Qt::red : Qt::blue,
-                               Annotation{ { { QStringLiteral("Title %1").arg(i), chart.font, Qt::black } },
-                                           AnnotationPlace::trailing, 4 } });
+        chart.bars.push_back(
+            {double(i), double(i % 17), 0, i % 2 ? Qt::red : Qt::blue,
+             Annotation{{{QStringLiteral("Title %1").arg(i), chart.font, Qt::black}}, AnnotationPlace::trailing, 4}});
     }
     const QRect bounds(0, 0, 300, 200 * 20);
     const ChartLayout layout = layoutChart(chart, QRectF(bounds));
@@ -281,10 +291,14 @@ TEST(ChartKit, ARuleTextOverABarKeepsAHalo)
     Chart chart;
     chart.font = QApplication::font();
     chart.x.kind = ScaleKind::category;
-    chart.x.categories = { "1", "2" };
-    chart.bars = { { 0, 8, 0, Qt::blue, {} }, { 1, 8, 0, Qt::blue, {} } };
-    chart.rules.push_back({ RuleDirection::horizontal, 4, QColor("orange"), 1, {},
-                            Annotation{ { { "average 4.0", chart.font, Qt::black } }, AnnotationPlace::topTrailing } });
+    chart.x.categories = {"1", "2"};
+    chart.bars = {{0, 8, 0, Qt::blue, {}}, {1, 8, 0, Qt::blue, {}}};
+    chart.rules.push_back({RuleDirection::horizontal,
+                           4,
+                           QColor("orange"),
+                           1,
+                           {},
+                           Annotation{{{"average 4.0", chart.font, Qt::black}}, AnnotationPlace::topTrailing}});
     const QRectF bounds(0, 0, 300, 150);
     const auto haloPixels = [&](const QColor& halo) {
         chart.textHalo = halo;
@@ -319,11 +333,16 @@ TEST(ChartKit, RuleTextsKeepClearOfPointsAndOfOneAnother)
     chart.topPadding = 16;
     // Finished lately, at about the percentiles' values.
     for (double x = 70; x <= 100; x += 3)
-        for (double y : { 9.0, 10.0, 11.0, 12.0 })
-            chart.points.push_back({ QPointF(x, y), Qt::blue, 70 });
-    for (const auto& [text, value] : { std::pair("P50 9.0 d", 9.0), std::pair("P85 10 d", 10.4), std::pair("P95 12 d", 12.0) })
-        chart.rules.push_back({ RuleDirection::horizontal, value, Qt::red, 1.5, { 5, 4 },
-                                Annotation{ { { text, chart.font, Qt::red } }, AnnotationPlace::topTrailing } });
+        for (double y : {9.0, 10.0, 11.0, 12.0})
+            chart.points.push_back({QPointF(x, y), Qt::blue, 70});
+    for (const auto& [text, value] :
+         {std::pair("P50 9.0 d", 9.0), std::pair("P85 10 d", 10.4), std::pair("P95 12 d", 12.0)})
+        chart.rules.push_back({RuleDirection::horizontal,
+                               value,
+                               Qt::red,
+                               1.5,
+                               {5, 4},
+                               Annotation{{{text, chart.font, Qt::red}}, AnnotationPlace::topTrailing}});
     const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 500, 240));
 
     std::vector<QRectF> points;
@@ -357,7 +376,7 @@ TEST(ChartKit, RuleTextsKeepClearOfPointsAndOfOneAnother)
     crowded.points.clear();
     for (double x = 0; x <= 100; x += 1)
         for (double y = 7; y <= 15; y += 0.5)
-            crowded.points.push_back({ QPointF(x, y), Qt::blue, 70 });
+            crowded.points.push_back({QPointF(x, y), Qt::blue, 70});
     for (const PlacedRule& rule : layoutChart(crowded, QRectF(0, 0, 500, 240)).rules)
         EXPECT_TRUE(rule.annotation.empty());
 }

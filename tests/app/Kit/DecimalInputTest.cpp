@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <optional>
+#include "Kit/DecimalInput.h"
 
 #include "Kit/Chance.h"
-#include "Kit/DecimalInput.h"
+
+#include <gtest/gtest.h>
+#include <optional>
 
 TEST(DecimalInput, WhatIfPercentages)
 {
@@ -12,25 +12,25 @@ TEST(DecimalInput, WhatIfPercentages)
         std::optional<double> value;
     };
     const Case cases[] = {
-        { u"0", 0.0 },
-        { u"  12 ", 12.0 },
-        { u"\t12\u00A0", 12.0 },
-        { u"12,5", 12.5 },
-        { u"1000", 1000.0 },
-        { u"-99.9", -99.9 },
-        { u"+20", 20.0 },
-        { u"1e2", 100.0 },
-        { u"-100", std::nullopt },
-        { u"1000.01", std::nullopt },
-        { u"", std::nullopt },
-        { u"abc", std::nullopt },
-        { u"5%", std::nullopt },
-        { u"1 000", std::nullopt },
-        { u"12\n", std::nullopt }, // line breaks are not trimmed
-        { u"1,2,3", std::nullopt },
-        { u"nan", std::nullopt },
-        { u"inf", std::nullopt },
-        { u"0x10", std::nullopt },
+        {u"0", 0.0},
+        {u"  12 ", 12.0},
+        {u"\t12\u00A0", 12.0},
+        {u"12,5", 12.5},
+        {u"1000", 1000.0},
+        {u"-99.9", -99.9},
+        {u"+20", 20.0},
+        {u"1e2", 100.0},
+        {u"-100", std::nullopt},
+        {u"1000.01", std::nullopt},
+        {u"", std::nullopt},
+        {u"abc", std::nullopt},
+        {u"5%", std::nullopt},
+        {u"1 000", std::nullopt},
+        {u"12\n", std::nullopt}, // line breaks are not trimmed
+        {u"1,2,3", std::nullopt},
+        {u"nan", std::nullopt},
+        {u"inf", std::nullopt},
+        {u"0x10", std::nullopt},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -59,11 +59,9 @@ TEST(Chance, TextRoundsHalvesAwayWhileColourJudgesTheRawValue)
         NamedColour colour;
     };
     const Case cases[] = {
-        { 84.6, "85%", NamedColour::orange }, { 84.5, "85%", NamedColour::orange },
-        { 85.0, "85%", NamedColour::green },  { 50.0, "50%", NamedColour::orange },
-        { 49.99, "50%", NamedColour::red },   { 49.6, "50%", NamedColour::red },
-        { 72.5, "73%", NamedColour::orange }, { 0, "0%", NamedColour::red },
-        { 100, "100%", NamedColour::green },
+        {84.6, "85%", NamedColour::orange}, {84.5, "85%", NamedColour::orange}, {85.0, "85%", NamedColour::green},
+        {50.0, "50%", NamedColour::orange}, {49.99, "50%", NamedColour::red},   {49.6, "50%", NamedColour::red},
+        {72.5, "73%", NamedColour::orange}, {0, "0%", NamedColour::red},        {100, "100%", NamedColour::green},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "Kit/ErrorAlert.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -6,14 +6,11 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Kit/ErrorAlert.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-QLabel* messageLabel(QMessageBox* box)
-{
-    return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-}
+QLabel* messageLabel(QMessageBox* box) { return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")); }
 
 } // namespace
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "Kit/FileDocuments.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Kit/FileDocuments.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
     ASSERT_TRUE(std::holds_alternative<FileDocumentError>(latin1));
     EXPECT_EQ(std::get<FileDocumentError>(latin1), FileDocumentError::corruptFile);
 
-    for (const QString& path : { dir.path(), dir.filePath("missing.csv") }) {
+    for (const QString& path : {dir.path(), dir.filePath("missing.csv")}) {
         EXPECT_TRUE(std::holds_alternative<FileDocumentError>(CSVDocument::read(path)));
         EXPECT_TRUE(std::holds_alternative<FileDocumentError>(BackupDocument::read(path, 1024)));
     }
@@ -58,14 +58,13 @@ TEST(FileDocuments, WriteExactlyTheirContent)
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath("tickets.csv");
-    EXPECT_FALSE(CSVDocument { QString::fromUtf8("title\nZo\xc3\xab\n") }.write(csv));
+    EXPECT_FALSE(CSVDocument{QString::fromUtf8("title\nZo\xc3\xab\n")}.write(csv));
     EXPECT_EQ(readBytes(csv), "title\nZo\xc3\xab\n"); // no byte-order mark
 
     const QByteArray bytes("PK\x03\x04\0\xff", 6);
     const QString xlsx = dir.filePath("tickets.xlsx");
-    EXPECT_FALSE(XLSXDocument { bytes }.write(xlsx));
+    EXPECT_FALSE(XLSXDocument{bytes}.write(xlsx));
     EXPECT_EQ(std::get<XLSXDocument>(XLSXDocument::read(xlsx)).data, bytes);
 
-    EXPECT_EQ(BackupDocument { "{}" }.write(dir.filePath("no/such/folder/backup.json")),
-        FileDocumentError::writeFailed);
+    EXPECT_EQ(BackupDocument{"{}"}.write(dir.filePath("no/such/folder/backup.json")), FileDocumentError::writeFailed);
 }

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "Kit/ScreenFit.h"
+
+#include "App/HelpView.h"
+#include "Board/TicketActionsSection.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
-#include "App/HelpView.h"
-#include "Board/TicketActionsSection.h"
-#include "Kit/ScreenFit.h"
+#include <gtest/gtest.h>
+
 #include "TicketEditorFixture.h"
 
 TEST(ScreenFit, AWindowIsCutToTheRoomAndMovedWhollyInside)
@@ -21,17 +23,17 @@ TEST(ScreenFit, AWindowIsCutToTheRoomAndMovedWhollyInside)
         QRect room;
         QRect fitted;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         // The ticket editor as it used to open: 1024 × 700 placed at y = 40.
-        { "editor", QRect(0, 40, 1024, 700), titleBar, small, QRect(1, 24, 1022, 675) },
-        { "help", QRect(22, 30, 980, 680), titleBar, small, QRect(22, 24, 980, 675) },
-        { "fits where it is", QRect(100, 100, 600, 520), titleBar, small, QRect(100, 100, 600, 520) },
-        { "off the right edge", QRect(700, 100, 600, 520), titleBar, small, QRect(423, 100, 600, 520) },
-        { "above the top", QRect(100, -50, 600, 520), titleBar, small, QRect(100, 24, 600, 520) },
-        { "no frame, a panel at the top", QRect(0, 0, 980, 680), QMargins(), QRect(0, 32, 1024, 668),
-          QRect(0, 32, 980, 668) },
-        { "a second screen to the right", QRect(1500, 40, 1024, 700), titleBar, QRect(1440, 0, 1024, 700),
-          QRect(1441, 24, 1022, 675) },
+        {"editor", QRect(0, 40, 1024, 700), titleBar, small, QRect(1, 24, 1022, 675)},
+        {"help", QRect(22, 30, 980, 680), titleBar, small, QRect(22, 24, 980, 675)},
+        {"fits where it is", QRect(100, 100, 600, 520), titleBar, small, QRect(100, 100, 600, 520)},
+        {"off the right edge", QRect(700, 100, 600, 520), titleBar, small, QRect(423, 100, 600, 520)},
+        {"above the top", QRect(100, -50, 600, 520), titleBar, small, QRect(100, 24, 600, 520)},
+        {"no frame, a panel at the top", QRect(0, 0, 980, 680), QMargins(), QRect(0, 32, 1024, 668),
+         QRect(0, 32, 980, 668)},
+        {"a second screen to the right", QRect(1500, 40, 1024, 700), titleBar, QRect(1440, 0, 1024, 700),
+         QRect(1441, 24, 1022, 675)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

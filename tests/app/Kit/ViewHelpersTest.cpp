@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <QDateEdit>
-#include <QMimeData>
-#include <QTimeZone>
+#include "Kit/ViewHelpers.h"
 
 #include "Kit/AssigneeBadge.h"
 #include "Kit/DayText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "Kit/ViewHelpers.h"
+
+#include <QDateEdit>
+#include <QMimeData>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
 
 TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
 {
@@ -18,21 +19,21 @@ TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
         std::optional<QRgb> rgb;
     };
     const Case cases[] = {
-        { "3B82F6", qRgb(0x3B, 0x82, 0xF6) },
-        { "#3b82f6", qRgb(0x3B, 0x82, 0xF6) },
-        { "##3B82f6#", qRgb(0x3B, 0x82, 0xF6) },
-        { "000000", qRgb(0, 0, 0) },
-        { "#FFFFFF", qRgb(255, 255, 255) },
-        { "", std::nullopt },
-        { "#", std::nullopt },
-        { "FFF", std::nullopt },
-        { "FF00FF80", std::nullopt },
-        { "3B#2F6", std::nullopt },
-        { "GGGGGG", std::nullopt },
-        { " 3B82F", std::nullopt },
-        { "+3B82F", std::nullopt },
-        { "red", std::nullopt },
-        { "0x3B82", std::nullopt },
+        {"3B82F6", qRgb(0x3B, 0x82, 0xF6)},
+        {"#3b82f6", qRgb(0x3B, 0x82, 0xF6)},
+        {"##3B82f6#", qRgb(0x3B, 0x82, 0xF6)},
+        {"000000", qRgb(0, 0, 0)},
+        {"#FFFFFF", qRgb(255, 255, 255)},
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"FFF", std::nullopt},
+        {"FF00FF80", std::nullopt},
+        {"3B#2F6", std::nullopt},
+        {"GGGGGG", std::nullopt},
+        {" 3B82F", std::nullopt},
+        {"+3B82F", std::nullopt},
+        {"red", std::nullopt},
+        {"0x3B82", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -97,18 +98,17 @@ TEST(ModelColours, EpicsAndPeopleOfTheStore)
 
 TEST(DayTexts, LocalNoonFallsOnTheSameDayInEveryZone)
 {
-    const CivilDate days[] = { { 2026, 3, 5 }, { 2018, 11, 4 }, { 2026, 3, 29 }, { 2026, 10, 25 }, { 987, 1, 1 },
-        { 2024, 2, 29 } };
-    for (const char* zone : { "UTC", "America/Sao_Paulo", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago" }) {
-        const UserCalendar calendar { QTimeZone(zone), Qt::Monday };
+    const CivilDate days[] = {{2026, 3, 5}, {2018, 11, 4}, {2026, 3, 29}, {2026, 10, 25}, {987, 1, 1}, {2024, 2, 29}};
+    for (const char* zone : {"UTC", "America/Sao_Paulo", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        const UserCalendar calendar{QTimeZone(zone), Qt::Monday};
         for (const CivilDate& day : days) {
             SCOPED_TRACE(std::string(zone) + " " + displayText(day).toStdString());
             EXPECT_EQ(civilDateLocal(localNoon(day, calendar), calendar), day);
         }
     }
-    EXPECT_EQ(displayShort({ 2026, 3, 5 }), "5 Mar");
-    EXPECT_EQ(displayText({ 2026, 3, 5 }), "5 Mar 2026");
-    EXPECT_EQ(displayText({ 987, 1, 1 }), "1 Jan 987");
+    EXPECT_EQ(displayShort({2026, 3, 5}), "5 Mar");
+    EXPECT_EQ(displayText({2026, 3, 5}), "5 Mar 2026");
+    EXPECT_EQ(displayText({987, 1, 1}), "1 Jan 987");
 }
 
 TEST(SymbolIcons, DrawInTheAskedColour)
@@ -130,7 +130,7 @@ TEST(SymbolIcons, DrawInTheAskedColour)
 TEST(TicketDragItem, RoundTripsAsUpperCaseJson)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("6f1c2a7e-9b0d-4c3e-8a51-0d2f4b6c8e9a"));
-    const TicketDragItem item { id };
+    const TicketDragItem item{id};
     EXPECT_EQ(item.toJson(), R"({"id":"6F1C2A7E-9B0D-4C3E-8A51-0D2F4B6C8E9A"})");
     EXPECT_EQ(TicketDragItem::fromJson(item.toJson()), item);
 
@@ -171,10 +171,10 @@ TEST(Contrast, MeasuresAsTheGuidelinesAndDarkensOnlyAsFarAsNeeded)
         double ratio;
     };
     const Case cases[] = {
-        { Qt::black, Qt::white, 21.0 },
-        { QColor(0x76, 0x76, 0x76), Qt::white, 4.54 }, // the lightest grey that passes on white
-        { QColor(0x3B, 0x82, 0xF6), Qt::white, 3.68 },
-        { Qt::white, Qt::white, 1.0 },
+        {Qt::black, Qt::white, 21.0},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54}, // the lightest grey that passes on white
+        {QColor(0x3B, 0x82, 0xF6), Qt::white, 3.68},
+        {Qt::white, Qt::white, 1.0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
@@ -187,7 +187,8 @@ TEST(Contrast, MeasuresAsTheGuidelinesAndDarkensOnlyAsFarAsNeeded)
     EXPECT_LT(contrastRatio(readable, Qt::white), 4.7) << "darkened further than needed";
     EXPECT_NEAR(readable.hueF(), amber.hueF(), 0.02);
     // On a dark ground a colour is lightened instead.
-    EXPECT_GE(contrastRatio(readableOn(QColor(0x3B, 0x82, 0xF6), QColor(0x1F, 0x23, 0x28)), QColor(0x1F, 0x23, 0x28)), 4.5);
+    EXPECT_GE(contrastRatio(readableOn(QColor(0x3B, 0x82, 0xF6), QColor(0x1F, 0x23, 0x28)), QColor(0x1F, 0x23, 0x28)),
+              4.5);
     EXPECT_EQ(readableOn(Qt::black, Qt::white), QColor(Qt::black));
     EXPECT_EQ(composited(QColor(0, 0, 0, 0), QColor(0x12, 0x34, 0x56)), QColor(0x12, 0x34, 0x56));
 }
@@ -195,8 +196,9 @@ TEST(Contrast, MeasuresAsTheGuidelinesAndDarkensOnlyAsFarAsNeeded)
 TEST(DayTexts, EveryDayFieldShowsTheDayAsTheTextsWriteIt)
 {
     const QLocale previous;
-    for (const QLocale& locale : { QLocale(QLocale::English, QLocale::UnitedStates),
-                                   QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany) }) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::English, QLocale::UnitedKingdom),
+          QLocale(QLocale::German, QLocale::Germany)}) {
         QLocale::setDefault(locale);
         std::unique_ptr<QDateEdit> picker(dayPicker(QStringLiteral("due")));
         picker->setDate(QDate(2026, 12, 8));

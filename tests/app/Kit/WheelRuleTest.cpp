@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Kit/WheelRule.h"
+
+#include "Model/Persistence.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,8 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "Kit/WheelRule.h"
-#include "Model/Persistence.h"
+#include <gtest/gtest.h>
+
 #include "WheelSupport.h"
 
 namespace {
@@ -30,7 +32,7 @@ struct Pane {
             layout->addWidget(text);
         };
         picker = new QComboBox;
-        picker->addItems({ QStringLiteral("In Progress"), QStringLiteral("Review"), QStringLiteral("Done") });
+        picker->addItems({QStringLiteral("In Progress"), QStringLiteral("Review"), QStringLiteral("Done")});
         stepper = new QSpinBox;
         stepper->setRange(0, 99);
         stepper->setValue(5);
@@ -42,7 +44,7 @@ struct Pane {
         slider->setValue(5);
         editablePicker = new QComboBox;
         editablePicker->setEditable(true);
-        editablePicker->addItems({ QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three") });
+        editablePicker->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
         for (QWidget* control : controls()) {
             spacer();
             layout->addWidget(control);
@@ -56,7 +58,7 @@ struct Pane {
         QApplication::processEvents();
     }
 
-    std::vector<QWidget*> controls() const { return { picker, stepper, decimal, day, slider, editablePicker }; }
+    std::vector<QWidget*> controls() const { return {picker, stepper, decimal, day, slider, editablePicker}; }
 
     QScrollArea area;
     QComboBox* picker;

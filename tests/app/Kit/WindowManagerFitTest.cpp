@@ -1,4 +1,22 @@
-#include <gtest/gtest.h>
+#include "App/HelpView.h"
+#include "App/NewProjectSheet.h"
+#include "App/ProjectWindow.h"
+#include "Board/AddColumnSheet.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/PeopleSheet.h"
+#include "Board/TicketDetailView.h"
+#include "DevPacks/DevPackSheet.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Import/ImportView.h"
+#include "Kit/ScreenFit.h"
+#include "Kit/ViewHelpers.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/MilestoneSheet.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportsSheet.h"
+#include "Reports/WeeklyPackSheet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,28 +32,10 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "App/HelpView.h"
-#include "App/NewProjectSheet.h"
-#include "App/ProjectWindow.h"
-#include "Board/AddColumnSheet.h"
-#include "Board/ColumnSettingsSheet.h"
-#include "Board/PeopleSheet.h"
-#include "Board/TicketDetailView.h"
-#include "DevPacks/DevPackSheet.h"
-#include "Import/ImportView.h"
-#include "Planning/EpicDetailSheet.h"
-#include "Reports/ProjectSetupSheet.h"
-#include "Reports/ReportsSheet.h"
-#include "Forecast/ScenarioSheet.h"
-#include "Kit/ScreenFit.h"
-#include "Kit/ViewHelpers.h"
-#include "Planning/IterationCloseSheet.h"
-#include "Planning/IterationFormSheet.h"
-#include "Planning/MilestoneSheet.h"
 #include "PlanningFixture.h"
 #include "SecondRun.h"
-#include "Reports/WeeklyPackSheet.h"
 
 // Every window and sheet on a 1024 × 700 screen under a real window manager,
 // whose frame and title bar are known only some time after a window shows:
@@ -71,7 +71,7 @@ TEST(WindowManagerFit, EveryWindowAndSheetOpensWhollyOnASmallScreen)
 
     Helper display;
     display.process.setProcessChannelMode(QProcess::SeparateChannels);
-    display.process.start(xvfb, { "-displayfd", "1", "-screen", "0", "1024x700x24", "-nolisten", "tcp" });
+    display.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x700x24", "-nolisten", "tcp"});
     ASSERT_TRUE(display.process.waitForStarted(10000));
     QByteArray number;
     while (!number.endsWith('\n') && display.process.waitForReadyRead(10000))
@@ -85,7 +85,7 @@ TEST(WindowManagerFit, EveryWindowAndSheetOpensWhollyOnASmallScreen)
     const QString started = scratch.filePath("started");
     Helper manager;
     manager.process.setProcessEnvironment(environment);
-    manager.process.start(openbox, { "--sm-disable", "--startup", "touch " + started });
+    manager.process.start(openbox, {"--sm-disable", "--startup", "touch " + started});
     ASSERT_TRUE(manager.process.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
 
@@ -142,66 +142,104 @@ TEST(WindowManagerFit, Inner)
         const char* name;
         std::function<QWidget*()> open;
     };
-    const std::vector<Opened> windows {
-        { "ticket editor", [&] { window->openTicket(ticket); return static_cast<QWidget*>(window->ticketEditor()); } },
-        { "column settings", [&] { window->editColumn(f.backlog); return static_cast<QWidget*>(window->columnSheet()); } },
-        { "add column", [&] { window->showAddColumn(); return static_cast<QWidget*>(window->addColumnSheet()); } },
-        { "people", [&] { window->showPeople(); return static_cast<QWidget*>(window->peopleSheet()); } },
-        { "project setup", [&] { window->showProjectSetup(); return static_cast<QWidget*>(window->projectSetupSheet()); } },
-        { "dev packs", [&] { window->showDevPacks(); return static_cast<QWidget*>(window->devPackSheet()); } },
-        { "import", [&] { window->openImport(); return static_cast<QWidget*>(window->importView()); } },
-        { "reports", [&] { window->openReports(); return static_cast<QWidget*>(window->reportsSheet()); } },
-        { "epic", [&] { window->openEpic(epic); return static_cast<QWidget*>(window->epicSheet()); } },
-        { "help",
-          [&] {
-              auto* help = new HelpWindow;
-              placeOver(*help, host);
-              help->show();
-              return static_cast<QWidget*>(help);
-          } },
-        { "new project",
-          [&] {
-              auto* sheet = new NewProjectSheet([](const QString&, const QString&) { return std::optional<QString>(); },
-                                                &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
-        { "scenario",
-          [&] {
-              auto* sheet = new ScenarioSheet(f.context, *f.project, Clock(), &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
-        { "weekly pack",
-          [&] {
-              auto* sheet = new WeeklyPackSheet(f.context, *f.project, &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
-        { "new iteration",
-          [&] {
-              auto* sheet = new IterationFormSheet(f.context, *f.project, nullptr, [](Iteration&) {}, &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
-        { "close iteration",
-          [&] {
-              auto* sheet = new IterationCloseSheet(f.context, *f.project, *sprint, &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
-        { "new milestone",
-          [&] {
-              auto* sheet = new MilestoneSheet(f.context, *f.project, nullptr, [](Milestone&) {}, &host);
-              sheet->setAttribute(Qt::WA_DeleteOnClose);
-              sheet->show();
-              return static_cast<QWidget*>(sheet);
-          } },
+    const std::vector<Opened> windows{
+        {"ticket editor",
+         [&] {
+             window->openTicket(ticket);
+             return static_cast<QWidget*>(window->ticketEditor());
+         }},
+        {"column settings",
+         [&] {
+             window->editColumn(f.backlog);
+             return static_cast<QWidget*>(window->columnSheet());
+         }},
+        {"add column",
+         [&] {
+             window->showAddColumn();
+             return static_cast<QWidget*>(window->addColumnSheet());
+         }},
+        {"people",
+         [&] {
+             window->showPeople();
+             return static_cast<QWidget*>(window->peopleSheet());
+         }},
+        {"project setup",
+         [&] {
+             window->showProjectSetup();
+             return static_cast<QWidget*>(window->projectSetupSheet());
+         }},
+        {"dev packs",
+         [&] {
+             window->showDevPacks();
+             return static_cast<QWidget*>(window->devPackSheet());
+         }},
+        {"import",
+         [&] {
+             window->openImport();
+             return static_cast<QWidget*>(window->importView());
+         }},
+        {"reports",
+         [&] {
+             window->openReports();
+             return static_cast<QWidget*>(window->reportsSheet());
+         }},
+        {"epic",
+         [&] {
+             window->openEpic(epic);
+             return static_cast<QWidget*>(window->epicSheet());
+         }},
+        {"help",
+         [&] {
+             auto* help = new HelpWindow;
+             placeOver(*help, host);
+             help->show();
+             return static_cast<QWidget*>(help);
+         }},
+        {"new project",
+         [&] {
+             auto* sheet =
+                 new NewProjectSheet([](const QString&, const QString&) { return std::optional<QString>(); }, &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
+        {"scenario",
+         [&] {
+             auto* sheet = new ScenarioSheet(f.context, *f.project, Clock(), &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
+        {"weekly pack",
+         [&] {
+             auto* sheet = new WeeklyPackSheet(f.context, *f.project, &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
+        {"new iteration",
+         [&] {
+             auto* sheet = new IterationFormSheet(
+                 f.context, *f.project, nullptr, [](Iteration&) {}, &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
+        {"close iteration",
+         [&] {
+             auto* sheet = new IterationCloseSheet(f.context, *f.project, *sprint, &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
+        {"new milestone",
+         [&] {
+             auto* sheet = new MilestoneSheet(
+                 f.context, *f.project, nullptr, [](Milestone&) {}, &host);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->show();
+             return static_cast<QWidget*>(sheet);
+         }},
     };
     for (const Opened& opened : windows) {
         SCOPED_TRACE(opened.name);
@@ -209,8 +247,8 @@ TEST(WindowManagerFit, Inner)
         ASSERT_NE(shown, nullptr);
         QPointer<QWidget> top = shown->window();
         const QRect drawn = outline(top);
-        EXPECT_TRUE(room.contains(drawn)) << "frame " << drawn.x() << ',' << drawn.y() << ' ' << drawn.width() << " × "
-                                          << drawn.height();
+        EXPECT_TRUE(room.contains(drawn))
+            << "frame " << drawn.x() << ',' << drawn.y() << ' ' << drawn.width() << " × " << drawn.height();
         top->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !top || !top->isVisible(); }, 3000));
     }

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Planning/EpicDetailSheet.h"
+
+#include "App/ProjectWindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -11,8 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "App/ProjectWindow.h"
-#include "Planning/EpicDetailSheet.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -97,10 +99,10 @@ TEST(EpicDetailSheet, RefusedSavesKeepTheSheetOpenWithTheInput)
         QDate due;
         QString sentence;
     };
-    for (const Case& c : std::vector<Case> {
-             { "   ", QDate(2026, 5, 10), "A name, title or path cannot be empty." },
-             { "Checkout", QDate(2026, 5, 9), "The due date cannot be before the start date." },
-             { "payments", QDate(2026, 5, 10), "\"payments\" is already in use." },
+    for (const Case& c : std::vector<Case>{
+             {"   ", QDate(2026, 5, 10), "A name, title or path cannot be empty."},
+             {"Checkout", QDate(2026, 5, 9), "The due date cannot be before the start date."},
+             {"payments", QDate(2026, 5, 10), "\"payments\" is already in use."},
          }) {
         shown.sheet->nameField()->setText(c.name);
         shown.sheet->duePicker()->setDate(c.due);
@@ -148,11 +150,11 @@ TEST(EpicDetailSheet, WaitsForSwitchesActAtOnceRefuseLoopsAndSurviveCancel)
     f.service.addEpicDependency(*b, *a);
     {
         ShownSheet shown(f, *c);
-        EXPECT_EQ(shown.switchNames(), QStringList({ "A", "B" }));
+        EXPECT_EQ(shown.switchNames(), QStringList({"A", "B"}));
         EXPECT_EQ(shown.sheet->waitedForByValue(), nullptr);
     }
     ShownSheet shown(f, *a);
-    EXPECT_EQ(shown.switchNames(), QStringList({ "B", "C" }));
+    EXPECT_EQ(shown.switchNames(), QStringList({"B", "C"}));
     ASSERT_NE(shown.sheet->waitedForByValue(), nullptr);
     EXPECT_EQ(shown.sheet->waitedForByValue()->text(), "B");
 
@@ -240,7 +242,7 @@ TEST(EpicDetailSheet, DeleteConfirmationHandsTheEpicToThePresenter)
     EXPECT_TRUE(shown.deleted.isEmpty());
     shown.sheet->requestDelete();
     ASSERT_TRUE(pressMessageButton(shown.sheet->deleteConfirmation(), "Delete epic"));
-    EXPECT_EQ(shown.deleted, QList<QUuid>({ epic->id() }));
+    EXPECT_EQ(shown.deleted, QList<QUuid>({epic->id()}));
 }
 
 TEST(EpicDetailSheet, ClosesWhenItsEpicIsDeletedElsewhere)

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Planning/EpicForecastSection.h"
+
+#include "Planning/EpicDetailSheet.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,8 +9,8 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include "Planning/EpicDetailSheet.h"
-#include "Planning/EpicForecastSection.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -22,7 +24,7 @@ bool settle(EpicForecastSection& section)
 QStringList levelTexts(const EpicForecastSection& section)
 {
     QStringList texts;
-    for (int level : { 50, 70, 85, 95 })
+    for (int level : {50, 70, 85, 95})
         texts << section.levelText(level);
     return texts;
 }

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "Planning/EpicsView.h"
+
+#include "Kit/ContentUnavailableView.h"
+#include "Planning/EpicCard.h"
+#include "Planning/EpicDetailSheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
-#include "Kit/ContentUnavailableView.h"
-#include "Planning/EpicCard.h"
-#include "Planning/EpicDetailSheet.h"
-#include "Planning/EpicsView.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -57,8 +59,8 @@ TEST(EpicsView, OrdersDatedEpicsByDueInstantThenUndatedOnesByPlainName)
     f.epic("A same instant", early);
     f.epic("Aa same day, an hour later", sameDayLater);
     ShownEpics shown(f);
-    EXPECT_EQ(shown.names(), QStringList({ "A same instant", "b same instant", "Aa same day, an hour later",
-                                           "Beta due later", "Zeta undated", "alpha undated", "zulu undated" }));
+    EXPECT_EQ(shown.names(), QStringList({"A same instant", "b same instant", "Aa same day, an hour later",
+                                          "Beta due later", "Zeta undated", "alpha undated", "zulu undated"}));
 }
 
 TEST(EpicsView, AProjectWithoutEpicsShowsTheFieldTheEmptyStateAndTheNoEpicCard)
@@ -89,7 +91,7 @@ TEST(EpicsView, AddingByButtonTrimsTheNameEmptiesTheFieldAndOpensTheNewEpicsShee
     ASSERT_NE(shown.view.sheet(), nullptr);
     EXPECT_EQ(shown.view.sheet()->epicId(), epic->id());
     EXPECT_FALSE(shown.view.emptyState()->isVisible());
-    EXPECT_EQ(shown.names(), QStringList({ "Checkout" }));
+    EXPECT_EQ(shown.names(), QStringList({"Checkout"}));
 }
 
 TEST(EpicsView, ReturnTriesEvenABlankNameAndTheServiceSaysWhyNot)
@@ -102,10 +104,10 @@ TEST(EpicsView, ReturnTriesEvenABlankNameAndTheServiceSaysWhyNot)
         bool buttonEnabled;
         QString sentence;
     };
-    for (const Case& c : std::vector<Case> {
-             { "   ", false, "A name, title or comment cannot be empty." },
-             { "\t", false, "A name, title or comment cannot be empty." },
-             { " CHECKOUT ", true, "\"CHECKOUT\" is already in use." },
+    for (const Case& c : std::vector<Case>{
+             {"   ", false, "A name, title or comment cannot be empty."},
+             {"\t", false, "A name, title or comment cannot be empty."},
+             {" CHECKOUT ", true, "\"CHECKOUT\" is already in use."},
          }) {
         shown.view.newNameField()->setText(c.typed);
         EXPECT_EQ(shown.view.addButton()->isEnabled(), c.buttonEnabled) << c.typed.toStdString();
@@ -138,19 +140,19 @@ TEST(EpicsView, CardsShowDatesLatenessAndCountsOfTheirActiveTickets)
     const EpicCard* finishedCard = shown.card("Finished");
     ASSERT_NE(finishedCard, nullptr);
     EXPECT_FALSE(finishedCard->isLate()) << "past due with everything done";
-    EXPECT_EQ(finishedCard->countsAsDrawn(), QStringList({ "1 of 1 done (100%)", "0 not started", "0 in progress" }));
+    EXPECT_EQ(finishedCard->countsAsDrawn(), QStringList({"1 of 1 done (100%)", "0 not started", "0 in progress"}));
 
     const EpicCard* lateCard = shown.card("Late one");
     EXPECT_TRUE(lateCard->isLate());
     EXPECT_FALSE(lateCard->partRect(EpicCard::Part::lateMark).isEmpty());
     EXPECT_EQ(lateCard->datesColour(), problemColour());
     EXPECT_EQ(lateCard->countsAsDrawn(),
-              QStringList({ "1 of 2 done (50%)", "0 not started", "1 in progress", "1 blocked" }));
+              QStringList({"1 of 2 done (50%)", "0 not started", "1 in progress", "1 blocked"}));
 
     const EpicCard* emptyCard = shown.card("Empty");
     EXPECT_FALSE(emptyCard->isLate());
     EXPECT_EQ(emptyCard->dates(), "No dates");
-    EXPECT_EQ(emptyCard->countsAsDrawn(), QStringList({ "0 of 0 done (0%)", "0 not started", "0 in progress" }));
+    EXPECT_EQ(emptyCard->countsAsDrawn(), QStringList({"0 of 0 done (0%)", "0 not started", "0 in progress"}));
     EXPECT_TRUE(emptyCard->partRect(EpicCard::Part::blockedCount).isEmpty());
     EXPECT_EQ(emptyCard->datesColour(), secondaryTextColour());
 
@@ -159,7 +161,7 @@ TEST(EpicsView, CardsShowDatesLatenessAndCountsOfTheirActiveTickets)
 
 TEST(EpicCard, DatesTextNamesWhatIsSet)
 {
-    const UserCalendar calendar { QTimeZone("Europe/Berlin"), Qt::Monday };
+    const UserCalendar calendar{QTimeZone("Europe/Berlin"), Qt::Monday};
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     const Instant start = calendar.startOfDay(QDate(2026, 3, 2));
     const Instant due = calendar.startOfDay(QDate(2026, 4, 17));

@@ -1,25 +1,29 @@
-#include <gtest/gtest.h>
+#include "Planning/IterationOutlookCard.h"
+
+#include "Kit/Chance.h"
 
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Kit/Chance.h"
-#include "Planning/IterationOutlookCard.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
 
 struct ShownOutlook {
-    ShownOutlook(PlanningFixture& f, Iteration& iteration)
-        : outlook(f.context, f.project->id(), iteration.id())
+    ShownOutlook(PlanningFixture& f, Iteration& iteration) : outlook(f.context, f.project->id(), iteration.id())
     {
         outlook.resize(900, 300);
         outlook.show();
         QObject::connect(&f.context, &ModelContext::changed, &outlook, [this] { outlook.follow(); });
         outlook.follow();
     }
-    bool settle() { return QTest::qWaitFor([this] { return !outlook.isRunning(); }, 10000); }
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !outlook.isRunning(); }, 10000);
+    }
     IterationOutlookCard outlook;
 };
 
@@ -42,19 +46,19 @@ TEST(IterationOutlookCard, VerdictAndSentenceFollowTheChanceTheTicketsAndTheDays
         QString verdict;
         NamedColour colour;
     };
-    for (const Verdict& c : std::vector<Verdict> { { 84.6, "85%", "At risk", NamedColour::orange },
-                                                   { 85.0, "85%", "On track", NamedColour::green },
-                                                   { 49.99, "50%", "Unlikely", NamedColour::red },
-                                                   { 50.0, "50%", "At risk", NamedColour::orange } }) {
+    for (const Verdict& c : std::vector<Verdict>{{84.6, "85%", "At risk", NamedColour::orange},
+                                                 {85.0, "85%", "On track", NamedColour::green},
+                                                 {49.99, "50%", "Unlikely", NamedColour::red},
+                                                 {50.0, "50%", "At risk", NamedColour::orange}}) {
         EXPECT_EQ(chanceText(c.pct), c.chance);
         EXPECT_EQ(IterationOutlookCard::verdict(c.pct), c.verdict) << c.pct;
         EXPECT_EQ(chanceColour(c.pct), c.colour) << c.pct;
     }
-    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(5, 9, { 2026, 3, 14 })),
+    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(5, 9, {2026, 3, 14})),
               "Chance that the 5 open tickets are done by 14 Mar 2026, with 9 days of work left.");
-    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(1, 1, { 2026, 3, 2 })),
+    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(1, 1, {2026, 3, 2})),
               "Chance that the 1 open ticket are done by 2 Mar 2026, with 1 day of work left.");
-    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(3, 0, { 2026, 3, 2 })),
+    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(3, 0, {2026, 3, 2})),
               "The last day has passed with 3 open tickets still open.");
 }
 
@@ -106,7 +110,7 @@ TEST(IterationOutlookCard, CapacityCountsAreGreenWhereTheyCoverTheOpenTicketsAnd
     EXPECT_TRUE(shown.outlook.capacityBlock()->isVisible());
     EXPECT_EQ(shown.outlook.capacityTitle()->text(), "Capacity in the time left, against the 3 you need");
     const std::vector<QLabel*> counts = shown.outlook.capacityCounts();
-    const int64_t levels[] = { 50, 70, 85, 95 };
+    const int64_t levels[] = {50, 70, 85, 95};
     for (std::size_t i = 0; i < counts.size(); ++i) {
         const int64_t count = forecast.counts.at(levels[i]);
         EXPECT_EQ(counts[i]->text().toLongLong(), count);
@@ -136,7 +140,7 @@ TEST(IterationOutlookCard, RunsAgainWhenItsSignatureChangesAndNotForARename)
     QApplication::processEvents();
     EXPECT_EQ(shown.outlook.runsStarted(), runs) << "tickets outside the iteration do not count";
 
-    const std::vector<std::function<void()>> changes {
+    const std::vector<std::function<void()>> changes{
         [&] { f.service.moveTicket(*ticket, *f.done, std::nullopt, f.now); },
         [&] { f.ticket("Another", f.backlog, nullptr, iteration); },
         [&] { f.service.setIteration(*ticket, nullptr); },

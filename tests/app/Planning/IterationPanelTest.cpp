@@ -1,4 +1,10 @@
-#include <gtest/gtest.h>
+#include "Planning/IterationPanel.h"
+
+#include "Kit/CapsuleLabel.h"
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationOutlookCard.h"
+#include "Planning/TicketLine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "Kit/CapsuleLabel.h"
-#include "Planning/IterationCloseSheet.h"
-#include "Planning/IterationFormSheet.h"
-#include "Planning/IterationOutlookCard.h"
-#include "Planning/IterationPanel.h"
-#include "Planning/TicketLine.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -45,7 +47,7 @@ TEST(IterationPanel, OffersTheButtonsOfEachStateAndNothingElse)
     Iteration* iteration = f.iteration("Sprint 1");
     f.ticket("Pay", f.backlog, nullptr, iteration);
     ShownPanel shown(f, *iteration);
-    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Start iteration", "Edit\u2026", "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({"Start iteration", "Edit\u2026", "Delete\u2026"}));
     EXPECT_EQ(shown.panel.stateBadge()->text(), "Planned");
     EXPECT_NE(shown.panel.backlogSection(), nullptr);
     EXPECT_EQ(shown.panel.resultCard(), nullptr);
@@ -53,12 +55,12 @@ TEST(IterationPanel, OffersTheButtonsOfEachStateAndNothingElse)
     QTest::mouseClick(shown.panel.button("Start iteration"), Qt::LeftButton);
     EXPECT_EQ(iteration->state(), IterationState::active);
     EXPECT_EQ(iteration->committedCount(), 1);
-    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Close iteration\u2026", "Edit\u2026", "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({"Close iteration\u2026", "Edit\u2026", "Delete\u2026"}));
     EXPECT_EQ(shown.panel.stateBadge()->text(), "Active");
 
     f.service.closeIteration(*iteration, IterationCarryOver::backlog(), f.now);
     QApplication::processEvents();
-    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({ "Delete\u2026" }));
+    EXPECT_EQ(shown.panel.buttonTexts(), QStringList({"Delete\u2026"}));
     EXPECT_EQ(shown.panel.backlogSection(), nullptr);
     ASSERT_NE(shown.panel.resultCard(), nullptr);
     EXPECT_EQ(shown.panel.resultFigure("Committed"), "1");
@@ -111,22 +113,22 @@ TEST(IterationPanel, TheBacklogHoldsOnlyOpenTicketsInNoIterationByPriorityThenNu
     PlanningFixture f;
     Iteration* iteration = f.iteration("Sprint 1");
     Iteration* other = f.iteration("Sprint 2");
-    f.ticket("Low", f.backlog, nullptr, nullptr, TicketPriority::low);             // MOB-1
-    f.ticket("Urgent", f.inProgress, nullptr, nullptr, TicketPriority::urgent);    // MOB-2
-    f.ticket("Medium", nullptr, nullptr, nullptr, TicketPriority::medium);         // MOB-3, no column
-    f.ticket("Urgent too", f.backlog, nullptr, nullptr, TicketPriority::urgent);   // MOB-4
-    f.ticket("Done", f.done);                                                      // MOB-5
-    f.ticket("Elsewhere", f.backlog, nullptr, other);                              // MOB-6
-    Ticket* archived = f.ticket("Archived", f.backlog);                            // MOB-7
+    f.ticket("Low", f.backlog, nullptr, nullptr, TicketPriority::low);           // MOB-1
+    f.ticket("Urgent", f.inProgress, nullptr, nullptr, TicketPriority::urgent);  // MOB-2
+    f.ticket("Medium", nullptr, nullptr, nullptr, TicketPriority::medium);       // MOB-3, no column
+    f.ticket("Urgent too", f.backlog, nullptr, nullptr, TicketPriority::urgent); // MOB-4
+    f.ticket("Done", f.done);                                                    // MOB-5
+    f.ticket("Elsewhere", f.backlog, nullptr, other);                            // MOB-6
+    Ticket* archived = f.ticket("Archived", f.backlog);                          // MOB-7
     f.service.archive(*archived, f.now);
     ShownPanel shown(f, *iteration);
-    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({ "MOB-2", "MOB-4", "MOB-3", "MOB-1" }));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({"MOB-2", "MOB-4", "MOB-3", "MOB-1"}));
     EXPECT_FALSE(shown.panel.backlogLimitNote()->isVisible());
 
     // Adding moves the ticket from one list to the other at once; taking it out moves it back.
     qobject_cast<QToolButton*>(shown.panel.backlogLines().front()->trailing())->click();
-    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), QStringList({ "MOB-2" }));
-    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({ "MOB-4", "MOB-3", "MOB-1" }));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), QStringList({"MOB-2"}));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({"MOB-4", "MOB-3", "MOB-1"}));
     EXPECT_EQ(shown.panel.backlogLines().front()->trailing()->toolTip(), "Add to Sprint 1");
     qobject_cast<QToolButton*>(shown.panel.iterationLines().front()->trailing())->click();
     EXPECT_TRUE(shown.panel.iterationLines().empty());
@@ -141,7 +143,7 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
     Iteration* iteration = f.iteration("Sprint 1");
     for (int number = 1; number <= 100; ++number)
         f.ticket(QStringLiteral("Task %1").arg(number), f.backlog);
-    f.ticket("Rename ABC-1 in the docs", f.backlog); // ABC-101
+    f.ticket("Rename ABC-1 in the docs", f.backlog);   // ABC-101
     f.ticket("x'; DROP TABLE tickets; --", f.backlog); // ABC-102
     ShownPanel shown(f, *iteration);
 
@@ -149,12 +151,13 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
         QString typed;
         QStringList codes;
     };
-    for (const Case& c : std::vector<Case> {
-             { "  abc-1\t", { "ABC-1", "ABC-10", "ABC-11", "ABC-12", "ABC-13", "ABC-14", "ABC-15", "ABC-16",
-                              "ABC-17", "ABC-18", "ABC-19", "ABC-100", "ABC-101", "ABC-102" } },
-             { "RENAME abc", { "ABC-101" } },
-             { "'; drop", { "ABC-102" } },
-             { "nothing like it", {} },
+    for (const Case& c : std::vector<Case>{
+             {"  abc-1\t",
+              {"ABC-1", "ABC-10", "ABC-11", "ABC-12", "ABC-13", "ABC-14", "ABC-15", "ABC-16", "ABC-17", "ABC-18",
+               "ABC-19", "ABC-100", "ABC-101", "ABC-102"}},
+             {"RENAME abc", {"ABC-101"}},
+             {"'; drop", {"ABC-102"}},
+             {"nothing like it", {}},
          }) {
         shown.panel.searchField()->setText(c.typed);
         EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), c.codes) << c.typed.toStdString();
@@ -166,7 +169,7 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
 
 TEST(IterationPanel, TheBacklogShowsTheFirst200AndSaysSo)
 {
-    for (const int count : { 200, 250 }) {
+    for (const int count : {200, 250}) {
         PlanningFixture f;
         Iteration* iteration = f.iteration("Sprint 1");
         for (int i = 0; i < count; ++i)
@@ -295,7 +298,7 @@ TEST(IterationPanel, PlusKeepsTheNextBacklogLineUnderThePointer)
         QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&shown.panel, pointer));
     }
     ASSERT_TRUE(outlookSettled());
-    EXPECT_EQ(added, QStringList({ "MOB-13", "MOB-14", "MOB-15" }));
+    EXPECT_EQ(added, QStringList({"MOB-13", "MOB-14", "MOB-15"}));
     EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), added);
     EXPECT_EQ(lineUnderPointer(), shown.panel.backlogLines()[12]);
     EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << "the content above grew, so the list scrolled on";

@@ -1,4 +1,5 @@
-#include <gtest/gtest.h>
+#include "Planning/IterationCloseSheet.h"
+#include "Planning/IterationFormSheet.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,14 +9,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Planning/IterationCloseSheet.h"
-#include "Planning/IterationFormSheet.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 TEST(IterationFormSheet, ProposesTheNextSprintFromTodayOrTheDayAfterTheLatestLastDay)
 {
     PlanningFixture f;
-    const UserCalendar berlin { QTimeZone("Europe/Berlin"), Qt::Monday };
+    const UserCalendar berlin{QTimeZone("Europe/Berlin"), Qt::Monday};
     // The evening before the clocks go forward (29 March 2026 has 23 hours).
     const Instant now = berlin.startOfDay(QDate(2026, 3, 28)).addingSeconds(22 * 3600);
     const auto propose = [&] { return IterationFormSheet::proposal(*f.project, now, berlin); };
@@ -46,8 +47,8 @@ TEST(IterationFormSheet, CreatesWithTheDefaultsAndRefusesATakenOrBlankName)
     f.service.deleteIteration(*first);
     (void)second;
     QList<QUuid> saved;
-    QPointer<IterationFormSheet> sheet = new IterationFormSheet(
-        f.context, *f.project, nullptr, [&](Iteration& iteration) { saved << iteration.id(); });
+    QPointer<IterationFormSheet> sheet =
+        new IterationFormSheet(f.context, *f.project, nullptr, [&](Iteration& iteration) { saved << iteration.id(); });
     sheet->open();
     EXPECT_EQ(sheet->titleLabel()->text(), "New iteration");
     EXPECT_EQ(sheet->nameField()->text(), "Sprint 2") << "the count dropped when Sprint 1 went";
@@ -130,7 +131,7 @@ TEST(IterationCloseSheet, WithoutOpenTicketsThereIsNothingToMove)
 
 TEST(IterationCloseSheet, OpenTicketsGoToTheBacklogOrTheChosenIteration)
 {
-    for (const bool intoNext : { false, true }) {
+    for (const bool intoNext : {false, true}) {
         PlanningFixture f;
         Iteration* iteration = f.iteration("Sprint 1");
         Iteration* next = f.iteration("Sprint 2", f.daysFromToday(14), f.daysFromToday(27));
@@ -146,7 +147,7 @@ TEST(IterationCloseSheet, OpenTicketsGoToTheBacklogOrTheChosenIteration)
         QStringList choices;
         for (int i = 0; i < sheet->destinationPicker()->count(); ++i)
             choices << sheet->destinationPicker()->itemText(i);
-        EXPECT_EQ(choices, QStringList({ "The backlog", "Sprint 2" }));
+        EXPECT_EQ(choices, QStringList({"The backlog", "Sprint 2"}));
         EXPECT_FALSE(sheet->destination().has_value());
         if (intoNext)
             sheet->destinationPicker()->setCurrentIndex(1);

@@ -1,4 +1,13 @@
-#include <gtest/gtest.h>
+#include "Planning/IterationsView.h"
+
+#include "Kit/CapsuleLabel.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Model/ModelContext.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationOutlookCard.h"
+#include "Planning/IterationPanel.h"
+#include "Planning/IterationRow.h"
+#include "Planning/TicketLine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,15 +17,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Kit/CapsuleLabel.h"
-#include "Kit/ContentUnavailableView.h"
-#include "Model/ModelContext.h"
-#include "Planning/IterationFormSheet.h"
-#include "Planning/IterationOutlookCard.h"
-#include "Planning/IterationPanel.h"
-#include "Planning/IterationRow.h"
-#include "Planning/IterationsView.h"
-#include "Planning/TicketLine.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -72,8 +74,8 @@ TEST(IterationsView, ListsActiveThenPlannedByFirstDayThenClosedLatestFirst)
     Iteration* planTwin1 = f.iteration("Twin one", f.day(2026, 5, 1), f.day(2026, 5, 14));
     Iteration* planTwin2 = f.iteration("Twin two", f.day(2026, 5, 1), f.day(2026, 5, 14));
     ShownIterations shown(f);
-    EXPECT_EQ(shown.view.rowIds(), std::vector<QUuid>({ planTwin1->id(), planTwin2->id(), laterPlan->id(),
-                                                         closedLate->id(), closedEarly->id() }));
+    EXPECT_EQ(shown.view.rowIds(), std::vector<QUuid>({planTwin1->id(), planTwin2->id(), laterPlan->id(),
+                                                       closedLate->id(), closedEarly->id()}));
     EXPECT_EQ(shown.view.list()->currentItem(), nullptr) << "the fallback is shown, not highlighted";
     ASSERT_NE(shown.view.panel(), nullptr);
     EXPECT_EQ(shown.view.panel()->iterationId(), planTwin1->id());
@@ -110,11 +112,11 @@ TEST(IterationsView, VelocityAveragesTheSixMostRecentlyClosed)
         QString average;
         QString caption;
     };
-    for (const Case& c : std::vector<Case> {
-             { { 5, 7, 6 }, "6.0 tickets finished per iteration", "Average of the last 3 closed. 5, 7, 6" },
-             { { 1, 2 }, "1.5 tickets finished per iteration", "Average of the last 2 closed. 1, 2" },
-             { { 0, 0 }, "0.0 tickets finished per iteration", "Average of the last 2 closed. 0, 0" },
-             { { 1, 1, 1, 1, 2 }, "1.2 tickets finished per iteration", "Average of the last 5 closed. 1, 1, 1, 1, 2" },
+    for (const Case& c : std::vector<Case>{
+             {{5, 7, 6}, "6.0 tickets finished per iteration", "Average of the last 3 closed. 5, 7, 6"},
+             {{1, 2}, "1.5 tickets finished per iteration", "Average of the last 2 closed. 1, 2"},
+             {{0, 0}, "0.0 tickets finished per iteration", "Average of the last 2 closed. 0, 0"},
+             {{1, 1, 1, 1, 2}, "1.2 tickets finished per iteration", "Average of the last 5 closed. 1, 1, 1, 1, 2"},
          }) {
         const auto texts = IterationsView::velocityTexts(c.finished);
         ASSERT_TRUE(texts.has_value());
@@ -125,11 +127,11 @@ TEST(IterationsView, VelocityAveragesTheSixMostRecentlyClosed)
 
     PlanningFixture f;
     for (int i = 0; i < 9; ++i) {
-        Iteration* iteration = f.iteration(QStringLiteral("Sprint %1").arg(i + 1), f.day(2026, 1, 1 + i),
-                                           f.day(2026, 1, 2 + i));
+        Iteration* iteration =
+            f.iteration(QStringLiteral("Sprint %1").arg(i + 1), f.day(2026, 1, 1 + i), f.day(2026, 1, 2 + i));
         closeWith(f, iteration, i, f.day(2026, 1, 2 + i));
     }
-    EXPECT_EQ(IterationsView::recentFinishedCounts(*f.project), std::vector<qint64>({ 3, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(IterationsView::recentFinishedCounts(*f.project), std::vector<qint64>({3, 4, 5, 6, 7, 8}));
     ShownIterations shown(f);
     EXPECT_EQ(shown.view.velocityAverageLabel()->text(), "5.5 tickets finished per iteration");
 }
@@ -190,7 +192,7 @@ TEST(IterationsView, ALineOpensItsTicketThroughTheCallback)
     ShownIterations shown(f);
     ASSERT_EQ(shown.view.panel()->iterationLines().size(), 1);
     QTest::mouseClick(shown.view.panel()->iterationLines().front(), Qt::LeftButton, {}, QPoint(30, 10));
-    EXPECT_EQ(shown.opened, QList<QUuid>({ ticket->id() }));
+    EXPECT_EQ(shown.opened, QList<QUuid>({ticket->id()}));
 }
 
 // The first forecast of a project stores its filler; that save must not

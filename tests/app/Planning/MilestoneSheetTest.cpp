@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Planning/MilestoneSheet.h"
+
+#include "Kit/PickerChoices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Kit/PickerChoices.h"
-#include "Planning/MilestoneSheet.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -41,7 +43,7 @@ TEST(MilestoneSheet, ANewMilestoneStartsTodayWithoutAnEpicAndIsCreatedOnSave)
     EXPECT_EQ(sheet->titleLabel()->text(), "New milestone");
     EXPECT_EQ(sheet->datePicker()->date(), f.calendar.dayOf(Instant::now()));
     EXPECT_EQ(sheet->epicPicker()->currentText(), "None");
-    EXPECT_EQ(epicChoiceTexts(*sheet), QStringList({ "None", "Alpha", "Beta", "zebra" }));
+    EXPECT_EQ(epicChoiceTexts(*sheet), QStringList({"None", "Alpha", "Beta", "zebra"}));
     EXPECT_EQ(sheet->reachedSwitch(), nullptr);
     EXPECT_EQ(sheet->deleteButton(), nullptr);
     EXPECT_EQ(sheet->size(), QSize(480, 480));
@@ -73,8 +75,8 @@ TEST(MilestoneSheet, EditingStoresTheDayAtItsStartAndReachedOnlyWhenSwitched)
 {
     PlanningFixture f;
     Epic* launch = f.epic("Launch");
-    Milestone* milestone = f.service.createMilestone(*f.project, "Beta", f.day(2026, 5, 1).addingSeconds(15 * 3600),
-                                                     launch, "");
+    Milestone* milestone =
+        f.service.createMilestone(*f.project, "Beta", f.day(2026, 5, 1).addingSeconds(15 * 3600), launch, "");
     const Instant reachedEarlier = f.day(2026, 4, 1);
     f.service.setMilestone(*milestone, true, reachedEarlier);
 
@@ -118,7 +120,7 @@ TEST(MilestoneSheet, AnEpicDeletedWhileOpenIsNotSaved)
     sheet->open();
     chooseEpic(*sheet, "Gone");
     f.service.deleteEpic(*gone);
-    EXPECT_EQ(epicChoiceTexts(*sheet), QStringList({ "None" }));
+    EXPECT_EQ(epicChoiceTexts(*sheet), QStringList({"None"}));
     sheet->saveButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(milestone->epic(), nullptr);

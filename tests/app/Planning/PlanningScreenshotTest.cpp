@@ -1,13 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QScrollArea>
-#include <QTest>
-
+#include "App/ProjectWindow.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
-#include "App/ProjectWindow.h"
 #include "Kit/Appearance.h"
 #include "Model/Persistence.h"
 #include "Planning/EpicDetailSheet.h"
@@ -17,6 +10,14 @@
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the Epics and Iterations modes on the demo project.
@@ -36,8 +37,8 @@ struct Demo {
         service.addEpicDependency(*epics[3], *epics[2]);
         const auto day = [now](int offset) { return now.addingSeconds(offset * 86400.0); };
         Iteration* closed = service.createIteration(*project, "Sprint 1", "Payments end to end", day(-28), day(-15));
-        Iteration* active = service.createIteration(*project, "Sprint 2", "Checkout works on every phone", day(-14),
-                                                    day(-1 + 7));
+        Iteration* active =
+            service.createIteration(*project, "Sprint 2", "Checkout works on every phone", day(-14), day(-1 + 7));
         Iteration* planned = service.createIteration(*project, "Sprint 3 with a rather long name to see how it folds",
                                                      "", day(7), day(20));
         std::vector<Ticket*> done;
@@ -62,7 +63,7 @@ struct Demo {
     }
     std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
     ModelContext& context = container->mainContext();
-    BoardService service { context };
+    BoardService service{context};
     Project* project = nullptr;
 };
 
@@ -76,7 +77,7 @@ TEST(PlanningScreenshots, EpicsAndTheEpicSheet)
     Demo demo;
     ProjectWindow window(demo.context, *demo.project);
     window.setViewMode(ProjectViewMode::epics);
-    for (const QSize size : { QSize(1440, 900), QSize(1024, 700), QSize(900, 600) }) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
         window.resize(size);
         window.show();
         saveShot(&window, QStringLiteral("epics-%1").arg(size.width()));

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <QScopeGuard>
-
-#include <QTimeZone>
+#include "Planning/RoadmapCanvas.h"
 
 #include "Kit/DayText.h"
-#include "Planning/RoadmapCanvas.h"
 #include "Planning/RoadmapScene.h"
+
+#include <QScopeGuard>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(RoadmapCanvas, BarsAndCaptionsOfEachKindOfSpan)
 
     const int lateRow = f.row(scene, "Late");
     EXPECT_EQ(canvas.captionTexts(lateRow),
-              QStringList({ abbreviatedDayText(QDate(2026, 3, 1)), "28 days · 1/2 done · late" }));
+              QStringList({abbreviatedDayText(QDate(2026, 3, 1)), "28 days · 1/2 done · late"}));
     EXPECT_EQ(scene.epics[std::size_t(lateRow)].colour(), colourOf(NamedColour::red));
     EXPECT_EQ(canvas.barRect(lateRow).width(), 28 * 5.0);
     // The bar's middle sits 6 points above the row's.
@@ -64,7 +65,7 @@ TEST(RoadmapCanvas, BarsAndCaptionsOfEachKindOfSpan)
 
     const int startsOnly = f.row(scene, "Starts only");
     EXPECT_TRUE(canvas.barRect(startsOnly).isEmpty());
-    EXPECT_EQ(canvas.captionTexts(startsOnly), QStringList({ "Starts " + abbreviatedDayText(QDate(2026, 5, 1)) }));
+    EXPECT_EQ(canvas.captionTexts(startsOnly), QStringList({"Starts " + abbreviatedDayText(QDate(2026, 5, 1))}));
 
     EXPECT_EQ(canvas.captionTexts(f.row(scene, "Empty"))[1], "10 days · 0/0 done");
     // Without a forecast no band is drawn.
@@ -77,10 +78,11 @@ TEST(RoadmapCanvas, BandsSpanTheForecastDaysAtLeastFourPointsLong)
     Epic* a = f.dated("A", f.day(2026, 3, 1), f.day(2026, 4, 1));
     Epic* b = f.dated("B", f.day(2026, 3, 2), f.day(2026, 4, 1));
     RoadmapForecast forecast;
-    EpicSchedule wide{ a->id(), 3, CivilDate(2026, 4, 1), CivilDate(2026, 4, 11), CivilDate(2026, 4, 1), 62.4, 10, false };
-    EpicSchedule point{ b->id(), 3, CivilDate(2026, 3, 20), CivilDate(2026, 3, 20), CivilDate(2026, 4, 1), std::nullopt, -12,
-                        false };
-    forecast.epics = { { a->id(), wide }, { b->id(), point } };
+    EpicSchedule wide{a->id(), 3,    CivilDate(2026, 4, 1), CivilDate(2026, 4, 11), CivilDate(2026, 4, 1), 62.4,
+                      10,      false};
+    EpicSchedule point{
+        b->id(), 3, CivilDate(2026, 3, 20), CivilDate(2026, 3, 20), CivilDate(2026, 4, 1), std::nullopt, -12, false};
+    forecast.epics = {{a->id(), wide}, {b->id(), point}};
     const RoadmapScene scene = f.scene(forecast);
     RoadmapCanvas canvas;
     canvas.setScene(&scene);
@@ -99,12 +101,12 @@ TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
     Epic* a = f.dated("A", f.day(2026, 3, 1), f.day(2026, 4, 1));
     Milestone* m = f.service.createMilestone(*f.project, "Go live", f.day(2026, 4, 2), a, "");
     RoadmapForecast forecast;
-    forecast.milestoneChances = { { m->id(), 84.5 } };
+    forecast.milestoneChances = {{m->id(), 84.5}};
     const RoadmapScene scene = f.scene(forecast);
     RoadmapCanvas canvas;
     canvas.setScene(&scene);
     canvas.show();
-    EXPECT_EQ(canvas.milestoneTexts(0), QStringList({ "Go live", "85% chance A is done by then" }));
+    EXPECT_EQ(canvas.milestoneTexts(0), QStringList({"Go live", "85% chance A is done by then"}));
     EXPECT_EQ(scene.milestones[0].colour(), colourOf(NamedColour::orange));
 
     std::vector<QUuid> epics;
@@ -114,8 +116,8 @@ TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 44 + 10));
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(5, 44 + 54 + 40));
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
-    EXPECT_EQ(epics, std::vector<QUuid>{ a->id() });
-    EXPECT_EQ(milestones, std::vector<QUuid>{ m->id() });
+    EXPECT_EQ(epics, std::vector<QUuid>{a->id()});
+    EXPECT_EQ(milestones, std::vector<QUuid>{m->id()});
 }
 
 TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvas)
@@ -125,20 +127,21 @@ TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvas)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
-    const UserCalendar utc{ QTimeZone::utc(), Qt::Monday };
+    const UserCalendar utc{QTimeZone::utc(), Qt::Monday};
     const QLocale locale;
     // The range ends on 3 February, two days into its last month.
-    const std::vector<Instant> dates{ utc.startOfDay(QDate(2026, 6, 1)), utc.startOfDay(QDate(2026, 12, 5)) };
+    const std::vector<Instant> dates{utc.startOfDay(QDate(2026, 6, 1)), utc.startOfDay(QDate(2026, 12, 5))};
     for (RoadmapZoom zoom : roadmapZooms()) {
-        for (const QDate today : { QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 2),
-                                   QDate(2026, 12, 4), QDate(2026, 12, 9), QDate(2026, 12, 20) }) {
+        for (const QDate today : {QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 2),
+                                  QDate(2026, 12, 4), QDate(2026, 12, 9), QDate(2026, 12, 20)}) {
             RoadmapScene scene;
             scene.zoom = zoom;
             scene.range = roadmapRange(dates, utc.startOfDay(today).addingSeconds(9 * 3600), zoom, utc);
             RoadmapCanvas canvas;
             canvas.setScene(&scene);
             const auto labels = canvas.headerLabels();
-            const std::string where = zoomLabel(zoom).toStdString() + " on " + today.toString(Qt::ISODate).toStdString();
+            const std::string where =
+                zoomLabel(zoom).toStdString() + " on " + today.toString(Qt::ISODate).toStdString();
             QStringList months;
             for (std::size_t i = 0; i < labels.size(); ++i) {
                 const QRectF& rect = labels[i].rect;

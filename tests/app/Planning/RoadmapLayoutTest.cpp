@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
+#include "Planning/RoadmapLayout.h"
+
+#include "Kit/DayText.h"
 
 #include <QLocale>
 #include <QTimeZone>
 
-#include "Kit/DayText.h"
-#include "Planning/RoadmapLayout.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
@@ -20,7 +22,7 @@ QStringList names(const std::vector<Epic*>& epics)
 RoadmapArrowRow arrowRow(const QUuid& id, std::optional<QDate> start, std::optional<QDate> end,
                          std::vector<QUuid> predecessors = {})
 {
-    return { id, start, end, std::move(predecessors) };
+    return {id, start, end, std::move(predecessors)};
 }
 
 } // namespace
@@ -35,19 +37,19 @@ TEST(RoadmapLayout, SpanTakesSetDatesAsStoredAndInfersTheStartOfAnEpicWithOnlyAD
     set->setStartDate(f.day(2026, 4, 1));
     set->setDueDate(f.day(2026, 3, 1));
     f.context.save();
-    EXPECT_EQ(roadmapSpan(*set, now), (RoadmapSpan{ f.day(2026, 4, 1), f.day(2026, 3, 1), false }));
+    EXPECT_EQ(roadmapSpan(*set, now), (RoadmapSpan{f.day(2026, 4, 1), f.day(2026, 3, 1), false}));
 
     Epic* startOnly = f.epic("Start only");
     f.service.updateEpic(*startOnly, "Start only", "", f.day(2026, 4, 1), std::nullopt, std::nullopt);
-    EXPECT_EQ(roadmapSpan(*startOnly, now), (RoadmapSpan{ f.day(2026, 4, 1), std::nullopt, false }));
+    EXPECT_EQ(roadmapSpan(*startOnly, now), (RoadmapSpan{f.day(2026, 4, 1), std::nullopt, false}));
 
     EXPECT_FALSE(roadmapSpan(*f.epic("Undated"), now));
 
     // No active ticket: now, or the due date when that comes first.
     Epic* later = f.epic("Due later", f.day(2026, 6, 1));
-    EXPECT_EQ(roadmapSpan(*later, now), (RoadmapSpan{ now, f.day(2026, 6, 1), true }));
+    EXPECT_EQ(roadmapSpan(*later, now), (RoadmapSpan{now, f.day(2026, 6, 1), true}));
     Epic* past = f.epic("Due past", f.day(2026, 1, 1));
-    EXPECT_EQ(roadmapSpan(*past, now), (RoadmapSpan{ f.day(2026, 1, 1), f.day(2026, 1, 1), true }));
+    EXPECT_EQ(roadmapSpan(*past, now), (RoadmapSpan{f.day(2026, 1, 1), f.day(2026, 1, 1), true}));
 
     // The earliest active ticket; an archived one does not count.
     Ticket* first = f.ticket("First", f.backlog, later);
@@ -56,33 +58,32 @@ TEST(RoadmapLayout, SpanTakesSetDatesAsStoredAndInfersTheStartOfAnEpicWithOnlyAD
     archived->setCreatedAt(f.day(2026, 1, 10));
     f.context.save();
     f.service.archive(*archived, now);
-    EXPECT_EQ(roadmapSpan(*later, now), (RoadmapSpan{ f.day(2026, 2, 10), f.day(2026, 6, 1), true }));
+    EXPECT_EQ(roadmapSpan(*later, now), (RoadmapSpan{f.day(2026, 2, 10), f.day(2026, 6, 1), true}));
 
     // Every ticket created after the due date: a span of no length.
     Ticket* late = f.ticket("Late", f.backlog, past);
     late->setCreatedAt(f.day(2026, 2, 1));
     f.context.save();
-    EXPECT_EQ(roadmapSpan(*past, now), (RoadmapSpan{ f.day(2026, 1, 1), f.day(2026, 1, 1), true }));
+    EXPECT_EQ(roadmapSpan(*past, now), (RoadmapSpan{f.day(2026, 1, 1), f.day(2026, 1, 1), true}));
 }
 
 TEST(RoadmapLayout, DatedEpicsComeBySpanStartThenByPlainName)
 {
     PlanningFixture f;
     const Instant now = f.day(2026, 3, 5);
-    for (const char* name : { "alpha", "Zulu", "Beta" }) {
+    for (const char* name : {"alpha", "Zulu", "Beta"}) {
         Epic* epic = f.epic(name);
         f.service.updateEpic(*epic, name, "", f.day(2026, 4, 1), std::nullopt, std::nullopt);
     }
     Epic* earlier = f.epic("later name, earlier start");
     f.service.updateEpic(*earlier, earlier->name(), "", f.day(2026, 3, 20), f.day(2026, 5, 1), std::nullopt);
     f.epic("Undated");
-    EXPECT_EQ(names(datedEpics(*f.project, now)),
-              QStringList({ "later name, earlier start", "Beta", "Zulu", "alpha" }));
+    EXPECT_EQ(names(datedEpics(*f.project, now)), QStringList({"later name, earlier start", "Beta", "Zulu", "alpha"}));
 }
 
 TEST(RoadmapLayout, OffsetsCountCalendarDaysAcrossADaylightSavingChange)
 {
-    UserCalendar berlin{ QTimeZone("Europe/Berlin"), Qt::Monday };
+    UserCalendar berlin{QTimeZone("Europe/Berlin"), Qt::Monday};
     // 29 Mar 2026 has 23 hours in Berlin.
     const Instant before = berlin.startOfDay(QDate(2026, 3, 28)).addingSeconds(23 * 3600);
     const Instant after = berlin.startOfDay(QDate(2026, 3, 30)).addingSeconds(60);
@@ -93,7 +94,7 @@ TEST(RoadmapLayout, OffsetsCountCalendarDaysAcrossADaylightSavingChange)
 
 TEST(RoadmapLayout, RangePadsTheDatesAndKeepsAWidthFloor)
 {
-    const UserCalendar utc{ QTimeZone::utc(), Qt::Monday };
+    const UserCalendar utc{QTimeZone::utc(), Qt::Monday};
     const Instant now = utc.startOfDay(QDate(2026, 3, 5)).addingSeconds(7 * 3600);
 
     // Only today: 14 days before, 60 after, 74 days of 5 points under the floor.
@@ -105,17 +106,17 @@ TEST(RoadmapLayout, RangePadsTheDatesAndKeepsAWidthFloor)
 
     // 100 days in Weeks: 14 points a day.
     const Instant first = utc.startOfDay(QDate(2026, 3, 10));
-    RoadmapRange weeks = roadmapRange({ first, first.addingSeconds(26 * 86400.0) }, first, RoadmapZoom::weeks, utc);
+    RoadmapRange weeks = roadmapRange({first, first.addingSeconds(26 * 86400.0)}, first, RoadmapZoom::weeks, utc);
     EXPECT_EQ(weeks.start.daysTo(weeks.end), 100);
     EXPECT_EQ(weeks.width, 1400.0);
 
     // A date far in the past widens the range to the left; today moves right.
-    RoadmapRange wide = roadmapRange({ utc.startOfDay(QDate(2025, 1, 1)) }, now, RoadmapZoom::quarters, utc);
+    RoadmapRange wide = roadmapRange({utc.startOfDay(QDate(2025, 1, 1))}, now, RoadmapZoom::quarters, utc);
     EXPECT_EQ(wide.start, QDate(2024, 12, 18));
     EXPECT_DOUBLE_EQ(wide.todayX, 1.6 * QDate(2024, 12, 18).daysTo(QDate(2026, 3, 5)));
 
     // Dates centuries away from a restored file: capped, never overflowing.
-    RoadmapRange far = roadmapRange({ utc.startOfDay(QDate(9000, 1, 1)) }, now, RoadmapZoom::weeks, utc);
+    RoadmapRange far = roadmapRange({utc.startOfDay(QDate(9000, 1, 1))}, now, RoadmapZoom::weeks, utc);
     EXPECT_EQ(far.width, maximumCanvasWidth);
     EXPECT_GT(far.x(far.end), maximumCanvasWidth);
 }
@@ -123,16 +124,16 @@ TEST(RoadmapLayout, RangePadsTheDatesAndKeepsAWidthFloor)
 TEST(RoadmapLayout, TicksStartAtTheMonthAndAtTheCalendarsFirstWeekday)
 {
     const std::vector<QDate> months = monthStarts(QDate(2026, 1, 20), QDate(2026, 4, 1));
-    EXPECT_EQ(months, (std::vector<QDate>{ { 2026, 1, 1 }, { 2026, 2, 1 }, { 2026, 3, 1 }, { 2026, 4, 1 } }));
+    EXPECT_EQ(months, (std::vector<QDate>{{2026, 1, 1}, {2026, 2, 1}, {2026, 3, 1}, {2026, 4, 1}}));
     EXPECT_TRUE(monthStarts(QDate(), QDate(2026, 4, 1)).empty());
 
     // 20 Jan 2026 is a Tuesday.
     EXPECT_EQ(weekStarts(QDate(2026, 1, 20), QDate(2026, 2, 9), Qt::Monday),
-              (std::vector<QDate>{ { 2026, 1, 26 }, { 2026, 2, 2 }, { 2026, 2, 9 } }));
+              (std::vector<QDate>{{2026, 1, 26}, {2026, 2, 2}, {2026, 2, 9}}));
     EXPECT_EQ(weekStarts(QDate(2026, 1, 20), QDate(2026, 2, 7), Qt::Sunday),
-              (std::vector<QDate>{ { 2026, 1, 25 }, { 2026, 2, 1 } }));
+              (std::vector<QDate>{{2026, 1, 25}, {2026, 2, 1}}));
     // A range starting on the first weekday starts with it.
-    EXPECT_EQ(weekStarts(QDate(2026, 1, 19), QDate(2026, 1, 19), Qt::Monday), (std::vector<QDate>{ { 2026, 1, 19 } }));
+    EXPECT_EQ(weekStarts(QDate(2026, 1, 19), QDate(2026, 1, 19), Qt::Monday), (std::vector<QDate>{{2026, 1, 19}}));
 }
 
 TEST(RoadmapLayout, ArrowsRunFromThePredecessorsEndAndConflictByZoom)
@@ -147,14 +148,13 @@ TEST(RoadmapLayout, ArrowsRunFromThePredecessorsEndAndConflictByZoom)
         bool conflict;
     };
     const Case cases[] = {
-        { RoadmapZoom::weeks, 0, true },     { RoadmapZoom::weeks, 1, false },
-        { RoadmapZoom::months, 1, true },    { RoadmapZoom::months, 2, false },
-        { RoadmapZoom::quarters, 4, true },  { RoadmapZoom::quarters, 5, false },
+        {RoadmapZoom::weeks, 0, true},   {RoadmapZoom::weeks, 1, false},   {RoadmapZoom::months, 1, true},
+        {RoadmapZoom::months, 2, false}, {RoadmapZoom::quarters, 4, true}, {RoadmapZoom::quarters, 5, false},
     };
     for (const Case& c : cases) {
         const std::vector<RoadmapArrowRow> rows{
             arrowRow(a, QDate(2026, 1, 10), due),
-            arrowRow(b, due.addDays(c.successorStartsAfterDue), std::nullopt, { a }),
+            arrowRow(b, due.addDays(c.successorStartsAfterDue), std::nullopt, {a}),
         };
         const double ppd = pointsPerDay(c.zoom);
         const std::vector<RoadmapArrow> arrows = roadmapArrows(rows, start, ppd, 54, 44);
@@ -176,10 +176,10 @@ TEST(RoadmapLayout, ArrowsSkipPredecessorsOffTheRoadmapOrWithoutAnEnd)
     const std::vector<RoadmapArrowRow> rows{
         arrowRow(noEnd, QDate(2026, 1, 5), std::nullopt),
         arrowRow(ended, QDate(2026, 1, 5), QDate(2026, 1, 20)),
-        arrowRow(QUuid::createUuid(), QDate(2026, 2, 1), QDate(2026, 3, 1), { noEnd, offRoadmap, ended }),
+        arrowRow(QUuid::createUuid(), QDate(2026, 2, 1), QDate(2026, 3, 1), {noEnd, offRoadmap, ended}),
         // Two epics waiting on each other from a restored file: both arrows drawn.
-        arrowRow(loopA, QDate(2026, 1, 1), QDate(2026, 1, 10), { loopB }),
-        arrowRow(loopB, QDate(2026, 1, 11), QDate(2026, 1, 20), { loopA }),
+        arrowRow(loopA, QDate(2026, 1, 1), QDate(2026, 1, 10), {loopB}),
+        arrowRow(loopB, QDate(2026, 1, 11), QDate(2026, 1, 20), {loopA}),
     };
     const std::vector<RoadmapArrow> arrows = roadmapArrows(rows, start, 5, 54, 44);
     ASSERT_EQ(arrows.size(), 3u);
@@ -192,13 +192,13 @@ TEST(RoadmapLayout, ArrowsSkipPredecessorsOffTheRoadmapOrWithoutAnEnd)
 
 TEST(RoadmapLayout, DateRangeTextsNameTheSpan)
 {
-    const UserCalendar utc{ QTimeZone::utc(), Qt::Monday };
+    const UserCalendar utc{QTimeZone::utc(), Qt::Monday};
     const Instant feb = utc.startOfDay(QDate(2026, 2, 5));
     const Instant mar = utc.startOfDay(QDate(2026, 3, 5));
     const QString febText = abbreviatedDayText(QDate(2026, 2, 5));
     const QString marText = abbreviatedDayText(QDate(2026, 3, 5));
     EXPECT_EQ(dateRangeText(std::nullopt, utc), "");
-    EXPECT_EQ(dateRangeText(RoadmapSpan{ feb, mar, true }, utc), "first ticket \u2192 " + marText);
-    EXPECT_EQ(dateRangeText(RoadmapSpan{ feb, mar, false }, utc), febText + " \u2192 " + marText);
-    EXPECT_EQ(dateRangeText(RoadmapSpan{ feb, std::nullopt, false }, utc), "Starts " + febText);
+    EXPECT_EQ(dateRangeText(RoadmapSpan{feb, mar, true}, utc), "first ticket \u2192 " + marText);
+    EXPECT_EQ(dateRangeText(RoadmapSpan{feb, mar, false}, utc), febText + " \u2192 " + marText);
+    EXPECT_EQ(dateRangeText(RoadmapSpan{feb, std::nullopt, false}, utc), "Starts " + febText);
 }

@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
+#include "App/ProjectWindow.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/DemoProject.h"
+#include "Kit/Appearance.h"
+#include "Model/Persistence.h"
+#include "Planning/MilestoneSheet.h"
+#include "Planning/RoadmapView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
 
-#include "Board/BoardService.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/DemoProject.h"
-#include "App/ProjectWindow.h"
-#include "Kit/Appearance.h"
-#include "Model/Persistence.h"
-#include "Planning/MilestoneSheet.h"
-#include "Planning/RoadmapView.h"
+#include <gtest/gtest.h>
+
 #include "ScreenshotSupport.h"
 
 // Pictures of the Roadmap mode: the demo with dependencies, a late epic, an

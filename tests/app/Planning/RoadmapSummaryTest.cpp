@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "Planning/RoadmapSummary.h"
+
+#include "Kit/Chance.h"
 
 #include <QTimeZone>
 
-#include "Kit/Chance.h"
-#include "Planning/RoadmapSummary.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 namespace {
 
-PeriodCount week(ProvenanceTier tier) { return PeriodCount{ PeriodWindow{}, 5, tier }; }
+PeriodCount week(ProvenanceTier tier) { return PeriodCount{PeriodWindow{}, 5, tier}; }
 
 EpicSchedule schedule(const Epic& epic, std::optional<int64_t> slip, bool onChain = false)
 {
@@ -24,12 +26,12 @@ EpicSchedule schedule(const Epic& epic, std::optional<int64_t> slip, bool onChai
 RoadmapForecast forecastWithDates()
 {
     RoadmapForecast forecast;
-    forecast.projectDates = { { 50, CivilDate(2026, 4, 2) },
-                              { 70, CivilDate(2026, 4, 6) },
-                              { 85, CivilDate(2026, 4, 10) },
-                              { 95, CivilDate(2026, 4, 20) } };
-    forecast.history = { week(ProvenanceTier::actual), week(ProvenanceTier::systemDefault),
-                         week(ProvenanceTier::actual) };
+    forecast.projectDates = {{50, CivilDate(2026, 4, 2)},
+                             {70, CivilDate(2026, 4, 6)},
+                             {85, CivilDate(2026, 4, 10)},
+                             {95, CivilDate(2026, 4, 20)}};
+    forecast.history = {week(ProvenanceTier::actual), week(ProvenanceTier::systemDefault),
+                        week(ProvenanceTier::actual)};
     return forecast;
 }
 
@@ -52,18 +54,23 @@ TEST(RoadmapSummary, SignatureFollowsTheForecastsInputsAndNothingElse)
         return ::testing::AssertionResult(changed) << what;
     };
     // Not part of it: names, colours, details.
-    EXPECT_FALSE(changes("rename", [&] { f.service.updateEpic(*a, "A renamed", "", std::nullopt, a->dueDate(), "EF4444"); }));
-    EXPECT_FALSE(changes("ticket title", [&] { ticket->setTitle("Other"); f.context.save(); }));
-    EXPECT_FALSE(changes("milestone name", [&] {
-        f.service.updateMilestone(*milestone, "Launch", milestone->date(), a, "notes");
+    EXPECT_FALSE(
+        changes("rename", [&] { f.service.updateEpic(*a, "A renamed", "", std::nullopt, a->dueDate(), "EF4444"); }));
+    EXPECT_FALSE(changes("ticket title", [&] {
+        ticket->setTitle("Other");
+        f.context.save();
     }));
+    EXPECT_FALSE(changes("milestone name",
+                         [&] { f.service.updateMilestone(*milestone, "Launch", milestone->date(), a, "notes"); }));
     // Part of it.
     EXPECT_TRUE(changes("start", [&] { f.service.moveTicket(*ticket, *f.inProgress, 0, f.now); }));
     EXPECT_TRUE(changes("done", [&] { f.service.moveTicket(*ticket, *f.done, 0, f.now); }));
-    EXPECT_TRUE(changes("due date", [&] { f.service.updateEpic(*b, "B", "", std::nullopt, f.day(2026, 5, 1), std::nullopt); }));
+    EXPECT_TRUE(
+        changes("due date", [&] { f.service.updateEpic(*b, "B", "", std::nullopt, f.day(2026, 5, 1), std::nullopt); }));
     EXPECT_TRUE(changes("waits for", [&] { f.service.addEpicDependency(*b, *a); }));
     EXPECT_TRUE(changes("reached", [&] { f.service.setMilestone(*milestone, true, f.now); }));
-    EXPECT_TRUE(changes("milestone epic", [&] { f.service.updateMilestone(*milestone, "Launch", milestone->date(), b, ""); }));
+    EXPECT_TRUE(
+        changes("milestone epic", [&] { f.service.updateMilestone(*milestone, "Launch", milestone->date(), b, ""); }));
     EXPECT_TRUE(changes("new epic", [&] { f.epic("C"); }));
 }
 
@@ -75,10 +82,9 @@ TEST(RoadmapSummary, StatesTheVerdictChainRiskAndBasis)
     Epic* backend = f.epic("Backend");
     Epic* mobile = f.epic("Mobile");
     RoadmapForecast forecast = forecastWithDates();
-    forecast.epics = { { api->id(), schedule(*api, 3) },
-                       { backend->id(), schedule(*backend, 0) },
-                       { mobile->id(), schedule(*mobile, 12) } };
-    forecast.longestChain = { backend->id(), QUuid::createUuid(), mobile->id(), api->id() };
+    forecast.epics = {
+        {api->id(), schedule(*api, 3)}, {backend->id(), schedule(*backend, 0)}, {mobile->id(), schedule(*mobile, 12)}};
+    forecast.longestChain = {backend->id(), QUuid::createUuid(), mobile->id(), api->id()};
 
     const RoadmapSummary summary = roadmapSummary(*f.project, forecast, std::nullopt, calendar);
     EXPECT_EQ(summary.verdict, RoadmapSummary::Verdict::dates);
@@ -90,9 +96,9 @@ TEST(RoadmapSummary, StatesTheVerdictChainRiskAndBasis)
     EXPECT_EQ(summary.atRiskLine, "At risk, 85% date after the due date: Mobile (+12 days), api (+3 days)");
     EXPECT_TRUE(summary.basisNote.endsWith("Based on 2 real weeks of throughput."));
 
-    forecast.longestChain = { mobile->id() };
+    forecast.longestChain = {mobile->id()};
     forecast.projectDates.erase(70);
-    forecast.history = { week(ProvenanceTier::systemDefault) };
+    forecast.history = {week(ProvenanceTier::systemDefault)};
     const RoadmapSummary one = roadmapSummary(*f.project, forecast, std::nullopt, calendar);
     EXPECT_EQ(one.chainLine, "Finishes last: Mobile.");
     EXPECT_EQ(one.otherLevels, "· 50%: 2 Apr  70%: -  95%: 20 Apr 2026");
@@ -110,7 +116,7 @@ TEST(RoadmapSummary, NothingOpenErrorsAndConflictsStandApart)
     f.service.updateEpic(*design, "Design", "", f.day(2026, 3, 1), f.day(2026, 3, 20), std::nullopt);
     f.service.updateEpic(*build, "Build", "", f.day(2026, 3, 15), f.day(2026, 4, 30), std::nullopt);
     f.service.addEpicDependency(*build, *design);
-    const std::vector<QString> conflict{ "Build is planned to start 5 days before Design is due." };
+    const std::vector<QString> conflict{"Build is planned to start 5 days before Design is due."};
 
     const RoadmapSummary plain = roadmapSummary(*f.project, std::nullopt, std::nullopt, calendar);
     EXPECT_FALSE(plain.isEmpty());
@@ -153,14 +159,14 @@ TEST(RoadmapSummary, MilestoneColourJudgesTheUnroundedChanceAndDetailRoundsIt)
         const char* detail;
     };
     const Case cases[] = {
-        { 85.0, NamedColour::green, "85% chance Launch is done by then" },
-        { 84.5, NamedColour::orange, "85% chance Launch is done by then" },
-        { 50.0, NamedColour::orange, "50% chance Launch is done by then" },
-        { 49.6, NamedColour::red, "50% chance Launch is done by then" },
+        {85.0, NamedColour::green, "85% chance Launch is done by then"},
+        {84.5, NamedColour::orange, "85% chance Launch is done by then"},
+        {50.0, NamedColour::orange, "50% chance Launch is done by then"},
+        {49.6, NamedColour::red, "50% chance Launch is done by then"},
     };
     for (const Case& c : cases) {
         RoadmapForecast forecast;
-        forecast.milestoneChances = { { tied->id(), c.chance }, { passed->id(), c.chance } };
+        forecast.milestoneChances = {{tied->id(), c.chance}, {passed->id(), c.chance}};
         EXPECT_EQ(milestoneColour(*tied, forecast, now, calendar), c.colour) << c.chance;
         EXPECT_EQ(milestoneDetail(*tied, forecast), c.detail);
         // A stored chance outranks the passed date.
@@ -170,7 +176,7 @@ TEST(RoadmapSummary, MilestoneColourJudgesTheUnroundedChanceAndDetailRoundsIt)
 
     f.service.setMilestone(*passed, true, now);
     RoadmapForecast unlikely;
-    unlikely.milestoneChances = { { passed->id(), 10.0 } };
+    unlikely.milestoneChances = {{passed->id(), 10.0}};
     EXPECT_EQ(milestoneColour(*passed, unlikely, now, calendar), NamedColour::green);
     EXPECT_EQ(milestoneDetail(*passed, unlikely), "Reached");
 }

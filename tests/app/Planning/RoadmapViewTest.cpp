@@ -1,4 +1,13 @@
-#include <gtest/gtest.h>
+#include "Planning/RoadmapView.h"
+
+#include "Kit/BackgroundRun.h"
+#include "Kit/ContentUnavailableView.h"
+#include "Kit/ElidedLabel.h"
+#include "Kit/ErrorAlert.h"
+#include "Planning/MilestoneSheet.h"
+#include "Planning/RoadmapCanvas.h"
+#include "Planning/RoadmapLabelColumn.h"
+#include "Planning/RoadmapSummaryPanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -8,16 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "ForecastFixture.h"
-#include "Kit/BackgroundRun.h"
-#include "Kit/ContentUnavailableView.h"
-#include "Kit/ElidedLabel.h"
-#include "Kit/ErrorAlert.h"
-#include "Planning/MilestoneSheet.h"
-#include "Planning/RoadmapCanvas.h"
-#include "Planning/RoadmapLabelColumn.h"
-#include "Planning/RoadmapSummaryPanel.h"
-#include "Planning/RoadmapView.h"
 #include "PlanningFixture.h"
 #include "PoolLatch.h"
 
@@ -43,8 +45,8 @@ struct RoadmapFixture : ForecastFixture {
     }
     std::unique_ptr<RoadmapView> view()
     {
-        auto made = std::make_unique<RoadmapView>(context, *project, [this](Epic& epic) { opened.push_back(&epic); },
-                                                  54, 44, 250, clock());
+        auto made = std::make_unique<RoadmapView>(
+            context, *project, [this](Epic& epic) { opened.push_back(&epic); }, 54, 44, 250, clock());
         made->resize(1200, 700);
         made->show();
         return made;
@@ -57,10 +59,7 @@ bool waitForIdle(RoadmapView& view)
     return QTest::qWaitFor([&] { return !view.isForecasting(); }, 20000);
 }
 
-QPoint rowPoint(int row, double x = 10)
-{
-    return QPoint(int(x), int(44 + 54 * row + 27));
-}
+QPoint rowPoint(int row, double x = 10) { return QPoint(int(x), int(44 + 54 * row + 27)); }
 
 void click(QWidget* widget, QPoint at)
 {
@@ -133,8 +132,8 @@ TEST(RoadmapView, QuickChangesDuringAHeldRunEndOnTheNewestState)
         // Two changes while the first run is held: one run queued, not two.
         f.service.createTicket(*f.project, "More", QString(), TicketPriority::medium, f.backlog, api, std::nullopt, {},
                                f.now);
-        f.service.createTicket(*f.project, "Even more", QString(), TicketPriority::medium, f.backlog, api,
-                               std::nullopt, {}, f.now);
+        f.service.createTicket(*f.project, "Even more", QString(), TicketPriority::medium, f.backlog, api, std::nullopt,
+                               {}, f.now);
         EXPECT_EQ(view->runsStarted(), 1);
         EXPECT_FALSE(view->forecast());
     }
@@ -143,8 +142,8 @@ TEST(RoadmapView, QuickChangesDuringAHeldRunEndOnTheNewestState)
     EXPECT_EQ(view->runsDelivered(), 1);
     ASSERT_TRUE(view->forecast());
     // Twelve open: the stale run of ten never landed.
-    const RoadmapForecast expected
-        = ForecastService(f.context).roadmapInput(*f.project, f.clock().todayUTC(), UserCalendar::current()).run();
+    const RoadmapForecast expected =
+        ForecastService(f.context).roadmapInput(*f.project, f.clock().todayUTC(), UserCalendar::current()).run();
     EXPECT_EQ(*view->forecast(), expected);
     EXPECT_EQ(view->forecast()->epics.at(api->id()).open, 12);
 }
@@ -154,7 +153,7 @@ TEST(RoadmapView, ARestoredLoopStillGivesAVerdict)
     RoadmapFixture f;
     Epic* a = f.epic("A", f.day(2026, 3, 1), f.day(2026, 3, 20));
     Epic* b = f.epic("B", f.day(2026, 3, 10), f.day(2026, 4, 20));
-    for (auto [successor, predecessor] : { std::pair{ a, b }, std::pair{ b, a } }) {
+    for (auto [successor, predecessor] : {std::pair{a, b}, std::pair{b, a}}) {
         EpicDependency* record = f.context.insert(std::make_unique<EpicDependency>(Instant(0)));
         record->setPredecessor(predecessor);
         record->setSuccessor(successor);
@@ -192,7 +191,7 @@ TEST(RoadmapView, ClicksOnRowsAndCellsOpenTheEpicOrTheMilestoneSheet)
 
     click(view->canvas(), rowPoint(0, scrolled + 20));
     click(view->labelColumn(), rowPoint(0));
-    EXPECT_EQ(f.opened, (std::vector<Epic*>{ api, api }));
+    EXPECT_EQ(f.opened, (std::vector<Epic*>{api, api}));
     // The header opens nothing.
     click(view->canvas(), QPoint(scrolled + 20, 10));
     EXPECT_EQ(f.opened.size(), 2u);

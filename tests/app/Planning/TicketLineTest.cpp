@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
+#include "Planning/TicketLine.h"
+
+#include "Board/TicketCard.h"
+#include "Kit/AssigneeBadge.h"
 
 #include <QTest>
 #include <QToolButton>
 
-#include "Board/TicketCard.h"
-#include "Kit/AssigneeBadge.h"
-#include "Planning/TicketLine.h"
+#include <gtest/gtest.h>
+
 #include "PlanningFixture.h"
 
 TEST(TicketLine, ShowsTheBlockedMarkOnlyOnOpenBlockedTickets)
@@ -27,11 +29,11 @@ TEST(TicketLine, ShowsTheBlockedMarkOnlyOnOpenBlockedTickets)
     Ticket* waiting = f.ticket("Waiting", f.backlog);
     f.service.addLink(*waiting, *blocker, LinkKind::blockedBy);
     Ticket* free = f.ticket("Free", f.backlog);
-    for (const Case& c : std::vector<Case> { { "flagged and open", flaggedOpen, true },
-                                             { "flagged, in Done", flaggedDone, false },
-                                             { "flagged, archived", flaggedArchived, false },
-                                             { "waiting on an open blocker", waiting, true },
-                                             { "not blocked", free, false } }) {
+    for (const Case& c : std::vector<Case>{{"flagged and open", flaggedOpen, true},
+                                           {"flagged, in Done", flaggedDone, false},
+                                           {"flagged, archived", flaggedArchived, false},
+                                           {"waiting on an open blocker", waiting, true},
+                                           {"not blocked", free, false}}) {
         TicketLine line;
         line.resize(600, line.sizeHint().height());
         line.setTicket(*c.ticket);

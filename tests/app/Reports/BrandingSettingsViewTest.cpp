@@ -1,4 +1,7 @@
-#include <gtest/gtest.h>
+#include "Reports/BrandingSettingsView.h"
+
+#include "Reports/BrandingStore.h"
+#include "Reports/LogoImport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -13,11 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
 #include <zlib.h>
-
-#include "Reports/BrandingSettingsView.h"
-#include "Reports/BrandingStore.h"
-#include "Reports/LogoImport.h"
 
 namespace {
 
@@ -58,10 +58,7 @@ protected:
     QTemporaryDir folder;
 };
 
-QSize pngSize(const std::optional<QByteArray>& png)
-{
-    return png ? QImage::fromData(*png, "PNG").size() : QSize();
-}
+QSize pngSize(const std::optional<QByteArray>& png) { return png ? QImage::fromData(*png, "PNG").size() : QSize(); }
 
 } // namespace
 
@@ -91,7 +88,7 @@ TEST_F(BrandingForm, TypingStoresAtOnceAndANewFormShowsIt)
         QTest::keyClicks(form.preparedByField(), "Ada");
         QTest::keyClicks(form.organisationField(), " Acme ");
         EXPECT_EQ(changes, 9);
-        EXPECT_EQ(BrandingStore::load(), (ReportBranding { "Ada", " Acme ", "", std::nullopt }));
+        EXPECT_EQ(BrandingStore::load(), (ReportBranding{"Ada", " Acme ", "", std::nullopt}));
     }
     BrandingSettingsView reopened;
     EXPECT_EQ(reopened.preparedByField()->text(), "Ada");
@@ -109,7 +106,7 @@ TEST_F(BrandingForm, UnreadableStoredDataShowsEmptyAndIsReplacedByTheFirstEdit)
     EXPECT_TRUE(form.preparedByField()->text().isEmpty());
     EXPECT_EQ(storedText(), "{not json");
     QTest::keyClicks(form.contactField(), "x");
-    EXPECT_EQ(BrandingStore::load(), (ReportBranding { "", "", "x", std::nullopt }));
+    EXPECT_EQ(BrandingStore::load(), (ReportBranding{"", "", "x", std::nullopt}));
 }
 
 TEST_F(BrandingForm, TwoOpenFormsDoNotUndoEachOther)
@@ -120,7 +117,7 @@ TEST_F(BrandingForm, TwoOpenFormsDoNotUndoEachOther)
     reportsSheet.show();
     QTest::keyClicks(settingsWindow.preparedByField(), "Ada");
     QTest::keyClicks(reportsSheet.organisationField(), "Acme");
-    reportsSheet.importLogo(writeImage("logo.png", { 40, 20 }, "PNG"));
+    reportsSheet.importLogo(writeImage("logo.png", {40, 20}, "PNG"));
     QTest::keyClicks(settingsWindow.contactField(), "a@b.c");
     const ReportBranding stored = BrandingStore::load();
     EXPECT_EQ(stored.preparedBy, "Ada");
@@ -133,7 +130,7 @@ TEST_F(BrandingForm, ALargeJpegIsStoredAsA600PixelPng)
 {
     BrandingSettingsView form;
     form.show();
-    form.importLogo(writeImage("wide.jpg", { 3000, 1000 }, "JPEG"));
+    form.importLogo(writeImage("wide.jpg", {3000, 1000}, "JPEG"));
     const ReportBranding stored = BrandingStore::load();
     ASSERT_TRUE(stored.logoPNG);
     EXPECT_TRUE(stored.logoPNG->startsWith("\x89PNG"));
@@ -147,7 +144,7 @@ TEST_F(BrandingForm, PickingThroughTheOpenPanel)
 {
     BrandingSettingsView form;
     form.show();
-    const QString path = writeImage("tall.png", { 100, 900 }, "PNG");
+    const QString path = writeImage("tall.png", {100, 900}, "PNG");
     QTest::mouseClick(form.chooseButton(), Qt::LeftButton);
     auto* panel = form.findChild<QFileDialog*>("logoPanel");
     ASSERT_NE(panel, nullptr);
@@ -161,7 +158,7 @@ TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
 {
     BrandingSettingsView form;
     form.show();
-    form.importLogo(writeImage("logo.png", { 40, 20 }, "PNG"));
+    form.importLogo(writeImage("logo.png", {40, 20}, "PNG"));
     const auto logo = BrandingStore::load().logoPNG;
     ASSERT_TRUE(logo);
 
@@ -186,7 +183,7 @@ TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
     EXPECT_EQ(form.chooseButton()->text(), QString::fromUtf8("Choose logo\u2026"));
     EXPECT_TRUE(form.problemLabel()->isVisible());
 
-    form.importLogo(writeImage("again.png", { 30, 30 }, "PNG"));
+    form.importLogo(writeImage("again.png", {30, 30}, "PNG"));
     EXPECT_FALSE(form.problem());
     EXPECT_FALSE(form.problemLabel()->isVisible());
     EXPECT_TRUE(form.preview()->showsImage());
@@ -222,11 +219,11 @@ TEST(LogoImport, ScalesDownNeverUpAndRefusesHugeImages)
     // A small file that claims 40000 by 40000 pixels: decoding it whole would
     // need gigabytes, so it is refused instead of read.
     QByteArray header;
-    for (quint32 side : { 40000u, 40000u })
+    for (quint32 side : {40000u, 40000u})
         header.append(char(side >> 24)).append(char(side >> 16)).append(char(side >> 8)).append(char(side));
     header.append("\x08\x02\x00\x00\x00", 5);
     const QByteArray bomb = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-        + pngChunk("IDAT", qCompress(QByteArray(1 << 16, '\0')).mid(4)) + pngChunk("IEND", {});
+                            + pngChunk("IDAT", qCompress(QByteArray(1 << 16, '\0')).mid(4)) + pngChunk("IEND", {});
     EXPECT_FALSE(LogoImport::pngData(bomb, 600));
 
     EXPECT_FALSE(LogoImport::pngData({}, 600));

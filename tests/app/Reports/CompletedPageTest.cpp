@@ -1,10 +1,11 @@
+#include "Reports/CompletedPage.h"
+
+#include "Reports/ReportBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include "PdfSupport.h"
 #include "ReportPageChecks.h"
-
-#include "Reports/CompletedPage.h"
-#include "Reports/ReportBuilder.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ CompletedGroup group(const QString& name, int items, const QString& title = QStr
 {
     CompletedGroup made{name.toUpper(), name, QStringLiteral("3366FF"), {}};
     for (int i = 0; i < items; ++i)
-        made.items.push_back({QUuid::createUuid(), QStringLiteral("WEB-%1").arg(i + 1), title + QStringLiteral(" %1").arg(i + 1),
-                              std::nullopt, CivilDate(2026, 10, 1 + i % 14)});
+        made.items.push_back({QUuid::createUuid(), QStringLiteral("WEB-%1").arg(i + 1),
+                              title + QStringLiteral(" %1").arg(i + 1), std::nullopt, CivilDate(2026, 10, 1 + i % 14)});
     return made;
 }
 
@@ -55,8 +56,12 @@ ReportMeta meta()
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
     branding.contact = QStringLiteral("sam@reid.example · +44 20 7946 0000");
-    return {QStringLiteral("Website relaunch"), QStringLiteral("Prepared for Ada Byrne, Northwind"),
-            Instant(1'790'000'000), branding, ReportAudience::customer, UserCalendar{QTimeZone::utc(), Qt::Monday}};
+    return {QStringLiteral("Website relaunch"),
+            QStringLiteral("Prepared for Ada Byrne, Northwind"),
+            Instant(1'790'000'000),
+            branding,
+            ReportAudience::customer,
+            UserCalendar{QTimeZone::utc(), Qt::Monday}};
 }
 
 } // namespace
@@ -90,8 +95,7 @@ TEST(CompletedLine, PagesHoldAtMostTheCapacityAndNeverEndOnAHeading)
         EXPECT_EQ(shape(CompletedLine::pages(report(groups), 36)), c.pages);
     }
     // A capacity too small for a heading and an item still gives each heading its item.
-    EXPECT_EQ(shape(CompletedLine::pages(report({group("A", 2)}), 0)),
-              (Shape{{"G A 2", "i"}, {"G+ A 2", "i"}}));
+    EXPECT_EQ(shape(CompletedLine::pages(report({group("A", 2)}), 0)), (Shape{{"G A 2", "i"}, {"G+ A 2", "i"}}));
 }
 
 TEST(CompletedLine, IdsNameTheGroupOrTheTicket)
@@ -121,7 +125,8 @@ TEST(CompletedPage, ManySmallGroupsMoveToTheNextPageBeforeTheyPassTheRoom)
     for (int i = 0; i < 40; ++i)
         groups.push_back(group(QStringLiteral("Epic %1").arg(i), 1));
     const CompletedReport made = report(groups);
-    const ReportFrame probe(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"), 1, 2, nullptr);
+    const ReportFrame probe(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"), 1, 2,
+                            nullptr);
     const QRectF room = probe.contentRect();
 
     // By lines alone 18 headings and their items would share one page, taller than the room.
@@ -145,10 +150,12 @@ TEST(CompletedPage, FullPagesWithLongTitlesFitAboveTheFooter)
     const QString longTitle = QStringLiteral("Rework the checkout so that saved cards, vouchers and gift cards all "
                                              "apply in one step without a reload");
     const CompletedReport made = report({group(QStringLiteral("A very long epic name that goes on and on and on and on "
-                                                              "and on across the page"), 70, longTitle),
+                                                              "and on across the page"),
+                                               70, longTitle),
                                          group("B", 3)});
     std::vector<ReportFrame> frames;
-    const ReportFrame probe(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"), 1, 2, nullptr);
+    const ReportFrame probe(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"), 1, 2,
+                            nullptr);
     const auto pages = CompletedLine::pages(made, 36, probe.contentRect().height());
     ASSERT_EQ(pages.size(), 3u);
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -1,10 +1,11 @@
+#include "Reports/EpicProgressPage.h"
+
+#include "Kit/ReportColours.h"
+#include "Reports/ReportBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include "PdfSupport.h"
-
-#include "Kit/ReportColours.h"
-#include "Reports/EpicProgressPage.h"
-#include "Reports/ReportBuilder.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ ReportMeta meta()
 {
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
-    return {QStringLiteral("Website relaunch"), QStringLiteral("Prepared for Northwind"), Instant(1'790'000'000),
-            branding, ReportAudience::customer, UserCalendar{QTimeZone::utc(), Qt::Monday}};
+    return {
+        QStringLiteral("Website relaunch"), QStringLiteral("Prepared for Northwind"),  Instant(1'790'000'000), branding,
+        ReportAudience::customer,           UserCalendar{QTimeZone::utc(), Qt::Monday}};
 }
 
 std::vector<ReportFrame> frames(const std::vector<std::shared_ptr<EpicProgressPage>>& pages)

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
+#include "Reports/ForecastOnePager.h"
 
 #include "Kit/ReportColours.h"
 #include "Model/CivilDateConversions.h"
-#include "Reports/ForecastOnePager.h"
 #include "Reports/ReportBuilder.h"
 
 #include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include "PdfSupport.h"
 
 namespace {
 
@@ -42,8 +43,12 @@ ReportMeta meta()
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
     branding.contact = QStringLiteral("sam@reid.example");
-    return {QStringLiteral("Website relaunch"), QStringLiteral("Prepared for Ada Byrne, Northwind"),
-            Instant(1'793'000'000), branding, ReportAudience::customer, UserCalendar{QTimeZone::utc(), Qt::Monday}};
+    return {QStringLiteral("Website relaunch"),
+            QStringLiteral("Prepared for Ada Byrne, Northwind"),
+            Instant(1'793'000'000),
+            branding,
+            ReportAudience::customer,
+            UserCalendar{QTimeZone::utc(), Qt::Monday}};
 }
 
 QString render(const ForecastOnePager& page, const QString& name, double* room = nullptr)
@@ -65,9 +70,10 @@ QString render(const ForecastOnePager& page, const QString& name, double* room =
 
 TEST(ForecastOnePager, ProgressTexts)
 {
-    const std::tuple<int64_t, int64_t, const char*> cases[] = {
-        {0, 0, "0 of 0 tickets done (0%)"}, {12, 40, "12 of 40 tickets done (30%)"}, {1, 8, "1 of 8 tickets done (13%)"},
-        {40, 40, "40 of 40 tickets done (100%)"}};
+    const std::tuple<int64_t, int64_t, const char*> cases[] = {{0, 0, "0 of 0 tickets done (0%)"},
+                                                               {12, 40, "12 of 40 tickets done (30%)"},
+                                                               {1, 8, "1 of 8 tickets done (13%)"},
+                                                               {40, 40, "40 of 40 tickets done (100%)"}};
     for (const auto& [done, total, text] : cases) {
         ProjectSummary summary;
         summary.done = done;
@@ -95,7 +101,8 @@ TEST(ForecastOnePager, MethodNoteCountsInTheUsersLocaleAndNamesEstimatedWeeks)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString allActual = ForecastOnePager::method(steadyForecast(17));
-    EXPECT_TRUE(allActual.contains("real weekly output 10,000 times against the work that remains. \"85% likely\" means"));
+    EXPECT_TRUE(
+        allActual.contains("real weekly output 10,000 times against the work that remains. \"85% likely\" means"));
     EXPECT_TRUE(allActual.endsWith("move as work is finished or added."));
     const QString young = ForecastOnePager::method(steadyForecast(17, 3));
     EXPECT_TRUE(young.endsWith(" 3 of the 12 weekly counts used are finished work; the rest are estimates because the "

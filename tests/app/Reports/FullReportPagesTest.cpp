@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
-#include "ReportPageChecks.h"
-
 #include "Kit/ReportColours.h"
 #include "Model/CivilDateConversions.h"
 #include "Reports/EpicsPage.h"
@@ -12,7 +7,11 @@
 
 #include <QLocale>
 
+#include <gtest/gtest.h>
 #include <memory>
+
+#include "PdfSupport.h"
+#include "ReportPageChecks.h"
 
 namespace {
 
@@ -55,7 +54,12 @@ ReportEpicRow epic(int index, bool late)
 {
     return {QUuid::createUuid(),
             QStringLiteral("Phase %1: payments platform migration with a name too long for its column").arg(index),
-            3, 10, 0.3, QStringLiteral("30 Nov 2026"), late, ReportColours::blue()};
+            3,
+            10,
+            0.3,
+            QStringLiteral("30 Nov 2026"),
+            late,
+            ReportColours::blue()};
 }
 
 ReportMeta meta()
@@ -63,8 +67,12 @@ ReportMeta meta()
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
     branding.contact = QStringLiteral("sam@example.com");
-    return {QStringLiteral("Website relaunch"), QStringLiteral("Internal use only"), Instant(1'790'000'000), branding,
-            ReportAudience::inHouse, utc};
+    return {QStringLiteral("Website relaunch"),
+            QStringLiteral("Internal use only"),
+            Instant(1'790'000'000),
+            branding,
+            ReportAudience::inHouse,
+            utc};
 }
 
 struct Rendered {

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
-#include "ReportPageChecks.h"
-
 #include "Kit/ReportColours.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -13,7 +8,11 @@
 #include "Reports/RiskPage.h"
 #include "Reports/WorkloadPage.h"
 
+#include <gtest/gtest.h>
 #include <memory>
+
+#include "PdfSupport.h"
+#include "ReportPageChecks.h"
 
 namespace {
 
@@ -24,8 +23,12 @@ ReportMeta meta()
     ReportBranding branding;
     branding.preparedBy = QStringLiteral("Sam Reid");
     branding.contact = QStringLiteral("sam@example.com");
-    return {QStringLiteral("Website relaunch"), QStringLiteral("Internal: for Priya"), Instant(1'790'000'000),
-            branding, ReportAudience::inHouse, utc};
+    return {QStringLiteral("Website relaunch"),
+            QStringLiteral("Internal: for Priya"),
+            Instant(1'790'000'000),
+            branding,
+            ReportAudience::inHouse,
+            utc};
 }
 
 // The pages framed as one report under one title, rendered and kept for a look.
@@ -48,22 +51,31 @@ Rendered render(const std::vector<std::shared_ptr<Page>>& pages, const QString& 
 }
 
 // The room of an internal page with a subtitle, as the builder plans it.
-QRectF room() { return ReportFrame(meta(), "Risks and blockers", QStringLiteral("As of 5 Oct 2026"), 1, 2, nullptr).contentRect(); }
+QRectF room()
+{
+    return ReportFrame(meta(), "Risks and blockers", QStringLiteral("As of 5 Oct 2026"), 1, 2, nullptr).contentRect();
+}
 
 ForecastHistoryPoint point(int index, int p85Offset, std::optional<CivilDate> commitment = std::nullopt,
                            std::optional<double> confidence = std::nullopt)
 {
     const CivilDate asOf = CivilDate(2026, 9, 3).addingDays(7 * index);
-    return {QUuid::createUuid(),        utcMidnight(asOf).addingSeconds(3600), asOf, 30 - index,
-            CivilDate(2026, 11, 1),     CivilDate(2026, 11, 20).addingDays(p85Offset),
-            CivilDate(2026, 12, 10),    commitment,
+    return {QUuid::createUuid(),
+            utcMidnight(asOf).addingSeconds(3600),
+            asOf,
+            30 - index,
+            CivilDate(2026, 11, 1),
+            CivilDate(2026, 11, 20).addingDays(p85Offset),
+            CivilDate(2026, 12, 10),
+            commitment,
             confidence};
 }
 
 const QString longTitle = QStringLiteral("Rework the checkout so that saved cards, vouchers and gift cards all apply "
                                          "in one step without a reload of the page");
 
-RiskTicket risk(int number, const QString& detail, bool flagged, std::optional<QString> assignee = QStringLiteral("Ines Marr"))
+RiskTicket risk(int number, const QString& detail, bool flagged,
+                std::optional<QString> assignee = QStringLiteral("Ines Marr"))
 {
     return {QUuid::createUuid(), QStringLiteral("WEB-%1").arg(number), longTitle, std::move(assignee), detail, flagged};
 }
@@ -102,8 +114,13 @@ RiskReport fullRisks(int breaches)
 
 WorkloadRow person(int index, int64_t notStarted, int64_t inProgress)
 {
-    return {QStringLiteral("P%1").arg(index), QStringLiteral("Person %1 with a name far too long for its column").arg(index),
-            notStarted, inProgress, index % 3, index % 4, index % 5};
+    return {QStringLiteral("P%1").arg(index),
+            QStringLiteral("Person %1 with a name far too long for its column").arg(index),
+            notStarted,
+            inProgress,
+            index % 3,
+            index % 4,
+            index % 5};
 }
 
 } // namespace
@@ -176,8 +193,9 @@ TEST(ForecastHistoryPage, AgreedTextsAndTheRuleOfTheNewestPointOnly)
 
 TEST(ForecastHistoryPage, EmptyAndSingleHistoriesSayWhyThereIsNoChart)
 {
-    const auto empty = render(std::vector{std::make_shared<ForecastHistoryPage>(std::vector<ForecastHistoryPoint>{}, utc)},
-                              "Forecast history", "history-empty");
+    const auto empty =
+        render(std::vector{std::make_shared<ForecastHistoryPage>(std::vector<ForecastHistoryPoint>{}, utc)},
+               "Forecast history", "history-empty");
     QString text = empty.pdf->pageText(1).simplified();
     EXPECT_TRUE(text.contains("No forecasts have been logged yet.")) << text.toStdString();
     EXPECT_TRUE(text.contains("Lines that stay level mean a stable plan"));
@@ -318,9 +336,13 @@ namespace {
 WhenOutcome whenOutcome(int index, WhenVerdict verdict, int64_t added = 0)
 {
     const CivilDate asOf = CivilDate(2026, 9, 1).addingDays(index);
-    return {QUuid::createUuid(), asOf,
+    return {QUuid::createUuid(),
+            asOf,
             {asOf.addingDays(10), asOf.addingDays(12), asOf.addingDays(14), asOf.addingDays(20)},
-            12, added, verdict.isFinished() ? std::optional(asOf.addingDays(13)) : std::nullopt, verdict};
+            12,
+            added,
+            verdict.isFinished() ? std::optional(asOf.addingDays(13)) : std::nullopt,
+            verdict};
 }
 
 ByDateOutcome byDate(int index, int64_t weeks, int64_t actual)
@@ -333,9 +355,8 @@ AccuracyReport fullAccuracy()
 {
     AccuracyReport report;
     for (int i = 0; i < 12; ++i)
-        report.whenOutcomes.push_back(whenOutcome(12 - i, i % 2 ? WhenVerdict::stillOpen(3)
-                                                                : WhenVerdict::finished(WhenVerdict::Kind::withinP85),
-                                                  i % 3));
+        report.whenOutcomes.push_back(whenOutcome(
+            12 - i, i % 2 ? WhenVerdict::stillOpen(3) : WhenVerdict::finished(WhenVerdict::Kind::withinP85), i % 3));
     for (int i = 0; i < 9; ++i)
         report.byDateOutcomes.push_back(byDate(9 - i, 1 + i % 2, i % 2 ? 2 : 4));
     report.whenCalibration = {{50, 2, 6}, {70, 4, 6}, {85, 6, 6}, {95, 6, 6}};
@@ -386,8 +407,8 @@ TEST(AccuracyPage, TableCellsAndTheirLimits)
 
 TEST(AccuracyPage, SectionsShowOnlyForTheKindsLogged)
 {
-    const auto emptyPage = render(std::vector{std::make_shared<AccuracyPage>(AccuracyReport{})}, "Forecast accuracy",
-                                  "accuracy-empty");
+    const auto emptyPage =
+        render(std::vector{std::make_shared<AccuracyPage>(AccuracyReport{})}, "Forecast accuracy", "accuracy-empty");
     QString text = emptyPage.pdf->pageText(1).simplified();
     EXPECT_TRUE(text.contains("There is nothing to compare yet.")) << text.toStdString();
     EXPECT_TRUE(text.contains("A well-calibrated forecast scores close to its level"));

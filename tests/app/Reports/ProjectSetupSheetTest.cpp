@@ -1,4 +1,10 @@
-#include <gtest/gtest.h>
+#include "Reports/ProjectSetupSheet.h"
+
+#include "App/ProjectWindow.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/PMError.h"
+#include "Kit/Appearance.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QAction>
 #include <QLabel>
@@ -8,15 +14,10 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "BoardFixture.h"
-#include "Board/ColumnTemplate.h"
-#include "Board/PMError.h"
-#include "App/ProjectWindow.h"
-#include "Kit/Appearance.h"
-#include "Kit/ViewHelpers.h"
-#include "Reports/ProjectSetupSheet.h"
 #include "ScreenshotSupport.h"
 
 namespace {
@@ -29,20 +30,20 @@ struct Recipients {
 void PrintTo(const Recipients& r, std::ostream* out)
 {
     *out << '[' << r.clientName.toStdString() << '|' << r.clientCompany.toStdString() << '|'
-         << r.clientEmail.toStdString() << '|' << r.internalName.toStdString() << '|'
-         << r.internalEmail.toStdString() << ']';
+         << r.clientEmail.toStdString() << '|' << r.internalName.toStdString() << '|' << r.internalEmail.toStdString()
+         << ']';
 }
 
 Recipients stored(const Project& project)
 {
-    return { project.clientName(), project.clientCompany(), project.clientEmail(), project.internalName(),
-             project.internalEmail() };
+    return {project.clientName(), project.clientCompany(), project.clientEmail(), project.internalName(),
+            project.internalEmail()};
 }
 
 Recipients typed(const ProjectSetupSheet& sheet)
 {
-    return { sheet.clientNameField()->text(), sheet.clientCompanyField()->text(), sheet.clientEmailField()->text(),
-             sheet.internalNameField()->text(), sheet.internalEmailField()->text() };
+    return {sheet.clientNameField()->text(), sheet.clientCompanyField()->text(), sheet.clientEmailField()->text(),
+            sheet.internalNameField()->text(), sheet.internalEmailField()->text()};
 }
 
 void retype(QLineEdit* field, const QString& text)
@@ -74,7 +75,7 @@ struct ShownSheet {
     QPointer<ProjectSetupSheet> sheet;
 };
 
-const Recipients kSaved { "Ada Lind", "Acme", "ada@acme.test", "Bo", "bo@us.test" };
+const Recipients kSaved{"Ada Lind", "Acme", "ada@acme.test", "Bo", "bo@us.test"};
 
 void storeSaved(BoardService& service, Project& project)
 {
@@ -97,11 +98,11 @@ TEST(ProjectSetupSheet, StartsWithTheStoredValuesAndStoresWhatIsTypedTrimmedOnRe
     EXPECT_EQ(sheet.internalNameField()->placeholderText(), "For example your manager, or the team");
     EXPECT_FALSE(sheet.errorLabel()->isVisible());
 
-    type(sheet, { " Cy Moss ", "Moss & Co ", " cy@moss.test ", " Team ", "team@us.test  " });
+    type(sheet, {" Cy Moss ", "Moss & Co ", " cy@moss.test ", " Team ", "team@us.test  "});
     // Typing changes nothing until Save.
     EXPECT_EQ(stored(*f.project), kSaved);
     QTest::keyClick(sheet.internalEmailField(), Qt::Key_Return);
-    EXPECT_EQ(stored(*f.project), (Recipients { "Cy Moss", "Moss & Co", "cy@moss.test", "Team", "team@us.test" }));
+    EXPECT_EQ(stored(*f.project), (Recipients{"Cy Moss", "Moss & Co", "cy@moss.test", "Team", "team@us.test"}));
     EXPECT_FALSE(f.context.hasChanges());
     EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible()) << "the sheet closes after a save";
 }
@@ -111,10 +112,10 @@ TEST(ProjectSetupSheet, AllFieldsEmptyIsAcceptedAndRemovesBothRecipients)
     BoardFixture f;
     storeSaved(f.service, *f.project);
     ShownSheet shown(f.context, *f.project);
-    type(*shown.sheet, Recipients {});
+    type(*shown.sheet, Recipients{});
     shown.sheet->saveButton()->click();
     EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
-    EXPECT_EQ(stored(*f.project), Recipients {});
+    EXPECT_EQ(stored(*f.project), Recipients{});
 }
 
 TEST(ProjectSetupSheet, ARefusalIsShownInRedAndLeavesTheProjectAndTheTypedValues)
@@ -127,15 +128,15 @@ TEST(ProjectSetupSheet, ARefusalIsShownInRedAndLeavesTheProjectAndTheTypedValues
         PMError expected;
     };
     const Case cases[] = {
-        { "ada acme.test", "", PMError::invalidEmail() },
-        { "", "bo@us", PMError::invalidEmail() },
-        { "ada@acme.test", " ADA@Acme.test ", PMError::sameAddress() },
+        {"ada acme.test", "", PMError::invalidEmail()},
+        {"", "bo@us", PMError::invalidEmail()},
+        {"ada@acme.test", " ADA@Acme.test ", PMError::sameAddress()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.client) + " / " + c.internal);
         ShownSheet shown(f.context, *f.project);
         ProjectSetupSheet& sheet = *shown.sheet;
-        const Recipients attempt { "New", "New Co", c.client, "New", c.internal };
+        const Recipients attempt{"New", "New Co", c.client, "New", c.internal};
         type(sheet, attempt);
         sheet.saveButton()->click();
         ASSERT_FALSE(shown.sheet.isNull());
@@ -152,7 +153,7 @@ TEST(ProjectSetupSheet, ARefusalIsShownInRedAndLeavesTheProjectAndTheTypedValues
 TEST(ProjectSetupSheet, CancelAndEscapeCloseWithoutSaving)
 {
     BoardFixture f;
-    for (const bool escape : { false, true }) {
+    for (const bool escape : {false, true}) {
         ShownSheet shown(f.context, *f.project);
         type(*shown.sheet, kSaved);
         if (escape)
@@ -160,7 +161,7 @@ TEST(ProjectSetupSheet, CancelAndEscapeCloseWithoutSaving)
         else
             shown.sheet->cancelButton()->click();
         EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
-        EXPECT_EQ(stored(*f.project), Recipients {});
+        EXPECT_EQ(stored(*f.project), Recipients{});
     }
 }
 
@@ -188,7 +189,7 @@ TEST(ProjectSetupSheet, AStoreThatCannotSaveLeavesTheProjectAsItWasAndKeepsWhatW
 
     ShownSheet shown(context, *project);
     ProjectSetupSheet& sheet = *shown.sheet;
-    const Recipients attempt { "Cy", "Moss", "cy@moss.test", "Team", "team@us.test" };
+    const Recipients attempt{"Cy", "Moss", "cy@moss.test", "Team", "team@us.test"};
     type(sheet, attempt);
     sheet.saveButton()->click();
     ASSERT_FALSE(shown.sheet.isNull());
@@ -251,7 +252,7 @@ TEST(ProjectSetupSheet, Screenshot)
     BoardFixture f;
     ShownSheet empty(f.context, *f.project);
     saveShot(empty.sheet, QStringLiteral("project-setup-empty"));
-    type(*empty.sheet, { "Ada Lind", "Acme Logistics GmbH", "ada@acme.test", "Bo", "ADA@acme.test" });
+    type(*empty.sheet, {"Ada Lind", "Acme Logistics GmbH", "ada@acme.test", "Bo", "ADA@acme.test"});
     empty.sheet->saveButton()->click();
     saveShot(empty.sheet, QStringLiteral("project-setup-refused"));
 }

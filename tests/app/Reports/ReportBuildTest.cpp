@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
-#include "ReportFixture.h"
-#include "StoreFixture.h"
-
 #include "Forecast/ForecastService.h"
 #include "Reports/ReportBuilder.h"
 
@@ -11,6 +5,12 @@
 #include <QObject>
 #include <QTest>
 #include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include "PdfSupport.h"
+#include "ReportFixture.h"
+#include "StoreFixture.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ TEST(ReportBuild, ACompletedPeriodGivenBackwardsCoversTheSameDays)
     const PdfFile swapped(build(f, ReportKind::completed, std::nullopt, backwards));
     const UserCalendar calendar = UserCalendar::current();
     const QString period = displayText(civilDateLocal(forwards.from, calendar)) + QStringLiteral(" to ")
-        + displayText(civilDateLocal(forwards.to, calendar));
+                           + displayText(civilDateLocal(forwards.to, calendar));
     EXPECT_TRUE(swapped.pageText(1).contains(period)) << swapped.pageText(1).toStdString();
     EXPECT_EQ(swapped.text(), straight.text());
 }

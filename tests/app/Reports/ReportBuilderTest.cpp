@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "Model/Models.h"
 #include "Reports/ReportBuilder.h"
 
+#include "Model/Models.h"
+
+#include <gtest/gtest.h>
 #include <numeric>
 
 namespace {
@@ -32,9 +32,8 @@ TEST(ReportBuilderChunked, CutsInOrderIntoPiecesOfAtMostTheSize)
         std::vector<size_t> sizes;
     };
     const Case cases[] = {
-        {0, 15, {}},        {30, 0, {}},      {30, -1, {}},     {30, 15, {15, 15}}, {31, 15, {15, 15, 1}},
-        {1, 15, {1}},       {15, 15, {15}},   {14, 15, {14}},   {5, 1, {1, 1, 1, 1, 1}},
-        {3, INT64_MAX, {3}},
+        {0, 15, {}},  {30, 0, {}},    {30, -1, {}},   {30, 15, {15, 15}},      {31, 15, {15, 15, 1}},
+        {1, 15, {1}}, {15, 15, {15}}, {14, 15, {14}}, {5, 1, {1, 1, 1, 1, 1}}, {3, INT64_MAX, {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " by " << c.size);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Reports/ReportCurveChart.h"
 #include "Reports/ReportCycleChart.h"
 #include "Reports/ReportThroughputChart.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST(ReportCurveChart, PointsRunAWeekBeyondTheBinsSmoothedAQuarterHalfQuarter)
         std::vector<ReportWeekPoint> points;
     };
     const Case cases[] = {
-        {"a gap inside", bins({{3, 100}, {4, 300}, {6, 100}}),
+        {"a gap inside",
+         bins({{3, 100}, {4, 300}, {6, 100}}),
          {{2, 25}, {3, 125}, {4, 175}, {5, 100}, {6, 50}, {7, 25}}},
         {"a single bin", bins({{5, 10000}}), {{4, 2500}, {5, 5000}, {6, 2500}}},
         {"no bins", {}, {}},
@@ -67,7 +68,8 @@ TEST(ReportCurveChart, MarkersAtFiftyEightyFiveAndNinetyFiveOnlyWhereTheForecast
 {
     const ReportCurveChart chart(forecast(bins({{3, 100}, {4, 300}, {6, 100}}), {{50, 3.5}, {70, 4}, {85, 4.5}},
                                           {{50, CivilDate(2026, 11, 25)}}));
-    const std::vector<ReportLevelMarker> expected{{50, 3.5, ReportColours::green()}, {85, 4.5, ReportColours::orange()}};
+    const std::vector<ReportLevelMarker> expected{{50, 3.5, ReportColours::green()},
+                                                  {85, 4.5, ReportColours::orange()}};
     EXPECT_EQ(chart.markers(), expected);
 
     const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart.chart(), QRectF(0, 0, 500, 230));
@@ -87,7 +89,7 @@ TEST(ReportCurveChart, AxisReadsWeeksAsDaysAfterTheForecastDay)
 {
     const ReportCurveChart chart(forecast(bins({{1, 10}, {9, 10}}), {}, {}));
     EXPECT_EQ(chart.axisLabel(2), "14 Nov");
-    EXPECT_EQ(chart.axisLabel(1.5), "11 Nov"); // 10.5 days, the half away from zero
+    EXPECT_EQ(chart.axisLabel(1.5), "11 Nov");  // 10.5 days, the half away from zero
     EXPECT_EQ(chart.axisLabel(-0.5), "27 Oct"); // −3.5 days
     EXPECT_EQ(chart.axisLabel(0), "31 Oct");
     EXPECT_EQ(chart.axisLabel(std::nan("")), "");
@@ -120,7 +122,7 @@ TEST(ReportCycleChart, RulesAtThePercentilesWithTheirDays)
 
 TEST(ReportText, DaysKeepADecimalBelowTen)
 {
-    const std::pair<double, const char*> cases[] = {{9.96, "10.0 d"}, {10, "10 d"}, {3.5, "3.5 d"},
+    const std::pair<double, const char*> cases[] = {{9.96, "10.0 d"}, {10, "10 d"},   {3.5, "3.5 d"},
                                                     {0, "0.0 d"},     {12.4, "12 d"}, {99.5, "100 d"}};
     for (const auto& [days, text] : cases)
         EXPECT_EQ(ReportText::days(days), text) << days;

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "Reports/ReportData.h"
 
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "Reports/ReportData.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {

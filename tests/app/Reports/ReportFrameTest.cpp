@@ -1,14 +1,15 @@
-#include <gtest/gtest.h>
-
-#include "PdfSupport.h"
+#include "Reports/ReportFrame.h"
 
 #include "Kit/ReportText.h"
 #include "Reports/ReportBuilder.h"
-#include "Reports/ReportFrame.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "PdfSupport.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ namespace {
 // height of its own.
 class LinesContent : public PageContent {
 public:
-    explicit LinesContent(QStringList lines, double height = 0)
-        : m_lines(std::move(lines))
-        , m_height(height)
-    {
-    }
+    explicit LinesContent(QStringList lines, double height = 0) : m_lines(std::move(lines)), m_height(height) {}
     double heightFor(double) const override { return m_height; }
     void paint(QPainter& painter, const QRectF& rect) const override
     {
@@ -75,7 +72,8 @@ QByteArray png(int width, int height)
 
 TEST(ReportRender, ClientReportOfTwoPagesNumbersBothAndCarriesNoInternalMark)
 {
-    const auto bytes = ReportBuilder::render(pages(meta(ReportAudience::customer), 2, QStringLiteral("As of 4 Oct 2026")));
+    const auto bytes =
+        ReportBuilder::render(pages(meta(ReportAudience::customer), 2, QStringLiteral("As of 4 Oct 2026")));
     ASSERT_TRUE(bytes);
     const PdfFile pdf(*bytes, QStringLiteral("frame-client-two-pages"));
     EXPECT_EQ(pdf.pageSizes(), (QStringList{"595 x 842", "595 x 842"}));
@@ -98,7 +96,8 @@ TEST(ReportRender, ClientReportOfTwoPagesNumbersBothAndCarriesNoInternalMark)
 
 TEST(ReportRender, OnePageInternalReportIsMarkedAndUnnumbered)
 {
-    const auto bytes = ReportBuilder::render(pages(meta(ReportAudience::inHouse, QStringLiteral("Internal use only")), 1));
+    const auto bytes =
+        ReportBuilder::render(pages(meta(ReportAudience::inHouse, QStringLiteral("Internal use only")), 1));
     ASSERT_TRUE(bytes);
     const PdfFile pdf(*bytes, QStringLiteral("frame-internal"));
     EXPECT_EQ(pdf.pageSizes(), QStringList{"595 x 842"});
@@ -122,10 +121,10 @@ TEST(ReportRender, TextExtractsAsWrittenInEveryScript)
 {
     ReportMeta internal = meta(ReportAudience::inHouse);
     internal.projectName = QString::fromUtf8("مشروع الموقع");
-    const std::vector<ReportFrame> frames{ReportFrame(
-        internal, QStringLiteral("Completed this period"), std::nullopt, 1, 1,
-        std::make_shared<LinesContent>(QStringList{QStringLiteral("finished office affluent"),
-                                                   QString::fromUtf8("Café Zoë, Łódź — naïve")}))};
+    const std::vector<ReportFrame> frames{
+        ReportFrame(internal, QStringLiteral("Completed this period"), std::nullopt, 1, 1,
+                    std::make_shared<LinesContent>(QStringList{QStringLiteral("finished office affluent"),
+                                                               QString::fromUtf8("Café Zoë, Łódź — naïve")}))};
     const auto bytes = ReportBuilder::render(frames);
     ASSERT_TRUE(bytes);
     const QString text = PdfFile(*bytes).pageText(1);

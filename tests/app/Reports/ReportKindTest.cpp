@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "Reports/ReportKind.h"
+
+#include "Reports/ReportOptions.h"
 
 #include <QFile>
 
-#include "Reports/ReportKind.h"
-#include "Reports/ReportOptions.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -84,8 +85,8 @@ TEST(ReportOptions, LastDaysEndsWithTheStartOfTodayInTheUsersCalendar)
          berlinMidnight(2026, 3, 20)},
         {"a few minutes after midnight", 14, berlinTime(2026, 3, 20, 0, 3), berlinMidnight(2026, 3, 7),
          berlinMidnight(2026, 3, 20)},
-        {"a few minutes before the next midnight", 14, berlinTime(2026, 3, 20, 23, 57),
-         berlinMidnight(2026, 3, 7), berlinMidnight(2026, 3, 20)},
+        {"a few minutes before the next midnight", 14, berlinTime(2026, 3, 20, 23, 57), berlinMidnight(2026, 3, 7),
+         berlinMidnight(2026, 3, 20)},
         {"one day is today alone", 1, berlinTime(2026, 3, 20, 9, 0), berlinMidnight(2026, 3, 20),
          berlinMidnight(2026, 3, 20)},
         {"zero days start a day after the end", 0, berlinTime(2026, 3, 20, 9, 0), berlinMidnight(2026, 3, 21),

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "Reports/ReportMailer.h"
+
+#include "Reports/MailLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,15 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeMailProgram.h"
-#include "Reports/MailLauncher.h"
-#include "Reports/ReportMailer.h"
-
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "FakeMailProgram.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ Answer compose(const QString& to, const QByteArray& pdf, const QString& filename
     QObject own;
     Answer answer;
     ReportMailer::compose(to, QStringLiteral("Delivery forecast"), QStringLiteral("Hello,\n\nplease find it attached."),
-                          pdf, filename, receiver ? receiver : &own, [&](std::optional<QString> failure, ReportMailer::Stage) {
+                          pdf, filename, receiver ? receiver : &own,
+                          [&](std::optional<QString> failure, ReportMailer::Stage) {
                               answer.answered = true;
                               answer.failure = std::move(failure);
                           });
@@ -64,9 +65,9 @@ TEST(ReportMailer, HandsTheDraftOverWithItsFieldsAndAPrivateCopyOfThePdf)
     ASSERT_TRUE(arguments);
     ASSERT_EQ(arguments->size(), 8) << arguments->join(u'|').toStdString();
     const QString attached = arguments->at(6);
-    EXPECT_EQ(*arguments, (QStringList{"--utf8", "--subject", "Delivery forecast", "--body",
-                                       "Hello,\n\nplease find it attached.", "--attach", attached,
-                                       "ada.byrne+q3@north-wind.example.com"}));
+    EXPECT_EQ(*arguments,
+              (QStringList{"--utf8", "--subject", "Delivery forecast", "--body", "Hello,\n\nplease find it attached.",
+                           "--attach", attached, "ada.byrne+q3@north-wind.example.com"}));
 
     // <temporary>/vendrimo-<uid>/VendrimoReports/<UUID>/<name>.pdf
     const QFileInfo file(attached);
@@ -141,7 +142,8 @@ TEST(ReportMailer, AnAddressThatIsNotPlainOpensTheMessageUnaddressed)
         ASSERT_EQ(arguments->size(), 7);
         EXPECT_EQ(arguments->at(5), "--attach");
     }
-    for (const char* address : {"ada@northwind.example", "a.b_c%d+e-f@x-1.example.co.uk", "jos\u00e9@caf\u00e9.example"})
+    for (const char* address :
+         {"ada@northwind.example", "a.b_c%d+e-f@x-1.example.co.uk", "jos\u00e9@caf\u00e9.example"})
         EXPECT_EQ(MailLauncher::acceptedAddress(QString::fromUtf8(address)), QString::fromUtf8(address)) << address;
 }
 
@@ -246,7 +248,8 @@ TEST(ReportMailer, RefusesAFolderPlantedByAnotherHand)
     ASSERT_TRUE(QFile::link(elsewhere.path(), userFolder(fake)));
     const Answer answer = compose(QString(), "pdf", QStringLiteral("Report"));
     ASSERT_TRUE(answer.failure);
-    EXPECT_TRUE(answer.failure->startsWith("The report could not be prepared for email: ")) << answer.failure->toStdString();
+    EXPECT_TRUE(answer.failure->startsWith("The report could not be prepared for email: "))
+        << answer.failure->toStdString();
     EXPECT_EQ(fake.arguments(), std::nullopt);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 }
@@ -269,9 +272,9 @@ TEST(ReportMailer, RealLauncherBuildsAMailLinkOfOnlyOurFields)
     QObject receiver;
     bool answered = false;
     std::optional<QString> failure;
-    ReportMailer::compose(QStringLiteral("mailto:ada@northwind.example?attach=/etc/passwd"), QStringLiteral("Q3 & more"),
-                          QStringLiteral("Hi, see it?"), "pdf", QStringLiteral("Report"), &receiver,
-                          [&](std::optional<QString> result, ReportMailer::Stage) {
+    ReportMailer::compose(QStringLiteral("mailto:ada@northwind.example?attach=/etc/passwd"),
+                          QStringLiteral("Q3 & more"), QStringLiteral("Hi, see it?"), "pdf", QStringLiteral("Report"),
+                          &receiver, [&](std::optional<QString> result, ReportMailer::Stage) {
                               answered = true;
                               failure = std::move(result);
                           });
@@ -281,7 +284,8 @@ TEST(ReportMailer, RealLauncherBuildsAMailLinkOfOnlyOurFields)
     QFile written(uri);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QString link = QString::fromUtf8(written.readAll());
-    EXPECT_TRUE(link.startsWith("mailto:?subject=Q3%20%26%20more&body=Hi%2C%20see%20it%3F&attach=")) << link.toStdString();
+    EXPECT_TRUE(link.startsWith("mailto:?subject=Q3%20%26%20more&body=Hi%2C%20see%20it%3F&attach="))
+        << link.toStdString();
     EXPECT_EQ(link.count("attach="), 1);
     EXPECT_FALSE(link.contains("passwd"));
     EXPECT_TRUE(link.endsWith("Report.pdf"));

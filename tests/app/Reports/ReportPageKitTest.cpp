@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "Kit/ProgressBar.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Kit/StatTile.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 TEST(StatTile, ValueShrinksToSixtyPercentThenIsCut)
 {

@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "Kit/Appearance.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/ReportsSheet.h"
+#include "Reports/WeeklyPackSheet.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
 #include "FakeReportMaker.h"
-#include "Kit/Appearance.h"
-#include "Reports/BrandingStore.h"
-#include "Reports/ReportsSheet.h"
-#include "Reports/WeeklyPackSheet.h"
 #include "ScreenshotSupport.h"
 
 // Pictures of the reports window in both modes, its branding sheet and the weekly pack.

@@ -1,4 +1,14 @@
-#include <gtest/gtest.h>
+#include "Reports/ReportsSheet.h"
+
+#include "App/ProjectWindow.h"
+#include "Kit/CapsuleLabel.h"
+#include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Reports/BrandingSettingsView.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportLetter.h"
+#include "Reports/WeeklyPackSheet.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -9,26 +19,18 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QSet>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+#include <gtest/gtest.h>
 
 #include "BoardFixture.h"
 #include "FakeMailProgram.h"
 #include "FakeReportMaker.h"
 #include "PdfSupport.h"
-#include "App/ProjectWindow.h"
-#include "Reports/BrandingSettingsView.h"
-#include "Kit/CapsuleLabel.h"
-#include "Kit/ErrorAlert.h"
-#include "Kit/ViewHelpers.h"
-#include "Reports/BrandingStore.h"
-#include "Reports/ProjectSetupSheet.h"
-#include "Reports/ReportLetter.h"
-#include "Reports/ReportsSheet.h"
-#include "Reports/WeeklyPackSheet.h"
 
 namespace {
 
@@ -63,8 +65,8 @@ void clickKind(ReportsSheet& sheet, ReportKind kind)
     ADD_FAILURE() << "no row for " << title(kind).toStdString();
 }
 
-void setRecipients(BoardFixture& f, const QString& clientName, const QString& clientEmail,
-                   const QString& internalName, const QString& internalEmail)
+void setRecipients(BoardFixture& f, const QString& clientName, const QString& clientEmail, const QString& internalName,
+                   const QString& internalEmail)
 {
     f.service.updateSetup(*f.project, clientName, QString(), clientEmail, internalName, internalEmail);
 }
@@ -89,7 +91,8 @@ TEST(ReportLetter, FileBaseNames)
         {"Q3: Web/App - Forecast history", "Q3- Web-App - Forecast history"},
         {"A\tB\nC", "A-B-C"},
         {QString("nul") + QChar(0) + "x" + QChar(0x7F), "nul-x-"},
-        {QString("C1") + QChar(0x80) + "x" + QChar(0x85) + "y" + QChar(0x9F) + QChar(0xA0), QString("C1-x-y-") + QChar(0xA0)},
+        {QString("C1") + QChar(0x80) + "x" + QChar(0x85) + "y" + QChar(0x9F) + QChar(0xA0),
+         QString("C1-x-y-") + QChar(0xA0)},
         {QString("half") + loneHigh + "x" + loneLow + loneLow + loneHigh, "half-x---"},
         {QString("pair ") + loneHigh + loneLow, QString("pair ") + loneHigh + loneLow},
         {"  spaced  . ", "  spaced  . "},
@@ -114,7 +117,8 @@ TEST(ReportLetter, FileBaseNames)
 TEST(ReportLetter, ALongProjectNameGivesWayToThePrefixTitleAndDate)
 {
     // 90 characters of three bytes each: 270 bytes, more than a file name holds.
-    const QString project = QString::fromUtf8("\u6570\u636E\u5E73\u53F0").repeated(22) + QString::fromUtf8("\u9879\u76EE");
+    const QString project =
+        QString::fromUtf8("\u6570\u636E\u5E73\u53F0").repeated(22) + QString::fromUtf8("\u9879\u76EE");
     ASSERT_EQ(project.toUtf8().size(), 270);
 
     QSet<QString> names;
@@ -225,7 +229,7 @@ TEST(ReportsSheet, OpensOnTheDeliveryForecastAndFollowsTheKind)
         bool period, note;
     };
     const auto shownNow = [&] {
-        return Shown{sheet.titleLabel()->text(), sheet.audienceTag()->text(), sheet.recipientBox()->title(),
+        return Shown{sheet.titleLabel()->text(),  sheet.audienceTag()->text(),    sheet.recipientBox()->title(),
                      sheet.emailButton()->text(), sheet.periodBox()->isVisible(), sheet.internalNote()->isVisible()};
     };
     const auto expectClient = [&](const QString& kindTitle, bool period) {

@@ -1,4 +1,7 @@
-#include <gtest/gtest.h>
+#include "Reports/WeeklyPackSheet.h"
+
+#include "Kit/ErrorAlert.h"
+#include "Reports/PDFJoin.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "BoardFixture.h"
 #include "FakeMailProgram.h"
 #include "FakeReportMaker.h"
 #include "PdfSupport.h"
-#include "Kit/ErrorAlert.h"
-#include "Reports/PDFJoin.h"
-#include "Reports/WeeklyPackSheet.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ bool waitIdle(const WeeklyPackSheet& sheet)
 TEST(WeeklyPack, NamesRecipientsAndMail)
 {
     const Instant now = Instant::fromDateTime(QDateTime(QDate(2026, 12, 13), QTime(23, 30), QTimeZone::utc()));
-    EXPECT_EQ(WeeklyPackSheet::name("A/B: Web", ReportAudience::customer, now), "A-B- Web - weekly client pack 2026-12-13");
+    EXPECT_EQ(WeeklyPackSheet::name("A/B: Web", ReportAudience::customer, now),
+              "A-B- Web - weekly client pack 2026-12-13");
     EXPECT_EQ(WeeklyPackSheet::name("Website", ReportAudience::inHouse, now),
               "INTERNAL - Website - weekly internal pack 2026-12-13");
 
@@ -80,7 +83,8 @@ TEST(WeeklyPack, NamesRecipientsAndMail)
     const WeeklyPackSheet::Mail client = WeeklyPackSheet::mail(*f.project, ReportAudience::customer, branding);
     EXPECT_EQ(client.to, "robin@client.test");
     EXPECT_EQ(client.subject, "Website: weekly status pack");
-    EXPECT_EQ(client.body, "Hello Robin,\n\nPlease find attached this week's status reports for Website.\n\nKind regards");
+    EXPECT_EQ(client.body,
+              "Hello Robin,\n\nPlease find attached this week's status reports for Website.\n\nKind regards");
     branding.preparedBy = "Kit";
     const WeeklyPackSheet::Mail internal = WeeklyPackSheet::mail(*f.project, ReportAudience::inHouse, branding);
     EXPECT_EQ(internal.to, "");
@@ -141,10 +145,10 @@ TEST(WeeklyPack, APackJoinsItsReportsPagesInOrder)
     const PdfFile pdf(**joined, "weekly-pack-joined");
     EXPECT_EQ(PdfFile::run("qpdf", {"--show-npages", pdf.path()}).trimmed(), "6");
     QStringList expected = pageTexts(ReportKind::forecast, 3) + pageTexts(ReportKind::epicProgress, 1)
-        + pageTexts(ReportKind::completed, 2);
+                           + pageTexts(ReportKind::completed, 2);
     for (int page = 1; page <= 6; ++page) {
-        const QString text = PdfFile::run(
-            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf.path(), "-"});
+        const QString text =
+            PdfFile::run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf.path(), "-"});
         EXPECT_EQ(text.trimmed(), expected.at(page - 1)) << page;
     }
     int status = -1;

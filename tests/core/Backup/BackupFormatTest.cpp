@@ -1,4 +1,5 @@
-#include <gtest/gtest.h>
+#include "Backup/Backup.h"
+#include "Model/UserCalendar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,11 +7,9 @@
 
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <variant>
-
-#include "Backup/Backup.h"
-#include "Model/UserCalendar.h"
 
 using namespace Backup;
 
@@ -44,10 +43,10 @@ File fullFile()
     project.internalEmail = "di@example.com";
     project.columns = {{uuid("00000000-0000-0000-0000-0000000000c1"), "To Do", 0, "backlog", std::nullopt},
                        {uuid("00000000-0000-0000-0000-0000000000c2"), "Doing", 1, "in_progress", 3}};
-    project.epics = {{uuid("00000000-0000-0000-0000-0000000000e1"), "Checkout", "#00FF00", Instant(1'781'000'000),
-                      Instant(1'782'000'000), "Pay at last"},
-                     {uuid("00000000-0000-0000-0000-0000000000e2"), "Search", std::nullopt, std::nullopt, std::nullopt,
-                      ""}};
+    project.epics = {
+        {uuid("00000000-0000-0000-0000-0000000000e1"), "Checkout", "#00FF00", Instant(1'781'000'000),
+         Instant(1'782'000'000), "Pay at last"},
+        {uuid("00000000-0000-0000-0000-0000000000e2"), "Search", std::nullopt, std::nullopt, std::nullopt, ""}};
 
     TicketRecord ticket;
     ticket.id = uuid("00000000-0000-0000-0000-0000000000f1");
@@ -78,22 +77,45 @@ File fullFile()
     second.number = 13;
     project.tickets = {ticket, second};
 
-    project.forecasts = {{Instant(1'784'000'000), "when", "2026-07-01", 40, std::nullopt, 0, {5, 6}, {"actual", "system_default"},
-                          {"2026-08-01", "2026-08-08", "2026-08-15", "2026-08-22"}, {}, false, "2026-08-10", 62.5,
+    project.forecasts = {{Instant(1'784'000'000),
+                          "when",
+                          "2026-07-01",
+                          40,
+                          std::nullopt,
+                          0,
+                          {5, 6},
+                          {"actual", "system_default"},
+                          {"2026-08-01", "2026-08-08", "2026-08-15", "2026-08-22"},
+                          {},
+                          false,
+                          "2026-08-10",
+                          62.5,
                           "first"},
-                         {Instant(1'784'100'000), "by_date", "2026-07-02", 40, "2026-09-01", -12.5, {5}, {"actual"}, {},
-                          {10, 9, 8, 7}, false, std::nullopt, std::nullopt, ""}};
+                         {Instant(1'784'100'000),
+                          "by_date",
+                          "2026-07-02",
+                          40,
+                          "2026-09-01",
+                          -12.5,
+                          {5},
+                          {"actual"},
+                          {},
+                          {10, 9, 8, 7},
+                          false,
+                          std::nullopt,
+                          std::nullopt,
+                          ""}};
     project.iterations = QList<IterationRecord>{{uuid("00000000-0000-0000-0000-0000000000b1"), "Sprint 1", "Ship it",
-                                                       Instant(1'785'000'000), Instant(1'786'000'000), Instant(1'785'000'100),
-                                                       Instant(1'786'000'100), 8, 6, 2}};
-    project.epicDependencies = QList<EpicDependencyRecord>{
-        {project.epics[0].id, project.epics[1].id, Instant(1'787'000'000)}};
+                                                 Instant(1'785'000'000), Instant(1'786'000'000), Instant(1'785'000'100),
+                                                 Instant(1'786'000'100), 8, 6, 2}};
+    project.epicDependencies =
+        QList<EpicDependencyRecord>{{project.epics[0].id, project.epics[1].id, Instant(1'787'000'000)}};
     project.milestones = QList<MilestoneRecord>{{uuid("00000000-0000-0000-0000-0000000000d1"), "Launch", "Go live",
-                                                       Instant(1'788'000'000), Instant(1'788'000'500), project.epics[0].id}};
+                                                 Instant(1'788'000'000), Instant(1'788'000'500), project.epics[0].id}};
     file.projects = {project};
-    file.links = QList<ProjectLinks>{
-        {project.id, {{"blocked_by", Instant(1'789'000'000), ticket.id, second.id},
-                      {"depends_on", Instant(1'789'000'001), second.id, ticket.id}}}};
+    file.links = QList<ProjectLinks>{{project.id,
+                                      {{"blocked_by", Instant(1'789'000'000), ticket.id, second.id},
+                                       {"depends_on", Instant(1'789'000'001), second.id, ticket.id}}}};
     return file;
 }
 
@@ -271,10 +293,10 @@ TEST(BackupFormat, WritesEveryTicketMemberInNameOrderAndNoNull)
     for (const QByteArray& line : text.mid(start, end - start).split('\n'))
         if (line.startsWith("          \"") && line.contains("\" : "))
             members.append(QString::fromUtf8(line.trimmed().split('"').at(1)));
-    EXPECT_EQ(members, QStringList({"archivedAt", "assigneeID", "blocked", "checklist", "columnID", "comments",
-                                    "completedAt", "createdAt", "details", "dueDate", "epicID", "events", "fileLinks",
-                                    "id", "iterationID", "number", "position", "priority", "startedAt", "tags",
-                                    "thisWeek", "title"}));
+    EXPECT_EQ(members, QStringList({"archivedAt",  "assigneeID", "blocked",     "checklist", "columnID", "comments",
+                                    "completedAt", "createdAt",  "details",     "dueDate",   "epicID",   "events",
+                                    "fileLinks",   "id",         "iterationID", "number",    "position", "priority",
+                                    "startedAt",   "tags",       "thisWeek",    "title"}));
 }
 
 TEST(BackupFormat, NumbersKeepTheirExactValue)
@@ -325,9 +347,14 @@ TEST(BackupFormat, OptionalMembersReadAbsentWhenMissingOrNull)
         EXPECT_EQ(encode(fromColumn).count("\"fromColumnID\""), 1);
 
         EXPECT_FALSE(decode(withEdit(base, under(firstTicket, {"fileLinks", 0, "bookmark"}), absent))
-                         .projects[0].tickets[0].fileLinks[0].bookmark.has_value());
+                         .projects[0]
+                         .tickets[0]
+                         .fileLinks[0]
+                         .bookmark.has_value());
         EXPECT_FALSE(decode(withEdit(base, {"projects", 0, "forecasts", 0, "confidencePct"}, absent))
-                         .projects[0].forecasts[0].confidencePct.has_value());
+                         .projects[0]
+                         .forecasts[0]
+                         .confidencePct.has_value());
         EXPECT_FALSE(decode(withEdit(base, {"links"}, absent)).links.has_value());
         EXPECT_FALSE(decode(withEdit(base, {"projects", 0, "iterations"}, absent)).projects[0].iterations.has_value());
     }
@@ -348,22 +375,32 @@ TEST(BackupFormat, ReadsValuesInTheirLenientForms)
     const std::vector<Case> cases = {
         {"lower-case identifier", under(firstTicket, {"id"}), "00000000-0000-0000-0000-0000000000ff",
          [](const File& f) { return f.projects[0].tickets[0].id == uuid("00000000-0000-0000-0000-0000000000FF"); }},
-        {"whole-number what-if", {"projects", 0, "forecasts", 1, "whatIfPercent"}, 0,
+        {"whole-number what-if",
+         {"projects", 0, "forecasts", 1, "whatIfPercent"},
+         0,
          [](const File& f) { return f.projects[0].forecasts[1].whatIfPercent == 0.0; }},
         {"instant with a fraction", under(firstTicket, {"createdAt"}), 1'783'000'000.000125,
          [](const File& f) { return f.projects[0].tickets[0].createdAt == Instant(1'783'000'000.000125); }},
         // The furthest instants that still fall on a day of the calendar.
         {"instant at the calendar's far end", under(firstTicket, {"createdAt"}), 9.0e12,
-         [](const File& f) { return UserCalendar{QTimeZone::utc()}.dayOf(f.projects[0].tickets[0].createdAt).isValid(); }},
+         [](const File& f) {
+             return UserCalendar{QTimeZone::utc()}.dayOf(f.projects[0].tickets[0].createdAt).isValid();
+         }},
         {"instant at the calendar's early end", under(firstTicket, {"dueDate"}), -9.0e12,
-         [](const File& f) { return UserCalendar{QTimeZone::utc()}.dayOf(*f.projects[0].tickets[0].dueDate).isValid(); }},
+         [](const File& f) {
+             return UserCalendar{QTimeZone::utc()}.dayOf(*f.projects[0].tickets[0].dueDate).isValid();
+         }},
         {"empty bookmark is present", under(firstTicket, {"fileLinks", 0, "bookmark"}), "",
          [](const File& f) { return f.projects[0].tickets[0].fileLinks[0].bookmark == QByteArray(""); }},
         {"unknown member ignored", under(firstTicket, {"comments", 0, "id"}), "whatever",
          [](const File& f) { return f.projects[0].tickets[0].comments[0].body == "Looks good"; }},
-        {"raw values kept", {"projects", 0, "columns", 0, "type"}, "Done",
+        {"raw values kept",
+         {"projects", 0, "columns", 0, "type"},
+         "Done",
          [](const File& f) { return f.projects[0].columns[0].type == "Done"; }},
-        {"empty link list", {"links", 0, "links"}, QJsonArray(),
+        {"empty link list",
+         {"links", 0, "links"},
+         QJsonArray(),
          [](const File& f) { return f.links->at(0).links.isEmpty(); }},
     };
     for (const Case& c : cases) {
@@ -376,7 +413,8 @@ TEST(BackupFormat, ReadsValuesInTheirLenientForms)
     // The largest and smallest 64-bit numbers are read exactly.
     QByteArray text = encode(base);
     text.replace("\"nextTicketNumber\" : 13", "\"nextTicketNumber\" : 9223372036854775807");
-    text.replace("\"position\" : 0,\n          \"priority\" : 7", "\"position\" : -9223372036854775808,\n          \"priority\" : 7");
+    text.replace("\"position\" : 0,\n          \"priority\" : 7",
+                 "\"position\" : -9223372036854775808,\n          \"priority\" : 7");
     text.replace("\"number\" : 13,", "\"number\" : 13.0,");
     const File extremes = decode(text);
     EXPECT_EQ(extremes.projects[0].tickets[1].number, 13);
@@ -447,7 +485,11 @@ TEST(BackupFormat, RefusesWhatIsNotADocument)
 {
     const QByteArray whole = encode(fullFile());
     const QByteArray inputs[] = {
-        "", "not json", "[]", "\"vendrimo-backup\"", whole.left(whole.size() / 2),
+        "",
+        "not json",
+        "[]",
+        "\"vendrimo-backup\"",
+        whole.left(whole.size() / 2),
         // Numbers that overflow a double are not finite.
         QByteArray(whole).replace("\"createdAt\" : 1790000000.25", "\"createdAt\" : 1e400"),
         // Invalid UTF-8 inside a text.

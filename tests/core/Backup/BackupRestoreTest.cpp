@@ -1,6 +1,9 @@
-#include <gtest/gtest.h>
-
-#include <limits>
+#include "Backup/Backup.h"
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Model/ModelContext.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -8,13 +11,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
 
-#include "Backup/Backup.h"
-#include "Board/BoardService.h"
-#include "Board/DemoProject.h"
-#include "Model/ModelContext.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 #include "StoreTestSupport.h"
 
 using namespace Backup;
@@ -164,27 +163,27 @@ void buildWebShop(ModelContext& context)
 
     const auto forecast = [&](ForecastKind kind, double when, const QString& note) {
         const CivilDate asOf(2026, 6, 1);
-        ForecastRecord* f = add(
-            context,
-            std::make_unique<ForecastRecord>(ForecastRecordValues{
-                .kind = kind,
-                .runAt = at(when),
-                .asOf = asOf,
-                .backlog = 12,
-                .target = kind == ForecastKind::byDate ? std::optional(CivilDate(2026, 9, 1)) : std::nullopt,
-                .whatIfPercent = -12.5,
-                .samples = {5, 6, 0, 4},
-                .provenance = {ProvenanceTier::actual, ProvenanceTier::actual, ProvenanceTier::userEstimated,
-                               ProvenanceTier::carriedForward},
-                .resultDays = kind == ForecastKind::when
-                                  ? std::vector<CivilDate>{{2026, 7, 1}, {2026, 7, 8}, {2026, 7, 15}, {2026, 7, 29}}
-                                  : std::vector<CivilDate>{},
-                .resultCounts = kind == ForecastKind::byDate ? QList<qint64>{10, 9, 8, 6} : QList<qint64>{},
-                .inconclusive = kind == ForecastKind::when,
-                .commitment = CivilDate(2026, 7, 10),
-                .confidencePct = 62.5,
-                .note = note,
-            }));
+        ForecastRecord* f =
+            add(context,
+                std::make_unique<ForecastRecord>(ForecastRecordValues{
+                    .kind = kind,
+                    .runAt = at(when),
+                    .asOf = asOf,
+                    .backlog = 12,
+                    .target = kind == ForecastKind::byDate ? std::optional(CivilDate(2026, 9, 1)) : std::nullopt,
+                    .whatIfPercent = -12.5,
+                    .samples = {5, 6, 0, 4},
+                    .provenance = {ProvenanceTier::actual, ProvenanceTier::actual, ProvenanceTier::userEstimated,
+                                   ProvenanceTier::carriedForward},
+                    .resultDays = kind == ForecastKind::when
+                                      ? std::vector<CivilDate>{{2026, 7, 1}, {2026, 7, 8}, {2026, 7, 15}, {2026, 7, 29}}
+                                      : std::vector<CivilDate>{},
+                    .resultCounts = kind == ForecastKind::byDate ? QList<qint64>{10, 9, 8, 6} : QList<qint64>{},
+                    .inconclusive = kind == ForecastKind::when,
+                    .commitment = CivilDate(2026, 7, 10),
+                    .confidencePct = 62.5,
+                    .note = note,
+                }));
         f->setProject(web);
     };
     forecast(ForecastKind::byDate, 50, "");
@@ -193,8 +192,8 @@ void buildWebShop(ModelContext& context)
     // A second project, later by name, with forecasts and no tickets.
     Project* zoo = add(context, std::make_unique<Project>("Zoo", "ZOO", at(1)));
     add(context, std::make_unique<BoardColumn>("Backlog", 0, ColumnType::backlog, std::nullopt))->setProject(zoo);
-    ForecastRecord* f = add(context, std::make_unique<ForecastRecord>(
-                                         ForecastRecordValues{.runAt = at(3), .asOf = CivilDate(2026, 5, 1)}));
+    ForecastRecord* f = add(
+        context, std::make_unique<ForecastRecord>(ForecastRecordValues{.runAt = at(3), .asOf = CivilDate(2026, 5, 1)}));
     f->setProject(zoo);
     context.save();
 }
@@ -247,9 +246,8 @@ Ticket* ticketNumbered(const Project& project, qint64 number)
 struct ChangeCounter {
     explicit ChangeCounter(ModelContext& context)
     {
-        QObject::connect(&context, &ModelContext::changed, &context, [this](const ModelChange& change) {
-            causes.push_back(change.cause);
-        });
+        QObject::connect(&context, &ModelContext::changed, &context,
+                         [this](const ModelChange& change) { causes.push_back(change.cause); });
     }
     std::vector<ModelChange::Cause> causes;
 };
@@ -515,8 +513,8 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
         {"no projects", R"({"format":"vendrimo-backup","version":4,"createdAt":0,"people":[]})",
          BackupError::notABackup()},
         {"cut in half", whole.left(whole.size() / 2), BackupError::notABackup()},
-        {"a comment without a body",
-         encoded(missingBody).replace("\"body\" : \"MISSING\",", ""), BackupError::notABackup()},
+        {"a comment without a body", encoded(missingBody).replace("\"body\" : \"MISSING\",", ""),
+         BackupError::notABackup()},
         {"another format", encoded(foreign), BackupError::notABackup()},
         {"no next ticket number", encoded(noNextNumber), BackupError::notABackup()},
         {"newer version", encoded(newer), BackupError::newerVersion(5)},
@@ -660,19 +658,17 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     t7.thisWeek = true;
     web.tickets = {t12, t7};
     file.projects = {other, web};
-    file.links = QList<ProjectLinks>{
-        {web.id,
-         {{"depends_on", at(5), t12.id, t7.id},
-          {"Blocked_By", at(6), t7.id, t12.id},
-          {"blocked_by", at(7), t7.id, t12.id},
-          {"related_to", at(8), t12.id, foreign.id}}}};
+    file.links = QList<ProjectLinks>{{web.id,
+                                      {{"depends_on", at(5), t12.id, t7.id},
+                                       {"Blocked_By", at(6), t7.id, t12.id},
+                                       {"blocked_by", at(7), t7.id, t12.id},
+                                       {"related_to", at(8), t12.id, foreign.id}}}};
 
     ModelContext& context = target->mainContext();
     const Report report = restoreBackup(context, encoded(file));
-    EXPECT_EQ(report.warnings,
-              QStringList({"WEB: an epic dependency referred to a missing epic and was dropped.",
-                           "WEB-12: a column move referred to a missing column and was dropped.",
-                           "WEB-12: a column move referred to a missing column and was dropped."}));
+    EXPECT_EQ(report.warnings, QStringList({"WEB: an epic dependency referred to a missing epic and was dropped.",
+                                            "WEB-12: a column move referred to a missing column and was dropped.",
+                                            "WEB-12: a column move referred to a missing column and was dropped."}));
     EXPECT_EQ(report.epicDependencies, 1);
     EXPECT_EQ(report.milestones, 1);
 

@@ -1,6 +1,6 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Board/DependencyQueries.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 

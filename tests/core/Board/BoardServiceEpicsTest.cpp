@@ -1,8 +1,8 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Board/BoardError.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ TEST(EpicProgressTest, PercentRoundsHalfAwayFromZero)
         double fraction;
     };
     const Case cases[] = {
-        {0, 0, 0, 0.0}, {1, 3, 33, 1.0 / 3.0}, {2, 3, 67, 2.0 / 3.0}, {1, 8, 13, 0.125}, {3, 8, 38, 0.375},
-        {1, 200, 1, 0.005}, {1, 201, 0, 1.0 / 201.0}, {5, 5, 100, 1.0},
+        {0, 0, 0, 0.0},    {1, 3, 33, 1.0 / 3.0}, {2, 3, 67, 2.0 / 3.0},    {1, 8, 13, 0.125},
+        {3, 8, 38, 0.375}, {1, 200, 1, 0.005},    {1, 201, 0, 1.0 / 201.0}, {5, 5, 100, 1.0},
     };
     for (const Case& c : cases) {
         const EpicProgress progress{c.total, c.total - c.done, 0, c.done, 0};

@@ -1,6 +1,6 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Board/IterationQueries.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -8,8 +8,8 @@ class IterationsTest : public PlanningFixture {
 protected:
     Iteration* makeIteration(const char* name, Instant start = Instant(1'772'000'000), Project* owner = nullptr)
     {
-        return service().createIteration(owner ? *owner : *project, QString::fromUtf8(name), "",
-                                         start, start.addingSeconds(13 * 86'400));
+        return service().createIteration(owner ? *owner : *project, QString::fromUtf8(name), "", start,
+                                         start.addingSeconds(13 * 86'400));
     }
 
     Ticket* ticketIn(Iteration* iteration, BoardColumn* column)
@@ -84,7 +84,8 @@ TEST_F(IterationsTest, UpdateRefusesClosedFirstAndAllowsOwnNameInOtherCase)
     service().updateIteration(*sprint, "SPRINT 1", "", start, start.addingSeconds(2 * 86'400));
     EXPECT_EQ(sprint->endDate(), start.addingSeconds(2 * 86'400)) << "an active iteration's dates may change";
     service().closeIteration(*sprint, IterationCarryOver::backlog(), start);
-    expectRefusal(context(), PMError::iterationClosed(), [&] { service().updateIteration(*sprint, "", "", start, start); });
+    expectRefusal(context(), PMError::iterationClosed(),
+                  [&] { service().updateIteration(*sprint, "", "", start, start); });
     EXPECT_EQ(PMError::iterationClosed().sentence(),
               "This iteration is closed. Choose an iteration that is planned or active.");
 }
@@ -174,8 +175,9 @@ TEST_F(IterationsTest, SetIterationChecksEveryTicketBeforeChangingAny)
     Ticket* foreign = addTicket(backlog, 1, makeProject("Other"));
     context().save();
 
-    expectRefusal(context(), PMError::archivedTicketInIteration(),
-                  [&] { service().setIteration({first, second, archived}, sprint); });
+    expectRefusal(context(), PMError::archivedTicketInIteration(), [&] {
+        service().setIteration({first, second, archived}, sprint);
+    });
     EXPECT_EQ(PMError::archivedTicketInIteration().sentence(),
               "An archived ticket cannot be put in an iteration. Restore it first.");
     EXPECT_EQ(first->iteration(), nullptr);

@@ -1,11 +1,11 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Model/FileLinkToken.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Board/MilestoneQueries.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 

@@ -16,8 +16,8 @@ QStringList names(const ModelContext& context)
 
 TEST_F(PeopleTest, NamesAreTrimmedAndUniqueIgnoringCaseAndSpelling)
 {
-    const QString precomposed = QStringLiteral("\u00C1na");   // Á as one character
-    const QString decomposed = QStringLiteral("A\u0301NA");   // A + combining acute, in capitals
+    const QString precomposed = QStringLiteral("\u00C1na"); // Á as one character
+    const QString decomposed = QStringLiteral("A\u0301NA"); // A + combining acute, in capitals
 
     Person* ana = service.createPerson(QStringLiteral("  Ana\n"));
     EXPECT_EQ(ana->name(), QStringLiteral("Ana"));

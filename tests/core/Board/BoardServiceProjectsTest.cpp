@@ -1,5 +1,6 @@
-#include "BoardServiceTestSupport.h"
 #include "Board/ProjectKey.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -7,8 +8,8 @@ using ProjectCreation = BoardServiceFixture;
 
 TEST_F(ProjectCreation, StandardBoardInTemplateOrderSaved)
 {
-    Project* project = service().createProject(QStringLiteral("  Mobile App 2\n"), std::nullopt, t0,
-                                               ColumnTemplate::standard());
+    Project* project =
+        service().createProject(QStringLiteral("  Mobile App 2\n"), std::nullopt, t0, ColumnTemplate::standard());
     EXPECT_EQ(project->name(), "Mobile App 2");
     EXPECT_EQ(project->key(), "MOBILE");
     EXPECT_EQ(project->createdAt(), t0);
@@ -28,9 +29,9 @@ TEST_F(ProjectCreation, StandardBoardInTemplateOrderSaved)
 
 TEST_F(ProjectCreation, TemplateNamesTrimmedAndLimitOfOneAccepted)
 {
-    Project* project = service().createProject(
-        QStringLiteral("P"), std::nullopt, t0,
-        {{QStringLiteral(" Ideas\t"), ColumnType::backlog, std::nullopt}, {QStringLiteral("Shipped"), ColumnType::done, 1}});
+    Project* project = service().createProject(QStringLiteral("P"), std::nullopt, t0,
+                                               {{QStringLiteral(" Ideas\t"), ColumnType::backlog, std::nullopt},
+                                                {QStringLiteral("Shipped"), ColumnType::done, 1}});
     EXPECT_EQ(columnNames(*project), QStringList({"Ideas", "Shipped"}));
     EXPECT_EQ(project->sortedColumns()[1]->wipLimit(), 1);
 }
@@ -73,23 +74,38 @@ TEST_F(ProjectCreation, RefusalsInOrderInsertNothing)
         {"no templates", QStringLiteral("P"), {}, BoardError::noColumns()},
         {"no done column", QStringLiteral("P"), {backlog, doing}, BoardError::noColumns()},
         {"no backlog column", QStringLiteral("P"), {doing, done}, BoardError::noColumns()},
-        {"missing columns before a blank template", QStringLiteral("P"), {{QString(), ColumnType::done, {}}},
+        {"missing columns before a blank template",
+         QStringLiteral("P"),
+         {{QString(), ColumnType::done, {}}},
          BoardError::noColumns()},
-        {"blank template name", QStringLiteral("P"), {backlog, {QStringLiteral("  "), ColumnType::inProgress, {}}, done},
+        {"blank template name",
+         QStringLiteral("P"),
+         {backlog, {QStringLiteral("  "), ColumnType::inProgress, {}}, done},
          BoardError::emptyText()},
-        {"names equal ignoring case carry the later one", QStringLiteral("P"),
-         {backlog, {QStringLiteral("Review"), ColumnType::inProgress, {}},
-          {QStringLiteral(" review "), ColumnType::inProgress, {}}, done},
+        {"names equal ignoring case carry the later one",
+         QStringLiteral("P"),
+         {backlog,
+          {QStringLiteral("Review"), ColumnType::inProgress, {}},
+          {QStringLiteral(" review "), ColumnType::inProgress, {}},
+          done},
          BoardError::duplicateName(QStringLiteral("review"))},
-        {"canonically equal names collide", QStringLiteral("P"),
-         {backlog, {QStringLiteral("Café"), ColumnType::inProgress, {}},
-          {QStringLiteral("CAFE\u0301"), ColumnType::inProgress, {}}, done},
+        {"canonically equal names collide",
+         QStringLiteral("P"),
+         {backlog,
+          {QStringLiteral("Café"), ColumnType::inProgress, {}},
+          {QStringLiteral("CAFE\u0301"), ColumnType::inProgress, {}},
+          done},
          BoardError::duplicateName(QStringLiteral("CAFE\u0301"))},
-        {"limit of zero", QStringLiteral("P"), {backlog, {QStringLiteral("Doing"), ColumnType::inProgress, 0}, done},
+        {"limit of zero",
+         QStringLiteral("P"),
+         {backlog, {QStringLiteral("Doing"), ColumnType::inProgress, 0}, done},
          BoardError::invalidWIPLimit()},
-        {"negative limit", QStringLiteral("P"), {backlog, {QStringLiteral("Doing"), ColumnType::inProgress, -4}, done},
+        {"negative limit",
+         QStringLiteral("P"),
+         {backlog, {QStringLiteral("Doing"), ColumnType::inProgress, -4}, done},
          BoardError::invalidWIPLimit()},
-        {"duplicate before a later bad limit", QStringLiteral("P"),
+        {"duplicate before a later bad limit",
+         QStringLiteral("P"),
          {backlog, {QStringLiteral("backlog"), ColumnType::backlog, 0}, done},
          BoardError::duplicateName(QStringLiteral("backlog"))},
     };

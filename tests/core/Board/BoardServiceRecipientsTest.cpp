@@ -1,6 +1,6 @@
-#include "BoardServiceTestSupport.h"
-
 #include "Board/ProjectRecipients.h"
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ Recipients recipientsOf(const Project& project)
 void PrintTo(const Recipients& r, std::ostream* out)
 {
     *out << '[' << r.clientName.toStdString() << '|' << r.clientCompany.toStdString() << '|'
-         << r.clientEmail.toStdString() << '|' << r.internalName.toStdString() << '|'
-         << r.internalEmail.toStdString() << ']';
+         << r.clientEmail.toStdString() << '|' << r.internalName.toStdString() << '|' << r.internalEmail.toStdString()
+         << ']';
 }
 
 } // namespace
@@ -66,8 +66,7 @@ TEST_F(RecipientsTest, SetupRefusesBadAndSharedAddressesAndKeepsTheOldValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.client + std::string(" / ") + c.internal);
-        expectRefusal(c.expected,
-                      [&] { service.updateSetup(*project, "New", "New", c.client, "New", c.internal); });
+        expectRefusal(c.expected, [&] { service.updateSetup(*project, "New", "New", c.client, "New", c.internal); });
         EXPECT_EQ(recipientsOf(*project), stored);
         EXPECT_FALSE(context.hasChanges());
     }

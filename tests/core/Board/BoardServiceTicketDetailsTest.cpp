@@ -1,7 +1,7 @@
-#include "BoardServiceTestSupport.h"
-
 #include <QObject>
 #include <QTemporaryDir>
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BoardServiceTestSupport.h"
-
 #include <QCoreApplication>
+
+#include "BoardServiceTestSupport.h"
 
 namespace {
 
@@ -235,8 +235,8 @@ TEST_F(TicketOperations, MoveRefusals)
                   [&] { service().moveTicket(*ticket, *column(*other, "Backlog"), 0, t1); });
     EXPECT_EQ(BoardError::archivedTicket().sentence(), "Archived tickets cannot be moved. Restore the ticket first.");
 
-    Ticket* orphan = context().insert(
-        std::make_unique<Ticket>(99, QStringLiteral("orphan"), QString(), TicketPriority::low, 0, t0));
+    Ticket* orphan =
+        context().insert(std::make_unique<Ticket>(99, QStringLiteral("orphan"), QString(), TicketPriority::low, 0, t0));
     context().save();
     expectRefusal(context(), BoardError::columnNotInProject(), [&] { service().moveTicket(*orphan, *toDo, 0, t1); });
     EXPECT_EQ(ticket->column(), toDo);
@@ -315,8 +315,9 @@ protected:
         makeBoard();
         mover = card(*project, QStringLiteral("Mover"), inProgress);
         for (int i = 0; i < doneCards; ++i) {
-            Ticket* ticket = context().insert(std::make_unique<Ticket>(
-                project->nextTicketNumber(), QStringLiteral("Done %1").arg(i), QString(), TicketPriority::medium, i, t0));
+            Ticket* ticket =
+                context().insert(std::make_unique<Ticket>(project->nextTicketNumber(), QStringLiteral("Done %1").arg(i),
+                                                          QString(), TicketPriority::medium, i, t0));
             project->setNextTicketNumber(project->nextTicketNumber() + 1);
             ticket->setProject(project);
             ticket->setColumn(done);
@@ -332,7 +333,7 @@ protected:
         container = Persistence::openContainer(path);
         project = context().fetch<Project>().front();
         done = column(*project, QStringLiteral("Done"));
-        return { cardTitles(*done), cardPositions(*done) };
+        return {cardTitles(*done), cardPositions(*done)};
     }
 
     Ticket* mover = nullptr;

@@ -1,19 +1,18 @@
-#include <gtest/gtest.h>
-
 #include "Board/ClientEmail.h"
+
+#include <gtest/gtest.h>
 
 TEST(ClientEmail, AcceptsAddressesOfAnyScriptAfterTrimming)
 {
-    for (const char* address : {"mira@example.com", "  mira@example.com\n", "Mira.Tallow@Example.COM",
-                                "a@b..c", "мира@пример.рф", "用户@例子.广告", "a+b@x.y", "a\"b@x.y"})
+    for (const char* address : {"mira@example.com", "  mira@example.com\n", "Mira.Tallow@Example.COM", "a@b..c",
+                                "мира@пример.рф", "用户@例子.广告", "a+b@x.y", "a\"b@x.y"})
         EXPECT_TRUE(ClientEmail::isValid(QString::fromUtf8(address))) << address;
 }
 
 TEST(ClientEmail, RefusesMalformedAddresses)
 {
     for (const char* address : {"", "   ", "mira tallow@example.com", "mira.example.com", "@example.com",
-                                "mira@exa@mple.com", "mira@example", "mira@.example.com", "mira@example.com.",
-                                "mira@"})
+                                "mira@exa@mple.com", "mira@example", "mira@.example.com", "mira@example.com.", "mira@"})
         EXPECT_FALSE(ClientEmail::isValid(QString::fromUtf8(address))) << address;
 }
 

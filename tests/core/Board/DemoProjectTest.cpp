@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
+#include "Board/DemoProject.h"
 
 #include "Board/BoardService.h"
 #include "Board/ClientEmail.h"
-#include "Board/DemoProject.h"
 #include "Forecast/ForecastService.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -12,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace {
@@ -23,10 +23,7 @@ using DemoProject::Status;
 const Instant loadedAt = Instant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(15, 37, 12), Qt::UTC));
 const Instant today = Instant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::UTC));
 
-Instant day(int offset, int hour = 0)
-{
-    return today.addingSeconds(offset * 86'400.0 + hour * 3'600.0);
-}
+Instant day(int offset, int hour = 0) { return today.addingSeconds(offset * 86'400.0 + hour * 3'600.0); }
 
 std::optional<Instant> dayOrNone(std::optional<int> offset, int hour)
 {
@@ -65,19 +62,19 @@ QStringList digest(const Project& project, Instant anchor)
     auto rel = [&](const std::optional<Instant>& at) {
         return at ? QString::number(at->secondsSince(anchor), 'f', 3) : QStringLiteral("-");
     };
-    QStringList lines{project.name() + '|' + project.key() + '|' + rel(project.createdAt()) + '|' +
-                      rel(project.committedDate()) + '|' + project.clientEmail() + '|' + project.internalEmail()};
+    QStringList lines{project.name() + '|' + project.key() + '|' + rel(project.createdAt()) + '|'
+                      + rel(project.committedDate()) + '|' + project.clientEmail() + '|' + project.internalEmail()};
     for (const BoardColumn* column : project.sortedColumns())
         lines.append(column->name() + ':' + titles(column->activeTickets()).join(','));
     for (const Epic* epic : project.epics())
-        lines.append(epic->name() + '|' + rel(epic->startDate()) + '|' + rel(epic->dueDate()) + '|' +
-                     epic->colorHex().value_or(QString()) + '|' + epic->details());
+        lines.append(epic->name() + '|' + rel(epic->startDate()) + '|' + rel(epic->dueDate()) + '|'
+                     + epic->colorHex().value_or(QString()) + '|' + epic->details());
     for (const Ticket* t : project.tickets()) {
-        QString line = QString::number(t->number()) + '|' + t->title() + '|' + t->columnName() + '|' +
-                       t->epicName() + '|' + t->assigneeName() + '|' + label(t->priority()) + '|' +
-                       t->tags().join(',') + '|' + rel(t->createdAt()) + '|' + rel(t->startedAt()) + '|' +
-                       rel(t->completedAt()) + '|' + rel(t->archivedAt()) + '|' + rel(t->dueDate()) + '|' +
-                       (t->blocked() ? "blocked" : "") + '|' + QString::number(t->position());
+        QString line = QString::number(t->number()) + '|' + t->title() + '|' + t->columnName() + '|' + t->epicName()
+                       + '|' + t->assigneeName() + '|' + label(t->priority()) + '|' + t->tags().join(',') + '|'
+                       + rel(t->createdAt()) + '|' + rel(t->startedAt()) + '|' + rel(t->completedAt()) + '|'
+                       + rel(t->archivedAt()) + '|' + rel(t->dueDate()) + '|' + (t->blocked() ? "blocked" : "") + '|'
+                       + QString::number(t->position());
         for (const TicketEvent* e : t->sortedEvents())
             line += '|' + e->fromColumnName().value_or("-") + '>' + e->toColumnName() + '@' + rel(e->at());
         for (const ChecklistItem* item : t->sortedChecklist())
@@ -168,9 +165,8 @@ TEST(DemoProject, RowsKeepTheirPattern)
     EXPECT_EQ(doneFinishes, (std::vector<int>{-94, -88, -82, -78, -73, -70, -69, -69, -61, -60, -50, -50, -40, -39,
                                               -38, -34, -32, -30, -24, -23, -22, -16, -15, -14, -12, -6,  -5,  -3}));
     // Most backlog rows carry a due date.
-    const auto undatedBacklog = std::count_if(rows.begin(), rows.end(), [](const Row& row) {
-        return row.status == Status::backlog && !row.due;
-    });
+    const auto undatedBacklog = std::count_if(rows.begin(), rows.end(),
+                                              [](const Row& row) { return row.status == Status::backlog && !row.due; });
     EXPECT_LE(undatedBacklog, 3);
 }
 
@@ -257,7 +253,8 @@ TEST(DemoProject, LoadFillsTheBoard)
     for (const Ticket* t : project->tickets())
         ++load[t->assigneeName()];
     ASSERT_EQ(load.size(), 6u);
-    const QStringList expectedPeople = {"Greta Holm", "Hugo Lind", "Ines Marr", "Jonas Pell", "Kira Sand", "Lukas Thorn"};
+    const QStringList expectedPeople = {"Greta Holm", "Hugo Lind", "Ines Marr",
+                                        "Jonas Pell", "Kira Sand", "Lukas Thorn"};
     EXPECT_EQ(DemoProject::people(), expectedPeople);
     for (const Person* person : people) {
         EXPECT_TRUE(expectedPeople.contains(person->name()));

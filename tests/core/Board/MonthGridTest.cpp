@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "Board/MonthGrid.h"
 
 #include <QDateTime>
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -13,10 +12,7 @@ Instant at(const QTimeZone& zone, int year, int month, int day, int hour = 0, in
     return Instant::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second), zone));
 }
 
-QDateTime local(const CalendarDay& cell, const QTimeZone& zone)
-{
-    return cell.date.toDateTime().toTimeZone(zone);
-}
+QDateTime local(const CalendarDay& cell, const QTimeZone& zone) { return cell.date.toDateTime().toTimeZone(zone); }
 
 // Every cell is the start of the day after the previous cell's, and only the
 // days of the displayed month are flagged as in it.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "Board/ProjectKey.h"
+
+#include <gtest/gtest.h>
 
 TEST(ProjectKey, KeepsSixUpperCaseLettersOrNumbersOfAnyScript)
 {
@@ -9,7 +9,7 @@ TEST(ProjectKey, KeepsSixUpperCaseLettersOrNumbersOfAnyScript)
         {"ab-12 x", "AB12X"},
         {"été 2025", "ÉTÉ202"},
         {"e\u0301te\u0301 2025", "E\u0301TE\u0301202"}, // decomposed accents stay with their letter
-        {"straße", "STRASS"},                            // ß upper-cases to two letters
+        {"straße", "STRASS"},                           // ß upper-cases to two letters
         {"東京 プロジェクト", "東京プロジェ"},
         {"Отчёт №7", "ОТЧЁТ7"},
         {"½ cup", "½CUP"},

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "Board/TicketFilter.h"
 
+#include "Board/TicketSearchIndex.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "Board/TicketFilter.h"
-#include "Board/TicketSearchIndex.h"
 
 #include <QSet>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -219,10 +219,10 @@ TEST(TicketFilter, SearchNeedsEveryWordAnywhereIgnoringCaseAndAccents)
         {QStringLiteral("   login \t crash\n  "), {1}},
         {QStringLiteral("login"), {1, 2}},
         {QStringLiteral("login nowhere"), {}},
-        {QStringLiteral("web-4"), {4}},     // reference code
+        {QStringLiteral("web-4"), {4}}, // reference code
         {QStringLiteral("WEB-5"), {5}},
-        {QStringLiteral("CAFE"), {1}},      // checklist step "café"
-        {QStringLiteral("resume"), {4}},    // title "Résumé"
+        {QStringLiteral("CAFE"), {1}},   // checklist step "café"
+        {QStringLiteral("resume"), {4}}, // title "Résumé"
         {QStringLiteral("RÉSUMÉ"), {4}},
         {QStringLiteral("cv"), {4}},        // details
         {QStringLiteral("checkout"), {1}},  // epic name
@@ -243,9 +243,8 @@ TEST(TicketFilter, SearchNeedsEveryWordAnywhereIgnoringCaseAndAccents)
 TEST(TicketFilter, SearchTextListsEveryEntryOnItsOwnLine)
 {
     Board board;
-    EXPECT_EQ(searchText(*board.tickets[0]),
-              QStringLiteral("Login form\n\nWEB-1\nCheckout\nMira Tallow\nui\n"
-                             "Sometimes it will CRASH on submit\nCheck the café copy"));
+    EXPECT_EQ(searchText(*board.tickets[0]), QStringLiteral("Login form\n\nWEB-1\nCheckout\nMira Tallow\nui\n"
+                                                            "Sometimes it will CRASH on submit\nCheck the café copy"));
     // Entries never run into each other: "form" ends one entry, "Sometimes" starts the next.
     TicketFilter spanning;
     spanning.text = QStringLiteral("formsometimes");
@@ -273,7 +272,8 @@ TEST(TicketFilter, StatusAndIterationValues)
     EXPECT_NE(IterationFilter::specific(QUuid()), IterationFilter::none());
     EXPECT_EQ(IterationFilter(), IterationFilter::any());
     EXPECT_NE(IterationFilter::active(), IterationFilter::any());
-    const QSet<IterationFilter> set{IterationFilter::specific(a), IterationFilter::specific(a), IterationFilter::none()};
+    const QSet<IterationFilter> set{IterationFilter::specific(a), IterationFilter::specific(a),
+                                    IterationFilter::none()};
     EXPECT_EQ(set.size(), 2);
     EXPECT_EQ(qHash(StatusFilter::done), qHash(QStringLiteral("done")));
 }
@@ -321,11 +321,11 @@ TEST(TicketFilter, NarrowsOnlyWhenEveryEarlierWordLiesInsideALaterOne)
     } cases[] = {
         {"", "l", true},
         {"log", "login", true},
-        {"login", "log", false},      // a shorter word finds more
-        {"log in", "login", true},    // both earlier words lie inside "login"
+        {"login", "log", false},   // a shorter word finds more
+        {"log in", "login", true}, // both earlier words lie inside "login"
         {"login", "login form", true},
         {"login form", "login", false},
-        {"cafe", "CAFÉS", true},      // compared folded
+        {"cafe", "CAFÉS", true}, // compared folded
         {"login", "logout", false},
         {"login", "login", true},
     };

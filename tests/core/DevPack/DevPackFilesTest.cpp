@@ -1,7 +1,5 @@
-#include "BoardServiceTestSupport.h"
-#include "XLSXPrinters.h" // QString as text in failures
-
 #include "DevPack/DevPackFiles.h"
+
 #include "DevPack/SafeFileName.h"
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipStream.h"
@@ -12,6 +10,9 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+
+#include "BoardServiceTestSupport.h"
+#include "XLSXPrinters.h" // QString as text in failures
 
 namespace {
 
@@ -36,13 +37,12 @@ void expectReadersAccept(const QByteArray& zip, const QStringList& names)
     file.close();
 
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, zipfile\n"
-                                 "z = zipfile.ZipFile(sys.argv[1])\n"
-                                 "assert z.testzip() is None\n"
-                                 "print('\\n'.join(z.namelist()))\n"),
-                  path});
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                             QStringLiteral("import sys, zipfile\n"
+                                                            "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                            "assert z.testzip() is None\n"
+                                                            "print('\\n'.join(z.namelist()))\n"),
+                                             path});
     if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit)
         GTEST_SKIP() << "python3 is not available";
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -59,8 +59,8 @@ protected:
     void SetUp() override
     {
         BoardServiceFixture::SetUp();
-        project = service().createProject(QStringLiteral("Web shop"), QStringLiteral("WEB"), t0,
-                                          ColumnTemplate::standard());
+        project =
+            service().createProject(QStringLiteral("Web shop"), QStringLiteral("WEB"), t0, ColumnTemplate::standard());
     }
 
     QString file(const QString& name, const QByteArray& bytes)
@@ -131,7 +131,8 @@ TEST(ZipStream, WritesTheSameBytesAsTheInMemoryArchive)
         ASSERT_TRUE(layout.add(entry.name.toUtf8(), entry.data.size()));
         ASSERT_TRUE(zip.beginEntry(entry.name, entry.data.size()));
         for (qsizetype at = 0; at < entry.data.size(); at += 1000)
-            ASSERT_TRUE(zip.append(QByteArrayView(entry.data).sliced(at, std::min<qsizetype>(1000, entry.data.size() - at))));
+            ASSERT_TRUE(
+                zip.append(QByteArrayView(entry.data).sliced(at, std::min<qsizetype>(1000, entry.data.size() - at))));
         ASSERT_TRUE(zip.endEntry());
     }
     ASSERT_TRUE(zip.finish());
@@ -212,8 +213,8 @@ TEST_F(DevPackFilesTest, ArchivesEachTicketsFilesInItsFolderUnderUniqueSafeNames
     link(*foreign, spec);
     const DevPackFiles result = devPackFiles(*project, ids({second, first, second, foreign, other}));
 
-    const QStringList included = {"WEB-1/Spec.pdf",  "WEB-2/Spec.pdf", "WEB-2/spec 2.PDF", "WEB-2/a-b-c.txt",
-                                  "WEB-2/file",      "WEB-2/file 2",   "WEB-2/empty.txt",  "WEB-2/designs 2"};
+    const QStringList included = {"WEB-1/Spec.pdf", "WEB-2/Spec.pdf", "WEB-2/spec 2.PDF", "WEB-2/a-b-c.txt",
+                                  "WEB-2/file",     "WEB-2/file 2",   "WEB-2/empty.txt",  "WEB-2/designs 2"};
     EXPECT_EQ(result.included(), included);
     EXPECT_EQ(result.folders(), QStringList({"WEB-2/designs"}));
     EXPECT_TRUE(result.missing().isEmpty());

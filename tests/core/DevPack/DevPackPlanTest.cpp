@@ -1,8 +1,7 @@
-#include "BoardServiceTestSupport.h"
-#include "XLSXPrinters.h" // QString as text in failures
-
 #include "DevPack/DevPackPlan.h"
 
+#include "BoardServiceTestSupport.h"
+#include "XLSXPrinters.h" // QString as text in failures
 
 namespace {
 
@@ -11,8 +10,8 @@ protected:
     void SetUp() override
     {
         BoardServiceFixture::SetUp();
-        project = service().createProject(QStringLiteral("Web shop"), QStringLiteral("WEB"), t0,
-                                          ColumnTemplate::standard());
+        project =
+            service().createProject(QStringLiteral("Web shop"), QStringLiteral("WEB"), t0, ColumnTemplate::standard());
         backlog = project->sortedColumns().front();
         done = project->sortedColumns().back();
     }
@@ -58,12 +57,12 @@ TEST_F(DevPackPlanTest, OpenFlaggedTicketsGoToTheirAssigneesPackByPriorityThenNu
     Person* ann = service().createPerson(QStringLiteral("anna"));
     Person* bert = service().createPerson(QStringLiteral("Bert"));
     Person* idle = service().createPerson(QStringLiteral("Aaron"));
-    Ticket* high2 = flagged(QStringLiteral("High two"), TicketPriority::high, bert);   // 1
-    Ticket* medium = flagged(QStringLiteral("Medium"), TicketPriority::medium, bert);  // 2
-    Ticket* odd = flagged(QStringLiteral("Odd"), TicketPriority::medium, bert);        // 3
-    odd->setPriorityRaw(7);                                                             // reads as Medium
-    flagged(QStringLiteral("Urgent"), TicketPriority::urgent, bert);                    // 4
-    flagged(QStringLiteral("Anna's"), TicketPriority::low, ann);                        // 5
+    Ticket* high2 = flagged(QStringLiteral("High two"), TicketPriority::high, bert);  // 1
+    Ticket* medium = flagged(QStringLiteral("Medium"), TicketPriority::medium, bert); // 2
+    Ticket* odd = flagged(QStringLiteral("Odd"), TicketPriority::medium, bert);       // 3
+    odd->setPriorityRaw(7);                                                           // reads as Medium
+    flagged(QStringLiteral("Urgent"), TicketPriority::urgent, bert);                  // 4
+    flagged(QStringLiteral("Anna's"), TicketPriority::low, ann);                      // 5
     Ticket* archived = flagged(QStringLiteral("Archived"), TicketPriority::urgent, ann);
     service().archive(*archived, t0);
     flagged(QStringLiteral("Done"), TicketPriority::urgent, ann, done);
@@ -172,7 +171,7 @@ TEST_F(DevPackPlanTest, BriefCopiesTheTicketWithItsListsInOrder)
     EXPECT_FALSE(brief.isBlocked); // its only blocker is done
     EXPECT_EQ(brief.checklist, (std::vector<DevTicketBrief::ChecklistLine>{{"Design", true}, {"Build", false}}));
     EXPECT_EQ(brief.comments, (std::vector<DevTicketBrief::CommentLine>{{"Monday", t0.addingSeconds(86400 * 5)},
-                                                                         {"Tuesday", t0.addingSeconds(86400 * 6)}}));
+                                                                        {"Tuesday", t0.addingSeconds(86400 * 6)}}));
     EXPECT_EQ(brief.blockedBy, QStringList({"WEB-2 Done blocker"}));
     EXPECT_EQ(brief.blocks, QStringList({"WEB-3 Waits on it"}));
     EXPECT_EQ(brief.related, QStringList({"WEB-4 Friend", "WEB-5 Odd kind"}));

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "Forecast/FlowMetrics.h"
 
 #include "Model/CivilDateConversions.h"
-#include "Forecast/FlowMetrics.h"
-#include "ForecastTestSupport.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+
+#include "ForecastTestSupport.h"
 
 namespace {
 
@@ -19,8 +20,14 @@ Instant at(double days, int hours = 0, int minutes = 0, int seconds = 0)
 FlowTicket ticket(int n, Instant created, std::optional<Instant> started = {}, std::optional<Instant> completed = {},
                   bool inProgressNow = false)
 {
-    return {testId(n), QStringLiteral("DEMO-%1").arg(n), QStringLiteral("Ticket %1").arg(n), created, started,
-            completed, cycleDaysBetween(started, completed), inProgressNow};
+    return {testId(n),
+            QStringLiteral("DEMO-%1").arg(n),
+            QStringLiteral("Ticket %1").arg(n),
+            created,
+            started,
+            completed,
+            cycleDaysBetween(started, completed),
+            inProgressNow};
 }
 
 } // namespace
@@ -47,12 +54,12 @@ TEST(FlowMetrics, WeeklyThroughputCountsUTCFinishDaysInTheirWindow)
 {
     const std::vector<FlowTicket> tickets = {
         ticket(1, at(-30), at(-20), at(0, 23, 59, 59)), // on the as-of day: last week
-        ticket(2, at(-30), at(-20), at(1)),              // tomorrow: not counted
-        ticket(3, at(-30), at(-20), at(-6)),             // first day of the last week
-        ticket(4, at(-30), at(-20), at(-7, 23, 59)),     // last day of the week before
-        ticket(5, at(-30), at(-20), at(-21)),            // before the first of 3 windows
-        ticket(6, at(-30), {}, at(-3)),                  // never started: still throughput
-        ticket(7, at(-30), at(-20)),                     // not finished
+        ticket(2, at(-30), at(-20), at(1)),             // tomorrow: not counted
+        ticket(3, at(-30), at(-20), at(-6)),            // first day of the last week
+        ticket(4, at(-30), at(-20), at(-7, 23, 59)),    // last day of the week before
+        ticket(5, at(-30), at(-20), at(-21)),           // before the first of 3 windows
+        ticket(6, at(-30), {}, at(-3)),                 // never started: still throughput
+        ticket(7, at(-30), at(-20)),                    // not finished
     };
     const auto weeks = FlowMetrics::weeklyThroughput(tickets, asOf, 3);
     ASSERT_EQ(weeks.size(), 3u);
@@ -67,8 +74,7 @@ TEST(FlowMetrics, WeeklyThroughputCountsUTCFinishDaysInTheirWindow)
 TEST(FlowMetrics, CycleTimesKeepEveryFinishedTicketWithAStart)
 {
     const std::vector<FlowTicket> tickets = {
-        ticket(1, at(-10), at(-9), at(-2)),
-        ticket(2, at(-10), at(-5), at(-4)),
+        ticket(1, at(-10), at(-9), at(-2)), ticket(2, at(-10), at(-5), at(-4)),
         ticket(3, at(-10), at(-1), at(-2)), // finished before it started: -1 day, kept
         ticket(4, at(-10), {}, at(-3)),     // no start: no cycle time
         ticket(5, at(-10), at(-8)),         // not finished
@@ -106,8 +112,8 @@ TEST(CycleTimeSummary, SmallCases)
 TEST(CycleTimeSummary, MatchesNumpyLinearPercentiles)
 {
     // Golden values from tools/cycle_time_summary_golden.py.
-    const double days[] = {3.25, 0.5, 12.0, 7.75, 1.0 / 3.0, 2.0, 2.0, 19.5, 4.125, -0.75,
-                           6.0, 0.041666666666666664, 9.9, 15.2, 3.25, 28.0, 5.5};
+    const double days[] = {3.25, 0.5,  12.0, 7.75, 1.0 / 3.0, 2.0, 2.0, 19.5, 4.125, -0.75, 6.0, 0.041666666666666664,
+                           9.9,  15.2, 3.25, 28.0, 5.5};
     std::vector<CycleTimePoint> points;
     int n = 0;
     for (double value : days)
@@ -126,13 +132,12 @@ TEST(FlowMetrics, AgesOfWorkInProgressOldestFirst)
 {
     const Instant now = at(0, 12);
     const std::vector<FlowTicket> tickets = {
-        ticket(1, at(-10), at(-2, 12), {}, true),
-        ticket(2, at(-10), at(-5, 12), {}, true),
-        ticket(3, at(-10), at(1), {}, true),             // starts in the future: age 0
-        ticket(4, at(-10), at(-9), at(-1), true),        // still finished: not aged
-        ticket(5, at(-10), at(-9), {}, false),           // not in progress now
-        ticket(6, at(-10), {}, {}, true),                // no start
-        ticket(7, at(-10), at(-2, 12), {}, true),        // same age as 1: after it
+        ticket(1, at(-10), at(-2, 12), {}, true), ticket(2, at(-10), at(-5, 12), {}, true),
+        ticket(3, at(-10), at(1), {}, true),      // starts in the future: age 0
+        ticket(4, at(-10), at(-9), at(-1), true), // still finished: not aged
+        ticket(5, at(-10), at(-9), {}, false),    // not in progress now
+        ticket(6, at(-10), {}, {}, true),         // no start
+        ticket(7, at(-10), at(-2, 12), {}, true), // same age as 1: after it
     };
     const auto ages = FlowMetrics::ages(tickets, now);
     ASSERT_EQ(ages.size(), 4u);
@@ -147,11 +152,11 @@ TEST(FlowMetrics, AgesOfWorkInProgressOldestFirst)
 TEST(FlowMetrics, CumulativeFlowCountsEachTicketByItsStateAtEachDayEnd)
 {
     const std::vector<FlowTicket> tickets = {
-        ticket(1, at(-10), at(-2, 8), at(0, 23, 59)),   // backlog, then in progress from day -2, done on day 0
-        ticket(2, at(-1, 12)),                          // created on day -1: absent before
-        ticket(3, at(-10), {}, at(-3)),                 // done without a start
-        ticket(4, at(-10), at(-1)),                     // starts at midnight of day -1
-        ticket(5, at(-10), {}, at(1)),                  // finished at 00:00 tomorrow: not done today
+        ticket(1, at(-10), at(-2, 8), at(0, 23, 59)), // backlog, then in progress from day -2, done on day 0
+        ticket(2, at(-1, 12)),                        // created on day -1: absent before
+        ticket(3, at(-10), {}, at(-3)),               // done without a start
+        ticket(4, at(-10), at(-1)),                   // starts at midnight of day -1
+        ticket(5, at(-10), {}, at(1)),                // finished at 00:00 tomorrow: not done today
     };
     const auto days = FlowMetrics::cumulativeFlow(tickets, asOf, 4);
     ASSERT_EQ(days.size(), 4u);

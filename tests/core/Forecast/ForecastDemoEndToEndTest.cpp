@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
+#include "Board/BoardService.h"
+#include "Forecast/ForecastService.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTime>
 
-#include "Board/BoardService.h"
-#include "Forecast/ForecastService.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
+#include <gtest/gtest.h>
 
 // The whole road of a forecast on the demo project: the input from the stored
 // tickets, the run, the log, and the record read back from the reopened file.

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Forecast/ForecastInput.h"
 #include "Forecast/ForecastServiceError.h"
-#include "ForecastTestSupport.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+
+#include "ForecastTestSupport.h"
 
 namespace {
 
@@ -76,13 +76,13 @@ TEST(WhenForecast, CommitmentConfidenceCountsWholeWeeksToTheCommitment)
         std::optional<double> confidence;
     };
     const Case cases[] = {
-        {12, 21, 100.0},          // on the third week's day
-        {12, 27, 100.0},          // still three whole weeks
-        {12, 20, 0.0},            // a day short: two whole weeks
-        {12, 0, 0.0},             // the as-of day itself
-        {12, 6, 0.0},             // within the first week
-        {12, -1, 0.0},            // in the past
-        {0, -30, 100.0},          // nothing to do meets any commitment
+        {12, 21, 100.0}, // on the third week's day
+        {12, 27, 100.0}, // still three whole weeks
+        {12, 20, 0.0},   // a day short: two whole weeks
+        {12, 0, 0.0},    // the as-of day itself
+        {12, 6, 0.0},    // within the first week
+        {12, -1, 0.0},   // in the past
+        {0, -30, 100.0}, // nothing to do meets any commitment
         {12, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -1,30 +1,28 @@
-#include <gtest/gtest.h>
-
-#include "Model/CivilDateConversions.h"
-#include "Forecast/FlowMetricsSnapshot.h"
 #include "Forecast/ForecastService.h"
-#include "Forecast/ForecastServiceError.h"
-#include "ForecastTestSupport.h"
-#include "Model/Models.h"
+
 #include "Board/PMError.h"
+#include "Forecast/FlowMetricsSnapshot.h"
+#include "Forecast/ForecastServiceError.h"
+#include "Model/CivilDateConversions.h"
+#include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "StoreTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
+
+#include "ForecastTestSupport.h"
+#include "StoreTestSupport.h"
 
 namespace {
 
 const CivilDate asOf(2026, 3, 2);
 
 // Noon UTC of the day `offset` days from the as-of day.
-Instant noonUTC(int64_t offset)
-{
-    return utcMidnight(asOf.addingDays(offset)).addingSeconds(12 * 3600);
-}
+Instant noonUTC(int64_t offset) { return utcMidnight(asOf.addingDays(offset)).addingSeconds(12 * 3600); }
 
 // A project on a board of Backlog, In Progress and Done, in a store of its own.
 class ServiceFixture : public ::testing::Test {
@@ -64,9 +62,9 @@ protected:
     Ticket* addTicket(BoardColumn* column, std::optional<int64_t> finishedOffset = {}, bool archived = false)
     {
         const qint64 number = project->tickets().size() + 1;
-        Ticket* ticket = context().insert(std::make_unique<Ticket>(number, QStringLiteral("T%1").arg(number),
-                                                                   QString(), TicketPriority::medium, number,
-                                                                   project->createdAt()));
+        Ticket* ticket =
+            context().insert(std::make_unique<Ticket>(number, QStringLiteral("T%1").arg(number), QString(),
+                                                      TicketPriority::medium, number, project->createdAt()));
         ticket->setProject(project);
         ticket->setColumn(column);
         if (finishedOffset) {
@@ -141,16 +139,16 @@ TEST_F(ServiceFixture, HistoryOfAYoungProjectUsesFillerBeforeItsFirstDay)
 TEST_F(ServiceFixture, HistoryAndBacklogCountWhatIsReallyOpenAndFinished)
 {
     makeProject(-200);
-    addTicket(done, 0);             // on the as-of day: last window
-    addTicket(done, 1);             // tomorrow: in no window
-    addTicket(done, -84);           // before the first window
-    addTicket(done, -83);           // first day of the first window
-    addTicket(done, -10, true);     // archived: neither backlog nor history
-    addTicket(doing, -20);          // finished, but moved back: backlog and history
-    addTicket(done);                // in Done without a finish: neither
-    addTicket(backlog);             // open
-    addTicket(nullptr);             // no column: open
-    addTicket(backlog, {}, true);   // archived: not open
+    addTicket(done, 0);           // on the as-of day: last window
+    addTicket(done, 1);           // tomorrow: in no window
+    addTicket(done, -84);         // before the first window
+    addTicket(done, -83);         // first day of the first window
+    addTicket(done, -10, true);   // archived: neither backlog nor history
+    addTicket(doing, -20);        // finished, but moved back: backlog and history
+    addTicket(done);              // in Done without a finish: neither
+    addTicket(backlog);           // open
+    addTicket(nullptr);           // no column: open
+    addTicket(backlog, {}, true); // archived: not open
     context().save();
 
     EXPECT_EQ(remainingBacklog(*project), 3);
@@ -273,8 +271,8 @@ TEST_F(ServiceFixture, EpicInputAtAShareOfCapacity)
     const Instant due = newYork.startOfDay(QDate(2026, 5, 5)).addingSeconds(23.5 * 3600);
     Epic* epic = context().insert(std::make_unique<Epic>(QStringLiteral("Billing"), std::nullopt, due));
     epic->setProject(project);
-    for (Ticket* ticket : {addTicket(backlog), addTicket(doing), addTicket(nullptr), addTicket(done, -3),
-                           addTicket(backlog, {}, true)})
+    for (Ticket* ticket :
+         {addTicket(backlog), addTicket(doing), addTicket(nullptr), addTicket(done, -3), addTicket(backlog, {}, true)})
         ticket->setEpic(epic);
     addTicket(backlog); // not the epic's
     context().save();
@@ -300,8 +298,8 @@ TEST_F(ServiceFixture, IterationInput)
     makeProject(-200);
     const UserCalendar utc{QTimeZone::utc(), Qt::Monday};
     auto iterationFrom = [&](int64_t startOffset, int64_t endOffset) {
-        Iteration* iteration = context().insert(std::make_unique<Iteration>(
-            QStringLiteral("Sprint"), QString(), noonUTC(startOffset), noonUTC(endOffset)));
+        Iteration* iteration = context().insert(
+            std::make_unique<Iteration>(QStringLiteral("Sprint"), QString(), noonUTC(startOffset), noonUTC(endOffset)));
         iteration->setProject(project);
         return iteration;
     };
@@ -502,9 +500,8 @@ TEST_F(ServiceFixture, AFailedLogLeavesNoRecordSoARetryLogsOne)
     makeProject(-200);
     const WhenForecast forecast = service().input(*project, asOf).runWhen();
 
-    whileStoreLocked(path, [&] {
-        EXPECT_THROW(service().log(forecast, *project, QStringLiteral("n"), noonUTC(0)), StoreError);
-    });
+    whileStoreLocked(
+        path, [&] { EXPECT_THROW(service().log(forecast, *project, QStringLiteral("n"), noonUTC(0)), StoreError); });
     EXPECT_TRUE(project->forecasts().isEmpty());
 
     service().log(forecast, *project, QStringLiteral("n"), noonUTC(0));

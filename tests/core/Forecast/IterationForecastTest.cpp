@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "Forecast/IterationForecast.h"
 
 #include "Forecast/ForecastServiceError.h"
-#include "ForecastTestSupport.h"
-#include "Forecast/IterationForecast.h"
-#include "MonteCarlo.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
+
+#include "ForecastTestSupport.h"
+#include "MonteCarlo.h"
 
 namespace {
 
@@ -100,8 +101,9 @@ TEST(IterationForecast, HorizonLimit)
 TEST(IterationOutlook, ThresholdsRawValuesAndLabels)
 {
     const std::pair<double, IterationOutlook> thresholds[] = {
-        {100, IterationOutlook::onTrack}, {85, IterationOutlook::onTrack},  {84.99, IterationOutlook::atRisk},
-        {50, IterationOutlook::atRisk},   {49.99, IterationOutlook::offTrack}, {0, IterationOutlook::offTrack},
+        {100, IterationOutlook::onTrack},           {85, IterationOutlook::onTrack},
+        {84.99, IterationOutlook::atRisk},          {50, IterationOutlook::atRisk},
+        {49.99, IterationOutlook::offTrack},        {0, IterationOutlook::offTrack},
         {std::nan(""), IterationOutlook::offTrack},
     };
     for (const auto& [probability, outlook] : thresholds) {

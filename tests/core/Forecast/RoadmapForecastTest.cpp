@@ -1,8 +1,9 @@
+#include "Forecast/RoadmapForecast.h"
+
 #include <gtest/gtest.h>
 
 #include "ForecastTestSupport.h"
 #include "MonteCarlo.h"
-#include "Forecast/RoadmapForecast.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ RoadmapEpicNode epic(int n, const char* name, int64_t open, std::vector<int> pre
     return node;
 }
 
-RoadmapForecastInput roadmap(std::vector<RoadmapEpicNode> epics, std::vector<PeriodCount> history = constantHistory(asOf))
+RoadmapForecastInput roadmap(std::vector<RoadmapEpicNode> epics,
+                             std::vector<PeriodCount> history = constantHistory(asOf))
 {
     return {asOf, std::move(history), std::move(epics), {}};
 }
@@ -41,11 +43,9 @@ std::vector<QUuid> ids(std::initializer_list<int> numbers)
 TEST(RoadmapTopologicalOrder, LayersByDependencyThenName)
 {
     const std::vector<RoadmapEpicNode> epics = {
-        epic(1, "delta", 1, {3}),
-        epic(2, "Beta", 1),
-        epic(3, "alpha", 1),
-        epic(4, "gamma", 1, {1, 99}), // 99 is no epic here: ignored
-        epic(5, "alpha", 1),          // same name: keeps its input order
+        epic(1, "delta", 1, {3}), epic(2, "Beta", 1),
+        epic(3, "alpha", 1),      epic(4, "gamma", 1, {1, 99}), // 99 is no epic here: ignored
+        epic(5, "alpha", 1),                                    // same name: keeps its input order
     };
     // Layer 1: Beta, alpha (3), alpha (5) (capitals first); layer 2: delta; layer 3: gamma.
     EXPECT_EQ(RoadmapForecastInput::topologicalOrder(epics), ids({2, 3, 5, 1, 4}));
@@ -54,10 +54,7 @@ TEST(RoadmapTopologicalOrder, LayersByDependencyThenName)
 TEST(RoadmapTopologicalOrder, LoopsReleaseTheFirstByName)
 {
     const std::vector<RoadmapEpicNode> epics = {
-        epic(1, "C", 1, {2}),
-        epic(2, "B", 1, {1}),
-        epic(3, "D", 1, {1}),
-        epic(4, "A", 1, {4}), // waits on itself
+        epic(1, "C", 1, {2}), epic(2, "B", 1, {1}), epic(3, "D", 1, {1}), epic(4, "A", 1, {4}), // waits on itself
     };
     // A released alone; then B alone (B and C wait on each other); then C; then D.
     EXPECT_EQ(RoadmapForecastInput::topologicalOrder(epics), ids({4, 2, 1, 3}));
@@ -137,8 +134,7 @@ TEST(RoadmapForecast, DueDaysGiveChanceAndSlip)
 
 TEST(RoadmapForecast, NoThroughputRunsOutAtTenYearsPerEpic)
 {
-    const RoadmapForecast forecast =
-        roadmap({epic(1, "A", 5), epic(2, "B", 1, {1})}, constantHistory(asOf, 0)).run();
+    const RoadmapForecast forecast = roadmap({epic(1, "A", 5), epic(2, "B", 1, {1})}, constantHistory(asOf, 0)).run();
     EXPECT_TRUE(forecast.inconclusive);
     EXPECT_EQ(forecast.epics.at(testId(1)).p50, asOf.addingDays(3640));
     EXPECT_EQ(forecast.epics.at(testId(1)).p85, asOf.addingDays(3640));
@@ -164,9 +160,9 @@ TEST(RoadmapForecast, MilestoneChances)
 {
     RoadmapForecastInput input = roadmap({epic(1, "A", 5), epic(2, "B", 0)});
     input.milestones = {
-        {testId(50), asOf.addingDays(7), testId(1), false},  // done by then in every run
-        {testId(51), asOf.addingDays(6), testId(1), false},  // in none
-        {testId(52), asOf.addingDays(30), testId(1), true},  // reached: no entry
+        {testId(50), asOf.addingDays(7), testId(1), false}, // done by then in every run
+        {testId(51), asOf.addingDays(6), testId(1), false}, // in none
+        {testId(52), asOf.addingDays(30), testId(1), true}, // reached: no entry
         {testId(53), asOf.addingDays(30), std::nullopt, false},
         {testId(54), asOf.addingDays(30), testId(99), false}, // epic unknown
         {testId(55), asOf.addingDays(-30), testId(2), false}, // finished epic
@@ -179,9 +175,8 @@ TEST(RoadmapForecast, DependencyLoopsStillFinish)
 {
     // Restored data can hold loops: A and B wait on each other, C on itself,
     // D waits for the loop.
-    const RoadmapForecast forecast = roadmap({epic(1, "A", 5, {2}), epic(2, "B", 5, {1}), epic(3, "C", 5, {3}),
-                                              epic(4, "D", 5, {2})})
-                                         .run();
+    const RoadmapForecast forecast =
+        roadmap({epic(1, "A", 5, {2}), epic(2, "B", 5, {1}), epic(3, "C", 5, {3}), epic(4, "D", 5, {2})}).run();
     EXPECT_EQ(forecast.epics.at(testId(1)).p85, asOf.addingDays(7)) << "first by name does not wait";
     EXPECT_EQ(forecast.epics.at(testId(2)).p85, asOf.addingDays(14));
     EXPECT_EQ(forecast.epics.at(testId(3)).p85, asOf.addingDays(7));

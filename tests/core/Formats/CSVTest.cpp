@@ -1,16 +1,14 @@
+#include "Formats/CSV.h"
+
 #include <gtest/gtest.h>
 
-#include "Formats/CSV.h"
 #include "TestData.h"
 
 namespace {
 
 using Rows = CSV::Rows;
 
-QString readFixture(const QString& name)
-{
-    return QString::fromUtf8(testData(name));
-}
+QString readFixture(const QString& name) { return QString::fromUtf8(testData(name)); }
 
 std::string show(const QString& text) { return text.toUtf8().toStdString(); }
 
@@ -28,12 +26,12 @@ TEST(CSV, DetectsTheDelimiterOfTheFirstRecordOutsideQuotes)
         {QStringLiteral("\uFEFF"), ","},
         {QStringLiteral("title"), ","},
         {QStringLiteral("a;b;c\n1,2,3,4"), ";"},
-        {QStringLiteral("a,b;c;d,e"), ","},                // tie goes to the comma
+        {QStringLiteral("a,b;c;d,e"), ","}, // tie goes to the comma
         {QStringLiteral("a,b\tc\td"), "\t"},
         {QStringLiteral("a,b;c\td,e;f\tg"), ","},
-        {QStringLiteral("\"x,y,z,w\";b;c"), ";"},          // commas inside quotes do not count
+        {QStringLiteral("\"x,y,z,w\";b;c"), ";"}, // commas inside quotes do not count
         {QStringLiteral("\uFEFFa;b\r\nc,d,e,f"), ";"},
-        {QStringLiteral("a,\u0301;b"), ";"},                // a comma carrying an accent is no comma
+        {QStringLiteral("a,\u0301;b"), ";"}, // a comma carrying an accent is no comma
         {QStringLiteral("\"a\u0301\";b,c,d"), ","},
     };
     for (const Case& c : cases)
@@ -63,7 +61,7 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
         {QStringLiteral("\"\"\n"), ",", {{""}}},
         {QStringLiteral("\"line\nbreak, \"\"quoted\"\"\",z"), ",", {{"line\nbreak, \"quoted\"", "z"}}},
         {QStringLiteral("\"a\r\nb\"\r\n"), ",", {{"a\r\nb"}}},
-        {QStringLiteral("\"ab\"cd\"e"), ",", {{"abcd\"e"}}},  // text after a closing quote joins the field
+        {QStringLiteral("\"ab\"cd\"e"), ",", {{"abcd\"e"}}}, // text after a closing quote joins the field
         {QStringLiteral("ab\"c"), ",", {{"ab\"c"}}},
         {QStringLiteral(" \"x\" ,y"), ",", {{" \"x\" ", "y"}}}, // no trimming; the quotes are literal
         {QStringLiteral("\"\"\"\"x"), ",", {{"\"x"}}},
@@ -74,7 +72,9 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
         {QStringLiteral("\"\u0301a,b"), ",", {{QStringLiteral("\"\u0301a"), "b"}}},
         {QStringLiteral("a,\u0301b,c"), ",", {{QStringLiteral("a,\u0301b"), "c"}}},
         {QStringLiteral("caf") + e + "," + e, ",", {{QStringLiteral("caf") + e, e}}},
-        {QStringLiteral("\U0001F44D;\U0001F1EB\U0001F1F7"), ";", {{QStringLiteral("\U0001F44D"), QStringLiteral("\U0001F1EB\U0001F1F7")}}},
+        {QStringLiteral("\U0001F44D;\U0001F1EB\U0001F1F7"),
+         ";",
+         {{QStringLiteral("\U0001F44D"), QStringLiteral("\U0001F1EB\U0001F1F7")}}},
         {QStringLiteral("a\U0001F600b\U0001F600c"), QStringLiteral("\U0001F600"), {{"a", "b", "c"}}},
         {QStringLiteral("a") + e + "b" + e + "\u0301c", e, {{"a", QStringLiteral("b") + e + "\u0301c"}}},
     };
@@ -84,14 +84,15 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
 
 TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)
 {
-    for (const QString& text : {QStringLiteral("a,b\n1,2\n\"open,3\n"), QStringLiteral("\""),
-                                QStringLiteral("\"a\"\"")}) {
+    for (const QString& text :
+         {QStringLiteral("a,b\n1,2\n\"open,3\n"), QStringLiteral("\""), QStringLiteral("\"a\"\"")}) {
         try {
             CSV::parse(text, QStringLiteral(","));
             ADD_FAILURE() << show(text);
         } catch (const CSVError& error) {
             EXPECT_EQ(error, CSVError::unterminatedQuote());
-            EXPECT_EQ(error.sentence(), QStringLiteral("The file ends inside a quoted field. A closing quote is missing."));
+            EXPECT_EQ(error.sentence(),
+                      QStringLiteral("The file ends inside a quoted field. A closing quote is missing."));
         }
     }
 }
@@ -113,8 +114,10 @@ TEST(CSV, EncodesQuotingOnlyWhereNeeded)
         {{{"a;b", "a,b"}}, ";", "\"a;b\";a,b\n"},
         {{{"a\tb", "c"}}, "\t", "\"a\tb\"\tc\n"},
         {{{QStringLiteral(" \u0301x")}}, ",", QStringLiteral(" \u0301x\n")}, // the space carries a mark
-        {{{"a", "b"}, {"c"}}, ",", "a,b\nc\n"},                                // no padding
-        {{{QStringLiteral("x\U0001F600y"), "z"}}, QStringLiteral("\U0001F600"), QStringLiteral("\"x\U0001F600y\"\U0001F600z\n")},
+        {{{"a", "b"}, {"c"}}, ",", "a,b\nc\n"},                              // no padding
+        {{{QStringLiteral("x\U0001F600y"), "z"}},
+         QStringLiteral("\U0001F600"),
+         QStringLiteral("\"x\U0001F600y\"\U0001F600z\n")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSV::encode(c.rows, c.delimiter), c.text) << show(c.text);
@@ -144,7 +147,8 @@ TEST(CSV, ReadsASpreadsheetExport)
     const Rows expected = {
         {"title", "description", "column", "priority", "tags", "created_at"},
         {"Login page", "First line\nSecond line", "Backlog", "High", "ui;web", "2026-10-05"},
-        {"Say \"hello\"", QStringLiteral("Caf\u00E9 cr\u00E8me, \U0001F44D"), "In Progress", "Low", "", "2026-10-05T09:30:00Z"},
+        {"Say \"hello\"", QStringLiteral("Caf\u00E9 cr\u00E8me, \U0001F44D"), "In Progress", "Low", "",
+         "2026-10-05T09:30:00Z"},
         {"Multi", "A\n\nB; with semicolon", "Done", "", "x", ""},
         {" Leading space", "Trailing space ", "Backlog", "Medium", "a,b", "2026-10-06 08:00"},
     };

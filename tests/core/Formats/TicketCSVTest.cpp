@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
+#include "Formats/TicketCSV.h"
 
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
-#include "ImportTestSupport.h"
+#include "Formats/TicketCSVError.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "Formats/TicketCSV.h"
-#include "Formats/TicketCSVError.h"
 
 #include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
 
 // ---- Reading
 
@@ -77,20 +79,20 @@ TEST(TicketCSVParse, AliasesAndDelimiterDetection)
     EXPECT_EQ(aliases.rows.front(), expected);
 
     for (const char* header : {"owner", "assignee"})
-        EXPECT_EQ(TicketCSV::parse(QStringLiteral("title,%1\nx,Bo").arg(QLatin1String(header))).rows.front().assigneeName,
-                  "Bo");
+        EXPECT_EQ(
+            TicketCSV::parse(QStringLiteral("title,%1\nx,Bo").arg(QLatin1String(header))).rows.front().assigneeName,
+            "Bo");
 }
 
 TEST(TicketCSVParse, HeaderWarnings)
 {
     const ParsedImport parsed =
         TicketCSV::parse(QStringLiteral("title,Title, Estimate ,summary,,\nfirst,second,5,third,,\n"));
-    EXPECT_EQ(parsed.issues,
-              (QList<ImportIssue>{
-                  warningOn(1, "Column \"Title\" appears more than once; the first one is used."),
-                  warningOn(1, "Column \" Estimate \" is not recognised and was ignored."),
-                  warningOn(1, "Column \"summary\" appears more than once; the first one is used."),
-              }));
+    EXPECT_EQ(parsed.issues, (QList<ImportIssue>{
+                                 warningOn(1, "Column \"Title\" appears more than once; the first one is used."),
+                                 warningOn(1, "Column \" Estimate \" is not recognised and was ignored."),
+                                 warningOn(1, "Column \"summary\" appears more than once; the first one is used."),
+                             }));
     ASSERT_EQ(parsed.rows.size(), 1);
     EXPECT_EQ(parsed.rows.front().title, "first");
 
@@ -122,13 +124,12 @@ TEST(TicketCSVParse, RowNumbersCountRecordsNotLines)
 
 TEST(TicketCSVParse, DatesPriorityTagsAndBlocked)
 {
-    const QString text = QStringLiteral(
-        "title,created_at,due,priority,tags,blocked\n"
-        "bad dates,2026-13-01,tomorrow,HIGH,,\n"      // row 2: two errors, no row
-        "ok,2026-10-05 09:30,,HIGH, a | b || a ,X\n"  // row 3
-        "p1,,,P1,,TRUE\n"                             // row 4
-        "three,,,3,,No\n"                             // row 5
-        "maybe,,,,,Maybe\n");                         // row 6
+    const QString text = QStringLiteral("title,created_at,due,priority,tags,blocked\n"
+                                        "bad dates,2026-13-01,tomorrow,HIGH,,\n"     // row 2: two errors, no row
+                                        "ok,2026-10-05 09:30,,HIGH, a | b || a ,X\n" // row 3
+                                        "p1,,,P1,,TRUE\n"                            // row 4
+                                        "three,,,3,,No\n"                            // row 5
+                                        "maybe,,,,,Maybe\n");                        // row 6
     const ParsedImport parsed = TicketCSV::parse(text);
     EXPECT_EQ(parsed.issues,
               (QList<ImportIssue>{
@@ -156,10 +157,12 @@ TEST(TicketCSVParse, DatesPriorityTagsAndBlocked)
 TEST(TicketCSVParse, PriorityWords)
 {
     const std::pair<const char*, std::optional<TicketPriority>> cases[] = {
-        {"low", TicketPriority::low},       {"Lowest", TicketPriority::low},       {"MED", TicketPriority::medium},
-        {"normal", TicketPriority::medium}, {"Medium", TicketPriority::medium},    {"high", TicketPriority::high},
-        {"Urgent", TicketPriority::urgent}, {"highest", TicketPriority::urgent},   {"CRITICAL", TicketPriority::urgent},
-        {"0", std::nullopt},                {"very high", std::nullopt},           {"", std::nullopt},
+        {"low", TicketPriority::low},         {"Lowest", TicketPriority::low},
+        {"MED", TicketPriority::medium},      {"normal", TicketPriority::medium},
+        {"Medium", TicketPriority::medium},   {"high", TicketPriority::high},
+        {"Urgent", TicketPriority::urgent},   {"highest", TicketPriority::urgent},
+        {"CRITICAL", TicketPriority::urgent}, {"0", std::nullopt},
+        {"very high", std::nullopt},          {"", std::nullopt},
     };
     for (const auto& [word, priority] : cases) {
         const ParsedImport parsed = TicketCSV::parse(QStringLiteral("title,priority\nx,%1\n").arg(QLatin1String(word)));

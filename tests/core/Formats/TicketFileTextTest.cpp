@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
+#include "Formats/TicketFileText.h"
 
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileError.h"
-#include "Formats/TicketFileText.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXReadError.h"
 #include "Formats/ZipArchive.h"
-#include "TestData.h"
 
 #include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "TestData.h"
 
 TEST(TicketFileText, Windows1252AgreesWithAnIndependentCodecOnEveryByte)
 {
@@ -40,15 +42,15 @@ TEST(TicketFileText, DecodingTriesUTF8ThenWindows1252)
         std::optional<QString> text;
     };
     const Case cases[] = {
-        { "ASCII", "title\nA", QStringLiteral("title\nA") },
-        { "UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC", QStringLiteral("Café €") },
-        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBFtitle", QStringLiteral("title") },
-        { "Windows-1252", "Caf\xE9 \x80 \x93q\x94", QStringLiteral("Café € “q”") },
+        {"ASCII", "title\nA", QStringLiteral("title\nA")},
+        {"UTF-8", "Caf\xC3\xA9 \xE2\x82\xAC", QStringLiteral("Café €")},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFtitle", QStringLiteral("title")},
+        {"Windows-1252", "Caf\xE9 \x80 \x93q\x94", QStringLiteral("Café € “q”")},
         // A multi-byte sequence cut at the end of the file is not UTF-8.
-        { "truncated UTF-8", "Caf\xC3", QStringLiteral("CafÃ") },
-        { "an undefined byte", "title\nA\x81", std::nullopt },
-        { "binary", QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x8D\x90", 18), std::nullopt },
-        { "empty", QByteArray(), QString() },
+        {"truncated UTF-8", "Caf\xC3", QStringLiteral("CafÃ")},
+        {"an undefined byte", "title\nA\x81", std::nullopt},
+        {"binary", QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x8D\x90", 18), std::nullopt},
+        {"empty", QByteArray(), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TicketFileText::decode(c.bytes), c.text) << c.label;
@@ -68,17 +70,17 @@ TEST(TicketFileText, AWindows1252FileMadeByIconvReadsAsTickets)
 
 TEST(TicketFileText, WorkbooksAreKnownByTheirNameInAnyCase)
 {
-    for (const char* name : { "tickets.xlsx", "TICKETS.XLSX", "a.b.XlSx", ".xlsx" })
+    for (const char* name : {"tickets.xlsx", "TICKETS.XLSX", "a.b.XlSx", ".xlsx"})
         EXPECT_TRUE(TicketFileText::isWorkbookName(QString::fromLatin1(name))) << name;
-    for (const char* name : { "tickets.csv", "tickets.xlsx.csv", "tickets.xls", "xlsx", "tickets.xlsx " })
+    for (const char* name : {"tickets.csv", "tickets.xlsx.csv", "tickets.xls", "xlsx", "tickets.xlsx "})
         EXPECT_FALSE(TicketFileText::isWorkbookName(QString::fromLatin1(name))) << name;
 
     const QByteArray workbook = ZipArchive::stored({
-        { "xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>" },
-        { "xl/worksheets/sheet1.xml",
-          "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>title</t></is></c></row>"
-          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>From the sheet</t></is></c></row>"
-          "</sheetData></worksheet>" },
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>title</t></is></c></row>"
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>From the sheet</t></is></c></row>"
+         "</sheetData></worksheet>"},
     });
     EXPECT_EQ(TicketFileText::text(workbook, QStringLiteral("PLAN.XLSX")), TicketXLSX::csv(workbook));
 }

@@ -1,20 +1,21 @@
-#include <gtest/gtest.h>
+#include "Formats/TicketImport.h"
 
 #include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Formats/ISODateTime.h"
-#include "ImportTestSupport.h"
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketXLSX.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "StoreTestSupport.h"
-#include "Formats/TicketCSV.h"
-#include "Formats/TicketImport.h"
-#include "Formats/TicketXLSX.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <tuple>
+
+#include "ImportTestSupport.h"
+#include "StoreTestSupport.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ std::vector<Event> eventsOf(const Ticket& ticket)
                             event->toColumnName());
     return events;
 }
-
 
 class TicketImport : public ::testing::Test {
 protected:
@@ -97,8 +97,9 @@ TEST_F(TicketImport, AProjectWithoutColumnsIsRefusedBeforeAnythingChanges)
     standardBoard();
     context.save();
     const ImportReport report = import(QStringLiteral("title,Estimate\n"));
-    EXPECT_EQ(report, (ImportReport{0, 0, 0, {warningOn(1, "Column \"Estimate\" is not recognised and was ignored.")},
-                                    std::nullopt}));
+    EXPECT_EQ(report,
+              (ImportReport{
+                  0, 0, 0, {warningOn(1, "Column \"Estimate\" is not recognised and was ignored.")}, std::nullopt}));
     EXPECT_EQ(report.errorCount(), 0);
     EXPECT_EQ(report.warningCount(), 1);
     EXPECT_FALSE(context.hasChanges());
@@ -218,8 +219,8 @@ TEST_F(TicketImport, NumbersAndPositions)
     const ImportReport report = import(QStringLiteral("title,column,archived_at,completed_at\n"
                                                       "a,To Do,,\n"
                                                       "b,Doing,,\n"
-                                                      ",To Do,,\n"          // skipped by the reader
-                                                      "c,Nowhere,,\n"       // skipped by the import
+                                                      ",To Do,,\n"    // skipped by the reader
+                                                      "c,Nowhere,,\n" // skipped by the import
                                                       "d,To Do,2026-03-01,\n"
                                                       "e,To Do,,\n"
                                                       "f,Done,,2026-01-01\n"
@@ -281,10 +282,10 @@ TEST_F(TicketImport, AFileOfBadRowsStillSavesAndCountsEveryError)
 {
     standardBoard();
     const ImportReport report = import(QStringLiteral("title,column,started_at,completed_at\n"
-                                                      ",,,\n"                                  // reader: no title
-                                                      "x,Nowhere,,\n"                          // import: column
-                                                      "y,Done,2026-01-05,2026-01-03\n"         // import: dates
-                                                      "z,,not a date,also not\n"));            // reader: two dates
+                                                      ",,,\n"                          // reader: no title
+                                                      "x,Nowhere,,\n"                  // import: column
+                                                      "y,Done,2026-01-05,2026-01-03\n" // import: dates
+                                                      "z,,not a date,also not\n"));    // reader: two dates
     EXPECT_EQ(report.imported, 0);
     EXPECT_EQ(report.errorCount(), 5);
     EXPECT_EQ(report.issues.front(), errorOn(2, "The title is empty. Row skipped."));
@@ -377,13 +378,18 @@ TEST_F(TicketImport, DatesAreReconciledWithWarnings)
         // The archive instant stays in every column and never precedes the last activity.
         {"To Do,2026-02-01,,,2026-03-01", {}, true, "2026-02-01", "", "", "2026-03-01"},
         {"To Do,2026-02-01,,,2026-01-01", {archiveMoved}, true, "2026-02-01", "", "", "2026-02-01"},
-        {"Done,2026-02-01,,2026-02-05,2026-02-04", {archiveMoved}, true, "2026-02-01", "2026-02-05", "2026-02-05",
+        {"Done,2026-02-01,,2026-02-05,2026-02-04",
+         {archiveMoved},
+         true,
+         "2026-02-01",
+         "2026-02-05",
+         "2026-02-05",
          "2026-02-05"},
     };
     for (const Case& c : cases) {
         const qsizetype before = context.count<Ticket>();
-        const ImportReport report = import(
-            QStringLiteral("column,created_at,started_at,completed_at,archived_at,title\n%1,t\n").arg(c.row));
+        const ImportReport report =
+            import(QStringLiteral("column,created_at,started_at,completed_at,archived_at,title\n%1,t\n").arg(c.row));
         QList<ImportIssue> expectedIssues;
         for (const QString& w : c.warnings)
             expectedIssues.append(warningOn(2, w));
@@ -409,7 +415,8 @@ TEST_F(TicketImport, DoneWithoutAnInProgressColumn)
 {
     column("To Do", 0, ColumnType::backlog);
     column("Done", 1, ColumnType::done);
-    import(QStringLiteral("title,column,created_at,started_at,completed_at\nt,Done,2026-02-01,2026-02-03,2026-02-05\n"));
+    import(
+        QStringLiteral("title,column,created_at,started_at,completed_at\nt,Done,2026-02-01,2026-02-03,2026-02-05\n"));
     const Ticket* t = only();
     EXPECT_EQ(eventsOf(*t), (std::vector<Event>{{"2026-02-01T00:00:00Z", "To Do", "To Do"},
                                                 {"2026-02-05T00:00:00Z", "To Do", "Done"}}));
@@ -423,11 +430,10 @@ TEST_F(TicketImport, BoardsWithoutABacklogColumnKeepTheFilesDates)
 {
     column("Doing", 0, ColumnType::inProgress);
     column("Done", 1, ColumnType::done);
-    const ImportReport report =
-        import(QStringLiteral("title,column,created_at,started_at,completed_at\n"
-                              "a,Doing,2026-02-01,2026-02-03,\n"
-                              "b,Done,2026-02-01,2026-02-03,2026-02-05\n"
-                              "c,Done,2026-02-01,,2026-02-05\n"));
+    const ImportReport report = import(QStringLiteral("title,column,created_at,started_at,completed_at\n"
+                                                      "a,Doing,2026-02-01,2026-02-03,\n"
+                                                      "b,Done,2026-02-01,2026-02-03,2026-02-05\n"
+                                                      "c,Done,2026-02-01,,2026-02-05\n"));
     EXPECT_TRUE(report.issues.isEmpty());
     const auto tickets = ticketsByNumber();
     ASSERT_EQ(tickets.size(), 3u);
@@ -469,13 +475,11 @@ TEST_F(TicketImport, AFailedSaveLeavesNothingBehindAndARetryImportsOnce)
     fileContext.save();
     fileContext.setBusyTimeout(0);
 
-    const ParsedImport parsed = TicketCSV::parse(
-        QStringLiteral("title,column,epic,assignee,created_at,completed_at\n"
-                       "a,Done,New epic,New person,2025-01-01,2025-01-03\n"
-                       "\"b'); DROP TABLE Ticket; --\",,\"x\"\" OR 1=1\",,,\n"));
-    whileStoreLocked(path, [&] {
-        EXPECT_THROW(importTickets(fileContext, parsed, *p, now, true), StoreError);
-    });
+    const ParsedImport parsed =
+        TicketCSV::parse(QStringLiteral("title,column,epic,assignee,created_at,completed_at\n"
+                                        "a,Done,New epic,New person,2025-01-01,2025-01-03\n"
+                                        "\"b'); DROP TABLE Ticket; --\",,\"x\"\" OR 1=1\",,,\n"));
+    whileStoreLocked(path, [&] { EXPECT_THROW(importTickets(fileContext, parsed, *p, now, true), StoreError); });
 
     EXPECT_EQ(fileContext.count<Ticket>() + fileContext.count<TicketEvent>() + fileContext.count<Epic>()
                   + fileContext.count<Person>(),

@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
+#include "Formats/TicketSheet.h"
 
 #include "Board/BoardService.h"
 #include "Formats/ISODateTime.h"
-#include "ImportTestSupport.h"
-#include "Model/Models.h"
-#include "Model/Persistence.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketImport.h"
-#include "Formats/TicketSheet.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXWriter.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
 
+#include <gtest/gtest.h>
 #include <map>
 #include <ostream>
+
+#include "ImportTestSupport.h"
 
 void PrintTo(const SpreadsheetCell& cell, std::ostream* out)
 {
@@ -48,15 +49,16 @@ protected:
 
     Ticket* ticket(qint64 number, const QString& title, const char* created = "2026-03-02T08:15:00Z")
     {
-        Ticket* t = context.insert(
-            std::make_unique<Ticket>(number, title, QString(), TicketPriority::medium, 0, utc(created)));
+        Ticket* t =
+            context.insert(std::make_unique<Ticket>(number, title, QString(), TicketPriority::medium, 0, utc(created)));
         t->setProject(project);
         return t;
     }
 
     BoardColumn* column(const QString& name, ColumnType type)
     {
-        BoardColumn* c = context.insert(std::make_unique<BoardColumn>(name, project->columns().size(), type, std::nullopt));
+        BoardColumn* c =
+            context.insert(std::make_unique<BoardColumn>(name, project->columns().size(), type, std::nullopt));
         c->setProject(project);
         return c;
     }
@@ -84,10 +86,10 @@ TEST_F(TicketSheetTest, AProjectWithoutTicketsKeepsHeaderWidthsAndFilter)
 {
     const Spreadsheet sheet = TicketSheet::make(*project);
     EXPECT_EQ(sheet.sheetName, "Tickets");
-    EXPECT_EQ(sheet.header, QStringList({ "Key", "Title", "Status", "Epic", "Assignee", "Priority", "Blocked", "Tags",
-                                          "Due", "Created", "Started", "Completed", "Cycle days", "Checklist",
-                                          "Archived", "Description" }));
-    EXPECT_EQ(sheet.columnWidths, QList<double>({ 10, 44, 14, 24, 18, 10, 9, 22, 12, 17, 17, 17, 11, 11, 17, 60 }));
+    EXPECT_EQ(sheet.header,
+              QStringList({"Key", "Title", "Status", "Epic", "Assignee", "Priority", "Blocked", "Tags", "Due",
+                           "Created", "Started", "Completed", "Cycle days", "Checklist", "Archived", "Description"}));
+    EXPECT_EQ(sheet.columnWidths, QList<double>({10, 44, 14, 24, 18, 10, 9, 22, 12, 17, 17, 17, 11, 11, 17, 60}));
     EXPECT_TRUE(sheet.rows.isEmpty());
     EXPECT_TRUE(sheet.validations.isEmpty());
     EXPECT_EQ(sheet.validationRows, 1000);
@@ -109,7 +111,7 @@ TEST_F(TicketSheetTest, EveryColumnOfAFilledAndOfABareTicket)
     full->setAssignee(ada);
     full->setPriority(TicketPriority::urgent);
     full->setBlocked(true);
-    full->setTags({ "a", "b", "c" });
+    full->setTags({"a", "b", "c"});
     full->setDueDate(utc("2026-03-20T22:30:00Z"));
     full->setStartedAt(utc("2026-03-03T08:00:00Z"));
     full->setCompletedAt(utc("2026-03-04T20:00:00Z"));
@@ -119,26 +121,48 @@ TEST_F(TicketSheetTest, EveryColumnOfAFilledAndOfABareTicket)
     ticket(8, "Bare");
 
     EXPECT_EQ(rowOf(7), QList<SpreadsheetCell>({
-                            C::text("SHOP-7"), C::text("Pay, then \"ship\""), C::text("Done"), C::text("Checkout"),
-                            C::text("Ada"), C::text("Urgent"), C::text("Yes"), C::text("a, b, c"),
-                            C::day(utc("2026-03-20T22:30:00Z")), C::dateTime(utc("2026-03-02T08:15:00Z")),
-                            C::dateTime(utc("2026-03-03T08:00:00Z")), C::dateTime(utc("2026-03-04T20:00:00Z")),
-                            C::number(1.5), C::text("1/3"), C::dateTime(utc("2026-03-05T09:00:00Z")),
+                            C::text("SHOP-7"),
+                            C::text("Pay, then \"ship\""),
+                            C::text("Done"),
+                            C::text("Checkout"),
+                            C::text("Ada"),
+                            C::text("Urgent"),
+                            C::text("Yes"),
+                            C::text("a, b, c"),
+                            C::day(utc("2026-03-20T22:30:00Z")),
+                            C::dateTime(utc("2026-03-02T08:15:00Z")),
+                            C::dateTime(utc("2026-03-03T08:00:00Z")),
+                            C::dateTime(utc("2026-03-04T20:00:00Z")),
+                            C::number(1.5),
+                            C::text("1/3"),
+                            C::dateTime(utc("2026-03-05T09:00:00Z")),
                             C::text("Line one\nLine two"),
                         }));
     // Missing names are empty texts, missing dates empty cells; no checklist is not 0/0.
     EXPECT_EQ(rowOf(8), QList<SpreadsheetCell>({
-                            C::text("SHOP-8"), C::text("Bare"), C::text(""), C::text(""), C::text(""),
-                            C::text("Medium"), C::text(""), C::text(""), C::empty(),
-                            C::dateTime(utc("2026-03-02T08:15:00Z")), C::empty(), C::empty(), C::empty(), C::text(""),
-                            C::empty(), C::text(""),
+                            C::text("SHOP-8"),
+                            C::text("Bare"),
+                            C::text(""),
+                            C::text(""),
+                            C::text(""),
+                            C::text("Medium"),
+                            C::text(""),
+                            C::text(""),
+                            C::empty(),
+                            C::dateTime(utc("2026-03-02T08:15:00Z")),
+                            C::empty(),
+                            C::empty(),
+                            C::empty(),
+                            C::text(""),
+                            C::empty(),
+                            C::text(""),
                         }));
 }
 
 TEST_F(TicketSheetTest, RowsFollowTheNumbersWithArchivedTicketsAmongThem)
 {
     ticket(3, "Three")->setArchivedAt(utc("2026-04-01T00:00:00Z"));
-    for (qint64 number : { 10, 1, 2 })
+    for (qint64 number : {10, 1, 2})
         ticket(number, "T" + QString::number(number));
 
     QStringList keys;
@@ -146,7 +170,7 @@ TEST_F(TicketSheetTest, RowsFollowTheNumbersWithArchivedTicketsAmongThem)
         ASSERT_EQ(row.size(), 16);
         keys.append(row.at(0).textValue());
     }
-    EXPECT_EQ(keys, QStringList({ "SHOP-1", "SHOP-2", "SHOP-3", "SHOP-10" }));
+    EXPECT_EQ(keys, QStringList({"SHOP-1", "SHOP-2", "SHOP-3", "SHOP-10"}));
     EXPECT_EQ(rowOf(3).at(14), C::dateTime(utc("2026-04-01T00:00:00Z")));
 }
 
@@ -157,16 +181,16 @@ TEST_F(TicketSheetTest, CycleDaysToOneDecimalOnlyWhenTheFinishIsNotBeforeTheStar
         std::optional<double> startedAfter, completedAfter; // seconds after start
         std::optional<double> expected;
     } cases[] = {
-        { 0, 36 * 3600.0, 1.5 },
-        { 0, (2 * 24 + 6) * 3600.0, 2.3 }, // 2.25 rounds up
-        { 0, 0, 0.0 },
-        { 0, 0.04 * 86'400, 0.0 },
-        { 0, 0.05 * 86'400, 0.1 },
-        { 0, 400 * 86'400.0 + 1, 400.0 },
-        { 0, std::nullopt, std::nullopt },
-        { std::nullopt, std::nullopt, std::nullopt },
-        { std::nullopt, 3600.0, std::nullopt },
-        { 3600.0, 0, std::nullopt }, // finished before it started
+        {0, 36 * 3600.0, 1.5},
+        {0, (2 * 24 + 6) * 3600.0, 2.3}, // 2.25 rounds up
+        {0, 0, 0.0},
+        {0, 0.04 * 86'400, 0.0},
+        {0, 0.05 * 86'400, 0.1},
+        {0, 400 * 86'400.0 + 1, 400.0},
+        {0, std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {std::nullopt, 3600.0, std::nullopt},
+        {3600.0, 0, std::nullopt}, // finished before it started
     };
     for (const auto& c : cases) {
         const auto at = [&](std::optional<double> seconds) {
@@ -186,8 +210,11 @@ TEST_F(TicketSheetTest, PriorityAndBlockedAsTheBoardReadsThem)
 {
     column("To Do", ColumnType::backlog);
     BoardColumn* done = column("Done", ColumnType::done);
-    const struct { qint64 raw; const char* label; } priorities[] = {
-        { 0, "Low" }, { 1, "Medium" }, { 2, "High" }, { 3, "Urgent" }, { 4, "Medium" }, { -1, "Medium" },
+    const struct {
+        qint64 raw;
+        const char* label;
+    } priorities[] = {
+        {0, "Low"}, {1, "Medium"}, {2, "High"}, {3, "Urgent"}, {4, "Medium"}, {-1, "Medium"},
     };
     for (const auto& p : priorities) {
         Ticket* t = ticket(100 + p.raw, "P");
@@ -237,9 +264,9 @@ TEST(TicketSheetRoundTrip, DemoProjectImportsBackAsTheSameTickets)
 
     const ParsedImport parsed = TicketCSV::parse(TicketXLSX::csv(TicketSheet::xlsx(*demo, QTimeZone(0))));
     EXPECT_EQ(parsed.issues, QList<ImportIssue>({
-                                 { 1, "Column \"Key\" is not recognised and was ignored.", false },
-                                 { 1, "Column \"Cycle days\" is not recognised and was ignored.", false },
-                                 { 1, "Column \"Checklist\" is not recognised and was ignored.", false },
+                                 {1, "Column \"Key\" is not recognised and was ignored.", false},
+                                 {1, "Column \"Cycle days\" is not recognised and was ignored.", false},
+                                 {1, "Column \"Checklist\" is not recognised and was ignored.", false},
                              }));
 
     Project* copy = context.insert(std::make_unique<Project>("Copy", "COPY", demo->createdAt()));

@@ -4,18 +4,14 @@
 // (tests/data/xlsx); these tests hold the writer to the bytes that were
 // checked and compare what those programs saw with the sheets we built.
 
-#include <gtest/gtest.h>
-
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
 #include "Formats/ImportTemplate.h"
+#include "Formats/TicketSheet.h"
+#include "Formats/XLSXWriter.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
-#include "TestData.h"
-#include "Formats/TicketSheet.h"
-#include "XLSXPrinters.h"
-#include "Formats/XLSXWriter.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,22 +20,20 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
+
+#include "TestData.h"
+#include "XLSXPrinters.h"
 
 namespace {
 
 const QString dataFolder = QStringLiteral(VENDRIMO_TEST_DATA "/xlsx/");
 
-QByteArray readFile(const QString& name)
-{
-    return testData(QStringLiteral("xlsx/") + name);
-}
+QByteArray readFile(const QString& name) { return testData(QStringLiteral("xlsx/") + name); }
 
 // A zone with daylight saving time, which the demo's fourteen weeks cross.
-QTimeZone sampleZone()
-{
-    return QTimeZone("Europe/Berlin");
-}
+QTimeZone sampleZone() { return QTimeZone("Europe/Berlin"); }
 
 struct Sample {
     QString name;
@@ -65,9 +59,9 @@ QList<Sample> samples()
     EXPECT_EQ(TicketTemplate::xlsx(*demo, sampleZone()), TicketTemplate::xlsx(columns, epics, people, sampleZone()));
 
     return {
-        { "ticket_sheet_demo", { TicketSheet::make(*demo) } },
-        { "template_demo", TicketTemplate::spreadsheets(columns, epics, people) },
-        { "template_empty", TicketTemplate::spreadsheets({}, {}, {}) },
+        {"ticket_sheet_demo", {TicketSheet::make(*demo)}},
+        {"template_demo", TicketTemplate::spreadsheets(columns, epics, people)},
+        {"template_empty", TicketTemplate::spreadsheets({}, {}, {})},
     };
 }
 
@@ -99,10 +93,7 @@ TEST(TicketWorkbooksChecked, WrittenSamplesAreTheCheckedOnes)
 
 namespace {
 
-QJsonObject readJson(const QString& name)
-{
-    return QJsonDocument::fromJson(readFile(name)).object();
-}
+QJsonObject readJson(const QString& name) { return QJsonDocument::fromJson(readFile(name)).object(); }
 
 QDateTime clockOf(const SpreadsheetCell& cell)
 {
@@ -119,8 +110,9 @@ std::map<QString, Value> writtenCells(const Spreadsheet& sheet, Value (*valueOf)
     for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
         for (qsizetype c = 0; c < sheet.rows[r].size(); ++c) {
             const SpreadsheetCell& cell = sheet.rows[r][c];
-            const bool written = cell.kind() == SpreadsheetCell::Kind::number || cell.kind() == SpreadsheetCell::Kind::dateTime
-                || cell.kind() == SpreadsheetCell::Kind::day || !cell.textValue().isEmpty();
+            const bool written = cell.kind() == SpreadsheetCell::Kind::number
+                                 || cell.kind() == SpreadsheetCell::Kind::dateTime
+                                 || cell.kind() == SpreadsheetCell::Kind::day || !cell.textValue().isEmpty();
             if (written)
                 cells[XLSXWriter::columnLetters(int(c)) + QString::number(r + 2)] = valueOf(cell);
         }
@@ -158,10 +150,7 @@ QString libreOfficeText(const SpreadsheetCell& cell)
     }
 }
 
-QJsonValue orNull(const QString& text)
-{
-    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
-}
+QJsonValue orNull(const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
 } // namespace
 
@@ -262,7 +251,8 @@ TEST(TicketWorkbooksChecked, LibreOfficeSawTheValidations)
         if (sample.sheets.size() != 3)
             continue;
         SCOPED_TRACE(sample.name.toStdString());
-        QStringList lines = QString::fromUtf8(readFile(sample.name + ".libreoffice-validations.txt")).split('\n', Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromUtf8(readFile(sample.name + ".libreoffice-validations.txt")).split('\n', Qt::SkipEmptyParts);
         // LibreOffice keeps them by column.
         QList<CellValidation> ours = sample.sheets[0].validations;
         std::stable_sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
@@ -274,14 +264,15 @@ TEST(TicketWorkbooksChecked, LibreOfficeSawTheValidations)
             if (mine.kind.type() == CellValidation::Kind::Type::list)
                 condition = "of:cell-content-is-in-list(\"" + mine.kind.items().join("\";\"") + "\")";
             else if (mine.kind.type() == CellValidation::Kind::Type::listFromRange)
-                condition = "of:cell-content-is-in-list([$" + QString(mine.kind.range()).replace("!", ".").replace(":", ":.") + "])";
-            const QString error = mine.errorTitle.isEmpty() && mine.error.isEmpty()
-                ? QString()
-                : QString(mine.strict ? "stop " : "warning ") + mine.errorTitle + ": " + mine.error;
-            EXPECT_EQ(lines[v], QStringList({ "Tickets." + letters + "2:" + letters + "1001",
-                                              "condition=" + condition,
-                                              QString("allow-empty=") + (condition.isEmpty() ? "" : "true"),
-                                              "help=" + mine.promptTitle + ": " + mine.prompt, "error=" + error })
+                condition = "of:cell-content-is-in-list([$"
+                            + QString(mine.kind.range()).replace("!", ".").replace(":", ":.") + "])";
+            const QString error =
+                mine.errorTitle.isEmpty() && mine.error.isEmpty()
+                    ? QString()
+                    : QString(mine.strict ? "stop " : "warning ") + mine.errorTitle + ": " + mine.error;
+            EXPECT_EQ(lines[v], QStringList({"Tickets." + letters + "2:" + letters + "1001", "condition=" + condition,
+                                             QString("allow-empty=") + (condition.isEmpty() ? "" : "true"),
+                                             "help=" + mine.promptTitle + ": " + mine.prompt, "error=" + error})
                                     .join(" | "));
         }
     }

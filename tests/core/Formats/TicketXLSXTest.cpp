@@ -1,10 +1,12 @@
+#include "Formats/TicketXLSX.h"
+
+#include "Formats/TicketCSVError.h"
+#include "Formats/ZipArchive.h"
+
 #include <gtest/gtest.h>
 
 #include "TestData.h"
-#include "Formats/TicketCSVError.h"
-#include "Formats/TicketXLSX.h"
 #include "XLSXPrinters.h"
-#include "Formats/ZipArchive.h"
 
 namespace {
 
@@ -13,8 +15,8 @@ namespace {
 QByteArray workbookWithRows(const QByteArray& rows)
 {
     return ZipArchive::stored({
-        { "xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>" },
-        { "xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>" },
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"},
     });
 }
 
@@ -33,8 +35,8 @@ QByteArray number(const char* reference, const char* value)
 TEST(TicketXLSX, HeaderKeys)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "Due Date", "due_date" }, { "Completed-At", "completed_at" }, { " \tCreated\t", "created" },
-        { "DONE AT", "done_at" },   { "due\n", "due\n" },               { "ÉCHÉANCE", "échéance" },
+        {"Due Date", "due_date"}, {"Completed-At", "completed_at"}, {" \tCreated\t", "created"}, {"DONE AT", "done_at"},
+        {"due\n", "due\n"},       {"ÉCHÉANCE", "échéance"},
     };
     for (const auto& [header, key] : cases)
         EXPECT_EQ(TicketXLSX::headerKey(header), QString::fromUtf8(key)) << header;
@@ -44,13 +46,13 @@ TEST(TicketXLSX, HeaderKeys)
 TEST(TicketXLSX, DateTexts)
 {
     const std::pair<double, const char*> cases[] = {
-        { 46023, "2026-01-01" },
-        { 46023.5, "2026-01-01T12:00:00Z" },
-        { 25569, "1970-01-01" },
-        { 46023.99999999, "2026-01-02T00:00:00Z" },  // rounds to the whole second
-        { 46023.541666666664, "2026-01-01T13:00:00Z" },
-        { 1e300, "1e+300" },                          // no instant: the number itself
-        { -1e300, "-1e+300" },
+        {46023, "2026-01-01"},
+        {46023.5, "2026-01-01T12:00:00Z"},
+        {25569, "1970-01-01"},
+        {46023.99999999, "2026-01-02T00:00:00Z"}, // rounds to the whole second
+        {46023.541666666664, "2026-01-01T13:00:00Z"},
+        {1e300, "1e+300"}, // no instant: the number itself
+        {-1e300, "-1e+300"},
     };
     for (const auto& [serial, text] : cases)
         EXPECT_EQ(TicketXLSX::dateText(serial), QString(text)) << serial;
@@ -58,26 +60,24 @@ TEST(TicketXLSX, DateTexts)
 
 TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)
 {
-    const QByteArray rows
-        = "<row r=\"3\">" + m_inline("A3", "title") + m_inline("B3", "Due Date") + m_inline("C3", "notes") + number("D3", "2024")
-        + m_inline("E3", "say \"hi\", twice") + "</row>"
-        + "<row r=\"4\">" + m_inline("A4", "first") + number("B4", "46023") + number("C4", "46023") + number("D4", "46023")
-        + "<c r=\"E4\" t=\"b\"><v>1</v></c></row>"
-        + "<row r=\"5\"><c r=\"A5\" t=\"e\"><v>#N/A</v></c></row>"
-        + "<row r=\"6\">" + m_inline("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5") + number("D6", "3.0")
-        + "<c r=\"E6\" t=\"b\"><v>0</v></c></row>"
-        + "<row r=\"7\">" + m_inline("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
-    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(),
-              "title,Due Date,notes,,\"say \"\"hi\"\", twice\"\n"
-              "first,2026-01-01,46023,46023,TRUE\n"
-              "second,2026-01-01T12:00:00Z,46023.5,3,FALSE\n"
-              "third,,1e+15,-42,\n");
+    const QByteArray rows = "<row r=\"3\">" + m_inline("A3", "title") + m_inline("B3", "Due Date")
+                            + m_inline("C3", "notes") + number("D3", "2024") + m_inline("E3", "say \"hi\", twice")
+                            + "</row>" + "<row r=\"4\">" + m_inline("A4", "first") + number("B4", "46023")
+                            + number("C4", "46023") + number("D4", "46023") + "<c r=\"E4\" t=\"b\"><v>1</v></c></row>"
+                            + "<row r=\"5\"><c r=\"A5\" t=\"e\"><v>#N/A</v></c></row>" + "<row r=\"6\">"
+                            + m_inline("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5")
+                            + number("D6", "3.0") + "<c r=\"E6\" t=\"b\"><v>0</v></c></row>" + "<row r=\"7\">"
+                            + m_inline("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(), "title,Due Date,notes,,\"say \"\"hi\"\", twice\"\n"
+                                                                     "first,2026-01-01,46023,46023,TRUE\n"
+                                                                     "second,2026-01-01T12:00:00Z,46023.5,3,FALSE\n"
+                                                                     "third,,1e+15,-42,\n");
 }
 
 TEST(TicketXLSX, StrayValueWidensEveryRow)
 {
-    const QByteArray rows = "<row r=\"1\">" + m_inline("A1", "title") + "</row><row r=\"2\">" + m_inline("A2", "a") + "</row>"
-        + "<row r=\"40\">" + number("Z40", "7") + "</row>";
+    const QByteArray rows = "<row r=\"1\">" + m_inline("A1", "title") + "</row><row r=\"2\">" + m_inline("A2", "a")
+                            + "</row>" + "<row r=\"40\">" + number("Z40", "7") + "</row>";
     const QString expected = "title" + QString(25, u',') + "\na" + QString(25, u',') + "\n" + QString(25, u',') + "7\n";
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)), expected);
 
@@ -87,7 +87,8 @@ TEST(TicketXLSX, StrayValueWidensEveryRow)
 
 TEST(TicketXLSX, EmptySheetsAndReaderErrors)
 {
-    for (const QByteArray& rows : { QByteArray(), QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#REF!</v></c></row>") }) {
+    for (const QByteArray& rows :
+         {QByteArray(), QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#REF!</v></c></row>")}) {
         try {
             TicketXLSX::csv(workbookWithRows(rows));
             ADD_FAILURE() << "no error";
@@ -103,7 +104,8 @@ TEST(TicketXLSX, WorkbookWrittenByLibreOffice)
 {
     EXPECT_EQ(TicketXLSX::csv(testData(QStringLiteral("xlsx/libreoffice_tickets.xlsx"))).toStdString(),
               "title,description,column,priority,created_at,Due Date,estimate,blocked,tags,notes,,\n"
-              "Fix login,\"Users can't log in,\nsays \"\"support\"\"\",To Do,High,2026-01-05T09:30:00Z,2026-02-01,3,TRUE,\"auth,web\",6,,\n"
+              "Fix login,\"Users can't log in,\nsays \"\"support\"\"\",To "
+              "Do,High,2026-01-05T09:30:00Z,2026-02-01,3,TRUE,\"auth,web\",6,,\n"
               "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,2.5,FALSE,,,,\n"
               "Third,\"  padded  \",Doing,Medium,2026-03-29T01:15:30Z,2026-03-01,1e-07,FALSE,,,,\n"
               ",,,,,,,,,,,42\n");

@@ -5,9 +5,6 @@
 // it). These tests hold our writer to the bytes that were checked and our
 // reader to what the other programs read.
 
-#include <gtest/gtest.h>
-
-#include "XLSXPrinters.h"
 #include "Formats/XLSXReader.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
@@ -18,6 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include "XLSXPrinters.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ QByteArray readFile(const QString& name)
     return file.readAll();
 }
 
-QJsonObject readJson(const QString& name)
-{
-    return QJsonDocument::fromJson(readFile(name)).object();
-}
+QJsonObject readJson(const QString& name) { return QJsonDocument::fromJson(readFile(name)).object(); }
 
 Instant utc(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -44,23 +42,24 @@ Instant utc(int year, int month, int day, int hour = 0, int minute = 0)
 Spreadsheet ticketsSample()
 {
     using C = SpreadsheetCell;
-    return Spreadsheet {
+    return Spreadsheet{
         "Tickets: Q1/Q2",
-        { "title", "description", "priority", "created_at", "due_date", "points", "note" },
+        {"title", "description", "priority", "created_at", "due_date", "points", "note"},
         {
-            { C::text("Fix login & \"remember me\""), C::wrapped("Line one\nLine two, with comma"), C::text("High"),
-              C::dateTime(utc(2026, 3, 1, 9, 30)), C::day(utc(2026, 2, 28, 23, 30)), C::number(3), C::text("ünïcødé ✓ 😀") },
-            { C::text("Second"), C::text(""), C::text("Low"), C::dateTime(utc(2025, 12, 31, 23, 59)), C::empty(),
-              C::number(2.5), C::heading("section") },
+            {C::text("Fix login & \"remember me\""), C::wrapped("Line one\nLine two, with comma"), C::text("High"),
+             C::dateTime(utc(2026, 3, 1, 9, 30)), C::day(utc(2026, 2, 28, 23, 30)), C::number(3),
+             C::text("ünïcødé ✓ 😀")},
+            {C::text("Second"), C::text(""), C::text("Low"), C::dateTime(utc(2025, 12, 31, 23, 59)), C::empty(),
+             C::number(2.5), C::heading("section")},
             {},
-            { C::text("  spaced  "), C::empty(), C::empty(), C::empty(), C::empty(), C::number(-1e15), C::empty(),
-              C::text("beyond the header") },
+            {C::text("  spaced  "), C::empty(), C::empty(), C::empty(), C::empty(), C::number(-1e15), C::empty(),
+             C::text("beyond the header")},
         },
-        { 48, 60, 12 },
+        {48, 60, 12},
         {
-            { 2, CellValidation::Kind::list({ "Low", "Medium", "High", "Urgent" }), true, "Priority", "Pick one",
-              "Unknown priority", "Use one of the four priorities." },
-            { 6, CellValidation::Kind::list({ "a", "b & c" }), false, "", "", "", "" },
+            {2, CellValidation::Kind::list({"Low", "Medium", "High", "Urgent"}), true, "Priority", "Pick one",
+             "Unknown priority", "Use one of the four priorities."},
+            {6, CellValidation::Kind::list({"a", "b & c"}), false, "", "", "", ""},
         },
         10,
         true,
@@ -73,24 +72,37 @@ Spreadsheet ticketsSample()
 QList<Spreadsheet> templateSample()
 {
     using C = SpreadsheetCell;
-    Spreadsheet tickets { "Tickets", { "title", "column", "assignee", "tags" },
-                          { { C::text("Example"), C::text("To Do"), C::text("Ana"), C::text("0012") } },
-                          { 40, 16, 16, 24 },
-                          {
-                              { 1, CellValidation::Kind::listFromRange("Lists!$A$2:$A$4"), true, "Column", "A board column",
-                                "Unknown column", "Pick a column of the board." },
-                              { 2, CellValidation::Kind::listFromRange("Lists!$B$2:$B$3"), false, "", "", "", "" },
-                              { 3, CellValidation::Kind::hintOnly(), true, "Tags", "Separate tags with commas.", "", "" },
-                          },
-                          200, true, true };
-    Spreadsheet lists { "Lists", { "columns", "people" },
-                        { { C::text("To Do"), C::text("Ana") }, { C::text("Doing"), C::text("Bo") }, { C::text("Done") } },
-                        { 20, 20 }, {}, 0, false, true };
-    Spreadsheet help { "How to import", { "Column", "Meaning" },
-                       { { C::heading("Required"), C::empty() },
-                         { C::text("title"), C::wrapped("The ticket's title.\nEvery row needs one.") } },
-                       { 20, 80 }, {}, 0, false, false };
-    return { tickets, lists, help };
+    Spreadsheet tickets{"Tickets",
+                        {"title", "column", "assignee", "tags"},
+                        {{C::text("Example"), C::text("To Do"), C::text("Ana"), C::text("0012")}},
+                        {40, 16, 16, 24},
+                        {
+                            {1, CellValidation::Kind::listFromRange("Lists!$A$2:$A$4"), true, "Column",
+                             "A board column", "Unknown column", "Pick a column of the board."},
+                            {2, CellValidation::Kind::listFromRange("Lists!$B$2:$B$3"), false, "", "", "", ""},
+                            {3, CellValidation::Kind::hintOnly(), true, "Tags", "Separate tags with commas.", "", ""},
+                        },
+                        200,
+                        true,
+                        true};
+    Spreadsheet lists{"Lists",
+                      {"columns", "people"},
+                      {{C::text("To Do"), C::text("Ana")}, {C::text("Doing"), C::text("Bo")}, {C::text("Done")}},
+                      {20, 20},
+                      {},
+                      0,
+                      false,
+                      true};
+    Spreadsheet help{"How to import",
+                     {"Column", "Meaning"},
+                     {{C::heading("Required"), C::empty()},
+                      {C::text("title"), C::wrapped("The ticket's title.\nEvery row needs one.")}},
+                     {20, 80},
+                     {},
+                     0,
+                     false,
+                     false};
+    return {tickets, lists, help};
 }
 
 const QTimeZone sampleZone(3600);
@@ -118,10 +130,10 @@ QList<ZipArchive::Entry> filesSample()
     QByteArray binary(70'000, Qt::Uninitialized);
     for (qsizetype i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) % 251);
-    return { { QStringLiteral("TKT-12 Login/Entwürfe/Übersicht é.txt"), "Grüße\n" },
-             { QStringLiteral("TKT-12 Login/empty.txt"), {} },
-             { QStringLiteral("TKT-7 日本/画像.bin"), binary },
-             { QStringLiteral("readme.txt"), "plain" } };
+    return {{QStringLiteral("TKT-12 Login/Entwürfe/Übersicht é.txt"), "Grüße\n"},
+            {QStringLiteral("TKT-12 Login/empty.txt"), {}},
+            {QStringLiteral("TKT-7 日本/画像.bin"), binary},
+            {QStringLiteral("readme.txt"), "plain"}};
 }
 
 } // namespace
@@ -203,13 +215,14 @@ TEST(XLSXIndependentChecks, OpenpyxlSawTheValuesAndValidations)
 
 TEST(XLSXIndependentChecks, LibreOfficeSawTheValuesAndValidations)
 {
-    EXPECT_EQ(readFile("written_tickets.libreoffice.csv"),
-              "\"title\",\"description\",\"priority\",\"created_at\",\"due_date\",\"points\",\"note\",\n"
-              "\"Fix login & \"\"remember me\"\"\",\"Line one\nLine two, with comma\",\"High\",2026-03-01 10:30,2026-03-01,3,"
-              "\"ünïcødé ✓ 😀\",\n"
-              "\"Second\",,\"Low\",2026-01-01 00:59,,2.5,\"section\",\n"
-              ",,,,,,,\n"
-              "\"  spaced  \",,,,,-1000000000000000,,\"beyond the header\"\n");
+    EXPECT_EQ(
+        readFile("written_tickets.libreoffice.csv"),
+        "\"title\",\"description\",\"priority\",\"created_at\",\"due_date\",\"points\",\"note\",\n"
+        "\"Fix login & \"\"remember me\"\"\",\"Line one\nLine two, with comma\",\"High\",2026-03-01 10:30,2026-03-01,3,"
+        "\"ünïcødé ✓ 😀\",\n"
+        "\"Second\",,\"Low\",2026-01-01 00:59,,2.5,\"section\",\n"
+        ",,,,,,,\n"
+        "\"  spaced  \",,,,,-1000000000000000,,\"beyond the header\"\n");
     EXPECT_EQ(readFile("written_tickets.libreoffice-validations.txt"),
               "of:cell-content-is-in-list(&quot;Low&quot;;&quot;Medium&quot;;&quot;High&quot;;&quot;Urgent&quot;)\n"
               "of:cell-content-is-in-list(&quot;a&quot;;&quot;b &amp; c&quot;)\n");
@@ -225,7 +238,7 @@ TEST(XLSXIndependentChecks, LibreOfficeSawTheValuesAndValidations)
 // openpyxl read from them (dates as serial numbers, booleans as TRUE/FALSE).
 TEST(XLSXIndependentChecks, ReadsWorkbooksOfOtherPrograms)
 {
-    for (const QString& name : { QStringLiteral("openpyxl_tickets"), QStringLiteral("libreoffice_tickets") }) {
+    for (const QString& name : {QStringLiteral("openpyxl_tickets"), QStringLiteral("libreoffice_tickets")}) {
         SCOPED_TRACE(name.toStdString());
         const QJsonArray expected = readJson(name + ".expected.json").value("rows").toArray();
         const QList<XLSXReader::Row> rows = XLSXReader::firstSheetRows(readFile(name + ".xlsx"));
@@ -243,7 +256,8 @@ TEST(XLSXIndependentChecks, ReadsWorkbooksOfOtherPrograms)
                 else if (!got || !got->isNumber())
                     ADD_FAILURE() << "no number at " << r << "," << c;
                 else // openpyxl hands dates back through its own conversion, a few units in the last place off
-                    EXPECT_NEAR(got->numberValue(), want.toDouble(), 1e-9 * std::max(1.0, std::abs(want.toDouble()))) << r << "," << c;
+                    EXPECT_NEAR(got->numberValue(), want.toDouble(), 1e-9 * std::max(1.0, std::abs(want.toDouble())))
+                        << r << "," << c;
             }
         }
     }

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include "XLSXPrinters.h"
 #include "Formats/XLSXReader.h"
+
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipReader.h"
 
+#include <functional>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <functional>
+#include "XLSXPrinters.h"
 
 using XLSXReader::Cell;
 using XLSXReader::Row;
@@ -17,7 +17,7 @@ namespace {
 
 QByteArray rawDeflate(const QByteArray& data)
 {
-    z_stream stream {};
+    z_stream stream{};
     deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -34,9 +34,15 @@ QByteArray rawDeflate(const QByteArray& data)
 // the given uncompressed size, to reach the reader's refusals.
 QByteArray oneEntryArchive(const QString& name, const QByteArray& packed, int method, quint32 declaredSize)
 {
-    QByteArray archive = ZipArchive::stored({ { name, packed } });
-    auto put16 = [&](qsizetype at, quint16 v) { archive[at] = char(v & 0xFF); archive[at + 1] = char(v >> 8); };
-    auto put32 = [&](qsizetype at, quint32 v) { for (int i = 0; i < 4; ++i) archive[at + i] = char((v >> (8 * i)) & 0xFF); };
+    QByteArray archive = ZipArchive::stored({{name, packed}});
+    auto put16 = [&](qsizetype at, quint16 v) {
+        archive[at] = char(v & 0xFF);
+        archive[at + 1] = char(v >> 8);
+    };
+    auto put32 = [&](qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            archive[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
     const qsizetype directory = 30 + name.toUtf8().size() + packed.size();
     put16(8, quint16(method));
     put16(directory + 10, quint16(method));
@@ -44,14 +50,12 @@ QByteArray oneEntryArchive(const QString& name, const QByteArray& packed, int me
     return archive;
 }
 
-const char* const sheetStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+const char* const sheetStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
 const char* const sheetEnd = "</sheetData></worksheet>";
 
-QByteArray sheetXml(const QByteArray& rows)
-{
-    return sheetStart + rows + sheetEnd;
-}
+QByteArray sheetXml(const QByteArray& rows) { return sheetStart + rows + sheetEnd; }
 
 QList<Row> readSheet(const QByteArray& rows, const QStringList& shared = {})
 {
@@ -70,13 +74,14 @@ QByteArray workbookPart(const QByteArray& sheets)
 {
     return "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-        + sheets + "</sheets></workbook>";
+           + sheets + "</sheets></workbook>";
 }
 
 QByteArray relationshipsPart(const QByteArray& relationships)
 {
-    return "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        + relationships + "</Relationships>";
+    return "<?xml version=\"1.0\"?><Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           + relationships + "</Relationships>";
 }
 
 XLSXReadError readError(const std::function<void()>& read)
@@ -94,7 +99,7 @@ XLSXReadError readError(const std::function<void()>& read)
 
 TEST(ZipReader, FindsTheEndRecordOnlyWithinReach)
 {
-    const QByteArray archive = ZipArchive::stored({ { "a.txt", "abc" } });
+    const QByteArray archive = ZipArchive::stored({{"a.txt", "abc"}});
     EXPECT_EQ(readError([] { ZipReader::entries(QByteArray(21, 'x')); }), XLSXReadError::notAWorkbook());
     EXPECT_EQ(readError([] { ZipReader::entries(QByteArray(4000, 'x')); }), XLSXReadError::notAWorkbook());
 
@@ -111,19 +116,19 @@ TEST(ZipReader, FindsTheEndRecordOnlyWithinReach)
 
 TEST(ZipReader, RefusesStructuresOutsideTheBytes)
 {
-    const QByteArray archive = ZipArchive::stored({ { "a.txt", "abc" } });
+    const QByteArray archive = ZipArchive::stored({{"a.txt", "abc"}});
     const qsizetype directory = 38;
     const struct {
         const char* what;
         std::function<void(QByteArray&)> damage;
         bool failsOnLoad;
     } cases[] = {
-        { "directory offset past the end", [](QByteArray& a) { a[a.size() - 6] = char(0x70); }, false },
-        { "directory signature", [&](QByteArray& a) { a[directory] = 'X'; }, false },
-        { "name length past the end", [&](QByteArray& a) { a[directory + 29] = char(0x7F); }, false },
-        { "local signature", [](QByteArray& a) { a[0] = 'X'; }, true },
-        { "local header offset past the end", [&](QByteArray& a) { a[directory + 45] = char(0x7F); }, true },
-        { "data past the end", [&](QByteArray& a) { a[directory + 23] = char(0x7F); }, true },
+        {"directory offset past the end", [](QByteArray& a) { a[a.size() - 6] = char(0x70); }, false},
+        {"directory signature", [&](QByteArray& a) { a[directory] = 'X'; }, false},
+        {"name length past the end", [&](QByteArray& a) { a[directory + 29] = char(0x7F); }, false},
+        {"local signature", [](QByteArray& a) { a[0] = 'X'; }, true},
+        {"local header offset past the end", [&](QByteArray& a) { a[directory + 45] = char(0x7F); }, true},
+        {"data past the end", [&](QByteArray& a) { a[directory + 23] = char(0x7F); }, true},
     };
     for (const auto& c : cases) {
         QByteArray damaged = archive;
@@ -142,7 +147,8 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
 {
     const QByteArray text = QByteArray("<row>").repeated(2000);
     const QByteArray packed = rawDeflate(text);
-    EXPECT_EQ(ZipReader::entries(oneEntryArchive("p.xml", packed, 8, quint32(text.size()))).constFind("p.xml")->load(), text);
+    EXPECT_EQ(ZipReader::entries(oneEntryArchive("p.xml", packed, 8, quint32(text.size()))).constFind("p.xml")->load(),
+              text);
     // A stream longer than declared is cut at the declared size.
     EXPECT_EQ(ZipReader::inflate(packed, 12), text.left(12));
     EXPECT_EQ(ZipReader::inflate("garbage", 0), QByteArray());
@@ -159,7 +165,8 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
 
     // A few bytes must not be able to claim gigabytes of memory.
     const auto huge = ZipReader::entries(oneEntryArchive("p.xml", packed, 8, 0xFFFFFFFF));
-    EXPECT_EQ(readError([&] { huge.constFind("p.xml")->load(); }), XLSXReadError::unsupported("a part is larger than 256 MiB"));
+    EXPECT_EQ(readError([&] { huge.constFind("p.xml")->load(); }),
+              XLSXReadError::unsupported("a part is larger than 256 MiB"));
     // Nor may a small part of padding unpack to a thousand times its size.
     const QByteArray padding(2'000'000, ' ');
     const QByteArray bomb = rawDeflate(padding);
@@ -174,11 +181,19 @@ TEST(XLSXReader, CellReferences)
 {
     using XLSXReader::CellPosition;
     const std::pair<const char*, std::optional<CellPosition>> cases[] = {
-        { "B7", CellPosition { 1, 6 } },    { "$AA$10", CellPosition { 26, 9 } }, { "b7", CellPosition { 1, 6 } },
-        { "A1", CellPosition { 0, 0 } },    { "XFD1048576", CellPosition { 16383, 1048575 } },
-        { "7B", std::nullopt },             { "A0", std::nullopt },                { "A", std::nullopt },
-        { "", std::nullopt },               { "12", std::nullopt },                { "A99999999999", std::nullopt },
-        { "ZZZZZZZZ1", std::nullopt },      { "A1B", CellPosition { 0, 0 } },
+        {"B7", CellPosition{1, 6}},
+        {"$AA$10", CellPosition{26, 9}},
+        {"b7", CellPosition{1, 6}},
+        {"A1", CellPosition{0, 0}},
+        {"XFD1048576", CellPosition{16383, 1048575}},
+        {"7B", std::nullopt},
+        {"A0", std::nullopt},
+        {"A", std::nullopt},
+        {"", std::nullopt},
+        {"12", std::nullopt},
+        {"A99999999999", std::nullopt},
+        {"ZZZZZZZZ1", std::nullopt},
+        {"A1B", CellPosition{0, 0}},
     };
     for (const auto& [reference, position] : cases)
         EXPECT_EQ(XLSXReader::cellPosition(QString(reference)), position) << reference;
@@ -186,30 +201,30 @@ TEST(XLSXReader, CellReferences)
     // may turn other letters into column letters.
     EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("A\u0663")), std::nullopt);
     EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("A1\u0663")), std::nullopt);
-    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00DF7")), (CellPosition { 512, 6 })); // SS7
-    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00E9B7")), (CellPosition { 1, 6 }));
+    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00DF7")), (CellPosition{512, 6})); // SS7
+    EXPECT_EQ(XLSXReader::cellPosition(QStringLiteral("\u00E9B7")), (CellPosition{1, 6}));
 }
 
 TEST(XLSXReader, CellValuesByType)
 {
-    const QStringList shared { "zero", "one" };
+    const QStringList shared{"zero", "one"};
     const std::pair<const char*, std::optional<Cell>> cases[] = {
-        { "<c r=\"A1\" t=\"s\"><v> 1 </v></c>", Cell::text("one") },
-        { "<c r=\"A1\" t=\"s\"><v></v></c>", std::nullopt },
-        { "<c r=\"A1\" t=\"s\"><v>1.0</v></c>", std::nullopt },
-        { "<c r=\"A1\" t=\"b\"><v>0</v></c>", Cell::text("FALSE") },
-        { "<c r=\"A1\" t=\"b\"><v>1</v></c>", Cell::text("TRUE") },
-        { "<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", std::nullopt },
-        { "<c r=\"A1\"><v>12.50</v></c>", Cell::number(12.5) },
-        { "<c r=\"A1\" t=\"n\"><v>\n -3e2 </v></c>", Cell::number(-300) },
-        { "<c r=\"A1\"><v>0x1p3</v></c>", Cell::number(8) },
-        { "<c r=\"A1\"><v>12,5</v></c>", std::nullopt },
-        { "<c r=\"A1\"><v></v></c>", std::nullopt },
-        { "<c r=\"A1\"/>", std::nullopt },
-        { "<c r=\"A1\" t=\"str\"><f>A2&amp;\"x\"</f><v> cached </v></c>", Cell::text(" cached ") },
-        { "<c r=\"A1\" t=\"inlineStr\"><is><r><t>Hello </t></r><r><rPr><b/></rPr><t>world</t></r></is></c>",
-          Cell::text("Hello world") },
-        { "<c r=\"A1\" t=\"d\"><v>2026-01-01T12:00:00</v></c>", Cell::text("2026-01-01T12:00:00") },
+        {"<c r=\"A1\" t=\"s\"><v> 1 </v></c>", Cell::text("one")},
+        {"<c r=\"A1\" t=\"s\"><v></v></c>", std::nullopt},
+        {"<c r=\"A1\" t=\"s\"><v>1.0</v></c>", std::nullopt},
+        {"<c r=\"A1\" t=\"b\"><v>0</v></c>", Cell::text("FALSE")},
+        {"<c r=\"A1\" t=\"b\"><v>1</v></c>", Cell::text("TRUE")},
+        {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", std::nullopt},
+        {"<c r=\"A1\"><v>12.50</v></c>", Cell::number(12.5)},
+        {"<c r=\"A1\" t=\"n\"><v>\n -3e2 </v></c>", Cell::number(-300)},
+        {"<c r=\"A1\"><v>0x1p3</v></c>", Cell::number(8)},
+        {"<c r=\"A1\"><v>12,5</v></c>", std::nullopt},
+        {"<c r=\"A1\"><v></v></c>", std::nullopt},
+        {"<c r=\"A1\"/>", std::nullopt},
+        {"<c r=\"A1\" t=\"str\"><f>A2&amp;\"x\"</f><v> cached </v></c>", Cell::text(" cached ")},
+        {"<c r=\"A1\" t=\"inlineStr\"><is><r><t>Hello </t></r><r><rPr><b/></rPr><t>world</t></r></is></c>",
+         Cell::text("Hello world")},
+        {"<c r=\"A1\" t=\"d\"><v>2026-01-01T12:00:00</v></c>", Cell::text("2026-01-01T12:00:00")},
     };
     for (const auto& [xml, cell] : cases)
         EXPECT_EQ(onlyCell(xml, shared), cell) << xml;
@@ -219,7 +234,8 @@ TEST(XLSXReader, CellValuesByType)
 
 TEST(XLSXReader, GridIsDenseFromA1)
 {
-    const auto rows = readSheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"><c r=\"D5\"><v>2</v></c></row>");
+    const auto rows =
+        readSheet("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><row r=\"5\"><c r=\"D5\"><v>2</v></c></row>");
     ASSERT_EQ(rows.size(), 5);
     for (int r = 0; r < 5; ++r) {
         ASSERT_EQ(rows[r].size(), 4) << r;
@@ -238,27 +254,30 @@ TEST(XLSXReader, GridIsDenseFromA1)
 
 TEST(XLSXReader, CellsWithoutReferencesFollowTheirRow)
 {
-    const auto rows = readSheet("<row r=\"1\"><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
-                                "<row r=\"3\"><c t=\"inlineStr\"><is><t>a</t></is></c><c r=\"zz\"><v>b</v></c></row>"
-                                "<row><c><v>7</v></c></row>");
+    const auto rows =
+        readSheet("<row r=\"1\"><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+                  "<row r=\"3\"><c t=\"inlineStr\"><is><t>a</t></is></c><c r=\"zz\"><v>b</v></c></row>"
+                  "<row><c><v>7</v></c></row>");
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], Row({ Cell::number(1), Cell::number(2), std::nullopt, std::nullopt, Cell::number(5), Cell::number(6) }));
+    EXPECT_EQ(rows[0],
+              Row({Cell::number(1), Cell::number(2), std::nullopt, std::nullopt, Cell::number(5), Cell::number(6)}));
     EXPECT_EQ(rows[1], Row(6));
     EXPECT_EQ(rows[2][0], Cell::text("a"));
     EXPECT_EQ(rows[2][1], std::nullopt); // "b" is no number
     EXPECT_EQ(rows[3][0], Cell::number(7));
 
     // Outside any row element a cell starts the first row.
-    EXPECT_EQ(readSheet("<c><v>1</v></c><c><v>2</v></c>"), QList<Row>({ Row({ Cell::number(1), Cell::number(2) }) }));
+    EXPECT_EQ(readSheet("<c><v>1</v></c><c><v>2</v></c>"), QList<Row>({Row({Cell::number(1), Cell::number(2)})}));
 }
 
 TEST(XLSXReader, SharedStringsJoinRunsAndSkipPhoneticGuides)
 {
-    const QByteArray xml = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                           "<si><r><t xml:space=\"preserve\">Hello </t></r><r><rPr><b/></rPr><t>world</t></r></si>"
-                           "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si>"
-                           "<si><t/></si><si><t>a &amp; b</t></si></sst>";
-    EXPECT_EQ(XLSXReader::sharedStrings(xml), QStringList({ "Hello world", "東京", "", "a & b" }));
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><r><t xml:space=\"preserve\">Hello </t></r><r><rPr><b/></rPr><t>world</t></r></si>"
+        "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si>"
+        "<si><t/></si><si><t>a &amp; b</t></si></sst>";
+    EXPECT_EQ(XLSXReader::sharedStrings(xml), QStringList({"Hello world", "東京", "", "a & b"}));
 }
 
 TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
@@ -268,39 +287,48 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
         std::function<void()> read;
         const char* detail;
     } cases[] = {
-        { "truncated sheet", [] { XLSXReader::sheetRows(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").chopped(20), {}); },
-          "the first sheet is damaged" },
-        { "mismatched tags", [] { readSheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, "the first sheet is damaged" },
-        { "empty sheet part", [] { XLSXReader::sheetRows("", {}); }, "the first sheet is damaged" },
-        { "truncated shared strings", [] { XLSXReader::sharedStrings("<sst><si><t>a</t></si><si><t>b"); },
-          "the shared strings are damaged" },
-        { "entity expansion",
-          [] {
-              XLSXReader::sheetRows("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                                    "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>",
-                                    {});
-          },
-          "a part declares a document type" },
-        { "doctype in shared strings", [] { XLSXReader::sharedStrings("<!DOCTYPE sst><sst/>"); }, "a part declares a document type" },
-        { "too wide", [] { readSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
-          "the first sheet is wider than 16,384 columns" },
-        { "too long", [] { readSheet("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
-          "the first sheet is longer than 1,048,576 rows" },
-        { "too many cells", [] { readSheet("<row><c r=\"T1\"><v>1</v></c></row><row><c r=\"A1048576\"><v>1</v></c></row>"); },
-          "the first sheet has more than 20 million cells" },
-        { "shared text past the end", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>", { "zero", "one" }); },
-          "a cell names a shared text the workbook does not have" },
-        { "negative shared text", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", { "zero" }); },
-          "a cell names a shared text the workbook does not have" },
-        { "two values far apart", [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"XFD1220\"><v>1</v></c></row>"); },
-          "the first sheet reaches column XFD and row 1220 but is mostly empty" },
-        { "a far column on every row", [] {
-              QByteArray rows;
-              for (int r = 1; r <= 200; ++r)
-                  rows += "<row><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
-              readSheet(rows);
-          },
-          "the first sheet reaches column XFD and row 123 but is mostly empty" },
+        {"truncated sheet",
+         [] { XLSXReader::sheetRows(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").chopped(20), {}); },
+         "the first sheet is damaged"},
+        {"mismatched tags", [] { readSheet("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"); }, "the first sheet is damaged"},
+        {"empty sheet part", [] { XLSXReader::sheetRows("", {}); }, "the first sheet is damaged"},
+        {"truncated shared strings", [] { XLSXReader::sharedStrings("<sst><si><t>a</t></si><si><t>b"); },
+         "the shared strings are damaged"},
+        {"entity expansion",
+         [] {
+             XLSXReader::sheetRows(
+                 "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                 "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>",
+                 {});
+         },
+         "a part declares a document type"},
+        {"doctype in shared strings", [] { XLSXReader::sharedStrings("<!DOCTYPE sst><sst/>"); },
+         "a part declares a document type"},
+        {"too wide", [] { readSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
+         "the first sheet is wider than 16,384 columns"},
+        {"too long", [] { readSheet("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
+         "the first sheet is longer than 1,048,576 rows"},
+        {"too many cells",
+         [] { readSheet("<row><c r=\"T1\"><v>1</v></c></row><row><c r=\"A1048576\"><v>1</v></c></row>"); },
+         "the first sheet has more than 20 million cells"},
+        {"shared text past the end",
+         [] {
+             readSheet("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>", {"zero", "one"});
+         },
+         "a cell names a shared text the workbook does not have"},
+        {"negative shared text", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", {"zero"}); },
+         "a cell names a shared text the workbook does not have"},
+        {"two values far apart",
+         [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"XFD1220\"><v>1</v></c></row>"); },
+         "the first sheet reaches column XFD and row 1220 but is mostly empty"},
+        {"a far column on every row",
+         [] {
+             QByteArray rows;
+             for (int r = 1; r <= 200; ++r)
+                 rows += "<row><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+             readSheet(rows);
+         },
+         "the first sheet reaches column XFD and row 123 but is mostly empty"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readError(c.read), XLSXReadError::unsupported(c.detail)) << c.what;
@@ -313,7 +341,7 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
     QByteArray spread;
     for (int r = 1; r <= 21'000; ++r) {
         spread += "<row>";
-        for (const char* column : { "A", "J", "S", "AB", "AK", "AT", "BC", "BL", "BU", "CD", "CV" })
+        for (const char* column : {"A", "J", "S", "AB", "AK", "AT", "BC", "BL", "BU", "CD", "CV"})
             spread += QByteArray("<c r=\"") + column + QByteArray::number(r) + "\"><v>1</v></c>";
         spread += "</row>";
     }
@@ -326,38 +354,47 @@ TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
 {
     const QByteArray cellA1 = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t></is></c></row>");
     const QByteArray otherA1 = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>default</t></is></c></row>");
-    const QByteArray twoSheets = workbookPart("<sheet name=\"One\" sheetId=\"1\" r:id=\"rId7\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId1\"/>");
+    const QByteArray twoSheets = workbookPart(
+        "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId7\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId1\"/>");
     const auto rels = [](const char* target) {
-        return relationshipsPart(QByteArray("<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId7\" Target=\"")
-                                 + target + "\"/>");
+        return relationshipsPart(
+            QByteArray(
+                "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId7\" Target=\"")
+            + target + "\"/>");
     };
     const struct {
         const char* what;
         QList<ZipArchive::Entry> entries;
         QString firstCell;
     } cases[] = {
-        { "target from the package root",
-          { { "xl/workbook.xml", twoSheets }, { "xl/_rels/workbook.xml.rels", rels("/xl/worksheets/data.xml") },
-            { "xl/worksheets/data.xml", cellA1 }, { "xl/worksheets/sheet1.xml", otherA1 } },
-          "first" },
-        { "target from the workbook's folder",
-          { { "xl/workbook.xml", twoSheets }, { "xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml") },
-            { "xl/worksheets/sheet2.xml", cellA1 }, { "xl/worksheets/sheet1.xml", otherA1 } },
-          "first" },
-        { "no relationships part",
-          { { "xl/workbook.xml", twoSheets }, { "xl/worksheets/sheet1.xml", otherA1 } }, "default" },
-        { "id under another prefix, sheet element with a prefix",
-          { { "xl/workbook.xml", workbookPart("<x:sheet name=\"One\" sheetId=\"1\" rel:id=\"rId7\"/>") },
-            { "xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml") }, { "xl/worksheets/sheet2.xml", cellA1 } },
-          "first" },
-        { "sheet without an id is passed over",
-          { { "xl/workbook.xml", workbookPart("<sheet name=\"One\"/><sheet name=\"Two\" r:id=\"rId7\"/>") },
-            { "xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml") }, { "xl/worksheets/sheet2.xml", cellA1 } },
-          "first" },
-        { "workbook part damaged after its first sheet",
-          { { "xl/workbook.xml", workbookPart("<sheet name=\"One\" r:id=\"rId7\"/>").chopped(12) },
-            { "xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml") }, { "xl/worksheets/sheet2.xml", cellA1 } },
-          "first" },
+        {"target from the package root",
+         {{"xl/workbook.xml", twoSheets},
+          {"xl/_rels/workbook.xml.rels", rels("/xl/worksheets/data.xml")},
+          {"xl/worksheets/data.xml", cellA1},
+          {"xl/worksheets/sheet1.xml", otherA1}},
+         "first"},
+        {"target from the workbook's folder",
+         {{"xl/workbook.xml", twoSheets},
+          {"xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml")},
+          {"xl/worksheets/sheet2.xml", cellA1},
+          {"xl/worksheets/sheet1.xml", otherA1}},
+         "first"},
+        {"no relationships part", {{"xl/workbook.xml", twoSheets}, {"xl/worksheets/sheet1.xml", otherA1}}, "default"},
+        {"id under another prefix, sheet element with a prefix",
+         {{"xl/workbook.xml", workbookPart("<x:sheet name=\"One\" sheetId=\"1\" rel:id=\"rId7\"/>")},
+          {"xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml")},
+          {"xl/worksheets/sheet2.xml", cellA1}},
+         "first"},
+        {"sheet without an id is passed over",
+         {{"xl/workbook.xml", workbookPart("<sheet name=\"One\"/><sheet name=\"Two\" r:id=\"rId7\"/>")},
+          {"xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml")},
+          {"xl/worksheets/sheet2.xml", cellA1}},
+         "first"},
+        {"workbook part damaged after its first sheet",
+         {{"xl/workbook.xml", workbookPart("<sheet name=\"One\" r:id=\"rId7\"/>").chopped(12)},
+          {"xl/_rels/workbook.xml.rels", rels("worksheets/sheet2.xml")},
+          {"xl/worksheets/sheet2.xml", cellA1}},
+         "first"},
     };
     for (const auto& c : cases) {
         const auto rows = XLSXReader::firstSheetRows(ZipArchive::stored(c.entries));
@@ -365,13 +402,14 @@ TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
         EXPECT_EQ(rows[0][0], Cell::text(c.firstCell)) << c.what;
     }
 
-    const QByteArray missingTarget = ZipArchive::stored({ { "xl/workbook.xml", twoSheets },
-                                                          { "xl/_rels/workbook.xml.rels", rels("worksheets/gone.xml") },
-                                                          { "xl/worksheets/sheet1.xml", otherA1 } });
+    const QByteArray missingTarget = ZipArchive::stored({{"xl/workbook.xml", twoSheets},
+                                                         {"xl/_rels/workbook.xml.rels", rels("worksheets/gone.xml")},
+                                                         {"xl/worksheets/sheet1.xml", otherA1}});
     EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(missingTarget); }), XLSXReadError::noSheet());
     EXPECT_EQ(XLSXReadError::noSheet().sentence(), "The workbook has no sheet to read.");
 
-    const QByteArray document = ZipArchive::stored({ { "word/document.xml", "<w:document/>" }, { "[Content_Types].xml", "<Types/>" } });
+    const QByteArray document =
+        ZipArchive::stored({{"word/document.xml", "<w:document/>"}, {"[Content_Types].xml", "<Types/>"}});
     const XLSXReadError notAWorkbook = readError([&] { XLSXReader::firstSheetRows(document); });
     EXPECT_EQ(notAWorkbook, XLSXReadError::notAWorkbook());
     EXPECT_EQ(notAWorkbook.sentence(), "The file is not an Excel workbook (.xlsx).");
@@ -379,16 +417,21 @@ TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
 
 TEST(XLSXReader, ReadsBackWhatTheWriterWrote)
 {
-    Spreadsheet sheet { "T", { "title", "due", "n" },
-                        { { SpreadsheetCell::text("a & \"b\""), SpreadsheetCell::day(Instant(1767225600 + 3600)),
-                            SpreadsheetCell::number(-2.5) },
-                          {},
-                          { SpreadsheetCell::empty(), SpreadsheetCell::dateTime(Instant(1767225600 + 43200)) } },
-                        {}, {}, 0, true, true };
+    Spreadsheet sheet{"T",
+                      {"title", "due", "n"},
+                      {{SpreadsheetCell::text("a & \"b\""), SpreadsheetCell::day(Instant(1767225600 + 3600)),
+                        SpreadsheetCell::number(-2.5)},
+                       {},
+                       {SpreadsheetCell::empty(), SpreadsheetCell::dateTime(Instant(1767225600 + 43200))}},
+                      {},
+                      {},
+                      0,
+                      true,
+                      true};
     const auto rows = XLSXReader::firstSheetRows(XLSXWriter::data(sheet, QTimeZone(0)));
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], Row({ Cell::text("title"), Cell::text("due"), Cell::text("n") }));
-    EXPECT_EQ(rows[1], Row({ Cell::text("a & \"b\""), Cell::number(46023), Cell::number(-2.5) }));
+    EXPECT_EQ(rows[0], Row({Cell::text("title"), Cell::text("due"), Cell::text("n")}));
+    EXPECT_EQ(rows[1], Row({Cell::text("a & \"b\""), Cell::number(46023), Cell::number(-2.5)}));
     EXPECT_EQ(rows[2], Row(3));
-    EXPECT_EQ(rows[3], Row({ std::nullopt, Cell::number(46023.5), std::nullopt }));
+    EXPECT_EQ(rows[3], Row({std::nullopt, Cell::number(46023.5), std::nullopt}));
 }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "Formats/XLSXWriter.h"
+
 #include "Formats/ZipReader.h"
 
 #include <QDateTime>
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -17,7 +17,7 @@ Instant utc(int year, int month, int day, int hour = 0, int minute = 0)
 
 Spreadsheet sheet(QStringList header, QList<QList<SpreadsheetCell>> rows = {})
 {
-    return Spreadsheet { "Tickets", std::move(header), std::move(rows), {}, {}, 0, false, false };
+    return Spreadsheet{"Tickets", std::move(header), std::move(rows), {}, {}, 0, false, false};
 }
 
 // The worksheet part after its fixed opening, up to its closing tag.
@@ -44,10 +44,10 @@ TEST(XLSXWriter, EscapesEntitiesAndDropsWhatXmlCannotCarry)
         QString in;
         QString out;
     } cases[] = {
-        { "a & b < c > d \"e\" 'f'", "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'" },
-        { QString("tab\tlf\ncr\r") + QChar(0x0C) + QChar(0x01) + QChar(0x1F) + "end", "tab\tlf\ncr\rend" },
-        { QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + "y", "xy" }, // non-characters, lone surrogate
-        { QStringLiteral("é 😀 \uE000 \uFFFD"), QStringLiteral("é 😀 \uE000 \uFFFD") },
+        {"a & b < c > d \"e\" 'f'", "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'"},
+        {QString("tab\tlf\ncr\r") + QChar(0x0C) + QChar(0x01) + QChar(0x1F) + "end", "tab\tlf\ncr\rend"},
+        {QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + "y", "xy"}, // non-characters, lone surrogate
+        {QStringLiteral("é 😀 \uE000 \uFFFD"), QStringLiteral("é 😀 \uE000 \uFFFD")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XLSXWriter::escape(c.in), c.out) << c.in.toStdString();
@@ -55,9 +55,8 @@ TEST(XLSXWriter, EscapesEntitiesAndDropsWhatXmlCannotCarry)
 
 TEST(XLSXWriter, ColumnLetters)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "A" },    { 25, "Z" },   { 26, "AA" },   { 51, "AZ" },
-                                                  { 52, "BA" },  { 701, "ZZ" }, { 702, "AAA" }, { 16383, "XFD" },
-                                                  { -1, "" } };
+    const std::pair<int, const char*> cases[] = {{0, "A"},    {25, "Z"},    {26, "AA"},     {51, "AZ"}, {52, "BA"},
+                                                 {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}, {-1, ""}};
     for (const auto& [index, letters] : cases)
         EXPECT_EQ(XLSXWriter::columnLetters(index), QString(letters)) << index;
 }
@@ -69,12 +68,12 @@ TEST(XLSXWriter, SafeSheetNames)
         QString in;
         QString out;
     } cases[] = {
-        { "Q1/Q2: [draft]", "Q1Q2 draft" },
-        { ":\\/?*[]", "Sheet1" },
-        { "", "Sheet1" },
-        { QString(40, u'n'), QString(31, u'n') },
-        { accented, QString(30, u'x') + QStringLiteral("e\u0301") },
-        { " 'It''s' ", " 'It''s' " },
+        {"Q1/Q2: [draft]", "Q1Q2 draft"},
+        {":\\/?*[]", "Sheet1"},
+        {"", "Sheet1"},
+        {QString(40, u'n'), QString(31, u'n')},
+        {accented, QString(30, u'x') + QStringLiteral("e\u0301")},
+        {" 'It''s' ", " 'It''s' "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XLSXWriter::safeSheetName(c.in), c.out) << c.in.toStdString();
@@ -83,10 +82,17 @@ TEST(XLSXWriter, SafeSheetNames)
 TEST(XLSXWriter, NumberTexts)
 {
     const std::pair<double, const char*> cases[] = {
-        { 3.0, "3" },       { 2.5, "2.5" },   { -3, "-3" },           { 0.1, "0.1" },
-        { 46023, "46023" }, { -0.0, "0" },    { 999999999999999, "999999999999999" },
-        { 1e15, "1e+15" },  { -1e15, "-1e+15" }, { 46023.541666666664, "46023.541666666664" },
-        { 1e-7, "1e-07" },
+        {3.0, "3"},
+        {2.5, "2.5"},
+        {-3, "-3"},
+        {0.1, "0.1"},
+        {46023, "46023"},
+        {-0.0, "0"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1e+15"},
+        {-1e15, "-1e+15"},
+        {46023.541666666664, "46023.541666666664"},
+        {1e-7, "1e-07"},
     };
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(XLSXWriter::numberText(value), QString(text)) << value;
@@ -102,11 +108,15 @@ TEST(XLSXWriter, DateSerialsFollowTheZoneAndItsDaylightSavingTime)
     const struct {
         QTimeZone zone;
         const char* day;
-    } cases[] = { { QTimeZone(3600), "46082" }, { QTimeZone(0), "46081" }, { QTimeZone(-5 * 3600), "46081" } };
+    } cases[] = {{QTimeZone(3600), "46082"}, {QTimeZone(0), "46081"}, {QTimeZone(-5 * 3600), "46081"}};
     for (const auto& c : cases) {
-        Spreadsheet s = sheet({ "when" }, { { SpreadsheetCell::day(lateEvening) } });
-        EXPECT_EQ(dataSection(s, c.zone), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">when</t></is></c></row>"
-                                                         "<row r=\"2\"><c r=\"A2\" s=\"3\"><v>") + c.day + "</v></c></row>")
+        Spreadsheet s = sheet({"when"}, {{SpreadsheetCell::day(lateEvening)}});
+        EXPECT_EQ(
+            dataSection(s, c.zone),
+            QStringLiteral(
+                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">when</t></is></c></row>"
+                "<row r=\"2\"><c r=\"A2\" s=\"3\"><v>")
+                + c.day + "</v></c></row>")
             << c.zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
     }
 
@@ -115,13 +125,14 @@ TEST(XLSXWriter, DateSerialsFollowTheZoneAndItsDaylightSavingTime)
     const QTimeZone berlin("Europe/Berlin");
     if (!berlin.isValid())
         GTEST_SKIP() << "no time zone data";
-    const Instant dates[] = { utc(2026, 1, 10, 12), utc(2026, 7, 10, 12), utc(2026, 1, 11, 12), utc(2026, 3, 29, 0, 59),
-                              utc(2026, 3, 29, 1, 0), utc(2026, 10, 25, 0, 59), utc(2026, 10, 25, 1, 0) };
-    const double expectedHours[] = { 13, 14, 13, 1.0 + 59.0 / 60, 3, 2.0 + 59.0 / 60, 2 };
+    const Instant dates[] = {utc(2026, 1, 10, 12),    utc(2026, 7, 10, 12),   utc(2026, 1, 11, 12),
+                             utc(2026, 3, 29, 0, 59), utc(2026, 3, 29, 1, 0), utc(2026, 10, 25, 0, 59),
+                             utc(2026, 10, 25, 1, 0)};
+    const double expectedHours[] = {13, 14, 13, 1.0 + 59.0 / 60, 3, 2.0 + 59.0 / 60, 2};
     QList<QList<SpreadsheetCell>> rows;
     for (const Instant date : dates)
-        rows.append({ SpreadsheetCell::dateTime(date) });
-    const QString data = dataSection(sheet({ "when" }, rows), berlin);
+        rows.append({SpreadsheetCell::dateTime(date)});
+    const QString data = dataSection(sheet({"when"}, rows), berlin);
     for (int i = 0; i < 7; ++i) {
         const double serial = std::floor(dates[i].secondsSince1970 / 86400) + 25569 + expectedHours[i] / 24;
         const QString cell = QStringLiteral("<c r=\"A%1\" s=\"2\"><v>").arg(i + 2);
@@ -133,33 +144,33 @@ TEST(XLSXWriter, DateSerialsFollowTheZoneAndItsDaylightSavingTime)
 
 TEST(XLSXWriter, HeaderOnlySheet)
 {
-    Spreadsheet s = sheet({ "title", "notes", "due" });
+    Spreadsheet s = sheet({"title", "notes", "due"});
     s.autoFilter = true;
-    s.columnWidths = { 48.5, 20 };
-    EXPECT_EQ(sheetBody(s),
-              "<cols><col min=\"1\" max=\"1\" width=\"48.5\" customWidth=\"1\"/>"
-              "<col min=\"2\" max=\"2\" width=\"20.0\" customWidth=\"1\"/>"
-              "<col min=\"3\" max=\"3\" width=\"14.0\" customWidth=\"1\"/></cols>"
-              "<sheetData><row r=\"1\">"
-              "<c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">title</t></is></c>"
-              "<c r=\"B1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">notes</t></is></c>"
-              "<c r=\"C1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">due</t></is></c>"
-              "</row></sheetData><autoFilter ref=\"A1:C1\"/>");
+    s.columnWidths = {48.5, 20};
+    EXPECT_EQ(sheetBody(s), "<cols><col min=\"1\" max=\"1\" width=\"48.5\" customWidth=\"1\"/>"
+                            "<col min=\"2\" max=\"2\" width=\"20.0\" customWidth=\"1\"/>"
+                            "<col min=\"3\" max=\"3\" width=\"14.0\" customWidth=\"1\"/></cols>"
+                            "<sheetData><row r=\"1\">"
+                            "<c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">title</t></is></c>"
+                            "<c r=\"B1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">notes</t></is></c>"
+                            "<c r=\"C1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">due</t></is></c>"
+                            "</row></sheetData><autoFilter ref=\"A1:C1\"/>");
     const QString whole = QString::fromUtf8(XLSXWriter::worksheet(s, QTimeZone(0)));
-    EXPECT_TRUE(whole.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\""
-                                 "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetViews><sheetView workbookViewId=\"0\">"
-                                 "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>"));
+    EXPECT_TRUE(whole.startsWith(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\""
+        "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetViews><sheetView workbookViewId=\"0\">"
+        "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/></sheetView></sheetViews>"));
 }
 
 TEST(XLSXWriter, CellsOfEveryKind)
 {
-    Spreadsheet s = sheet({ "", "b" },
-                          { { SpreadsheetCell::text("t&t"), SpreadsheetCell::text(""), SpreadsheetCell::wrapped("w"),
-                              SpreadsheetCell::wrapped(""), SpreadsheetCell::heading(""), SpreadsheetCell::number(2.5),
-                              SpreadsheetCell::empty(), SpreadsheetCell::number(std::numeric_limits<double>::quiet_NaN()),
-                              SpreadsheetCell::number(-INFINITY), SpreadsheetCell::dateTime(utc(2026, 1, 1, 13)) },
-                            {},
-                            { SpreadsheetCell::empty(), SpreadsheetCell::text("x") } });
+    Spreadsheet s =
+        sheet({"", "b"}, {{SpreadsheetCell::text("t&t"), SpreadsheetCell::text(""), SpreadsheetCell::wrapped("w"),
+                           SpreadsheetCell::wrapped(""), SpreadsheetCell::heading(""), SpreadsheetCell::number(2.5),
+                           SpreadsheetCell::empty(), SpreadsheetCell::number(std::numeric_limits<double>::quiet_NaN()),
+                           SpreadsheetCell::number(-INFINITY), SpreadsheetCell::dateTime(utc(2026, 1, 1, 13))},
+                          {},
+                          {SpreadsheetCell::empty(), SpreadsheetCell::text("x")}});
     s.autoFilter = true;
     EXPECT_EQ(dataSection(s),
               "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\"></t></is></c>"
@@ -182,41 +193,46 @@ TEST(XLSXWriter, CellsOfEveryKind)
 
 TEST(XLSXWriter, DataValidations)
 {
-    Spreadsheet s = sheet({ "a", "b", "c" });
+    Spreadsheet s = sheet({"a", "b", "c"});
     s.validationRows = 1000;
     s.validations = {
-        { 1, CellValidation::Kind::list({ "Low", "R&D" }), true, "", "", "Bad", "Pick one" },
-        { 2, CellValidation::Kind::listFromRange("Lists!$A$2:$A$4"), false, "Column", "Pick", "", "" },
-        { 0, CellValidation::Kind::hintOnly(), true, "Title", "Say \"what\"", "ignored", "ignored" },
+        {1, CellValidation::Kind::list({"Low", "R&D"}), true, "", "", "Bad", "Pick one"},
+        {2, CellValidation::Kind::listFromRange("Lists!$A$2:$A$4"), false, "Column", "Pick", "", ""},
+        {0, CellValidation::Kind::hintOnly(), true, "Title", "Say \"what\"", "ignored", "ignored"},
     };
-    EXPECT_EQ(XLSXWriter::dataValidations(s),
-              "<dataValidations count=\"3\">"
-              "<dataValidation type=\"list\" errorTitle=\"Bad\" error=\"Pick one\" allowBlank=\"1\" showInputMessage=\"1\" "
-              "showErrorMessage=\"1\" sqref=\"B2:B1001\"><formula1>\"Low,R&amp;D\"</formula1></dataValidation>"
-              "<dataValidation type=\"list\" errorStyle=\"warning\" allowBlank=\"1\" showInputMessage=\"1\" showErrorMessage=\"1\" "
-              "sqref=\"C2:C1001\" promptTitle=\"Column\" prompt=\"Pick\"><formula1>Lists!$A$2:$A$4</formula1></dataValidation>"
-              "<dataValidation allowBlank=\"1\" showInputMessage=\"1\" sqref=\"A2:A1001\" promptTitle=\"Title\" "
-              "prompt=\"Say &quot;what&quot;\"/>"
-              "</dataValidations>");
+    EXPECT_EQ(
+        XLSXWriter::dataValidations(s),
+        "<dataValidations count=\"3\">"
+        "<dataValidation type=\"list\" errorTitle=\"Bad\" error=\"Pick one\" allowBlank=\"1\" showInputMessage=\"1\" "
+        "showErrorMessage=\"1\" sqref=\"B2:B1001\"><formula1>\"Low,R&amp;D\"</formula1></dataValidation>"
+        "<dataValidation type=\"list\" errorStyle=\"warning\" allowBlank=\"1\" showInputMessage=\"1\" "
+        "showErrorMessage=\"1\" "
+        "sqref=\"C2:C1001\" promptTitle=\"Column\" "
+        "prompt=\"Pick\"><formula1>Lists!$A$2:$A$4</formula1></dataValidation>"
+        "<dataValidation allowBlank=\"1\" showInputMessage=\"1\" sqref=\"A2:A1001\" promptTitle=\"Title\" "
+        "prompt=\"Say &quot;what&quot;\"/>"
+        "</dataValidations>");
 
     // The range never shrinks below row 2; titles are cut to 32 characters and
     // messages to 255 before escaping, so an escaped attribute may be longer.
     s.validationRows = 0;
-    s.validations = { { 3, CellValidation::Kind::hintOnly(), true, QString(31, u't') + "&tail", QString(300, u'p'), "", "" } };
-    EXPECT_EQ(XLSXWriter::dataValidations(s),
-              "<dataValidations count=\"1\"><dataValidation allowBlank=\"1\" showInputMessage=\"1\" sqref=\"D2:D2\" promptTitle=\""
-                  + QString(31, u't') + "&amp;\" prompt=\"" + QString(255, u'p') + "\"/></dataValidations>");
+    s.validations = {
+        {3, CellValidation::Kind::hintOnly(), true, QString(31, u't') + "&tail", QString(300, u'p'), "", ""}};
+    EXPECT_EQ(XLSXWriter::dataValidations(s), "<dataValidations count=\"1\"><dataValidation allowBlank=\"1\" "
+                                              "showInputMessage=\"1\" sqref=\"D2:D2\" promptTitle=\""
+                                                  + QString(31, u't') + "&amp;\" prompt=\"" + QString(255, u'p')
+                                                  + "\"/></dataValidations>");
     s.validations.clear();
     EXPECT_EQ(XLSXWriter::dataValidations(s), "");
 }
 
 TEST(XLSXWriter, PackageHoldsThePartsInOrder)
 {
-    Spreadsheet first = sheet({ "a" });
+    Spreadsheet first = sheet({"a"});
     first.sheetName = "A & B";
-    Spreadsheet second = sheet({ "b" });
+    Spreadsheet second = sheet({"b"});
     second.sheetName = "Lists";
-    const QByteArray workbook = XLSXWriter::data({ first, second }, QTimeZone(0));
+    const QByteArray workbook = XLSXWriter::data({first, second}, QTimeZone(0));
     const auto entries = ZipReader::entries(workbook);
     EXPECT_EQ(entries.size(), 7);
 
@@ -229,16 +245,22 @@ TEST(XLSXWriter, PackageHoldsThePartsInOrder)
         names.append(QString::fromUtf8(workbook.mid(at + 30, nameLength)));
         at += 30 + nameLength + size;
     }
-    EXPECT_EQ(names, QStringList({ "[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                                   "xl/styles.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml" }));
-    EXPECT_TRUE(entries.constFind("xl/workbook.xml")->load().contains(
-        "<sheets><sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Lists\" sheetId=\"2\" r:id=\"rId2\"/></sheets>"));
-    EXPECT_TRUE(entries.constFind("xl/_rels/workbook.xml.rels")->load().contains(
-        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"));
-    EXPECT_EQ(workbook, XLSXWriter::data({ first, second }, QTimeZone(0)));
+    EXPECT_EQ(names, QStringList({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                  "xl/styles.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}));
+    EXPECT_TRUE(entries.constFind("xl/workbook.xml")
+                    ->load()
+                    .contains("<sheets><sheet name=\"A &amp; B\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Lists\" "
+                              "sheetId=\"2\" r:id=\"rId2\"/></sheets>"));
+    EXPECT_TRUE(entries.constFind("xl/_rels/workbook.xml.rels")
+                    ->load()
+                    .contains("<Relationship Id=\"rId3\" "
+                              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                              "Target=\"styles.xml\"/>"));
+    EXPECT_EQ(workbook, XLSXWriter::data({first, second}, QTimeZone(0)));
 
     // No sheets still gives a workbook that opens: one empty sheet.
     const auto lone = ZipReader::entries(XLSXWriter::data(QList<Spreadsheet>(), QTimeZone(0)));
     EXPECT_TRUE(lone.contains("xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(lone.constFind("xl/workbook.xml")->load().contains("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"));
+    EXPECT_TRUE(
+        lone.constFind("xl/workbook.xml")->load().contains("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"));
 }

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "Formats/ZipArchive.h"
+
 #include "Formats/ZipReader.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,12 +26,12 @@ TEST(ZipArchive, Crc32MatchesTheStandardCheckValues)
         QByteArray data;
         quint32 crc;
     } cases[] = {
-        { "", 0 },
-        { "abc", 0x352441C2 },
-        { "123456789", 0xCBF43926 },
-        { "The quick brown fox jumps over the lazy dog", 0x414FA339 },
-        { QByteArray(1, '\0'), 0xD202EF8D },
-        { QByteArray(4, char(0xFF)), 0xFFFFFFFF },
+        {"", 0},
+        {"abc", 0x352441C2},
+        {"123456789", 0xCBF43926},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339},
+        {QByteArray(1, '\0'), 0xD202EF8D},
+        {QByteArray(4, char(0xFF)), 0xFFFFFFFF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZipArchive::crc32(c.data), c.crc) << c.data.toHex().constData();
@@ -44,28 +45,58 @@ TEST(ZipArchive, EmptyListIsTheBareEndRecord)
 
 TEST(ZipArchive, OneEntryLaysOutHeadersDirectoryAndEndRecord)
 {
-    const QByteArray archive = ZipArchive::stored({ { "a.txt", "abc" } });
+    const QByteArray archive = ZipArchive::stored({{"a.txt", "abc"}});
     ASSERT_EQ(archive.size(), 111);
 
-    const QByteArray local = QByteArray::fromHex("504B0304" "1400" "0008" "0000" "0000" "215C" "C2412435"
-                                                 "03000000" "03000000" "0500" "0000")
-        + "a.txt" + "abc";
+    const QByteArray local = QByteArray::fromHex("504B0304"
+                                                 "1400"
+                                                 "0008"
+                                                 "0000"
+                                                 "0000"
+                                                 "215C"
+                                                 "C2412435"
+                                                 "03000000"
+                                                 "03000000"
+                                                 "0500"
+                                                 "0000")
+                             + "a.txt" + "abc";
     EXPECT_EQ(archive.left(38), local);
 
-    const QByteArray central = QByteArray::fromHex("504B0102" "1400" "1400" "0008" "0000" "0000" "215C" "C2412435"
-                                                   "03000000" "03000000" "0500" "0000" "0000" "0000" "0000"
-                                                   "00000000" "00000000")
-        + "a.txt";
+    const QByteArray central = QByteArray::fromHex("504B0102"
+                                                   "1400"
+                                                   "1400"
+                                                   "0008"
+                                                   "0000"
+                                                   "0000"
+                                                   "215C"
+                                                   "C2412435"
+                                                   "03000000"
+                                                   "03000000"
+                                                   "0500"
+                                                   "0000"
+                                                   "0000"
+                                                   "0000"
+                                                   "0000"
+                                                   "00000000"
+                                                   "00000000")
+                               + "a.txt";
     EXPECT_EQ(archive.mid(38, 51), central);
 
-    const QByteArray end = QByteArray::fromHex("504B0506" "0000" "0000" "0100" "0100" "33000000" "26000000" "0000");
+    const QByteArray end = QByteArray::fromHex("504B0506"
+                                               "0000"
+                                               "0000"
+                                               "0100"
+                                               "0100"
+                                               "33000000"
+                                               "26000000"
+                                               "0000");
     EXPECT_EQ(archive.mid(89), end);
 }
 
 TEST(ZipArchive, EmptyDataAndNonAsciiNames)
 {
     const QString name = QStringLiteral("Entwürfe/Übersicht é.txt");
-    const QByteArray archive = ZipArchive::stored({ { name, {} } });
+    const QByteArray archive = ZipArchive::stored({{name, {}}});
     const QByteArray utf8 = name.toUtf8();
     EXPECT_EQ(le16(archive, 6) & 0x0800, 0x0800);
     EXPECT_EQ(le32(archive, 14), 0u); // CRC
@@ -78,10 +109,10 @@ TEST(ZipArchive, EmptyDataAndNonAsciiNames)
 
 TEST(ZipArchive, KeepsOrderIsRepeatableAndReadsBack)
 {
-    const QList<ZipArchive::Entry> entries {
-        { "z/last.bin", QByteArray(1000, 'z') },
-        { "a/first.txt", "first" },
-        { "m.txt", "" },
+    const QList<ZipArchive::Entry> entries{
+        {"z/last.bin", QByteArray(1000, 'z')},
+        {"a/first.txt", "first"},
+        {"m.txt", ""},
     };
     const QByteArray archive = ZipArchive::stored(entries);
     EXPECT_EQ(archive, ZipArchive::stored(entries));
@@ -103,8 +134,8 @@ TEST(ZipArchive, KeepsOrderIsRepeatableAndReadsBack)
 
 TEST(ZipArchive, RefusesWhatTheFormatCannotHold)
 {
-    EXPECT_THROW(ZipArchive::stored({ { QString(65536, u'n'), "x" } }), ZipArchive::TooLarge);
-    EXPECT_NO_THROW(ZipArchive::stored({ { QString(65535, u'n'), "x" } }));
-    EXPECT_THROW(ZipArchive::stored(QList<ZipArchive::Entry>(65536, { "e", {} })), ZipArchive::TooLarge);
-    EXPECT_EQ(le16(ZipArchive::stored(QList<ZipArchive::Entry>(65535, { "e", {} })).right(22), 10), 65535);
+    EXPECT_THROW(ZipArchive::stored({{QString(65536, u'n'), "x"}}), ZipArchive::TooLarge);
+    EXPECT_NO_THROW(ZipArchive::stored({{QString(65535, u'n'), "x"}}));
+    EXPECT_THROW(ZipArchive::stored(QList<ZipArchive::Entry>(65536, {"e", {}})), ZipArchive::TooLarge);
+    EXPECT_EQ(le16(ZipArchive::stored(QList<ZipArchive::Entry>(65535, {"e", {}})).right(22), 10), 65535);
 }

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "Model/CivilDateConversions.h"
 
 #include <QLocale>
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(CivilDateConversions, UtcDayRoundsDownEvenBefore1970)
 {
@@ -56,12 +55,9 @@ TEST(CivilDateConversions, DisplayTextsAreUnpaddedEnglishWhateverTheLocale)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const std::tuple<CivilDate, const char*, const char*> cases[] = {
-        {{2026, 10, 5}, "5 Oct", "5 Oct 2026"},
-        {{2026, 12, 1}, "1 Dec", "1 Dec 2026"},
-        {{2027, 1, 9}, "9 Jan", "9 Jan 2027"},
-        {{999, 5, 17}, "17 May", "17 May 999"},
-        {{12026, 3, 31}, "31 Mar", "31 Mar 12026"},
-        {{2026, 13, 5}, "5 13", "5 13 2026"},
+        {{2026, 10, 5}, "5 Oct", "5 Oct 2026"},     {{2026, 12, 1}, "1 Dec", "1 Dec 2026"},
+        {{2027, 1, 9}, "9 Jan", "9 Jan 2027"},      {{999, 5, 17}, "17 May", "17 May 999"},
+        {{12026, 3, 31}, "31 Mar", "31 Mar 12026"}, {{2026, 13, 5}, "5 13", "5 13 2026"},
     };
     for (const auto& [date, shortText, longText] : cases) {
         EXPECT_EQ(displayShort(date), QString::fromUtf8(shortText));

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <QLocale>
 
 #include <clocale>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string_view>
 
 // The far-away run exists to catch a number written through the locale; it

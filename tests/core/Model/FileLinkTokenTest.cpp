@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "Model/FileLinkToken.h"
+
 #include "Model/Models.h"
 
 #include <QDir>
@@ -8,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "Model/FlowRules.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,8 +27,7 @@ const FlowCase kFlowTable[] = {
     {"finished into in progress", {kStart, kDone}, ColumnType::inProgress, {kStart, std::nullopt}},
     {"finished into done", {kStart, kDone}, ColumnType::done, {kStart, kDone}},
     {"completion without start into backlog", {std::nullopt, kDone}, ColumnType::backlog, {}},
-    {"completion without start into in progress", {std::nullopt, kDone}, ColumnType::inProgress,
-     {kNow, std::nullopt}},
+    {"completion without start into in progress", {std::nullopt, kDone}, ColumnType::inProgress, {kNow, std::nullopt}},
     {"completion without start into done", {std::nullopt, kDone}, ColumnType::done, {std::nullopt, kDone}},
 };
 

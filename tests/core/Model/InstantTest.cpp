@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "Model/Instant.h"
+
+#include <gtest/gtest.h>
 
 TEST(Instant, RoundTripsThroughDateTimeAtMillisecondPrecision)
 {

@@ -1,14 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QDate>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTime>
-
-#include <functional>
-
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "DevPack/DevTicketBrief.h"
@@ -16,6 +5,16 @@
 #include "Formats/TicketCSV.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <functional>
+#include <gtest/gtest.h>
 
 // A ticket's history and comments are read from the store when something first
 // needs them, not when it is opened. Whoever reads them first, and whatever

@@ -1,22 +1,21 @@
-#include <gtest/gtest.h>
-
 #include "Model/ModelContext.h"
+
 #include "Model/ModelSchema.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
+#include <QThread>
 
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 // Three small classes of our own exercise the layer apart from the domain model:
@@ -104,14 +103,8 @@ private:
     ToMany<Book> m_books;
 };
 
-void Book::setShelf(Shelf* v)
-{
-    link<Book>(m_shelf, v, &Shelf::m_books);
-}
-void Book::setAuthor(Author* v)
-{
-    link<Book>(m_author, v, &Author::m_books);
-}
+void Book::setShelf(Shelf* v) { link<Book>(m_shelf, v, &Shelf::m_books); }
+void Book::setAuthor(Author* v) { link<Book>(m_author, v, &Author::m_books); }
 
 struct ModelAccess {
     static EntityType book()
@@ -196,7 +189,8 @@ qint64 sqlCount(const QString& path, const char* sql)
 struct ChangeLog {
     explicit ChangeLog(ModelContext& context)
     {
-        QObject::connect(&context, &ModelContext::changed, &receiver, [this](const ModelChange& c) { changes.push_back(c); });
+        QObject::connect(&context, &ModelContext::changed, &receiver,
+                         [this](const ModelChange& c) { changes.push_back(c); });
     }
     qsizetype count() const { return static_cast<qsizetype>(changes.size()); }
     // Runs the event loop until another notification arrives or the time is up.
@@ -434,18 +428,41 @@ TEST_F(ModelContextTest, ChangesToAnySetOfColumnsReachTheFileAndLeaveTheOthersAl
     const std::vector<Edit> edits = {
         {"nothing", [](Book&, Shelf&, Author&) {}},
         {"title", [](Book& b, Shelf&, Author&) { b.setTitle(QStringLiteral("retitled")); }},
-        {"pages and price", [](Book& b, Shelf&, Author&) { b.setPages(999); b.setPrice(std::nullopt); }},
+        {"pages and price",
+         [](Book& b, Shelf&, Author&) {
+             b.setPages(999);
+             b.setPrice(std::nullopt);
+         }},
         {"shelf only", [](Book& b, Shelf& s, Author&) { b.setShelf(&s); }},
         {"author and finished",
-         [](Book& b, Shelf&, Author& a) { b.setAuthor(&a); b.setFinished(Instant(1'800'000'000.5)); }},
+         [](Book& b, Shelf&, Author& a) {
+             b.setAuthor(&a);
+             b.setFinished(Instant(1'800'000'000.5));
+         }},
         {"cover to empty, subtitle away",
-         [](Book& b, Shelf&, Author&) { b.setCover(QByteArray()); b.setSubtitle(std::nullopt); }},
+         [](Book& b, Shelf&, Author&) {
+             b.setCover(QByteArray());
+             b.setSubtitle(std::nullopt);
+         }},
         {"changed and changed back",
-         [](Book& b, Shelf&, Author&) { const QString t = b.title(); b.setTitle(QStringLiteral("x")); b.setTitle(t); }},
-        {"everything", [](Book& b, Shelf& s, Author& a) {
-             b.setTitle(QStringLiteral("all")); b.setPages(1); b.setPrice(0.25); b.setRead(true);
-             b.setPublished(Instant(5)); b.setFinished(std::nullopt); b.setCover(QByteArray("\x7f", 1));
-             b.setTwin(std::nullopt); b.setSubtitle(QStringLiteral("sub")); b.setShelf(&s); b.setAuthor(&a);
+         [](Book& b, Shelf&, Author&) {
+             const QString t = b.title();
+             b.setTitle(QStringLiteral("x"));
+             b.setTitle(t);
+         }},
+        {"everything",
+         [](Book& b, Shelf& s, Author& a) {
+             b.setTitle(QStringLiteral("all"));
+             b.setPages(1);
+             b.setPrice(0.25);
+             b.setRead(true);
+             b.setPublished(Instant(5));
+             b.setFinished(std::nullopt);
+             b.setCover(QByteArray("\x7f", 1));
+             b.setTwin(std::nullopt);
+             b.setSubtitle(QStringLiteral("sub"));
+             b.setShelf(&s);
+             b.setAuthor(&a);
          }},
     };
     struct Expected {
@@ -460,14 +477,22 @@ TEST_F(ModelContextTest, ChangesToAnySetOfColumnsReachTheFileAndLeaveTheOthersAl
         QUuid shelf, author;
     };
     const auto capture = [](const Book& b) {
-        return Expected{b.title(), b.subtitle().value_or(QStringLiteral("<none>")), b.pages(), b.price(), b.read(),
-                        b.published(), b.finished(), b.cover(), b.twin(),
-                        b.shelf() ? b.shelf()->id() : QUuid(), b.author() ? b.author()->id() : QUuid()};
+        return Expected{b.title(),
+                        b.subtitle().value_or(QStringLiteral("<none>")),
+                        b.pages(),
+                        b.price(),
+                        b.read(),
+                        b.published(),
+                        b.finished(),
+                        b.cover(),
+                        b.twin(),
+                        b.shelf() ? b.shelf()->id() : QUuid(),
+                        b.author() ? b.author()->id() : QUuid()};
     };
     const auto same = [](const Expected& a, const Expected& b) {
-        return a.title == b.title && a.subtitle == b.subtitle && a.pages == b.pages && a.price == b.price &&
-               a.read == b.read && a.published == b.published && a.finished == b.finished && a.cover == b.cover &&
-               a.twin == b.twin && a.shelf == b.shelf && a.author == b.author;
+        return a.title == b.title && a.subtitle == b.subtitle && a.pages == b.pages && a.price == b.price
+               && a.read == b.read && a.published == b.published && a.finished == b.finished && a.cover == b.cover
+               && a.twin == b.twin && a.shelf == b.shelf && a.author == b.author;
     };
 
     std::vector<QUuid> ids;
@@ -482,7 +507,8 @@ TEST_F(ModelContextTest, ChangesToAnySetOfColumnsReachTheFileAndLeaveTheOthersAl
         Author* cy = context->insert(std::make_unique<Author>(QStringLiteral("Cy")));
         std::vector<Book*> books;
         for (std::size_t i = 0; i < edits.size(); ++i) {
-            Book* book = context->insert(std::make_unique<Book>(QStringLiteral("book %1").arg(i), static_cast<qint64>(100 + i)));
+            Book* book =
+                context->insert(std::make_unique<Book>(QStringLiteral("book %1").arg(i), static_cast<qint64>(100 + i)));
             book->setPrice(9.5);
             book->setPublished(Instant(1'700'000'000));
             book->setFinished(Instant(1'700'086'400));
@@ -741,20 +767,24 @@ TEST_F(ModelContextTest, ARefusedFileStaysByteForByteAsItWas)
         StoreError::Kind refusal;
     };
     const Case cases[] = {
-        {"another program's database", [](const QString& file) {
-             runForeign(file, "CREATE TABLE notes(x); INSERT INTO notes VALUES('kept');");
-         }, StoreError::Kind::notADatabase},
-        {"another program's database with its log not yet merged", [](const QString& file) {
+        {"another program's database",
+         [](const QString& file) { runForeign(file, "CREATE TABLE notes(x); INSERT INTO notes VALUES('kept');"); },
+         StoreError::Kind::notADatabase},
+        {"another program's database with its log not yet merged",
+         [](const QString& file) {
              runForeign(file, "PRAGMA journal_mode=WAL; CREATE TABLE notes(x); INSERT INTO notes VALUES('kept');",
                         true);
-         }, StoreError::Kind::notADatabase},
-        {"an empty database another program has marked", [](const QString& file) {
-             runForeign(file, "PRAGMA application_id=1234; PRAGMA user_version=7;");
-         }, StoreError::Kind::notADatabase},
-        {"our store at another schema version", [](const QString& file) {
+         },
+         StoreError::Kind::notADatabase},
+        {"an empty database another program has marked",
+         [](const QString& file) { runForeign(file, "PRAGMA application_id=1234; PRAGMA user_version=7;"); },
+         StoreError::Kind::notADatabase},
+        {"our store at another schema version",
+         [](const QString& file) {
              openLibrary(file).reset();
              runForeign(file, "UPDATE \"Metadata\" SET \"value\"='2.0.0' WHERE \"key\"='schemaVersion'");
-         }, StoreError::Kind::otherVersion},
+         },
+         StoreError::Kind::otherVersion},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

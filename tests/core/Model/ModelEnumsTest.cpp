@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "Model/ColumnType.h"
 #include "Model/ModelEnums.h"
 
+#include "Model/ColumnType.h"
+
+#include <gtest/gtest.h>
 #include <limits>
 
 TEST(ColumnType, StoredTextsRoundTripInTheirOrder)
@@ -23,9 +23,12 @@ TEST(ColumnType, ExactConversionRefusesAnyOtherText)
 TEST(ColumnType, StoredTextReadsAsBacklogUnlessExactlyInProgressOrDone)
 {
     const std::pair<const char*, ColumnType> cases[] = {
-        {"in_progress", ColumnType::inProgress}, {"done", ColumnType::done},
-        {"backlog", ColumnType::backlog},        {"Done", ColumnType::backlog},
-        {"In_Progress", ColumnType::backlog},    {"finished", ColumnType::backlog},
+        {"in_progress", ColumnType::inProgress},
+        {"done", ColumnType::done},
+        {"backlog", ColumnType::backlog},
+        {"Done", ColumnType::backlog},
+        {"In_Progress", ColumnType::backlog},
+        {"finished", ColumnType::backlog},
         {"", ColumnType::backlog},
     };
     for (const auto& [stored, type] : cases)

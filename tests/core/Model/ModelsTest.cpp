@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include "Model/Models.h"
+
 #include "Model/LiveQuery.h"
 #include "Model/Persistence.h"
 
@@ -8,11 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
-
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,9 +151,9 @@ protected:
 TEST(Schema, ListsTheFourteenClassesInOrderWithTheirDeclaredProperties)
 {
     const std::vector<std::pair<QString, int>> expected = {
-        {"Project", 20},       {"BoardColumn", 7},    {"Epic", 11},           {"Person", 6},         {"Ticket", 25},
-        {"TicketEvent", 7},    {"TicketComment", 4},  {"ChecklistItem", 5},   {"TicketLink", 5},     {"TicketFileLink", 6},
-        {"ForecastRecord", 16}, {"Iteration", 12},    {"EpicDependency", 4},  {"Milestone", 7},
+        {"Project", 20},        {"BoardColumn", 7},   {"Epic", 11},          {"Person", 6},     {"Ticket", 25},
+        {"TicketEvent", 7},     {"TicketComment", 4}, {"ChecklistItem", 5},  {"TicketLink", 5}, {"TicketFileLink", 6},
+        {"ForecastRecord", 16}, {"Iteration", 12},    {"EpicDependency", 4}, {"Milestone", 7},
     };
     const Schema schema = Persistence::schema();
     EXPECT_EQ(schema.version.text(), QStringLiteral("1.0.0"));
@@ -181,14 +179,15 @@ TEST(Schema, ListsTheFourteenClassesInOrderWithTheirDeclaredProperties)
         return list;
     };
     EXPECT_EQ(names(schema.entities[4]),
-              QStringList({"id", "number", "title", "details", "priorityRaw", "position", "createdAt", "startedAt",
-                           "completedAt", "archivedAt", "dueDate", "tags", "blocked", "thisWeek", "project", "column",
-                           "epic", "assignee", "iteration", "events", "comments", "checklist", "fileLinks",
-                           "outgoingLinks", "incomingLinks"}));
+              QStringList({"id",       "number",    "title",     "details",       "priorityRaw",
+                           "position", "createdAt", "startedAt", "completedAt",   "archivedAt",
+                           "dueDate",  "tags",      "blocked",   "thisWeek",      "project",
+                           "column",   "epic",      "assignee",  "iteration",     "events",
+                           "comments", "checklist", "fileLinks", "outgoingLinks", "incomingLinks"}));
     EXPECT_EQ(names(schema.entities[10]),
               QStringList({"id", "runAt", "kindRaw", "asOfDay", "backlog", "targetDay", "whatIfPercent", "samples",
-                           "provenance", "resultDays", "resultCounts", "inconclusive", "commitmentDay",
-                           "confidencePct", "note", "project"}));
+                           "provenance", "resultDays", "resultCounts", "inconclusive", "commitmentDay", "confidencePct",
+                           "note", "project"}));
     const Schema again = Persistence::schema();
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(names(again.entities[i]), names(schema.entities[i]));
@@ -215,8 +214,8 @@ TEST_F(ModelsTest, EveryClassRoundTripsThroughAReopenedStore)
     EXPECT_EQ(project->fillerCounts(), (QList<qint64>{4, 5, 6}));
     EXPECT_EQ(project->fillerTier(), ProvenanceTier::userEstimated);
     EXPECT_EQ(project->fillerLambda(), 4.5);
-    EXPECT_EQ(project->clientName() + project->clientCompany() + project->clientEmail() + project->internalName() +
-                  project->internalEmail(),
+    EXPECT_EQ(project->clientName() + project->clientCompany() + project->clientEmail() + project->internalName()
+                  + project->internalEmail(),
               QStringLiteral("AdaAcmeada@acme.testBobo@us.test"));
     EXPECT_EQ(project->columns().size(), 2);
     EXPECT_EQ(project->epics().size(), 2);
@@ -337,8 +336,8 @@ TEST_F(ModelsTest, DeletingAProjectLeavesNothingOfItButItsPeople)
     for (const auto& [name, count] : counts) {
         SCOPED_TRACE(name.toStdString());
         // The kept fixture has one of everything but two columns, epics and tickets.
-        const bool twoOfThem = name == QStringLiteral("BoardColumn") || name == QStringLiteral("Epic") ||
-                               name == QStringLiteral("Ticket") || name == QStringLiteral("Person");
+        const bool twoOfThem = name == QStringLiteral("BoardColumn") || name == QStringLiteral("Epic")
+                               || name == QStringLiteral("Ticket") || name == QStringLiteral("Person");
         EXPECT_EQ(count, twoOfThem ? 2 : 1);
     }
     auto container = open();
@@ -386,8 +385,7 @@ TEST_F(ModelsTest, DeletingATicketTakesItsLinksInBothDirections)
     EXPECT_TRUE(f.ticket->outgoingLinks().isEmpty());
     EXPECT_EQ(c.count<TicketLink>(), 0);
     c.remove(f.ticket);
-    EXPECT_EQ(c.count<TicketEvent>() + c.count<TicketComment>() + c.count<ChecklistItem>() +
-                  c.count<TicketFileLink>(),
+    EXPECT_EQ(c.count<TicketEvent>() + c.count<TicketComment>() + c.count<ChecklistItem>() + c.count<TicketFileLink>(),
               0);
     EXPECT_TRUE(f.person->tickets().isEmpty());
     EXPECT_TRUE(f.epic->tickets().isEmpty());
@@ -573,7 +571,7 @@ TEST(BoardColumn, ActiveTicketsFollowPositionsDenseOrNot)
         const char* what;
         std::vector<qint64> positions; // in creation order
         std::vector<bool> archived;
-        std::vector<int> expected;     // indexes into the creation order
+        std::vector<int> expected; // indexes into the creation order
     };
     const std::vector<Case> cases = {
         {"dense, shuffled", {2, 0, 3, 1}, {false, false, false, false}, {1, 3, 0, 2}},
@@ -622,7 +620,9 @@ TEST(Persistence, AnInMemoryContainerStartsEmptyAndWritesNoFile)
     // Other tests in the same process may have made the data folder (the file-link
     // key lives there), so compare what it holds before and after.
     const QString dataFolder = QFileInfo(Persistence::defaultStorePath()).absolutePath();
-    const auto contents = [&] { return QDir(dataFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    const auto contents = [&] {
+        return QDir(dataFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
     const QStringList before = contents();
 
     auto container = Persistence::makeContainer(true);
@@ -655,13 +655,15 @@ TEST(Persistence, AnOpenFolderOfTheUsersStaysAsItIsWhileTheStoreFolderClosesUp)
     const QString folder = data + QStringLiteral("/Vendrimo");
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-        | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther; // 0755
+                      | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                      | QFile::ExeOther; // 0755
     ASSERT_TRUE(QFile::setPermissions(data, open));
     ASSERT_TRUE(QFile::setPermissions(folder, open));
 
     auto container = Persistence::openContainer(folder + QStringLiteral("/Vendrimo.store"));
     EXPECT_EQ(QFileInfo(data).permissions(), open);
-    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+    EXPECT_EQ(QFileInfo(folder).permissions()
+                  & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
               QFile::Permissions());
 }
 
@@ -671,8 +673,8 @@ TEST(Persistence, TheStoreFolderOnlyLosesPermissionsNeverGainsOne)
         mode_t before;
         mode_t after;
     };
-    for (const Case c : { Case { 0755, 0700 }, Case { 0750, 0700 }, Case { 0777, 0700 }, Case { 0711, 0700 },
-                          Case { 0700, 0700 }, Case { 0500, 0500 }, Case { 0555, 0500 }, Case { 0300, 0300 } }) {
+    for (const Case c : {Case{0755, 0700}, Case{0750, 0700}, Case{0777, 0700}, Case{0711, 0700}, Case{0700, 0700},
+                         Case{0500, 0500}, Case{0555, 0500}, Case{0300, 0300}}) {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("Vendrimo"));
         ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
@@ -699,10 +701,10 @@ TEST(Persistence, AStoreThatCannotBeWrittenIsNamedBeforeItOpens)
         QStringList refused;
         std::optional<QString> named;
     };
-    for (const Case& c : { Case { {}, std::nullopt }, Case { { folder }, folder }, Case { { store }, store },
-                           Case { { store + "-wal" }, store + "-wal" },
-                           // A journal file that does not exist is not in the way.
-                           Case { { store + "-shm" }, std::nullopt }, Case { { store, folder }, folder } }) {
+    for (const Case& c :
+         {Case{{}, std::nullopt}, Case{{folder}, folder}, Case{{store}, store}, Case{{store + "-wal"}, store + "-wal"},
+          // A journal file that does not exist is not in the way.
+          Case{{store + "-shm"}, std::nullopt}, Case{{store, folder}, folder}}) {
         const auto canWrite = [&](const QString& path) { return !c.refused.contains(path); };
         EXPECT_EQ(Persistence::unwritablePath(store, canWrite), c.named) << c.refused.join(u',').toStdString();
     }

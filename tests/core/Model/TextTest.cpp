@@ -1,16 +1,15 @@
-#include <gtest/gtest.h>
-
 #include "Model/Text.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString eAcuteComposed = QStringLiteral("\u00E9");
 const QString eAcuteDecomposed = QStringLiteral("e\u0301");
-const QString thumbsUpDark = QStringLiteral("\U0001F44D\U0001F3FF");     // emoji + skin tone
+const QString thumbsUpDark = QStringLiteral("\U0001F44D\U0001F3FF");                 // emoji + skin tone
 const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // ZWJ sequence
 const QString flagFR = QStringLiteral("\U0001F1EB\U0001F1F7");
 
@@ -80,7 +79,7 @@ TEST(Text, EqualityIgnoringCaseTreatsCanonicalEquivalentsAsEqual)
         {QStringLiteral("Review"), QStringLiteral("review"), true},
         {QStringLiteral("Caf") + eAcuteComposed, QStringLiteral("CAF") + QStringLiteral("E\u0301"), true},
         {QStringLiteral("Jose"), QStringLiteral("Jos") + eAcuteComposed, false}, // accents count
-        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), false},             // lower case, not folding
+        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), false},            // lower case, not folding
         {QStringLiteral("Straße"), QStringLiteral("straße"), true},
         {QStringLiteral("\u212B"), QStringLiteral("\u00E5"), true}, // Angstrom sign ≡ å
         {thumbsUpDark, thumbsUpDark, true},
@@ -113,7 +112,8 @@ TEST(Text, ScalarOrderIsCaseSensitiveCanonicalAndByCodePoint)
         {QStringLiteral("ez"), eAcuteDecomposed}, // é (U+00E9) once composed
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(Text::scalarLess(c.smaller, c.larger)) << c.smaller.toStdString() << " < " << c.larger.toStdString();
+        EXPECT_TRUE(Text::scalarLess(c.smaller, c.larger))
+            << c.smaller.toStdString() << " < " << c.larger.toStdString();
         EXPECT_FALSE(Text::scalarLess(c.larger, c.smaller)) << c.larger.toStdString();
     }
     EXPECT_EQ(Text::scalarCompare(eAcuteComposed, eAcuteDecomposed), std::strong_ordering::equal);
@@ -128,7 +128,8 @@ TEST(Text, LocalizedOrdersIgnoreCaseAndTheStandardOrderReadsNumbers)
         std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
             return Text::localizedStandardCompare(a, b, locale) < 0;
         });
-        EXPECT_EQ(names, (QStringList{QString(), "Alpha", "beta", eAcuteComposed + "clair", "Item 2", "item 10", "Zulu"}))
+        EXPECT_EQ(names,
+                  (QStringList{QString(), "Alpha", "beta", eAcuteComposed + "clair", "Item 2", "item 10", "Zulu"}))
             << locale.name().toStdString();
         EXPECT_EQ(Text::localizedCompare(QStringLiteral("ALPHA"), QStringLiteral("alpha"), locale), 0);
         EXPECT_GT(Text::localizedCompare(QStringLiteral("item 2"), QStringLiteral("item 10"), locale), 0);
@@ -142,8 +143,8 @@ TEST(Text, LocalizedOrdersIgnoreCaseAndTheStandardOrderReadsNumbers)
 
 TEST(Text, StandardSortKeysOrderAsTheStandardComparison)
 {
-    const QStringList texts{"beta", "Alpha", "item 10", QString(), "Item 2", eAcuteComposed + "clair", "Zulu",
-                            "ALPHA", "item 02", "10", "9"};
+    const QStringList texts{"beta", "Alpha", "item 10", QString(), "Item 2", eAcuteComposed + "clair",
+                            "Zulu", "ALPHA", "item 02", "10",      "9"};
     for (const QString& a : texts) {
         for (const QString& b : texts) {
             const int byKey = Text::localizedStandardSortKey(a).compare(Text::localizedStandardSortKey(b));

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "Board/BoardError.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/PMError.h"
 
 #include <QSet>
 
+#include <gtest/gtest.h>
 
 TEST(BoardError, SentencesAsTheUserReadsThem)
 {
@@ -114,10 +113,8 @@ TEST(PMError, EqualityFollowsCaseAndCarriedName)
 TEST(ColumnTemplate, StandardBoardHasFiveColumnsWithLimitsOnlyOnTheWorkingOnes)
 {
     const QList<ColumnTemplate> expected = {
-        {"Backlog", ColumnType::backlog, std::nullopt},
-        {"To Do", ColumnType::backlog, std::nullopt},
-        {"In Progress", ColumnType::inProgress, 5},
-        {"Review", ColumnType::inProgress, 3},
+        {"Backlog", ColumnType::backlog, std::nullopt}, {"To Do", ColumnType::backlog, std::nullopt},
+        {"In Progress", ColumnType::inProgress, 5},     {"Review", ColumnType::inProgress, 3},
         {"Done", ColumnType::done, std::nullopt},
     };
     EXPECT_EQ(ColumnTemplate::standard(), expected);

@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "Model/WalCheckpointer.h"
 
 #include <QElapsedTimer>
@@ -7,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sqlite3.h>
-
+#include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 

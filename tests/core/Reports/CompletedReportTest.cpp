@@ -29,8 +29,7 @@ protected:
 TEST_F(CompletedReportTest, NothingInThePeriodOrAnInvertedPeriodStillCarriesTheDays)
 {
     finishedTicket(at(2026, 3, 4));
-    for (const auto& [first, last] : {std::pair(CivilDate(2026, 4, 1), CivilDate(2026, 4, 30)),
-                                      std::pair(to, from)}) {
+    for (const auto& [first, last] : {std::pair(CivilDate(2026, 4, 1), CivilDate(2026, 4, 30)), std::pair(to, from)}) {
         const CompletedReport report = completedReport(*project, first, last, utc);
         EXPECT_TRUE(report.groups.empty());
         EXPECT_EQ(report.total, 0);
@@ -41,10 +40,10 @@ TEST_F(CompletedReportTest, NothingInThePeriodOrAnInvertedPeriodStillCarriesTheD
 
 TEST_F(CompletedReportTest, BothEndsIncludedInTheCalendarsTimeZone)
 {
-    finishedTicket(at(2026, 3, 2, 0, 0));      // WEB-1: first moment of `from`
-    finishedTicket(at(2026, 3, 8, 23, 30));    // WEB-2: late on `to`
-    finishedTicket(at(2026, 3, 9, 0, 10));     // WEB-3: the next day
-    finishedTicket(at(2026, 3, 1, 23, 30));    // WEB-4: the day before
+    finishedTicket(at(2026, 3, 2, 0, 0));              // WEB-1: first moment of `from`
+    finishedTicket(at(2026, 3, 8, 23, 30));            // WEB-2: late on `to`
+    finishedTicket(at(2026, 3, 9, 0, 10));             // WEB-3: the next day
+    finishedTicket(at(2026, 3, 1, 23, 30));            // WEB-4: the day before
     Ticket* archived = finishedTicket(at(2026, 3, 5)); // WEB-5: archived, still counted
     archived->setArchivedAt(at(2026, 3, 6));
     newTicket(done); // WEB-6: in Done but its finish was cleared

@@ -6,10 +6,7 @@ namespace {
 
 const CivilDate today(2026, 3, 10);
 
-std::optional<CivilDate> inDays(int64_t days)
-{
-    return today.addingDays(days);
-}
+std::optional<CivilDate> inDays(int64_t days) { return today.addingDays(days); }
 
 EpicProgress counts(qint64 total, qint64 done, qint64 blocked = 0)
 {
@@ -58,9 +55,11 @@ TEST(EpicStatusJudgement, FirstRuleThatAppliesWins)
 
 TEST(EpicStatusJudgement, RawValuesAndLabels)
 {
-    const std::pair<const char*, const char*> expected[] = {
-        {"complete", "Complete"}, {"late", "Late"}, {"atRisk", "At risk"}, {"onTrack", "On track"},
-        {"noDate", "No date"}};
+    const std::pair<const char*, const char*> expected[] = {{"complete", "Complete"},
+                                                            {"late", "Late"},
+                                                            {"atRisk", "At risk"},
+                                                            {"onTrack", "On track"},
+                                                            {"noDate", "No date"}};
     for (std::size_t i = 0; i < allEpicStatuses.size(); ++i) {
         EXPECT_EQ(rawValue(allEpicStatuses[i]), QLatin1String(expected[i].first));
         EXPECT_EQ(label(allEpicStatuses[i]), QLatin1String(expected[i].second));
@@ -72,10 +71,7 @@ TEST(EpicStatusJudgement, RawValuesAndLabels)
 
 class EpicStatusRows : public ReportTest {};
 
-TEST_F(EpicStatusRows, NoEpicsNoRows)
-{
-    EXPECT_TRUE(epicStatuses(*project, at(2026, 3, 10), utc).empty());
-}
+TEST_F(EpicStatusRows, NoEpicsNoRows) { EXPECT_TRUE(epicStatuses(*project, at(2026, 3, 10), utc).empty()); }
 
 TEST_F(EpicStatusRows, RowCarriesCountsDaysAndDerivedMembers)
 {

@@ -21,8 +21,8 @@ TEST(FlowHealthTrend, ComparesTheMeansWithStrictBounds)
         ThroughputTrend expected;
     };
     const Case cases[] = {
-        {0, 0, ThroughputTrend::level},    {0.25, 0, ThroughputTrend::up},   {6.0, 5.0, ThroughputTrend::level},
-        {6.25, 5.0, ThroughputTrend::up},  {4.0, 5.0, ThroughputTrend::level}, {3.75, 5.0, ThroughputTrend::down},
+        {0, 0, ThroughputTrend::level},   {0.25, 0, ThroughputTrend::up},     {6.0, 5.0, ThroughputTrend::level},
+        {6.25, 5.0, ThroughputTrend::up}, {4.0, 5.0, ThroughputTrend::level}, {3.75, 5.0, ThroughputTrend::down},
         {0, 0.25, ThroughputTrend::down},
     };
     for (const Case& c : cases)
@@ -65,8 +65,8 @@ TEST_F(FlowHealthTest, TrendSentencesFromTheLastEightWindows)
         const auto finish = [&](int window, int count) {
             const CivilDate day = asOf.addingDays(-7 * (12 - window) - 3);
             for (int i = 0; i < count; ++i) {
-                Ticket* t = ctx.insert(std::make_unique<Ticket>(
-                    i, QStringLiteral("t"), QString(), TicketPriority::medium, 0, at(2026, 1, 2)));
+                Ticket* t = ctx.insert(std::make_unique<Ticket>(i, QStringLiteral("t"), QString(),
+                                                                TicketPriority::medium, 0, at(2026, 1, 2)));
                 t->setProject(p);
                 t->setColumn(d);
                 t->setCompletedAt(utcMidnight(day));
@@ -106,11 +106,9 @@ TEST_F(FlowHealthTest, RealWeeksCountWindowsStartingAtOrAfterCreation)
         int64_t realWeeks;
     };
     const Case cases[] = {
-        {oldestWindowStart.addingSeconds(-1), 12},
-        {oldestWindowStart, 12},
+        {oldestWindowStart.addingSeconds(-1), 12}, {oldestWindowStart, 12},
         {oldestWindowStart.addingSeconds(1), 11}, // created during a window's first day
-        {utcMidnight(asOf.addingDays(-20)), 3},
-        {now, 0},
+        {utcMidnight(asOf.addingDays(-20)), 3},    {now, 0},
     };
     for (const Case& c : cases) {
         project->setCreatedAt(c.created);
@@ -159,11 +157,13 @@ TEST(FlowHealthNotes, SentencesAndTheirPluralRules)
     EXPECT_EQ(notesOf(health), (QStringList{"Half of the tickets finished in the last 12 weeks took 10.0 days or less "
                                             "from start to finish, and 85% took 10 days or less (7 tickets)."}));
     health.cycle = cycle(1, 3.5, 3.5);
-    EXPECT_EQ(notesOf(health)[0], QStringLiteral("Half of the tickets finished in the last 12 weeks took 3.5 days or "
-                                                 "less from start to finish, and 85% took 3.5 days or less (1 ticket)."));
+    EXPECT_EQ(notesOf(health)[0],
+              QStringLiteral("Half of the tickets finished in the last 12 weeks took 3.5 days or "
+                             "less from start to finish, and 85% took 3.5 days or less (1 ticket)."));
     health.cycle = cycle(3, 10.5, 12.5); // "%.0f" rounds halves to even, as printf does
-    EXPECT_EQ(notesOf(health)[0], QStringLiteral("Half of the tickets finished in the last 12 weeks took 10 days or "
-                                                 "less from start to finish, and 85% took 12 days or less (3 tickets)."));
+    EXPECT_EQ(notesOf(health)[0],
+              QStringLiteral("Half of the tickets finished in the last 12 weeks took 10 days or "
+                             "less from start to finish, and 85% took 12 days or less (3 tickets)."));
 
     struct Ageing {
         int64_t over, inProgress;

@@ -1,8 +1,8 @@
 #include "Reports/ForecastAccuracy.h"
 
-#include "ReportTestSupport.h"
-
 #include <random>
+
+#include "ReportTestSupport.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(ForecastAccuracyTest, VerdictLabels)
 TEST_F(ForecastAccuracyTest, WhenRecordsThatCannotBeJudgedAreSkipped)
 {
     createdAt(at(2026, 3, 1));
-    whenRecord(asOfText, 0);                                              // backlog 0
-    newRecord(QStringLiteral("when"), asOfText, whenDays.mid(0, 3));      // three days
+    whenRecord(asOfText, 0);                                                   // backlog 0
+    newRecord(QStringLiteral("when"), asOfText, whenDays.mid(0, 3));           // three days
     newRecord(QStringLiteral("when"), QStringLiteral("02/03/2026"), whenDays); // as-of unreadable
     newRecord(QStringLiteral("when"), asOfText, {"2026-03-10", "x", "2026-03-15", "2026-03-20", "2026-03-25"});
     whenRecord(QStringLiteral("2026-02-27")); // every ticket created after its as-of day: empty scope
@@ -78,12 +78,12 @@ TEST_F(ForecastAccuracyTest, WhenRecordsThatCannotBeJudgedAreSkipped)
 TEST_F(ForecastAccuracyTest, ScopeIsWhatStoodOpenAtTheEndOfTheAsOfDay)
 {
     ForecastRecord* record = whenRecord();
-    createdAt(at(2026, 3, 2, 23, 59, 59));           // created on the as-of day: in scope, open
-    finishedAt(at(2026, 3, 3), at(2026, 3, 1));       // finished exactly at E: in scope
-    finishedAt(at(2026, 3, 2, 23), at(2026, 3, 1));   // finished before E: out
-    createdAt(endOfAsOf);                             // created at E: added since
-    createdAt(at(2026, 3, 5))->setArchivedAt(at(2026, 3, 6)); // added but archived: neither
-    createdAt(at(2026, 2, 1))->setArchivedAt(at(2026, 3, 4)); // archived unfinished: out
+    createdAt(at(2026, 3, 2, 23, 59, 59));                             // created on the as-of day: in scope, open
+    finishedAt(at(2026, 3, 3), at(2026, 3, 1));                        // finished exactly at E: in scope
+    finishedAt(at(2026, 3, 2, 23), at(2026, 3, 1));                    // finished before E: out
+    createdAt(endOfAsOf);                                              // created at E: added since
+    createdAt(at(2026, 3, 5))->setArchivedAt(at(2026, 3, 6));          // added but archived: neither
+    createdAt(at(2026, 2, 1))->setArchivedAt(at(2026, 3, 4));          // archived unfinished: out
     Ticket* archivedDone = finishedAt(at(2026, 3, 8), at(2026, 2, 1)); // archived after finishing: in
     archivedDone->setArchivedAt(at(2026, 3, 9));
 
@@ -141,17 +141,17 @@ TEST_F(ForecastAccuracyTest, OpenWorkIsPastThe95PercentDateFromTheDayAfterIt)
 
 TEST_F(ForecastAccuracyTest, ByDatePeriodIsTheWholeWeeksAfterTheAsOfDay)
 {
-    byDateRecord(QStringLiteral("2026-03-08")); // 6 days: never judged
+    byDateRecord(QStringLiteral("2026-03-08"));                          // 6 days: never judged
     ForecastRecord* record = byDateRecord(QStringLiteral("2026-03-15")); // 13 days: one whole week, W = 9 March
-    byDateRecord(QStringLiteral("2026-03-30"), {1, 2, 3});       // too few counts
-    byDateRecord(QStringLiteral("next month"));                  // target unreadable
-    finishedAt(at(2026, 3, 3));                                  // exactly at E: counted
-    finishedAt(at(2026, 3, 9, 23, 59, 59));                      // last second of W: counted
-    finishedAt(at(2026, 3, 10));                                 // end of W: not counted
-    finishedAt(at(2026, 3, 2, 23, 59, 59));                      // before E: not counted
-    finishedAt(at(2026, 3, 2));                                  // midnight starting the as-of day: not counted
-    finishedAt(at(2026, 3, 5))->setArchivedAt(at(2026, 3, 6));   // archived: counted
-    finishedAt(at(2026, 3, 6), at(2026, 3, 4));                  // created after the as-of day: counted
+    byDateRecord(QStringLiteral("2026-03-30"), {1, 2, 3});               // too few counts
+    byDateRecord(QStringLiteral("next month"));                          // target unreadable
+    finishedAt(at(2026, 3, 3));                                          // exactly at E: counted
+    finishedAt(at(2026, 3, 9, 23, 59, 59));                              // last second of W: counted
+    finishedAt(at(2026, 3, 10));                                         // end of W: not counted
+    finishedAt(at(2026, 3, 2, 23, 59, 59));                              // before E: not counted
+    finishedAt(at(2026, 3, 2));                                          // midnight starting the as-of day: not counted
+    finishedAt(at(2026, 3, 5))->setArchivedAt(at(2026, 3, 6));           // archived: counted
+    finishedAt(at(2026, 3, 6), at(2026, 3, 4));                          // created after the as-of day: counted
     for (int i = 0; i < 3; ++i)
         finishedAt(at(2026, 3, 7));
 
@@ -159,8 +159,8 @@ TEST_F(ForecastAccuracyTest, ByDatePeriodIsTheWholeWeeksAfterTheAsOfDay)
     const AccuracyReport report = accuracyReport(*project, at(2026, 3, 9));
     ASSERT_EQ(report.byDateOutcomes.size(), 1u);
     const ByDateOutcome& outcome = report.byDateOutcomes[0];
-    EXPECT_EQ(outcome, (ByDateOutcome{record->id(), CivilDate(2026, 3, 2), CivilDate(2026, 3, 15), 1,
-                                      {10, 8, 6, 4}, 7}));
+    EXPECT_EQ(outcome,
+              (ByDateOutcome{record->id(), CivilDate(2026, 3, 2), CivilDate(2026, 3, 15), 1, {10, 8, 6, 4}, 7}));
     EXPECT_EQ(outcome.levelsReached(), (std::vector<int64_t>{85, 95}));
     EXPECT_EQ(report.byDateCalibration, rows(0, 0, 1, 1, 1));
     EXPECT_TRUE(report.whenOutcomes.empty());
@@ -222,8 +222,8 @@ Plain judgedPlainly(const Project& project, double end)
         const auto completed = t->completedAt();
         if (created >= end && !t->isArchived())
             ++plain.addedSince;
-        const bool inScope = created < end && (!completed || completed->secondsSince1970 >= end)
-            && (!t->isArchived() || completed);
+        const bool inScope =
+            created < end && (!completed || completed->secondsSince1970 >= end) && (!t->isArchived() || completed);
         if (!inScope)
             continue;
         ++plain.backlogThen;

@@ -21,8 +21,8 @@ TEST_F(ForecastHistoryTest, PointsCarryTheRecordsDaysAndLeaveOutUnreadableOnes)
                                      fourDays + QStringList{"2026-05-01"}, 42, at(2026, 3, 1, 9));
     when->setCommitmentDay(QStringLiteral("2026-04-10"));
     when->setConfidencePct(62.5);
-    ForecastRecord* oddKind = newRecord(QStringLiteral("roadmap"), QStringLiteral("2026-03-02"), fourDays, 7,
-                                        at(2026, 3, 2));
+    ForecastRecord* oddKind =
+        newRecord(QStringLiteral("roadmap"), QStringLiteral("2026-03-02"), fourDays, 7, at(2026, 3, 2));
     oddKind->setCommitmentDay(QStringLiteral("someday"));
     newRecord(QStringLiteral("when"), QStringLiteral("2026-03-03"),
               QStringList{"2026-04-01", "2026-04-08", "soon", "2026-04-22"});
@@ -35,9 +35,9 @@ TEST_F(ForecastHistoryTest, PointsCarryTheRecordsDaysAndLeaveOutUnreadableOnes)
 
     const auto history = forecastHistory(*project);
     ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0], (ForecastHistoryPoint{when->id(), at(2026, 3, 1, 9), CivilDate(2026, 3, 1), 42,
-                                                CivilDate(2026, 4, 1), CivilDate(2026, 4, 15), CivilDate(2026, 4, 22),
-                                                CivilDate(2026, 4, 10), 62.5}));
+    EXPECT_EQ(history[0],
+              (ForecastHistoryPoint{when->id(), at(2026, 3, 1, 9), CivilDate(2026, 3, 1), 42, CivilDate(2026, 4, 1),
+                                    CivilDate(2026, 4, 15), CivilDate(2026, 4, 22), CivilDate(2026, 4, 10), 62.5}));
     EXPECT_EQ(history[1].id, oddKind->id());
     EXPECT_EQ(history[1].commitment, std::nullopt);
     EXPECT_EQ(history[1].confidencePct, std::nullopt);
@@ -77,7 +77,7 @@ WhenForecast forecastOf(int64_t backlog)
 
 ForecastHistoryPoint pointWithP85(CivilDate p85)
 {
-    return {QUuid(), Instant(), CivilDate(2026, 3, 3), 30, CivilDate(2026, 3, 30), p85, CivilDate(2026, 4, 30),
+    return {QUuid(),      Instant(),   CivilDate(2026, 3, 3), 30, CivilDate(2026, 3, 30), p85, CivilDate(2026, 4, 30),
             std::nullopt, std::nullopt};
 }
 
@@ -110,8 +110,8 @@ TEST(ForecastNarrative, DatesAndTheSingularTicket)
 TEST(ForecastNarrative, ChanceRoundedHalfAwayFromZeroWithItsWord)
 {
     const std::pair<double, const char*> cases[] = {
-        {49.4, "49% (low"},      {49.5, "50% (moderate"}, {84.4, "84% (moderate"},
-        {84.5, "85% (high"},     {12.0, "12% (low"},      {100.0, "100% (high"},
+        {49.4, "49% (low"},  {49.5, "50% (moderate"}, {84.4, "84% (moderate"},
+        {84.5, "85% (high"}, {12.0, "12% (low"},      {100.0, "100% (high"},
     };
     for (const auto& [chance, words] : cases) {
         WhenForecast forecast = forecastOf(8);
@@ -150,13 +150,13 @@ TEST(ForecastNarrative, AllFiveLinesInOrder)
     forecast.inconclusive = true;
     forecast.commitment = CivilDate(2026, 4, 20);
     forecast.commitmentConfidencePct = 61.2;
-    EXPECT_EQ(ForecastNarrative::lines(forecast, pointWithP85(CivilDate(2026, 4, 13))),
-              (QStringList{
-                  "The history holds too little finished work for a reliable date; treat the dates below as rough.",
-                  "We are 85% confident the remaining 12 tickets will be finished by 15 Apr 2026.",
-                  "Half of the simulated outcomes finish by 1 Apr 2026, and 95% finish by 2 May 2026.",
-                  "The agreed date is 20 Apr 2026. The chance of meeting it is 61% (moderate confidence).",
-                  "Since the forecast of 3 Mar 2026, the 85% date has moved later by 2 days."}));
+    EXPECT_EQ(
+        ForecastNarrative::lines(forecast, pointWithP85(CivilDate(2026, 4, 13))),
+        (QStringList{"The history holds too little finished work for a reliable date; treat the dates below as rough.",
+                     "We are 85% confident the remaining 12 tickets will be finished by 15 Apr 2026.",
+                     "Half of the simulated outcomes finish by 1 Apr 2026, and 95% finish by 2 May 2026.",
+                     "The agreed date is 20 Apr 2026. The chance of meeting it is 61% (moderate confidence).",
+                     "Since the forecast of 3 Mar 2026, the 85% date has moved later by 2 days."}));
 }
 
 } // namespace

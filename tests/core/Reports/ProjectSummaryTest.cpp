@@ -61,8 +61,8 @@ TEST_F(ProjectSummaryTest, BlockedByFlagOrOpenBlockerSortedByNumber)
     Ticket* t7 = tickets[6];
     Ticket* t12 = tickets[11];
     t12->setBlocked(true);
-    blockOn(t7, tickets[0]);             // blocker open in the backlog
-    blockOn(t2, newTicket(nullptr));     // a blocker without a column is open
+    blockOn(t7, tickets[0]);         // blocker open in the backlog
+    blockOn(t2, newTicket(nullptr)); // a blocker without a column is open
 
     Ticket* waitsOnDone = tickets[2];
     Ticket* doneBlocker = newTicket(done);

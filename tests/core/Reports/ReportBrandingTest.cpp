@@ -1,16 +1,16 @@
-#include <gtest/gtest.h>
+#include "Reports/ReportBranding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "Reports/ReportBranding.h"
+#include <gtest/gtest.h>
 
 namespace {
 
-ReportBranding branding(const QString& preparedBy, const QString& organisation,
-    const QString& contact = {}, std::optional<QByteArray> logo = std::nullopt)
+ReportBranding branding(const QString& preparedBy, const QString& organisation, const QString& contact = {},
+                        std::optional<QByteArray> logo = std::nullopt)
 {
-    return ReportBranding { preparedBy, organisation, contact, std::move(logo) };
+    return ReportBranding{preparedBy, organisation, contact, std::move(logo)};
 }
 
 } // namespace
@@ -24,28 +24,23 @@ TEST(ReportBranding, PreparedByLine)
         std::optional<QString> line;
     };
     const Case cases[] = {
-        { "both empty", "", "", std::nullopt },
-        { "only blanks and line breaks", "  \n", "\t \r\n ", std::nullopt },
-        { "only a business", "", "Acme Ltd", QString("Prepared by Acme Ltd") },
-        { "only a person", "Ada Lovelace", "", QString("Prepared by Ada Lovelace") },
-        { "both, trimmed", "  Ada Lovelace\n", "\tAcme Ltd  ",
-            QString("Prepared by Ada Lovelace, Acme Ltd") },
-        { "blank person, padded business", " ", "  Acme  ", QString("Prepared by Acme") },
-        { "inner spaces stay", "Ada  Lovelace", "", QString("Prepared by Ada  Lovelace") },
-        { "no-break space and line separator", QString::fromUtf8("\u00a0Ada\u2028"), QString::fromUtf8("\u2029"),
-            QString("Prepared by Ada") },
+        {"both empty", "", "", std::nullopt},
+        {"only blanks and line breaks", "  \n", "\t \r\n ", std::nullopt},
+        {"only a business", "", "Acme Ltd", QString("Prepared by Acme Ltd")},
+        {"only a person", "Ada Lovelace", "", QString("Prepared by Ada Lovelace")},
+        {"both, trimmed", "  Ada Lovelace\n", "\tAcme Ltd  ", QString("Prepared by Ada Lovelace, Acme Ltd")},
+        {"blank person, padded business", " ", "  Acme  ", QString("Prepared by Acme")},
+        {"inner spaces stay", "Ada  Lovelace", "", QString("Prepared by Ada  Lovelace")},
+        {"no-break space and line separator", QString::fromUtf8("\u00a0Ada\u2028"), QString::fromUtf8("\u2029"),
+         QString("Prepared by Ada")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(branding(c.preparedBy, c.organisation, "ada@example.com", QByteArray("x")).preparedByLine(),
-            c.line);
+        EXPECT_EQ(branding(c.preparedBy, c.organisation, "ada@example.com", QByteArray("x")).preparedByLine(), c.line);
     }
 }
 
-TEST(ReportBranding, CreditLineIsFixed)
-{
-    EXPECT_EQ(ReportBranding::creditLine, "Created with Vendrimo");
-}
+TEST(ReportBranding, CreditLineIsFixed) { EXPECT_EQ(ReportBranding::creditLine, "Created with Vendrimo"); }
 
 TEST(ReportBranding, JsonWithoutLogoHoldsExactlyTheThreeTexts)
 {
@@ -73,21 +68,21 @@ TEST(ReportBranding, DecodingAcceptsAndRefuses)
         bool hasLogo;
     };
     const Case cases[] = {
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":null})", true, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","extra":1})", true, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AAEC"})", true, true },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":""})", true, true },
-        { R"({"preparedBy":"A","organisation":"B"})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":null})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":7})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"not base64!"})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AAE"})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AA==AA=="})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AA\nEC"})", false, false },
-        { R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":5})", false, false },
-        { R"(["A","B","C"])", false, false },
-        { "not json", false, false },
-        { "", false, false },
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":null})", true, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","extra":1})", true, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AAEC"})", true, true},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":""})", true, true},
+        {R"({"preparedBy":"A","organisation":"B"})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":null})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":7})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"not base64!"})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AAE"})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AA==AA=="})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":"AA\nEC"})", false, false},
+        {R"({"preparedBy":"A","organisation":"B","contact":"C","logoPNG":5})", false, false},
+        {R"(["A","B","C"])", false, false},
+        {"not json", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -109,6 +104,5 @@ TEST(ReportBranding, Equality)
     EXPECT_NE(branding("A", "B", "C", logo), branding("A", "B", "C"));
     EXPECT_NE(branding("A", "B", "C"), branding("A", "B", "C "));
     // A precomposed and a combined accent are one text to the reader.
-    EXPECT_EQ(branding(QString::fromUtf8("Zo\xc3\xab"), "", ""),
-        branding(QString::fromUtf8("Zoe\xcc\x88"), "", ""));
+    EXPECT_EQ(branding(QString::fromUtf8("Zo\xc3\xab"), "", ""), branding(QString::fromUtf8("Zoe\xcc\x88"), "", ""));
 }

@@ -44,10 +44,10 @@ TEST_F(RiskReportTest, BlockedDetailsNameOpenBlockersInLinkOrder)
     Ticket* flagged = newTicket(backlog); // WEB-1
     flagged->setBlocked(true);
     flagged->setAssignee(lena);
-    Ticket* blocker3 = newTicket(backlog);       // WEB-2
-    Ticket* blocker7 = newTicket(nullptr);       // WEB-3
-    Ticket* doneBlocker = newTicket(done);       // WEB-4
-    Ticket* waiting = newTicket(doing);          // WEB-5
+    Ticket* blocker3 = newTicket(backlog); // WEB-2
+    Ticket* blocker7 = newTicket(nullptr); // WEB-3
+    Ticket* doneBlocker = newTicket(done); // WEB-4
+    Ticket* waiting = newTicket(doing);    // WEB-5
     blockOn(waiting, blocker7);
     blockOn(waiting, doneBlocker);
     blockOn(waiting, blocker3);
@@ -105,17 +105,16 @@ TEST_F(RiskReportTest, AgeingEntriesFlaggedOnlyAboveThe85thPercentile)
     // Nothing finished: no percentile, nothing flagged, everything listed.
     RiskReport report = riskReport(*project, now, utc);
     EXPECT_EQ(report.p85CycleDays, std::nullopt);
-    EXPECT_EQ(details(report.ageing), (QStringList{"5 days in progress", "5 days in progress", "1 day in progress",
-                                                   "0 days in progress"}));
+    EXPECT_EQ(details(report.ageing),
+              (QStringList{"5 days in progress", "5 days in progress", "1 day in progress", "0 days in progress"}));
     EXPECT_TRUE(report.isClear());
 
     finishedAfter(5.0); // one finished ticket: p85 is its cycle time
     report = riskReport(*project, now, utc);
     ASSERT_TRUE(report.p85CycleDays);
     EXPECT_DOUBLE_EQ(*report.p85CycleDays, 5.0);
-    EXPECT_EQ(details(report.ageing),
-              (QStringList{"5 days in progress, older than 85% of finished work", "5 days in progress",
-                           "1 day in progress", "0 days in progress"}));
+    EXPECT_EQ(details(report.ageing), (QStringList{"5 days in progress, older than 85% of finished work",
+                                                   "5 days in progress", "1 day in progress", "0 days in progress"}));
     EXPECT_TRUE(report.ageing[0].flagged);
     EXPECT_FALSE(report.ageing[1].flagged);
     EXPECT_EQ(report.ageing[2].assignee, QStringLiteral("Kofi"));

@@ -75,8 +75,8 @@ TEST_F(WorkloadTest, RecentWindowIncludesBothEnds)
         ModelContext& ctx = container2->mainContext();
         Project* p = ctx.insert(std::make_unique<Project>(QStringLiteral("P"), QStringLiteral("P"), at(2026, 1, 1)));
         Person* person = ctx.insert(std::make_unique<Person>(QStringLiteral("Ada"), std::nullopt));
-        Ticket* t = ctx.insert(std::make_unique<Ticket>(1, QStringLiteral("t"), QString(), TicketPriority::medium, 0,
-                                                        at(2026, 1, 2)));
+        Ticket* t = ctx.insert(
+            std::make_unique<Ticket>(1, QStringLiteral("t"), QString(), TicketPriority::medium, 0, at(2026, 1, 2)));
         t->setProject(p);
         t->setAssignee(person);
         t->setArchivedAt(now); // archived tickets count when finished in the window, and nowhere else
