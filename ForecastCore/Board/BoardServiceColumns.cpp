@@ -57,7 +57,7 @@ void BoardService::setWIPLimit(BoardColumn& column, std::optional<qint64> limit)
 {
     m_context.requireOwningThread();
     requireValidLimit(limit);
-    column.setWipLimit(limit);
+    column.setWIPLimit(limit);
     m_context.save();
 }
 

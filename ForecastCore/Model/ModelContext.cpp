@@ -22,7 +22,7 @@ namespace {
 constexpr int defaultBusyTimeoutMs = 5000;
 constexpr int autosaveDelayMs = 1000;
 // Marks our files among SQLite databases ("VDMO").
-constexpr qint64 applicationId = 0x56444D4F;
+constexpr qint64 applicationID = 0x56444D4F;
 
 QString sqlType(const PropertyInfo& property)
 {
@@ -106,7 +106,7 @@ ModelObject::ModelObject() : m_id(QUuid::createUuid()) {}
 
 ModelObject::~ModelObject() = default;
 
-void ModelObject::setId(const QUuid& id)
+void ModelObject::setID(const QUuid& id)
 {
     if (m_context)
         qFatal("A model object's id can change only before it is inserted.");
@@ -212,7 +212,7 @@ struct ModelContext::Table {
     const EntityType* type = nullptr;
     std::vector<ModelObject*> objects; // in creation order; may hold dead objects until compacted
     qsizetype dead = 0;
-    QHash<QUuid, ModelObject*> byId;
+    QHash<QUuid, ModelObject*> byID;
     qint64 nextSeq = 1;
     Sqlite::Statement insert;
     // The UPDATEs of each set of changed columns, prepared on first use: a save
@@ -400,12 +400,12 @@ void ModelContext::openStore()
 void ModelContext::checkBlank()
 {
     // An empty database that another program has already marked as its own.
-    const qint64 id = storedApplicationId();
-    if (id != 0 && id != applicationId)
+    const qint64 id = storedApplicationID();
+    if (id != 0 && id != applicationID)
         throw StoreError(StoreError::Kind::notADatabase, QString());
 }
 
-qint64 ModelContext::storedApplicationId()
+qint64 ModelContext::storedApplicationID()
 {
     Sqlite::Statement id = m_db.prepare(QStringLiteral("PRAGMA application_id"));
     id.step();
@@ -437,7 +437,7 @@ void ModelContext::createTables()
             m_db.exec(QStringLiteral("CREATE TABLE %1(%2)")
                           .arg(Sqlite::quoted(info.name), definitions.join(QStringLiteral(", "))));
         }
-        m_db.exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationId));
+        m_db.exec(QStringLiteral("PRAGMA application_id=%1").arg(applicationID));
         m_db.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -447,7 +447,7 @@ void ModelContext::createTables()
 
 void ModelContext::checkVersion()
 {
-    if (storedApplicationId() != applicationId)
+    if (storedApplicationID() != applicationID)
         throw StoreError(StoreError::Kind::notADatabase, QString());
     Sqlite::Statement version =
         m_db.prepare(QStringLiteral("SELECT \"value\" FROM \"Metadata\" WHERE \"key\"='schemaVersion'"));
@@ -511,7 +511,7 @@ void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>&
                 column.write(*object, value);
             }
         }
-        table.byId.insert(object->m_id, object);
+        table.byID.insert(object->m_id, object);
         table.lastRead = object->m_seq;
         table.nextSeq = object->m_seq + 1;
         ++read;
@@ -527,7 +527,7 @@ void ModelContext::resolve(const std::vector<PendingLink>& links)
 {
     for (const PendingLink& link : links) {
         // A reference to a missing object reads as no reference.
-        if (ModelObject* target = tableOf(link.column->target()).byId.value(link.target))
+        if (ModelObject* target = tableOf(link.column->target()).byID.value(link.target))
             link.column->attach(*link.object, target);
     }
 }
@@ -591,8 +591,8 @@ void ModelContext::insertObject(ModelObject* object)
     object->m_flags = ModelObject::New;
     table.objects.push_back(object);
     // A second object with a used id stays out of the map; saving it fails on the unique id.
-    if (!table.byId.contains(object->m_id))
-        table.byId.insert(object->m_id, object);
+    if (!table.byID.contains(object->m_id))
+        table.byID.insert(object->m_id, object);
     m_touched.push_back(object);
     batch(object, &ModelChange::inserted);
 }
@@ -673,9 +673,9 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
         object->m_flags |= ModelObject::Batched;
         m_batched.push_back(object);
         // The project before the change; the one after it is added when the batch is sent.
-        const QUuid project = object->owningProjectId();
+        const QUuid project = object->owningProjectID();
         if (!project.isNull() && project != m_lastPendingProject) {
-            m_pending.projectIds.insert(project);
+            m_pending.projectIDs.insert(project);
             m_lastPendingProject = project;
         }
         scheduleNotification();
@@ -687,7 +687,7 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
         m_lastPendingType = type;
     }
     if (wanted == asDeleted)
-        m_pending.deletedIds.insert(object->m_id);
+        m_pending.deletedIDs.insert(object->m_id);
 }
 
 void ModelContext::scheduleNotification()
@@ -728,9 +728,9 @@ void ModelContext::emitPending(ModelChange::Cause cause)
         object->m_flags &= static_cast<std::uint8_t>(
             ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
         if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
-            const QUuid project = object->owningProjectId();
+            const QUuid project = object->owningProjectID();
             if (!project.isNull() && project != previousProject) {
-                change.projectIds.insert(project);
+                change.projectIDs.insert(project);
                 previousProject = project;
             }
         }
@@ -1017,8 +1017,8 @@ void ModelContext::retire(ModelObject* object)
 {
     Table& table = tableOf(object->entityType());
     object->m_flags = ModelObject::Dead;
-    if (table.byId.value(object->m_id) == object)
-        table.byId.remove(object->m_id);
+    if (table.byID.value(object->m_id) == object)
+        table.byID.remove(object->m_id);
     ++table.dead;
     m_retired.push_back(object);
 }
@@ -1079,12 +1079,12 @@ qsizetype ModelContext::liveCount(const EntityType& type) const
     return count;
 }
 
-ModelObject* ModelContext::objectWithId(const EntityType& type, const QUuid& id) const
+ModelObject* ModelContext::objectWithID(const EntityType& type, const QUuid& id) const
 {
     requireOwningThread();
     Table& table = tableOf(type);
     requireComplete(table);
-    ModelObject* object = table.byId.value(id);
+    ModelObject* object = table.byID.value(id);
     if (object && (object->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
         return nullptr;
     return object;

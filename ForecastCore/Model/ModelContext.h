@@ -78,8 +78,8 @@ struct ModelChange {
     QSet<ModelObject*> inserted;
     QSet<ModelObject*> updated; // includes objects whose to-many lists changed
     QSet<ModelObject*> deleted; // never dereference these
-    QSet<QUuid> deletedIds;
-    QSet<QUuid> projectIds; // projects touched; changes of people carry none
+    QSet<QUuid> deletedIDs;
+    QSet<QUuid> projectIDs; // projects touched; changes of people carry none
     // The classes of the objects in the three sets, so that asking whether a
     // class is involved costs nothing when a save touched tens of thousands.
     QSet<const EntityType*> entityTypes;
@@ -143,7 +143,7 @@ public:
     template <class T>
     T* object(const QUuid& id) const
     {
-        return static_cast<T*>(objectWithId(T::staticEntityType(), id));
+        return static_cast<T*>(objectWithID(T::staticEntityType(), id));
     }
 
     bool hasChanges() const { return !m_touched.empty(); }
@@ -191,13 +191,13 @@ private:
     void emitPending(ModelChange::Cause cause);
     void forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const;
     qsizetype liveCount(const EntityType& type) const;
-    ModelObject* objectWithId(const EntityType& type, const QUuid& id) const;
+    ModelObject* objectWithID(const EntityType& type, const QUuid& id) const;
 
     void openStore();
     void createTables();
     void checkBlank();
     void checkVersion();
-    qint64 storedApplicationId();
+    qint64 storedApplicationID();
     void loadAll();
     struct PendingLink {
         ModelObject* object;

@@ -21,7 +21,7 @@ public:
 
     const QUuid& id() const { return m_id; }
     // Only before the object is inserted: a restore keeps the identifiers of its file.
-    void setId(const QUuid& id);
+    void setID(const QUuid& id);
 
     ModelContext* modelContext() const { return m_context; }
     // True from the delete until the save that removes the object for good (or a
@@ -56,7 +56,7 @@ protected:
     void requireLoaded(const EntityType& type) const;
 
     // The identifier of the project whose views show this object, or a null id.
-    virtual QUuid owningProjectId() const { return {}; }
+    virtual QUuid owningProjectID() const { return {}; }
 
     // Sets a to-one reference and keeps the inverse list of the old and the new
     // target in step. Self is the class holding the reference.

@@ -259,12 +259,12 @@ VENDRIMO_ENTITY_TYPE(Milestone, milestone)
 namespace {
 
 template <class T>
-QUuid projectIdOf(const T* owner)
+QUuid projectIDOf(const T* owner)
 {
     return owner ? static_cast<const ModelObject*>(owner)->id() : QUuid();
 }
 
-QUuid projectIdOfTicket(const Ticket* ticket)
+QUuid projectIDOfTicket(const Ticket* ticket)
 {
     return ticket && ticket->project() ? ticket->project()->id() : QUuid();
 }
@@ -367,7 +367,7 @@ qsizetype BoardColumn::wipCount() const
 
 bool BoardColumn::isOverWIPLimit() const { return m_wipLimit.has_value() && wipCount() > *m_wipLimit; }
 
-QUuid BoardColumn::owningProjectId() const { return projectIdOf(m_project); }
+QUuid BoardColumn::owningProjectID() const { return projectIDOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Epic
@@ -379,7 +379,7 @@ Epic::Epic(const QString& name, const std::optional<QString>& colorHex, const st
 
 void Epic::setProject(Project* v) { link<Epic>(m_project, v, &Project::m_epics); }
 
-QUuid Epic::owningProjectId() const { return projectIdOf(m_project); }
+QUuid Epic::owningProjectID() const { return projectIDOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Person
@@ -517,7 +517,7 @@ QString Ticket::iterationName() const { return m_iteration ? m_iteration->name()
 
 Instant Ticket::dueSortKey() const { return m_dueDate.value_or(distantFuture); }
 
-QUuid Ticket::owningProjectId() const { return projectIdOf(m_project); }
+QUuid Ticket::owningProjectID() const { return projectIDOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Events, comments, checklist items
@@ -533,19 +533,19 @@ TicketEvent::TicketEvent(Instant at, const BoardColumn* from, const BoardColumn&
 
 void TicketEvent::setTicket(Ticket* v) { link<TicketEvent>(m_ticket, v, &Ticket::m_events); }
 
-QUuid TicketEvent::owningProjectId() const { return projectIdOfTicket(m_ticket); }
+QUuid TicketEvent::owningProjectID() const { return projectIDOfTicket(m_ticket); }
 
 TicketComment::TicketComment(const QString& body, Instant createdAt) : m_body(body), m_createdAt(createdAt) {}
 
 void TicketComment::setTicket(Ticket* v) { link<TicketComment>(m_ticket, v, &Ticket::m_comments); }
 
-QUuid TicketComment::owningProjectId() const { return projectIdOfTicket(m_ticket); }
+QUuid TicketComment::owningProjectID() const { return projectIDOfTicket(m_ticket); }
 
 ChecklistItem::ChecklistItem(const QString& title, qint64 position) : m_title(title), m_position(position) {}
 
 void ChecklistItem::setTicket(Ticket* v) { link<ChecklistItem>(m_ticket, v, &Ticket::m_checklist); }
 
-QUuid ChecklistItem::owningProjectId() const { return projectIdOfTicket(m_ticket); }
+QUuid ChecklistItem::owningProjectID() const { return projectIDOfTicket(m_ticket); }
 
 // ---------------------------------------------------------------------------
 // Links
@@ -560,10 +560,10 @@ LinkKind TicketLink::kind() const { return linkKindFromStored(m_kindRaw); }
 
 void TicketLink::setKind(LinkKind kind) { setKindRaw(rawValue(kind)); }
 
-QUuid TicketLink::owningProjectId() const
+QUuid TicketLink::owningProjectID() const
 {
-    const QUuid source = projectIdOfTicket(m_source);
-    return source.isNull() ? projectIdOfTicket(m_target) : source;
+    const QUuid source = projectIDOfTicket(m_source);
+    return source.isNull() ? projectIDOfTicket(m_target) : source;
 }
 
 TicketFileLink::TicketFileLink(const QString& name, const QString& path, Instant addedAt)
@@ -587,7 +587,7 @@ bool TicketFileLink::isReachable() const
 
 void TicketFileLink::setTicket(Ticket* v) { link<TicketFileLink>(m_ticket, v, &Ticket::m_fileLinks); }
 
-QUuid TicketFileLink::owningProjectId() const { return projectIdOfTicket(m_ticket); }
+QUuid TicketFileLink::owningProjectID() const { return projectIDOfTicket(m_ticket); }
 
 // ---------------------------------------------------------------------------
 // ForecastRecord
@@ -639,7 +639,7 @@ std::vector<std::optional<CivilDate>> ForecastRecord::resultDates() const
     return result;
 }
 
-QUuid ForecastRecord::owningProjectId() const { return projectIdOf(m_project); }
+QUuid ForecastRecord::owningProjectID() const { return projectIDOf(m_project); }
 
 // ---------------------------------------------------------------------------
 // Iteration, epic dependency, milestone
@@ -660,7 +660,7 @@ IterationState Iteration::state() const
     return IterationState::planned;
 }
 
-QUuid Iteration::owningProjectId() const { return projectIdOf(m_project); }
+QUuid Iteration::owningProjectID() const { return projectIDOf(m_project); }
 
 EpicDependency::EpicDependency(Instant createdAt) : m_createdAt(createdAt) {}
 
@@ -668,7 +668,7 @@ void EpicDependency::setPredecessor(Epic* v) { link<EpicDependency>(m_predecesso
 
 void EpicDependency::setSuccessor(Epic* v) { link<EpicDependency>(m_successor, v, &Epic::m_waitsOn); }
 
-QUuid EpicDependency::owningProjectId() const
+QUuid EpicDependency::owningProjectID() const
 {
     const Epic* epic = m_successor ? m_successor : m_predecessor;
     return epic && epic->project() ? epic->project()->id() : QUuid();
@@ -680,4 +680,4 @@ void Milestone::setProject(Project* v) { link<Milestone>(m_project, v, &Project:
 
 void Milestone::setEpic(Epic* v) { link<Milestone>(m_epic, v, &Epic::m_milestones); }
 
-QUuid Milestone::owningProjectId() const { return projectIdOf(m_project); }
+QUuid Milestone::owningProjectID() const { return projectIDOf(m_project); }

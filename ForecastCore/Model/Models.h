@@ -98,7 +98,7 @@ public:
     std::vector<ForecastRecord*> sortedForecasts() const;
 
 protected:
-    QUuid owningProjectId() const override { return id(); }
+    QUuid owningProjectID() const override { return id(); }
 
 private:
     QString m_name;
@@ -139,7 +139,7 @@ public:
     const QString& typeRaw() const { return m_typeRaw; }
     void setTypeRaw(const QString& v) { assign(m_typeRaw, v); }
     const std::optional<qint64>& wipLimit() const { return m_wipLimit; }
-    void setWipLimit(const std::optional<qint64>& v) { assign(m_wipLimit, v); }
+    void setWIPLimit(const std::optional<qint64>& v) { assign(m_wipLimit, v); }
     Project* project() const { return m_project; }
     void setProject(Project* v);
     const ToMany<Ticket>& tickets() const { return m_tickets; }
@@ -153,7 +153,7 @@ public:
     bool isOverWIPLimit() const;
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_name;
@@ -196,7 +196,7 @@ public:
     const ToMany<Milestone>& milestones() const { return m_milestones; }
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_name;
@@ -337,7 +337,7 @@ public:
     static constexpr Instant distantFuture = Instant(64092211200.0);
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     qint64 m_number = 0;
@@ -391,7 +391,7 @@ public:
     bool isMove() const { return m_fromColumnID.has_value() && *m_fromColumnID != m_toColumnID; }
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     Instant m_at;
@@ -417,7 +417,7 @@ public:
     void setTicket(Ticket* v);
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_body;
@@ -442,7 +442,7 @@ public:
     void setTicket(Ticket* v);
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_title;
@@ -474,7 +474,7 @@ public:
     void setKind(LinkKind kind);
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_kindRaw;
@@ -515,7 +515,7 @@ public:
     bool isReachable() const;
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     LinkedFile linkedFile() const;
@@ -596,7 +596,7 @@ public:
     std::vector<std::optional<CivilDate>> resultDates() const;
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     Instant m_runAt;
@@ -652,7 +652,7 @@ public:
     IterationState state() const;
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_name;
@@ -684,7 +684,7 @@ public:
     void setSuccessor(Epic* v);
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     Instant m_createdAt;
@@ -715,7 +715,7 @@ public:
     bool isDone() const { return m_completedAt.has_value(); }
 
 protected:
-    QUuid owningProjectId() const override;
+    QUuid owningProjectID() const override;
 
 private:
     QString m_name;

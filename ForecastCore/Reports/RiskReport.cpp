@@ -103,13 +103,13 @@ RiskReport riskReport(const Project& project, Instant now, const UserCalendar& c
     // Only work begun and not finished can have an age. Identifiers are unique
     // in a sound store; should a restore ever bring two tickets with one id,
     // the first one answers and the report still builds.
-    QHash<QUuid, const Ticket*> byId;
+    QHash<QUuid, const Ticket*> byID;
     for (const Ticket* ticket : project.tickets())
-        if (!ticket->isArchived() && ticket->startedAt() && !ticket->completedAt() && !byId.contains(ticket->id()))
-            byId.insert(ticket->id(), ticket);
+        if (!ticket->isArchived() && ticket->startedAt() && !ticket->completedAt() && !byID.contains(ticket->id()))
+            byID.insert(ticket->id(), ticket);
     for (const AgePoint& point : FlowMetrics::ages(tickets, now)) {
         const bool flagged = report.p85CycleDays && point.ageDays > *report.p85CycleDays;
-        const Ticket* ticket = byId.value(point.id, nullptr);
+        const Ticket* ticket = byID.value(point.id, nullptr);
         report.ageing.push_back({point.id, point.reference, point.title, ticket ? assigneeName(*ticket) : std::nullopt,
                                  ageingDetail(point.ageDays, flagged), flagged});
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString unassignedId = QStringLiteral("unassigned");
+const QString unassignedID = QStringLiteral("unassigned");
 
 } // namespace
 
@@ -34,7 +34,7 @@ std::vector<WorkloadRow> workload(const Project& project, Instant now, int64_t r
             index = rows.size();
             rowIndex.insert(person, index);
             WorkloadRow row;
-            row.id = person ? person->id().toString(QUuid::WithoutBraces).toUpper() : unassignedId;
+            row.id = person ? person->id().toString(QUuid::WithoutBraces).toUpper() : unassignedID;
             row.name = person ? person->name() : QStringLiteral("Unassigned");
             rows.push_back(std::move(row));
         } else {
@@ -60,8 +60,8 @@ std::vector<WorkloadRow> workload(const Project& project, Instant now, int64_t r
     // Two people may share a name that compares equal; their ids keep the
     // order the same on every call.
     std::stable_sort(rows.begin(), rows.end(), [](const WorkloadRow& a, const WorkloadRow& b) {
-        const bool aUnassigned = a.id == unassignedId;
-        const bool bUnassigned = b.id == unassignedId;
+        const bool aUnassigned = a.id == unassignedID;
+        const bool bUnassigned = b.id == unassignedID;
         if (aUnassigned != bUnassigned)
             return bUnassigned;
         if (a.open() != b.open())

@@ -148,7 +148,7 @@ QWidget* listRow(QWidget* marker, int spacing, const QString& markup)
 
 QString helpMarkupToHtml(const QString& markup) { return codeAndEmphasis(markup); }
 
-HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent) : QWidget(parent), m_topicId(topic.id)
+HelpTopicView::HelpTopicView(const HelpTopic& topic, QWidget* parent) : QWidget(parent), m_topicID(topic.id)
 {
     setObjectName(QStringLiteral("helpTopic"));
     auto* column = new QVBoxLayout(this);

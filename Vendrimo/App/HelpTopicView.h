@@ -12,12 +12,12 @@ class HelpTopicView : public QWidget {
 public:
     explicit HelpTopicView(const HelpTopic& topic, QWidget* parent = nullptr);
 
-    const QString& topicId() const { return m_topicId; }
+    const QString& topicID() const { return m_topicID; }
 
 private:
     QWidget* render(const HelpBlock& block);
 
-    QString m_topicId;
+    QString m_topicID;
 };
 
 // The help texts' inline markup as rich text: **bold**, *italic* and `code`.

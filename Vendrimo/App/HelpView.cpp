@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int topicIdRole = Qt::UserRole;
+constexpr int topicIDRole = Qt::UserRole;
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 {
@@ -159,7 +159,7 @@ HelpView::HelpView(QWidget* parent) : QWidget(parent)
         if (selected.isEmpty())
             m_selection.reset();
         else
-            m_selection = selected.first()->data(topicIdRole).toString();
+            m_selection = selected.first()->data(topicIDRole).toString();
         showSelection();
     });
 }
@@ -189,7 +189,7 @@ void HelpView::fillList()
     const QList<const HelpTopic*> found = topics();
     for (const HelpTopic* topic : found) {
         auto* item = new QListWidgetItem(topicIcon(topic->symbol), topic->title, m_list);
-        item->setData(topicIdRole, topic->id);
+        item->setData(topicIDRole, topic->id);
         item->setSizeHint(QSize(0, 32));
         if (m_selection && topic->id == *m_selection)
             item->setSelected(true);
@@ -214,7 +214,7 @@ void HelpView::showSelection()
         m_detail->setCurrentIndex(0);
         return;
     }
-    if (m_shown && m_shown->topicId() == topic->id)
+    if (m_shown && m_shown->topicID() == topic->id)
         return;
     // The topic sits at most 760 wide, centred in whatever width the detail has.
     auto* page = new QWidget;

@@ -130,7 +130,7 @@ constexpr int shortestName = 32;
 } // namespace
 
 ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectId(project.id())
+    : QWidget(parent), m_context(context), m_project(&project), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("projectWindow"));
     m_errorAlert = new ErrorAlert(this);
@@ -434,7 +434,7 @@ TicketDetailView* ProjectWindow::ticketEditor() const { return m_ticketEditor; }
 
 void ProjectWindow::presentTicketEditor()
 {
-    if (m_ticketEditor && (!m_selectedTicket || m_ticketEditor->ticketId() != m_selectedTicket->id())) {
+    if (m_ticketEditor && (!m_selectedTicket || m_ticketEditor->ticketID() != m_selectedTicket->id())) {
         // Closing never touches the ticket: it may be about to be deleted.
         TicketDetailView* closing = m_ticketEditor;
         m_ticketEditor = nullptr;
@@ -701,7 +701,7 @@ void ProjectWindow::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    if (change.deletedIds.contains(m_projectId)) {
+    if (change.deletedIDs.contains(m_projectID)) {
         m_project = nullptr;
         m_selectedTicket = nullptr;
         presentTicketEditor();

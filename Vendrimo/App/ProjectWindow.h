@@ -74,7 +74,7 @@ public:
 
     // Null once the project has been deleted.
     Project* project() const { return m_project; }
-    const QUuid& projectId() const { return m_projectId; }
+    const QUuid& projectID() const { return m_projectID; }
 
     ProjectViewMode viewMode() const { return m_mode; }
     void setViewMode(ProjectViewMode mode);
@@ -193,7 +193,7 @@ private:
 
     ModelContext& m_context;
     Project* m_project;
-    QUuid m_projectId;
+    QUuid m_projectID;
     ProjectViewMode m_mode = ProjectViewMode::board;
     TicketFilter m_filter;
     QTimer* m_typedSearch = nullptr;

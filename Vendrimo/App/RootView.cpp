@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr int projectIdRole = Qt::UserRole;
+constexpr int projectIDRole = Qt::UserRole;
 constexpr int openCountRole = Qt::UserRole + 1;
 
-QString projectIdText(const Project& project) { return project.id().toString(QUuid::WithoutBraces); }
+QString projectIDText(const Project& project) { return project.id().toString(QUuid::WithoutBraces); }
 
 // Two lines per project: the name, and how many of its tickets are still open.
 class ProjectRowDelegate : public QStyledItemDelegate {
@@ -203,9 +203,9 @@ void RootView::reloadProjects()
 {
     m_projects = m_context.fetch<Project>(
         {}, [](const Project& a, const Project& b) { return Text::localizedStandardCompare(a.name(), b.name()) < 0; });
-    m_projectIds.clear();
+    m_projectIDs.clear();
     for (const Project* project : m_projects)
-        m_projectIds.push_back(project->id());
+        m_projectIDs.push_back(project->id());
 }
 
 void RootView::fillList()
@@ -213,7 +213,7 @@ void RootView::fillList()
     m_filling = true;
     bool sameRows = m_list->count() == int(m_projects.size());
     for (int row = 0; sameRows && row < m_list->count(); ++row)
-        sameRows = m_list->item(row)->data(projectIdRole).toString() == projectIdText(*m_projects[row]);
+        sameRows = m_list->item(row)->data(projectIDRole).toString() == projectIDText(*m_projects[row]);
     // Rows are kept when only names or counts changed, so the list keeps its
     // scroll position and focus while the user works.
     if (!sameRows) {
@@ -225,7 +225,7 @@ void RootView::fillList()
         const Project& project = *m_projects[row];
         QListWidgetItem* item = m_list->item(row);
         item->setData(Qt::DisplayRole, project.name());
-        item->setData(projectIdRole, projectIdText(project));
+        item->setData(projectIDRole, projectIDText(project));
         item->setData(openCountRole, qlonglong(remainingBacklog(project)));
         item->setToolTip(project.name().toHtmlEscaped());
         if (&project == m_selection && !item->isSelected()) {
@@ -243,10 +243,10 @@ void RootView::modelChanged(const ModelChange& change)
         m_selection = nullptr;
         showSelection();
     }
-    const std::vector<QUuid> before = std::move(m_projectIds);
+    const std::vector<QUuid> before = std::move(m_projectIDs);
     reloadProjects();
     fillList();
-    if (m_projectIds != before && m_shown)
+    if (m_projectIDs != before && m_shown)
         selectFirstIfNone();
     emit selectionShown();
 }
@@ -294,7 +294,7 @@ void RootView::select(Project* project)
     m_list->clearSelection();
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
-        if (project && item->data(projectIdRole).toString() == projectIdText(*project)) {
+        if (project && item->data(projectIDRole).toString() == projectIDText(*project)) {
             item->setSelected(true);
             m_list->setCurrentItem(item);
             m_list->scrollToItem(item);
@@ -311,7 +311,7 @@ void RootView::listSelectionChanged()
     const QList<QListWidgetItem*> chosen = m_list->selectedItems();
     Project* project = nullptr;
     if (!chosen.isEmpty())
-        project = m_context.object<Project>(QUuid::fromString(chosen.first()->data(projectIdRole).toString()));
+        project = m_context.object<Project>(QUuid::fromString(chosen.first()->data(projectIDRole).toString()));
     if (project == m_selection)
         return;
     m_selection = project;
@@ -368,7 +368,7 @@ void RootView::showProjectMenu(const QPoint& position)
     QListWidgetItem* item = m_list->itemAt(position);
     if (!item)
         return;
-    Project* project = m_context.object<Project>(QUuid::fromString(item->data(projectIdRole).toString()));
+    Project* project = m_context.object<Project>(QUuid::fromString(item->data(projectIDRole).toString()));
     if (!project)
         return;
     const QUuid id = project->id();

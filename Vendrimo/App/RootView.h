@@ -89,7 +89,7 @@ private:
 
     ModelContext& m_context;
     std::vector<Project*> m_projects;
-    std::vector<QUuid> m_projectIds; // compared after a change, when deleted projects may not be read
+    std::vector<QUuid> m_projectIDs; // compared after a change, when deleted projects may not be read
     Project* m_selection = nullptr;
     bool m_shown = false;
     bool m_filling = false;

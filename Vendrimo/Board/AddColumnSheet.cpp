@@ -41,7 +41,7 @@ std::optional<qint64> AddColumnSheet::insertionIndex(const std::vector<ColumnTyp
 }
 
 AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget* parent)
-    : Sheet(parent), m_context(context), m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("addColumnSheet"));
     setWindowTitle(QStringLiteral("Add column"));
@@ -103,7 +103,7 @@ void AddColumnSheet::add()
 {
     if (!m_add->isEnabled())
         return;
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project) {
         reject();
         return;

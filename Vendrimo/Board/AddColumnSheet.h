@@ -43,7 +43,7 @@ public:
 
 private:
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     QLineEdit* m_name;
     QComboBox* m_type;
     QPushButton* m_cancel;

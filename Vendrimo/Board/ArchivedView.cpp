@@ -30,7 +30,7 @@ const std::vector<TicketField> archiveFields = {
 } // namespace
 
 ArchivedView::ArchivedView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter)
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("archivedView"));
     m_errorAlert = new ErrorAlert(this);
@@ -70,7 +70,7 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     layout->addWidget(bar);
 
     m_restoreAction = new QAction(QStringLiteral("Restore"), this);
-    connect(m_restoreAction, &QAction::triggered, this, [this] { restore(m_table->selectedIds()); });
+    connect(m_restoreAction, &QAction::triggered, this, [this] { restore(m_table->selectedIDs()); });
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         const QModelIndex index = m_table->indexAt(position);
@@ -137,7 +137,7 @@ void ArchivedView::restore(const QList<QUuid>& ids)
 
 void ArchivedView::modelChanged(const ModelChange& change)
 {
-    switch (projectChange(change, m_projectId)) {
+    switch (projectChange(change, m_projectID)) {
     case ProjectChange::gone:
         m_table->showTickets({});
         break;
@@ -182,4 +182,4 @@ void ArchivedView::open(const QList<QUuid>& ids)
         emit openRequested(ticket);
 }
 
-Project* ArchivedView::project() const { return m_context.object<Project>(m_projectId); }
+Project* ArchivedView::project() const { return m_context.object<Project>(m_projectID); }

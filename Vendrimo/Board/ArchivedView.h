@@ -59,7 +59,7 @@ private:
     void open(const QList<QUuid>& ids);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     TicketFilter m_filter;
     TicketTable* m_table;
     ContentUnavailableView* m_empty;

@@ -98,7 +98,7 @@ QString CalendarView::monthTitle(QDate day, const QLocale& locale)
 }
 
 CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter), m_anchor(m_clock.now())
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_filter(filter), m_anchor(m_clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
     auto* layout = new QVBoxLayout(this);
@@ -250,7 +250,7 @@ CalendarDayCell* CalendarView::cell(QDate day) const
 
 void CalendarView::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) == ProjectChange::refresh)
+    if (projectChange(change, m_projectID) == ProjectChange::refresh)
         refresh();
 }
 
@@ -336,4 +336,4 @@ void CalendarView::pillClicked(CalendarDayCell::PillKind kind, const QUuid& id)
         emit openEpicRequested(epic);
 }
 
-Project* CalendarView::project() const { return m_context.object<Project>(m_projectId); }
+Project* CalendarView::project() const { return m_context.object<Project>(m_projectID); }

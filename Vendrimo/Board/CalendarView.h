@@ -93,7 +93,7 @@ private:
     CalendarDayCell::Pill pillFor(const Item& item, QDate today) const;
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     TicketFilter m_filter;
     Clock m_clock;
     UserCalendar m_calendar = UserCalendar::current();

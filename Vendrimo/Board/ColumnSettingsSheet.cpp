@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
-    : Sheet(parent), m_context(context), m_columnId(column.id()), m_limit(column.wipLimit().value_or(3))
+    : Sheet(parent), m_context(context), m_columnID(column.id()), m_limit(column.wipLimit().value_or(3))
 {
     setObjectName(QStringLiteral("columnSettingsSheet"));
     setWindowTitle(QStringLiteral("Column settings"));
@@ -104,7 +104,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     m_name->setFocus();
 }
 
-BoardColumn* ColumnSettingsSheet::column() const { return m_context.object<BoardColumn>(m_columnId); }
+BoardColumn* ColumnSettingsSheet::column() const { return m_context.object<BoardColumn>(m_columnID); }
 
 void ColumnSettingsSheet::save()
 {

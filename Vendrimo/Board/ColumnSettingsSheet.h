@@ -49,7 +49,7 @@ private:
     void move(int step);
 
     ModelContext& m_context;
-    QUuid m_columnId;
+    QUuid m_columnID;
     qint64 m_limit;
     QLineEdit* m_name;
     QLabel* m_type;

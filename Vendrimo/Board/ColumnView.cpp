@@ -175,7 +175,7 @@ protected:
             return;
         }
         const auto last = std::find_if(m_tickets.begin(), m_tickets.end(),
-                                       [&](const Ticket* ticket) { return ticket->id() == m_lastFocusedId; });
+                                       [&](const Ticket* ticket) { return ticket->id() == m_lastFocusedID; });
         if (last != m_tickets.end())
             focusCard(static_cast<std::size_t>(last - m_tickets.begin()), event->reason());
         else if (const std::optional<std::size_t> first = indexNear(0))
@@ -187,7 +187,7 @@ protected:
     bool focusNextPrevChild(bool next) override
     {
         if (const std::optional<std::size_t> at = focusedIndex()) {
-            m_lastFocusedId = m_tickets[*at]->id();
+            m_lastFocusedID = m_tickets[*at]->id();
             holdFocusQuietly();
         }
         return QAbstractScrollArea::focusNextPrevChild(next);
@@ -285,7 +285,7 @@ private:
 
     void focusCard(std::size_t index, Qt::FocusReason reason)
     {
-        m_lastFocusedId = m_tickets[index]->id();
+        m_lastFocusedID = m_tickets[index]->id();
         if (TicketCard* card = show(m_tickets[index]))
             card->setFocus(reason);
     }
@@ -511,7 +511,7 @@ private:
     bool m_pending = false;   // to be placed once the column is on screen
     bool m_adjusting = false; // the scroll bar is being set, not moved by the user
     bool m_passingOn = false; // the list holds the focus only on its way elsewhere
-    QUuid m_lastFocusedId;    // the card Tab comes back to
+    QUuid m_lastFocusedID;    // the card Tab comes back to
     QHash<Ticket*, TicketCard*> m_shown;
     std::vector<TicketCard*> m_pool;
 };
@@ -524,7 +524,7 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
       m_context(context),
       m_column(&column),
       m_project(&project),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_filter(filter)
 {
     setFixedWidth(width);
@@ -647,7 +647,7 @@ void ColumnView::modelChanged(const ModelChange& change)
 {
     if (!m_column)
         return;
-    const ProjectChange effect = projectChange(change, m_projectId);
+    const ProjectChange effect = projectChange(change, m_projectID);
     if (effect == ProjectChange::gone || change.deletes(m_column)) {
         detach();
         return;
@@ -679,11 +679,11 @@ void ColumnView::refresh()
     const std::vector<Ticket*> active = m_column->activeTickets();
     // Measured again even when the list stayed: a new title or epic changes a height.
     m_cards->setTickets(m_filter.isActive() ? m_filter.apply(active) : active);
-    showWipCount(static_cast<qsizetype>(active.size()), m_column->wipLimit());
+    showWIPCount(static_cast<qsizetype>(active.size()), m_column->wipLimit());
     refreshHeader();
 }
 
-void ColumnView::showWipCount(qsizetype count, std::optional<qint64> limit)
+void ColumnView::showWIPCount(qsizetype count, std::optional<qint64> limit)
 {
     QString text = QString::fromStdString(NumberText::integer(count));
     if (limit)
@@ -694,7 +694,7 @@ void ColumnView::showWipCount(qsizetype count, std::optional<qint64> limit)
                         limit ? 2.0 : 0.0};
     if (shown == m_wip->capsule())
         return;
-    m_overWipLimit = over;
+    m_overWIPLimit = over;
     m_wip->setCapsule(shown);
     if (!limit)
         m_wip->setToolTip(QString());

@@ -72,7 +72,7 @@ public:
     // The count of the column's active tickets, and its limit on a capsule
     // when it has one; red when over the limit.
     CapsuleLabel* wipBadge() const { return m_wip; }
-    bool isOverWipLimit() const { return m_overWipLimit; }
+    bool isOverWIPLimit() const { return m_overWIPLimit; }
     QToolButton* settingsButton() const { return m_settings; }
     QLineEdit* addField() const { return m_addField; }
     bool isDropTargeted() const { return m_dropTargeted; }
@@ -110,7 +110,7 @@ private:
     bool concerns(const ModelChange& change) const;
     void modelChanged(const ModelChange& change);
     void refreshHeader();
-    void showWipCount(qsizetype count, std::optional<qint64> limit);
+    void showWIPCount(qsizetype count, std::optional<qint64> limit);
     // The ticket whose card lies under `position` (column coordinates).
     Ticket* cardAt(const QPoint& position) const;
 
@@ -118,10 +118,10 @@ private:
     Clock m_clock;
     BoardColumn* m_column;
     Project* m_project;
-    QUuid m_projectId; // read after the project may be gone
+    QUuid m_projectID; // read after the project may be gone
     TicketFilter m_filter;
     bool m_dropTargeted = false;
-    bool m_overWipLimit = false;
+    bool m_overWIPLimit = false;
 
     QLabel* m_name;
     CapsuleLabel* m_wip;

@@ -215,7 +215,7 @@ private:
 } // namespace
 
 FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id())
+    : QWidget(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("filterBar"));
     m_people = std::make_unique<LiveQuery<Person>>(context, LiveQuery<Person>::Predicate{}, &personNameLess);
@@ -449,7 +449,7 @@ QStringList FilterBar::tagChoices(const Project& project)
 
 void FilterBar::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) != ProjectChange::refresh)
+    if (projectChange(change, m_projectID) != ProjectChange::refresh)
         return;
     if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>()
         || change.cause == ModelChange::Cause::rollback)
@@ -522,4 +522,4 @@ void FilterBar::edit(const std::function<void(TicketFilter&)>& change)
     emit filterEdited(m_filter);
 }
 
-Project* FilterBar::project() const { return m_context.object<Project>(m_projectId); }
+Project* FilterBar::project() const { return m_context.object<Project>(m_projectID); }

@@ -92,7 +92,7 @@ private:
     void edit(const std::function<void(TicketFilter&)>& change);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     TicketFilter m_filter;
     bool m_showsArchivedToggle = false;
     bool m_updating = false;

@@ -99,10 +99,10 @@ PeopleSheet::~PeopleSheet()
     disconnect(qApp, nullptr, this, nullptr);
 }
 
-PersonRow* PeopleSheet::row(const QUuid& personId) const
+PersonRow* PeopleSheet::row(const QUuid& personID) const
 {
     for (PersonRow* row : m_rows)
-        if (row->personId() == personId)
+        if (row->personID() == personID)
             return row;
     return nullptr;
 }
@@ -113,7 +113,7 @@ void PeopleSheet::syncRows()
     std::vector<PersonRow*> old = m_rows;
     for (Person* person : m_people->results()) {
         const auto it =
-            std::find_if(old.begin(), old.end(), [&](const PersonRow* row) { return row->personId() == person->id(); });
+            std::find_if(old.begin(), old.end(), [&](const PersonRow* row) { return row->personID() == person->id(); });
         if (it != old.end()) {
             rows.push_back(*it);
             old.erase(it);

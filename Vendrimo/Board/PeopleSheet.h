@@ -33,7 +33,7 @@ public:
 
     // The rows in the list's order.
     const std::vector<PersonRow*>& rows() const { return m_rows; }
-    PersonRow* row(const QUuid& personId) const;
+    PersonRow* row(const QUuid& personID) const;
     QLineEdit* addField() const { return m_addField; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* doneButton() const { return m_done; }

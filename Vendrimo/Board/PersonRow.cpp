@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
-    : QWidget(parent), m_context(context), m_personId(person.id())
+    : QWidget(parent), m_context(context), m_personID(person.id())
 {
     setObjectName(QStringLiteral("personRow"));
     auto* layout = new QVBoxLayout(this);
@@ -76,7 +76,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
 
 QString PersonRow::ticketCountText(qsizetype count) { return integerText(count) + QStringLiteral(" tickets"); }
 
-Person* PersonRow::person() const { return m_context.object<Person>(m_personId); }
+Person* PersonRow::person() const { return m_context.object<Person>(m_personID); }
 
 bool PersonRow::isDirty() const
 {

@@ -21,7 +21,7 @@ class PersonRow : public QWidget {
 public:
     PersonRow(ModelContext& context, Person& person, QWidget* parent = nullptr);
 
-    const QUuid& personId() const { return m_personId; }
+    const QUuid& personID() const { return m_personID; }
 
     // Whether a field differs from what is stored; never for a person that is gone.
     bool isDirty() const;
@@ -55,7 +55,7 @@ private:
     void showStored();
 
     ModelContext& m_context;
-    QUuid m_personId;
+    QUuid m_personID;
     AssigneeBadge* m_badge;
     QLineEdit* m_name;
     QLineEdit* m_email;

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QScrollArea(parent), m_context(context), m_project(&project), m_projectId(project.id()), m_filter(filter)
+    : QScrollArea(parent), m_context(context), m_project(&project), m_projectID(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("boardContent"));
     setFrameShape(QFrame::NoFrame);
@@ -193,7 +193,7 @@ void BoardContent::modelChanged(const ModelChange& change)
 {
     if (!m_project)
         return;
-    switch (projectChange(change, m_projectId)) {
+    switch (projectChange(change, m_projectID)) {
     case ProjectChange::gone:
         m_project = nullptr;
         break;

@@ -63,7 +63,7 @@ private:
 
     ModelContext& m_context;
     Project* m_project;
-    QUuid m_projectId;
+    QUuid m_projectID;
     TicketFilter m_filter;
     bool m_columnSheetsAvailable = false;
     std::vector<ColumnView*> m_columns;

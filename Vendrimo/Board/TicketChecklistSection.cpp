@@ -72,10 +72,10 @@ void TicketChecklistSection::refresh(const ModelChange* change, bool)
         m_rows.back().widget->deleteLater();
         m_rows.pop_back();
     }
-    m_itemIds.resize(items.size());
+    m_itemIDs.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ChecklistItem& item = *items[i];
-        m_itemIds[i] = item.id();
+        m_itemIDs[i] = item.id();
         Row& row = m_rows[i];
         row.toggle->setText(literalButtonText(item.title()));
         row.toggle->setChecked(item.isDone());
@@ -103,9 +103,9 @@ TicketChecklistSection::Row TicketChecklistSection::makeRow(int index)
     m_rowsLayout->addWidget(widget);
 
     const auto itemAt = [this, index](BoardService& service) -> ChecklistItem* {
-        if (static_cast<std::size_t>(index) >= m_itemIds.size())
+        if (static_cast<std::size_t>(index) >= m_itemIDs.size())
             return nullptr;
-        return service.context().object<ChecklistItem>(m_itemIds[static_cast<std::size_t>(index)]);
+        return service.context().object<ChecklistItem>(m_itemIDs[static_cast<std::size_t>(index)]);
     };
     connect(toggle, &QCheckBox::clicked, this, [this, itemAt](bool done) {
         perform([&](BoardService& service, Ticket&) {

@@ -50,7 +50,7 @@ private:
 
     QVBoxLayout* m_rowsLayout;
     std::vector<Row> m_rows;
-    std::vector<QUuid> m_itemIds; // the step each row shows
+    std::vector<QUuid> m_itemIDs; // the step each row shows
     QLineEdit* m_newItem;
     QPushButton* m_add;
 };

@@ -50,7 +50,7 @@ const QString formStyle =
 } // namespace
 
 TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent)
-    : Sheet(parent), m_context(context), m_ticketId(ticket.id()), m_onDelete(std::move(onDelete))
+    : Sheet(parent), m_context(context), m_ticketID(ticket.id()), m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("ticketDetailView"));
     setWindowTitle(ticket.referenceCode());
@@ -204,7 +204,7 @@ QScrollArea* TicketDetailView::buildForm(const std::vector<QWidget*>& sections)
     return scroll;
 }
 
-Ticket* TicketDetailView::ticket() const { return m_context.object<Ticket>(m_ticketId); }
+Ticket* TicketDetailView::ticket() const { return m_context.object<Ticket>(m_ticketID); }
 
 bool TicketDetailView::perform(const std::function<void(BoardService&, Ticket&)>& action)
 {

@@ -61,7 +61,7 @@ public:
     ModelContext& context() const { return m_context; }
     // What time it is for the editor and its sections.
     const Clock& clock() const { return m_clock; }
-    const QUuid& ticketId() const { return m_ticketId; }
+    const QUuid& ticketID() const { return m_ticketID; }
     // The edited ticket as the context holds it now; null once it is deleted.
     Ticket* ticket() const;
 
@@ -134,7 +134,7 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_ticketId;
+    QUuid m_ticketID;
     DeleteHandler m_onDelete;
     std::vector<TicketEditorSection*> m_sections;
 

@@ -73,7 +73,7 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
                           : symbolPixmap(QStringLiteral("exclamationmark.triangle"), orange(), 16, devicePixelRatioF());
         QHBoxLayout* line = addReferenceRow(list, icon, name, path);
 
-        const QUuid id = row.fileLinkId;
+        const QUuid id = row.fileLinkID;
         auto* open = new QPushButton(QStringLiteral("Open"));
         open->setObjectName(QStringLiteral("openFile"));
         open->setAutoDefault(false);
@@ -90,9 +90,9 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
     m_rowsWidget->setVisible(!m_rows.empty());
 }
 
-void TicketFilesSection::open(const QUuid& fileLinkId)
+void TicketFilesSection::open(const QUuid& fileLinkID)
 {
-    const TicketFileLink* link = context().object<TicketFileLink>(fileLinkId);
+    const TicketFileLink* link = context().object<TicketFileLink>(fileLinkID);
     if (!link)
         return;
     if (const auto refusal = openLinkedFile(*link))

@@ -34,7 +34,7 @@ public:
 
     // What one row shows.
     struct Row {
-        QUuid fileLinkId;
+        QUuid fileLinkID;
         QString name;
         QString path;
         bool reachable = false;
@@ -51,7 +51,7 @@ public:
 
 private:
     void showRows(std::vector<Row> rows);
-    void open(const QUuid& fileLinkId);
+    void open(const QUuid& fileLinkID);
 
     std::vector<Row> m_rows;
     QWidget* m_rowsWidget = nullptr;

@@ -21,13 +21,13 @@ namespace {
 
 // Whether the change can alter what the section shows: links, or any other
 // ticket (its title, code or state), or the columns that decide whether it is open.
-bool concernsLinks(const ModelChange& change, const QUuid& ticketId)
+bool concernsLinks(const ModelChange& change, const QUuid& ticketID)
 {
     if (change.involves<TicketLink>() || change.involves<BoardColumn>() || change.involves<Project>())
         return true;
-    const auto otherTicket = [&ticketId](const QSet<ModelObject*>& objects) {
+    const auto otherTicket = [&ticketID](const QSet<ModelObject*>& objects) {
         for (const ModelObject* object : objects)
-            if (&object->entityType() == &Ticket::staticEntityType() && object->id() != ticketId)
+            if (&object->entityType() == &Ticket::staticEntityType() && object->id() != ticketID)
                 return true;
         return false;
     };
@@ -140,7 +140,7 @@ void TicketLinksSection::showRows(std::vector<Row> rows)
         title->setFont(struck);
         QHBoxLayout* line =
             addReferenceRow(list, symbolPixmap(symbol, secondaryTextColour(), 16, devicePixelRatioF()), text, title);
-        const QUuid id = row.linkId;
+        const QUuid id = row.linkID;
         line->addWidget(makeRemoveButton(QStringLiteral("Remove link"), QStringLiteral("removeLink"),
                                          [id](BoardService& service) {
                                              if (TicketLink* link = service.context().object<TicketLink>(id))

@@ -39,7 +39,7 @@ public:
 
     // What one row shows.
     struct Row {
-        QUuid linkId;
+        QUuid linkID;
         LinkKind kind = LinkKind::relatedTo;
         QString text;
         QString otherTitle;

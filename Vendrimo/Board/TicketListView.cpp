@@ -20,7 +20,7 @@ const std::vector<TicketField> listFields = {
 } // namespace
 
 TicketListView::TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_filter(filter)
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("ticketList"));
     auto* layout = new QVBoxLayout(this);
@@ -77,7 +77,7 @@ const std::vector<Ticket*>& TicketListView::rows() const { return m_table->ticke
 
 void TicketListView::modelChanged(const ModelChange& change)
 {
-    switch (projectChange(change, m_projectId)) {
+    switch (projectChange(change, m_projectID)) {
     case ProjectChange::gone:
         m_table->showTickets({});
         break;
@@ -108,4 +108,4 @@ void TicketListView::open(const QList<QUuid>& ids)
         emit openRequested(ticket);
 }
 
-Project* TicketListView::project() const { return m_context.object<Project>(m_projectId); }
+Project* TicketListView::project() const { return m_context.object<Project>(m_projectID); }

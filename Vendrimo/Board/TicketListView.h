@@ -51,7 +51,7 @@ private:
     void open(const QList<QUuid>& ids);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     TicketFilter m_filter;
     Clock m_clock;
     TicketTable* m_table;

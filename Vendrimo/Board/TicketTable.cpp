@@ -127,19 +127,19 @@ void TicketTable::resort()
 
 void TicketTable::showTickets(std::vector<Ticket*> tickets)
 {
-    const QList<QUuid> selected = selectedIds();
+    const QList<QUuid> selected = selectedIDs();
     const QModelIndex current = currentIndex();
-    const QUuid currentId = current.isValid() ? m_model->data(current, TicketTableModel::idRole).toUuid() : QUuid();
+    const QUuid currentID = current.isValid() ? m_model->data(current, TicketTableModel::idRole).toUuid() : QUuid();
     const int currentColumn = current.isValid() ? current.column() : 0;
     m_sortOrder.sort(tickets);
     m_model->setTickets(std::move(tickets));
-    selectIds(selected);
-    const int row = currentId.isNull() ? -1 : m_model->row(currentId);
+    selectIDs(selected);
+    const int row = currentID.isNull() ? -1 : m_model->row(currentID);
     if (row >= 0)
         selectionModel()->setCurrentIndex(m_model->index(row, currentColumn), QItemSelectionModel::NoUpdate);
 }
 
-QList<QUuid> TicketTable::selectedIds() const
+QList<QUuid> TicketTable::selectedIDs() const
 {
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
@@ -152,7 +152,7 @@ QList<QUuid> TicketTable::selectedIds() const
     return ids;
 }
 
-void TicketTable::selectIds(const QList<QUuid>& ids)
+void TicketTable::selectIDs(const QList<QUuid>& ids)
 {
     QItemSelection selection;
     for (const QUuid& id : ids) {
@@ -166,7 +166,7 @@ void TicketTable::selectIds(const QList<QUuid>& ids)
 void TicketTable::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QList<QUuid> ids = selectedIds();
+        QList<QUuid> ids = selectedIDs();
         // The current row, where the keyboard is, is the one acted on first.
         const QModelIndex current = currentIndex();
         if (current.isValid() && selectionModel()->isRowSelected(current.row())) {

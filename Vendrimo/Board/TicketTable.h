@@ -33,8 +33,8 @@ public:
     // As a header click does; nothing for a column that does not sort.
     void clickHeader(int column);
     // The identifiers of the selected rows, top to bottom.
-    QList<QUuid> selectedIds() const;
-    void selectIds(const QList<QUuid>& ids);
+    QList<QUuid> selectedIDs() const;
+    void selectIDs(const QList<QUuid>& ids);
 
 signals:
     // The rows acted on, the one under the pointer or the current one first.

@@ -53,11 +53,11 @@ std::vector<ReportMailer::MailAttachment> DevPackController::Built::attachments(
 }
 
 DevPackController::DevPackController(ModelContext& context, const Project& project, ReportBranding branding)
-    : m_context(context), m_projectId(project.id()), m_branding(std::move(branding))
+    : m_context(context), m_projectID(project.id()), m_branding(std::move(branding))
 {
 }
 
-const Project* DevPackController::project() const { return m_context.object<Project>(m_projectId); }
+const Project* DevPackController::project() const { return m_context.object<Project>(m_projectID); }
 
 void DevPackController::setIncludeComments(bool include)
 {

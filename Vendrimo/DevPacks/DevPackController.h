@@ -95,7 +95,7 @@ private:
     std::vector<Ticket*> tickets(const DevPack& pack) const;
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     ReportBranding m_branding;
     bool m_includeComments = true;
     DevPackPlan m_plan;

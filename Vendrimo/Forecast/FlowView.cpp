@@ -39,7 +39,7 @@ ChartWidget* chartWidget(const QString& name, int height)
 } // namespace
 
 FlowView::FlowView(ModelContext& context, Project& project, Clock clock, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_clock(std::move(clock))
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_clock(std::move(clock))
 {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("flowColumn"));
@@ -151,13 +151,13 @@ void FlowView::setWeeks(int64_t weeks)
 
 void FlowView::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) == ProjectChange::refresh)
+    if (projectChange(change, m_projectID) == ProjectChange::refresh)
         recompute();
 }
 
 void FlowView::recompute()
 {
-    const Project* project = m_context.object<Project>(m_projectId);
+    const Project* project = m_context.object<Project>(m_projectID);
     if (!project)
         return;
     m_series = FlowSeries::compute(flowTickets(*project), m_series.weeks, m_clock.now());

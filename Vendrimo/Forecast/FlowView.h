@@ -60,7 +60,7 @@ private:
     void modelChanged(const ModelChange& change);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     Clock m_clock;
     FlowSeries m_series;
     int m_passes = 0;

@@ -67,7 +67,7 @@ const QString ForecastView::noStoreSentence = QStringLiteral("The project is not
 ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_clock(std::move(clock)),
       m_shownCommitment(project.committedDate()),
       m_errorAlert(new ErrorAlert(this)),
@@ -286,7 +286,7 @@ void ForecastView::openScenarios()
     sheet->open();
 }
 
-Project* ForecastView::storedProject() const { return m_context.object<Project>(m_projectId); }
+Project* ForecastView::storedProject() const { return m_context.object<Project>(m_projectID); }
 
 QAbstractButton* ForecastView::modeButton(ForecastMode mode) const
 {
@@ -446,7 +446,7 @@ void ForecastView::showAccuracyAndLog()
 
 void ForecastView::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) == ProjectChange::none)
+    if (projectChange(change, m_projectID) == ProjectChange::none)
         return;
     Project* project = storedProject();
     if (!project)

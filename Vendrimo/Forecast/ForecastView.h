@@ -123,7 +123,7 @@ private:
     void openScenarios();
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     Clock m_clock;
     ForecastMode m_mode = ForecastMode::when;
     std::optional<WhenForecast> m_whenResult;

@@ -66,7 +66,7 @@ QWidget* stack(const std::vector<QLabel*>& labels, int spacing)
 ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock clock, QWidget* parent)
     : QDialog(parent),
       m_context(context),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_clock(std::move(clock)),
       m_scenarios({{QUuid::createUuid(), QStringLiteral("Add a person"), QStringLiteral("20"), QStringLiteral("0")},
                    {QUuid::createUuid(), QStringLiteral("Scope grows"), QStringLiteral("0"), QStringLiteral("10")}}),
@@ -209,7 +209,7 @@ void ScenarioSheet::run()
 {
     if (isRunning() || !inputsValid(m_scenarios))
         return;
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project)
         return;
     std::vector<Job> jobs;

@@ -116,7 +116,7 @@ private:
     void showColumns();
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     Clock m_clock;
     std::vector<Scenario> m_scenarios;
     std::vector<Column> m_columns;

@@ -46,7 +46,7 @@ QFont monospaced(QFont font)
 } // namespace
 
 ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
-    : Sheet(parent), m_context(context), m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("importView"));
     setWindowTitle(QStringLiteral("Import tickets"));
@@ -237,7 +237,7 @@ void ImportView::runImport()
 {
     if (!m_parsed)
         return;
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project)
         return;
     if (m_errorAlert->attempt(
@@ -247,7 +247,7 @@ void ImportView::runImport()
 
 void ImportView::saveExcelTemplate()
 {
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project)
         return;
     m_excelTemplate = XLSXDocument{TicketTemplate::xlsx(*project, QTimeZone::systemTimeZone())};

@@ -112,7 +112,7 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
+    QUuid m_projectID;
     bool m_showingGuide = false;
     std::optional<XLSXDocument> m_excelTemplate;
     std::optional<QString> m_fileName;

@@ -3,11 +3,11 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
-ProjectChange projectChange(const ModelChange& change, const QUuid& projectId)
+ProjectChange projectChange(const ModelChange& change, const QUuid& projectID)
 {
-    if (change.deletedIds.contains(projectId))
+    if (change.deletedIDs.contains(projectID))
         return ProjectChange::gone;
-    if (change.cause == ModelChange::Cause::rollback || change.projectIds.contains(projectId)
+    if (change.cause == ModelChange::Cause::rollback || change.projectIDs.contains(projectID)
         || change.involves<Person>())
         return ProjectChange::refresh;
     return ProjectChange::none;

@@ -9,4 +9,4 @@ struct ModelChange;
 // showed, and people belong to no project while their names show on its
 // tickets, so either refreshes every project's views.
 enum class ProjectChange { none, refresh, gone };
-ProjectChange projectChange(const ModelChange& change, const QUuid& projectId);
+ProjectChange projectChange(const ModelChange& change, const QUuid& projectID);

@@ -65,8 +65,8 @@ EpicCard::EpicCard(QWidget* parent) : QWidget(parent)
 void EpicCard::setEpic(const Epic& epic, Instant now)
 {
     // Only a new name or new details can change the card's height.
-    const bool reflow = m_epicId != epic.id() || m_name != singleLine(epic.name()) || m_details != epic.details();
-    m_epicId = epic.id();
+    const bool reflow = m_epicID != epic.id() || m_name != singleLine(epic.name()) || m_details != epic.details();
+    m_epicID = epic.id();
     m_name = singleLine(epic.name());
     m_details = epic.details();
     m_dates = datesText(epic.startDate(), epic.dueDate());
@@ -273,15 +273,15 @@ void EpicCard::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click && !m_epicId.isNull())
-        emit clicked(m_epicId);
+    if (click && !m_epicID.isNull())
+        emit clicked(m_epicID);
 }
 
 void EpicCard::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && !m_epicId.isNull()) {
-        emit clicked(m_epicId);
+        && !m_epicID.isNull()) {
+        emit clicked(m_epicID);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -30,7 +30,7 @@ public:
     // Shows another epic, or the same one after it changed; lateness is
     // judged at `now`.
     void setEpic(const Epic& epic, Instant now);
-    const QUuid& epicId() const { return m_epicId; }
+    const QUuid& epicID() const { return m_epicID; }
 
     // "Start → Due", "From Start", "Due Due" or "No dates", each day as the
     // locale writes it briefly.
@@ -57,7 +57,7 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    void clicked(const QUuid& epicId);
+    void clicked(const QUuid& epicID);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,7 +69,7 @@ private:
     struct Layout;
     Layout layout(int width) const;
 
-    QUuid m_epicId;
+    QUuid m_epicID;
     QString m_name;
     QString m_details;
     QString m_dates;

@@ -78,8 +78,8 @@ QLabel* plainLabel(const QString& text = {})
 EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent)
     : Sheet(parent),
       m_context(context),
-      m_epicId(epic.id()),
-      m_projectId(epic.project() ? epic.project()->id() : QUuid()),
+      m_epicID(epic.id()),
+      m_projectID(epic.project() ? epic.project()->id() : QUuid()),
       m_onDelete(std::move(onDelete)),
       m_colourHex(epic.colorHex())
 {
@@ -268,7 +268,7 @@ QFrame* EpicDetailSheet::buildForecastCard()
     QFrame* forecast = formCard();
     auto* forecastColumn = new QVBoxLayout(forecast);
     forecastColumn->setContentsMargins(0, 0, 0, 0);
-    m_forecastSection = new EpicForecastSection(m_context, m_epicId);
+    m_forecastSection = new EpicForecastSection(m_context, m_epicID);
     connect(m_forecastSection, &EpicForecastSection::failed, m_errorAlert, &ErrorAlert::show);
     forecastColumn->addWidget(m_forecastSection);
     return forecast;
@@ -304,7 +304,7 @@ QFrame* EpicDetailSheet::buildTicketsCard()
     return tickets;
 }
 
-Epic* EpicDetailSheet::epic() const { return m_context.object<Epic>(m_epicId); }
+Epic* EpicDetailSheet::epic() const { return m_context.object<Epic>(m_epicID); }
 
 void EpicDetailSheet::fitToScreen()
 {
@@ -398,11 +398,11 @@ void EpicDetailSheet::requestDelete()
 
 void EpicDetailSheet::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_epicId) || !epic()) {
+    if (change.deletedIDs.contains(m_epicID) || !epic()) {
         reject();
         return;
     }
-    if (projectChange(change, m_projectId) != ProjectChange::none)
+    if (projectChange(change, m_projectID) != ProjectChange::none)
         refreshLive();
 }
 

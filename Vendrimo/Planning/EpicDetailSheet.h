@@ -49,7 +49,7 @@ public:
     static constexpr int preferredWidth = 580;
     static constexpr int preferredHeight = 820;
 
-    const QUuid& epicId() const { return m_epicId; }
+    const QUuid& epicID() const { return m_epicID; }
 
     // Writes name, details, dates (each at the start of its day) and colour;
     // closes on success, otherwise shows the service's sentence and keeps
@@ -112,8 +112,8 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_epicId;
-    QUuid m_projectId;
+    QUuid m_epicID;
+    QUuid m_projectID;
     DeleteAction m_onDelete;
     std::optional<QString> m_colourHex;
 

@@ -41,10 +41,10 @@ QLabel* valueLabel()
 
 } // namespace
 
-EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epicId, Clock clock, QWidget* parent)
+EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epicID, Clock clock, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_epicId(epicId),
+      m_epicID(epicID),
       m_clock(std::move(clock)),
       m_background(new BackgroundRun(this))
 {
@@ -128,7 +128,7 @@ bool EpicForecastSection::isRunning() const { return m_background->isRunning(); 
 
 void EpicForecastSection::refresh()
 {
-    const Epic* epic = m_context.object<Epic>(m_epicId);
+    const Epic* epic = m_context.object<Epic>(m_epicID);
     m_open = 0;
     if (epic)
         for (const Ticket* ticket : activeTickets(*epic))
@@ -163,7 +163,7 @@ void EpicForecastSection::setShare(double share)
 
 void EpicForecastSection::runForecast()
 {
-    Epic* epic = m_context.object<Epic>(m_epicId);
+    Epic* epic = m_context.object<Epic>(m_epicID);
     Project* project = epic ? epic->project() : nullptr;
     if (!project || isRunning())
         return;

@@ -24,7 +24,7 @@ class QPushButton;
 class EpicForecastSection : public QWidget {
     Q_OBJECT
 public:
-    EpicForecastSection(ModelContext& context, const QUuid& epicId, Clock clock = Clock(), QWidget* parent = nullptr);
+    EpicForecastSection(ModelContext& context, const QUuid& epicID, Clock clock = Clock(), QWidget* parent = nullptr);
     ~EpicForecastSection() override;
 
     // Reads the epic's open tickets again; the sheet calls it after every change.
@@ -60,7 +60,7 @@ private:
     void showResult();
 
     ModelContext& m_context;
-    QUuid m_epicId;
+    QUuid m_epicID;
     Clock m_clock;
     BackgroundRun* m_background = nullptr;
     double m_share = 1.0;

@@ -25,7 +25,7 @@
 #include <algorithm>
 
 EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id())
+    : QWidget(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("epicsView"));
     m_errorAlert = new ErrorAlert(this);
@@ -97,7 +97,7 @@ EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
 
 EpicsView::~EpicsView() = default;
 
-Project* EpicsView::project() const { return m_context.object<Project>(m_projectId); }
+Project* EpicsView::project() const { return m_context.object<Project>(m_projectID); }
 
 std::vector<Epic*> EpicsView::displayOrder(const Project& project)
 {
@@ -177,7 +177,7 @@ void EpicsView::deleteEpic(Epic& epic)
 
 void EpicsView::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) != ProjectChange::none)
+    if (projectChange(change, m_projectID) != ProjectChange::none)
         refresh();
 }
 

@@ -66,7 +66,7 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
+    QUuid m_projectID;
     QLineEdit* m_newName = nullptr;
     QPushButton* m_add = nullptr;
     ContentUnavailableView* m_empty = nullptr;

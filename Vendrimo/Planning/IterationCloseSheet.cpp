@@ -31,7 +31,7 @@ QLabel* figureLabel()
 } // namespace
 
 IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent)
-    : Sheet(parent), m_context(context), m_projectId(project.id()), m_iterationId(iteration.id())
+    : Sheet(parent), m_context(context), m_projectID(project.id()), m_iterationID(iteration.id())
 {
     setObjectName(QStringLiteral("iterationCloseSheet"));
     setWindowTitle(QStringLiteral("Close iteration"));
@@ -91,14 +91,14 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     refresh();
 }
 
-Iteration* IterationCloseSheet::iteration() const { return m_context.object<Iteration>(m_iterationId); }
+Iteration* IterationCloseSheet::iteration() const { return m_context.object<Iteration>(m_iterationID); }
 
 std::vector<Iteration*> IterationCloseSheet::others() const
 {
     std::vector<Iteration*> result;
-    if (const Project* project = m_context.object<Project>(m_projectId))
+    if (const Project* project = m_context.object<Project>(m_projectID))
         for (Iteration* candidate : openIterations(*project))
-            if (candidate->id() != m_iterationId)
+            if (candidate->id() != m_iterationID)
                 result.push_back(candidate);
     return result;
 }
@@ -154,11 +154,11 @@ void IterationCloseSheet::closeIteration()
 
 void IterationCloseSheet::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_iterationId) || !iteration()) {
+    if (change.deletedIDs.contains(m_iterationID) || !iteration()) {
         reject();
         return;
     }
-    if (projectChange(change, m_projectId) != ProjectChange::none)
+    if (projectChange(change, m_projectID) != ProjectChange::none)
         refresh();
 }
 

@@ -53,8 +53,8 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
-    QUuid m_iterationId;
+    QUuid m_projectID;
+    QUuid m_iterationID;
     QLabel* m_title = nullptr;
     QLabel* m_committed = nullptr;
     QLabel* m_done = nullptr;

@@ -49,8 +49,8 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
                                        SavedAction onSaved, QWidget* parent)
     : Sheet(parent),
       m_context(context),
-      m_projectId(project.id()),
-      m_iterationId(iteration ? iteration->id() : QUuid()),
+      m_projectID(project.id()),
+      m_iterationID(iteration ? iteration->id() : QUuid()),
       m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("iterationFormSheet"));
@@ -140,7 +140,7 @@ void IterationFormSheet::firstDayChanged(QDate day)
 
 void IterationFormSheet::save()
 {
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project) {
         reject();
         return;
@@ -149,8 +149,8 @@ void IterationFormSheet::save()
     const Instant start = calendar.startOfDay(m_first->date());
     const Instant end = calendar.startOfDay(m_last->date());
     Iteration* saved = nullptr;
-    if (!m_iterationId.isNull()) {
-        saved = m_context.object<Iteration>(m_iterationId);
+    if (!m_iterationID.isNull()) {
+        saved = m_context.object<Iteration>(m_iterationID);
         if (!saved) {
             reject();
             return;
@@ -173,10 +173,10 @@ void IterationFormSheet::save()
 void IterationFormSheet::modelChanged(const ModelChange& change)
 {
     const bool projectGone =
-        projectChange(change, m_projectId) == ProjectChange::gone || !m_context.object<Project>(m_projectId);
+        projectChange(change, m_projectID) == ProjectChange::gone || !m_context.object<Project>(m_projectID);
     const bool iterationGone =
-        !m_iterationId.isNull()
-        && (change.deletedIds.contains(m_iterationId) || !m_context.object<Iteration>(m_iterationId));
+        !m_iterationID.isNull()
+        && (change.deletedIDs.contains(m_iterationID) || !m_context.object<Iteration>(m_iterationID));
     if (projectGone || iterationGone)
         reject();
 }

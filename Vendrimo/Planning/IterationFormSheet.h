@@ -62,8 +62,8 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
-    QUuid m_iterationId; // null when creating
+    QUuid m_projectID;
+    QUuid m_iterationID; // null when creating
     SavedAction m_onSaved;
     QLabel* m_title = nullptr;
     QLineEdit* m_name = nullptr;

@@ -75,12 +75,12 @@ QString IterationOutlookCard::sentence(const IterationForecast& forecast)
            + displayText(forecast.lastDay) + QStringLiteral(", with ") + days + QStringLiteral(" of work left.");
 }
 
-IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& projectId, const QUuid& iterationId,
+IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& projectID, const QUuid& iterationID,
                                            Clock clock, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_projectId(projectId),
-      m_iterationId(iterationId),
+      m_projectID(projectID),
+      m_iterationID(iterationID),
       m_clock(std::move(clock)),
       m_run(new BackgroundRun(this))
 {
@@ -180,8 +180,8 @@ void IterationOutlookCard::refresh()
     // Whatever runs now was asked for an older state of the iteration: its
     // outcome must not replace the one asked for here.
     m_run->invalidate();
-    Project* project = m_context.object<Project>(m_projectId);
-    Iteration* iteration = m_context.object<Iteration>(m_iterationId);
+    Project* project = m_context.object<Project>(m_projectID);
+    Iteration* iteration = m_context.object<Iteration>(m_iterationID);
     if (!project || !iteration || iteration->state() == IterationState::closed) {
         m_signature = iteration ? std::optional(signatureOf(*iteration)) : std::nullopt;
         m_forecast.reset();
@@ -206,7 +206,7 @@ void IterationOutlookCard::refresh()
 
 void IterationOutlookCard::follow()
 {
-    const Iteration* iteration = m_context.object<Iteration>(m_iterationId);
+    const Iteration* iteration = m_context.object<Iteration>(m_iterationID);
     if (!iteration)
         return;
     const Signature now = signatureOf(*iteration);
@@ -246,7 +246,7 @@ void IterationOutlookCard::showOutcome()
     m_capacity->setVisible(!nothingOpen && f.daysLeft >= 1);
     m_coldStart->setVisible(!nothingOpen && f.actualPeriods() < 12);
     if (nothingOpen) {
-        const Iteration* iteration = m_context.object<Iteration>(m_iterationId);
+        const Iteration* iteration = m_context.object<Iteration>(m_iterationID);
         const bool hasTickets = iteration && !activeTickets(*iteration).empty();
         m_nothingOpen->setText(
             hasTickets ? QStringLiteral("Nothing is left open in this iteration.")

@@ -51,7 +51,7 @@ public:
     // tickets still open."
     static QString sentence(const IterationForecast& forecast);
 
-    IterationOutlookCard(ModelContext& context, const QUuid& projectId, const QUuid& iterationId, Clock clock = Clock(),
+    IterationOutlookCard(ModelContext& context, const QUuid& projectID, const QUuid& iterationID, Clock clock = Clock(),
                          QWidget* parent = nullptr);
     ~IterationOutlookCard() override;
 
@@ -91,8 +91,8 @@ private:
     void showOutcome();
 
     ModelContext& m_context;
-    QUuid m_projectId;
-    QUuid m_iterationId;
+    QUuid m_projectID;
+    QUuid m_iterationID;
     std::optional<Signature> m_signature;
     std::optional<IterationForecast> m_forecast;
     std::optional<QString> m_error;

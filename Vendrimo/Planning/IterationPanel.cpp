@@ -73,8 +73,8 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
                                QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_projectId(project.id()),
-      m_iterationId(iteration.id()),
+      m_projectID(project.id()),
+      m_iterationID(iteration.id()),
       m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("iterationPanel"));
@@ -97,7 +97,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
 
     column->addWidget(buildResultCard());
 
-    m_outlook = new IterationOutlookCard(m_context, m_projectId, m_iterationId);
+    m_outlook = new IterationOutlookCard(m_context, m_projectID, m_iterationID);
     column->addWidget(m_outlook);
 
     column->addLayout(buildTickets());
@@ -244,8 +244,8 @@ QWidget* IterationPanel::buildBacklog()
 
 IterationPanel::~IterationPanel() = default;
 
-Project* IterationPanel::project() const { return m_context.object<Project>(m_projectId); }
-Iteration* IterationPanel::iteration() const { return m_context.object<Iteration>(m_iterationId); }
+Project* IterationPanel::project() const { return m_context.object<Project>(m_projectID); }
+Iteration* IterationPanel::iteration() const { return m_context.object<Iteration>(m_iterationID); }
 
 namespace {
 
@@ -289,7 +289,7 @@ std::vector<Ticket*> IterationPanel::backlog(const Project& project, const QStri
 
 void IterationPanel::modelChanged(const ModelChange& change)
 {
-    if (change.deletedIds.contains(m_iterationId) || projectChange(change, m_projectId) != ProjectChange::none)
+    if (change.deletedIDs.contains(m_iterationID) || projectChange(change, m_projectID) != ProjectChange::none)
         refresh();
 }
 
@@ -367,7 +367,7 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
         QToolButton* takeOut = lineButton(QStringLiteral("minus.circle"), QStringLiteral("Take out of this iteration"));
         connect(takeOut, &QToolButton::clicked, this,
-                [this, line] { actOnLine(line, [this, line] { this->takeOut(line->ticketId()); }); });
+                [this, line] { actOnLine(line, [this, line] { this->takeOut(line->ticketID()); }); });
         line->setTrailing(takeOut);
         m_iterationList->addWidget(line);
         m_iterationLines.push_back(line);
@@ -424,7 +424,7 @@ void IterationPanel::showBacklog()
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
         QToolButton* addButton = lineButton(QStringLiteral("plus.circle"), QString());
         connect(addButton, &QToolButton::clicked, this,
-                [this, line] { actOnLine(line, [this, line] { add(line->ticketId()); }); });
+                [this, line] { actOnLine(line, [this, line] { add(line->ticketID()); }); });
         line->setTrailing(addButton);
         m_backlogList->addWidget(line);
         m_backlogLines.push_back(line);
@@ -454,26 +454,26 @@ void IterationPanel::start()
     m_errorAlert->attempt([&] { BoardService(m_context).startIteration(*iteration, m_clock.now()); });
 }
 
-void IterationPanel::takeOut(const QUuid& ticketId)
+void IterationPanel::takeOut(const QUuid& ticketID)
 {
-    Ticket* ticket = m_context.object<Ticket>(ticketId);
+    Ticket* ticket = m_context.object<Ticket>(ticketID);
     if (!ticket)
         return;
     m_errorAlert->attempt([&] { BoardService(m_context).setIteration(*ticket, nullptr); });
 }
 
-void IterationPanel::add(const QUuid& ticketId)
+void IterationPanel::add(const QUuid& ticketID)
 {
-    Ticket* ticket = m_context.object<Ticket>(ticketId);
+    Ticket* ticket = m_context.object<Ticket>(ticketID);
     Iteration* iteration = this->iteration();
     if (!ticket || !iteration)
         return;
     m_errorAlert->attempt([&] { BoardService(m_context).setIteration(*ticket, iteration); });
 }
 
-void IterationPanel::openTicket(const QUuid& ticketId)
+void IterationPanel::openTicket(const QUuid& ticketID)
 {
-    if (Ticket* ticket = m_context.object<Ticket>(ticketId); ticket && m_onOpen)
+    if (Ticket* ticket = m_context.object<Ticket>(ticketID); ticket && m_onOpen)
         m_onOpen(*ticket);
 }
 
@@ -504,7 +504,7 @@ void IterationPanel::requestDelete()
     // The dialog closes first; the iteration goes on the next turn, and only
     // if it is still there. The deletion does not depend on this panel
     // surviving until then.
-    const QUuid id = m_iterationId;
+    const QUuid id = m_iterationID;
     ModelContext* context = &m_context;
     QPointer<IterationPanel> panel = this;
     m_confirmation = openDestructiveConfirmation(

@@ -50,7 +50,7 @@ public:
 
     static constexpr qsizetype backlogLimit = 200;
 
-    const QUuid& iterationId() const { return m_iterationId; }
+    const QUuid& iterationID() const { return m_iterationID; }
 
     // The open tickets of the project in no iteration, by priority (urgent
     // first), then number; with a query (blanks trimmed, case ignored) only
@@ -130,8 +130,8 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
-    QUuid m_iterationId;
+    QUuid m_projectID;
+    QUuid m_iterationID;
     OpenAction m_onOpen;
 
     QScrollArea* m_scroll = nullptr;

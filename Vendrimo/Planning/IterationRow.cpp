@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-IterationRow::IterationRow(const Iteration& iteration, QWidget* parent) : QWidget(parent), m_iterationId(iteration.id())
+IterationRow::IterationRow(const Iteration& iteration, QWidget* parent) : QWidget(parent), m_iterationID(iteration.id())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);

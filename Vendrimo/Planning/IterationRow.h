@@ -16,7 +16,7 @@ class IterationRow : public QWidget {
 public:
     explicit IterationRow(const Iteration& iteration, QWidget* parent = nullptr);
 
-    const QUuid& iterationId() const { return m_iterationId; }
+    const QUuid& iterationID() const { return m_iterationID; }
     QLabel* nameLabel() const { return m_name; }
     CapsuleLabel* stateBadge() const { return m_state; }
     QLabel* dateRangeLabel() const { return m_dateRange; }
@@ -25,7 +25,7 @@ public:
     QProgressBar* progressBar() const;
 
 private:
-    QUuid m_iterationId;
+    QUuid m_iterationID;
     QLabel* m_name = nullptr;
     CapsuleLabel* m_state = nullptr;
     QLabel* m_dateRange = nullptr;

@@ -29,7 +29,7 @@
 #include "NumberText.h"
 
 IterationsView::IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectId(project.id()), m_onOpen(std::move(onOpen))
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_onOpen(std::move(onOpen))
 {
     setObjectName(QStringLiteral("iterationsView"));
     auto* row = new QHBoxLayout(this);
@@ -115,7 +115,7 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
 
 IterationsView::~IterationsView() = default;
 
-Project* IterationsView::project() const { return m_context.object<Project>(m_projectId); }
+Project* IterationsView::project() const { return m_context.object<Project>(m_projectID); }
 
 std::vector<Iteration*> IterationsView::displayOrder(const Project& project)
 {
@@ -179,18 +179,18 @@ Iteration* IterationsView::selected() const
     if (!project)
         return nullptr;
     const std::vector<Iteration*> iterations = displayOrder(*project);
-    if (m_selectedId)
+    if (m_selectedID)
         for (Iteration* iteration : iterations)
-            if (iteration->id() == *m_selectedId)
+            if (iteration->id() == *m_selectedID)
                 return iteration;
     return iterations.empty() ? nullptr : iterations.front();
 }
 
 void IterationsView::select(const QUuid& iteration)
 {
-    if (m_selectedId == iteration)
+    if (m_selectedID == iteration)
         return;
-    m_selectedId = iteration;
+    m_selectedID = iteration;
     refresh();
 }
 
@@ -206,7 +206,7 @@ void IterationsView::openNewSheet()
 
 void IterationsView::modelChanged(const ModelChange& change)
 {
-    if (projectChange(change, m_projectId) != ProjectChange::none)
+    if (projectChange(change, m_projectID) != ProjectChange::none)
         refresh();
 }
 
@@ -234,7 +234,7 @@ void IterationsView::refresh()
             m_list->setItemWidget(item, row);
             item->setSizeHint(row->sizeHint());
             // Only a row the user chose is highlighted; the fallback is not.
-            if (m_selectedId && *m_selectedId == iteration->id())
+            if (m_selectedID && *m_selectedID == iteration->id())
                 m_list->setCurrentItem(item);
         }
     }
@@ -256,7 +256,7 @@ void IterationsView::showDetail()
 {
     Iteration* shown = selected();
     Project* project = this->project();
-    if (m_panel && (!shown || m_panel->iterationId() != shown->id())) {
+    if (m_panel && (!shown || m_panel->iterationID() != shown->id())) {
         m_detail->removeWidget(m_panel);
         // It may be reporting the very change that replaces it.
         m_panel->deleteLater();
@@ -271,7 +271,7 @@ void IterationsView::showDetail()
     m_detail->setCurrentWidget(m_panel ? static_cast<QWidget*>(m_panel) : m_empty);
 }
 
-std::vector<QUuid> IterationsView::rowIds() const
+std::vector<QUuid> IterationsView::rowIDs() const
 {
     std::vector<QUuid> ids;
     for (int i = 0; i < m_list->count(); ++i)

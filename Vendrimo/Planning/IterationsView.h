@@ -55,12 +55,12 @@ public:
     Iteration* selected() const;
     // As a click on its row does.
     void select(const QUuid& iteration);
-    const std::optional<QUuid>& selectedId() const { return m_selectedId; }
+    const std::optional<QUuid>& selectedID() const { return m_selectedID; }
     void openNewSheet();
 
     QListWidget* list() const { return m_list; }
     // The ids of the rows, top to bottom.
-    std::vector<QUuid> rowIds() const;
+    std::vector<QUuid> rowIDs() const;
     QPushButton* newButton() const { return m_new; }
     QLabel* velocityAverageLabel() const { return m_velocityAverage; }
     QLabel* velocityCaptionLabel() const { return m_velocityCaption; }
@@ -76,9 +76,9 @@ private:
     void showDetail();
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     OpenAction m_onOpen;
-    std::optional<QUuid> m_selectedId;
+    std::optional<QUuid> m_selectedID;
     QPushButton* m_new = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_velocityAverage = nullptr;

@@ -40,8 +40,8 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
                                QWidget* parent)
     : Sheet(parent),
       m_context(context),
-      m_projectId(project.id()),
-      m_milestoneId(milestone ? milestone->id() : QUuid()),
+      m_projectID(project.id()),
+      m_milestoneID(milestone ? milestone->id() : QUuid()),
       m_onDelete(std::move(onDelete))
 {
     setObjectName(QStringLiteral("milestoneSheet"));
@@ -147,16 +147,16 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
 
 Milestone* MilestoneSheet::milestone() const
 {
-    return m_milestoneId.isNull() ? nullptr : m_context.object<Milestone>(m_milestoneId);
+    return m_milestoneID.isNull() ? nullptr : m_context.object<Milestone>(m_milestoneID);
 }
 
 QMessageBox* MilestoneSheet::deleteConfirmation() const { return m_confirmation; }
 
 void MilestoneSheet::save()
 {
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     Milestone* milestone = this->milestone();
-    if (!project || (!m_milestoneId.isNull() && !milestone)) {
+    if (!project || (!m_milestoneID.isNull() && !milestone)) {
         reject();
         return;
     }
@@ -164,9 +164,9 @@ void MilestoneSheet::save()
     const Instant day = calendar.startOfDay(m_date->date());
     // An epic deleted while the sheet was open is simply no longer chosen.
     Epic* epic = nullptr;
-    const QUuid epicId = m_epic->currentData().toUuid();
+    const QUuid epicID = m_epic->currentData().toUuid();
     for (Epic* candidate : project->epics())
-        if (!epicId.isNull() && candidate->id() == epicId)
+        if (!epicID.isNull() && candidate->id() == epicID)
             epic = candidate;
     const bool saved = m_errorAlert->attempt([&] {
         BoardService service(m_context);
@@ -184,7 +184,7 @@ void MilestoneSheet::save()
 
 void MilestoneSheet::requestDelete()
 {
-    if (m_confirmation || m_milestoneId.isNull())
+    if (m_confirmation || m_milestoneID.isNull())
         return;
     m_confirmation = openDestructiveConfirmation(
         this, QStringLiteral("Delete this milestone?"), QString(), QStringLiteral("Delete milestone"), [this] {
@@ -195,9 +195,9 @@ void MilestoneSheet::requestDelete()
 
 void MilestoneSheet::modelChanged(const ModelChange& change)
 {
-    const ProjectChange effect = projectChange(change, m_projectId);
-    const bool projectGone = effect == ProjectChange::gone || !m_context.object<Project>(m_projectId);
-    const bool milestoneGone = !m_milestoneId.isNull() && (change.deletedIds.contains(m_milestoneId) || !milestone());
+    const ProjectChange effect = projectChange(change, m_projectID);
+    const bool projectGone = effect == ProjectChange::gone || !m_context.object<Project>(m_projectID);
+    const bool milestoneGone = !m_milestoneID.isNull() && (change.deletedIDs.contains(m_milestoneID) || !milestone());
     if (projectGone || milestoneGone) {
         reject();
         return;
@@ -206,7 +206,7 @@ void MilestoneSheet::modelChanged(const ModelChange& change)
         return;
     // Epics renamed, added or deleted elsewhere; the choice stays on its epic,
     // or on None when its epic went.
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     const QVariant chosen = m_epic->currentData();
     std::vector<PickerChoice> choices{{QStringLiteral("None"), QVariant()}};
     for (const Epic* epic : epicChoices(*project))

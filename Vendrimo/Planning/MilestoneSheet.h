@@ -47,7 +47,7 @@ public:
     // "None" first, then the project's epics by name in plain text order.
     static std::vector<Epic*> epicChoices(const Project& project);
 
-    const QUuid& milestoneId() const { return m_milestoneId; }
+    const QUuid& milestoneID() const { return m_milestoneID; }
 
     // Writes the name, notes, the day at its start and the epic; then, only
     // when the switch was changed, the reached state at the time of saving.
@@ -74,8 +74,8 @@ private:
 
     ModelContext& m_context;
     Clock m_clock;
-    QUuid m_projectId;
-    QUuid m_milestoneId; // null when creating
+    QUuid m_projectID;
+    QUuid m_milestoneID; // null when creating
     DeleteAction m_onDelete;
 
     QLabel* m_title = nullptr;

@@ -140,9 +140,9 @@ std::vector<RoadmapArrow> roadmapArrows(const std::vector<RoadmapArrowRow>& rows
         const RoadmapArrowRow& successor = rows[std::size_t(i)];
         if (!successor.startDay)
             continue;
-        for (const QUuid& predecessorId : successor.predecessors) {
+        for (const QUuid& predecessorID : successor.predecessors) {
             const auto found = std::find_if(rows.begin(), rows.end(),
-                                            [&](const RoadmapArrowRow& row) { return row.id == predecessorId; });
+                                            [&](const RoadmapArrowRow& row) { return row.id == predecessorID; });
             if (found == rows.end() || !found->startDay || !found->endDay)
                 continue;
             const int j = int(found - rows.begin());

@@ -48,7 +48,7 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
                          double headerHeight, int labelWidth, Clock clock, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_onOpenEpic(std::move(onOpenEpic)),
       m_rowHeight(rowHeight),
       m_headerHeight(headerHeight),
@@ -192,7 +192,7 @@ QLayout* RoadmapView::buildTimeline(int labelWidth)
 
 RoadmapView::~RoadmapView() = default;
 
-Project* RoadmapView::project() const { return m_context.object<Project>(m_projectId); }
+Project* RoadmapView::project() const { return m_context.object<Project>(m_projectID); }
 
 void RoadmapView::setZoom(RoadmapZoom zoom)
 {
@@ -250,9 +250,9 @@ void RoadmapView::modelChanged(const ModelChange& change)
         // The project went; whatever the view held stays as it was.
         return;
     }
-    if (projectChange(change, m_projectId) == ProjectChange::none)
+    if (projectChange(change, m_projectID) == ProjectChange::none)
         return;
-    if (m_sheet && !m_sheet->milestoneId().isNull() && change.deletedIds.contains(m_sheet->milestoneId()))
+    if (m_sheet && !m_sheet->milestoneID().isNull() && change.deletedIDs.contains(m_sheet->milestoneID()))
         m_sheet->close();
     rebuild();
     QString signature = roadmapForecastSignature(*project());

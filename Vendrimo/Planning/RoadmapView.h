@@ -115,7 +115,7 @@ private:
     void openMilestone(const QUuid& milestone);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     OpenEpicAction m_onOpenEpic;
     double m_rowHeight;
     double m_headerHeight;

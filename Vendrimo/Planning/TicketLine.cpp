@@ -54,7 +54,7 @@ bool TicketLine::showsBlockedMark(const Ticket& ticket) { return isOpenAndBlocke
 
 void TicketLine::setTicket(const Ticket& ticket)
 {
-    m_ticketId = ticket.id();
+    m_ticketID = ticket.id();
     m_priorityColour = TicketCard::priorityColour(ticket.priority());
     m_referenceCode = ticket.referenceCode();
     m_title = singleLine(ticket.title());
@@ -244,8 +244,8 @@ void TicketLine::mouseReleaseEvent(QMouseEvent* event)
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
-    if (click && !m_ticketId.isNull())
-        emit openRequested(m_ticketId);
+    if (click && !m_ticketID.isNull())
+        emit openRequested(m_ticketID);
 }
 
 // The second press of a double click is not a second click: the ticket opens once.
@@ -258,8 +258,8 @@ void TicketLine::mouseDoubleClickEvent(QMouseEvent* event)
 void TicketLine::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-        && !m_ticketId.isNull()) {
-        emit openRequested(m_ticketId);
+        && !m_ticketID.isNull()) {
+        emit openRequested(m_ticketID);
         return;
     }
     QWidget::keyPressEvent(event);

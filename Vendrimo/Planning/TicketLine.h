@@ -23,7 +23,7 @@ public:
 
     // Shows another ticket, or the same one after it changed.
     void setTicket(const Ticket& ticket);
-    const QUuid& ticketId() const { return m_ticketId; }
+    const QUuid& ticketID() const { return m_ticketID; }
 
     // The control at the end of the row; the line takes it over and deletes
     // the one it had. Null leaves the end empty.
@@ -50,7 +50,7 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void openRequested(const QUuid& ticketId);
+    void openRequested(const QUuid& ticketID);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,7 +68,7 @@ private:
     void placeWhenShown();
     void placeChildren();
 
-    QUuid m_ticketId;
+    QUuid m_ticketID;
     QColor m_priorityColour;
     QString m_referenceCode;
     QString m_title;

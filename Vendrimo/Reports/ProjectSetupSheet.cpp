@@ -67,7 +67,7 @@ QWidget* recipientBox(const QString& title, const QString& symbol,
 } // namespace
 
 ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& project, QWidget* parent)
-    : Sheet(parent), m_context(context), m_projectId(project.id())
+    : Sheet(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("projectSetupSheet"));
     setWindowTitle(QStringLiteral("Project setup"));
@@ -137,7 +137,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
 
 void ProjectSetupSheet::save()
 {
-    Project* project = m_context.object<Project>(m_projectId);
+    Project* project = m_context.object<Project>(m_projectID);
     if (!project) {
         reject();
         return;

@@ -40,7 +40,7 @@ public:
 private:
     ModelContext& m_context;
     // Held by id: the project may be deleted while the sheet is open.
-    QUuid m_projectId;
+    QUuid m_projectID;
     std::optional<QString> m_errorMessage;
     QLineEdit* m_clientName;
     QLineEdit* m_clientCompany;

@@ -106,12 +106,12 @@ void makePDF(ReportKind kind, const ReportOptions& options, Project& project, Mo
 {
     const Instant now = Instant::now();
     const UserCalendar calendar = UserCalendar::current();
-    const QUuid projectId = project.id();
+    const QUuid projectID = project.id();
     // The project is looked up again once the forecast is back: it may have
     // been deleted while the forecast ran.
-    auto finish = [kind, options, &context, branding, now, calendar, projectId,
+    auto finish = [kind, options, &context, branding, now, calendar, projectID,
                    done](const std::optional<WhenForecast>& forecast) {
-        const Project* found = context.object<Project>(projectId);
+        const Project* found = context.object<Project>(projectID);
         if (!found) {
             done(std::nullopt);
             return;

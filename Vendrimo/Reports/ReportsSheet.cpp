@@ -73,7 +73,7 @@ const QString ReportsSheet::buildFailure = QStringLiteral("The report could not 
 ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* parent, ReportMaker maker, Clock clock)
     : Sheet(parent),
       m_context(context),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_maker(std::move(maker)),
       m_clock(std::move(clock)),
       m_options(ReportOptions::lastDays(14, m_clock.now())),
@@ -269,7 +269,7 @@ QLayout* ReportsSheet::buildActionRow()
     return actions;
 }
 
-Project* ReportsSheet::project() const { return m_context.object<Project>(m_projectId); }
+Project* ReportsSheet::project() const { return m_context.object<Project>(m_projectID); }
 
 ReportKind ReportsSheet::effectiveKind() const
 {
@@ -386,11 +386,11 @@ void ReportsSheet::email()
     auto* courier = new QObject;
     QPointer<ReportsSheet> self(this);
     ModelContext& context = m_context;
-    const QUuid projectId = m_projectId;
+    const QUuid projectID = m_projectID;
     const ReportBranding branding = m_branding;
     m_maker(kind, m_options, *current, m_context, m_branding, courier,
-            [self, courier, &context, projectId, kind, branding](std::optional<QByteArray> pdf) {
-                Project* built = context.object<Project>(projectId);
+            [self, courier, &context, projectID, kind, branding](std::optional<QByteArray> pdf) {
+                Project* built = context.object<Project>(projectID);
                 if (!pdf || !built) {
                     if (self) {
                         self->setWorking(false);
@@ -502,7 +502,7 @@ QStringList ReportsSheet::brandingLines() const { return textsOf(m_brandingLines
 
 void ReportsSheet::modelChanged(const ModelChange& change)
 {
-    switch (projectChange(change, m_projectId)) {
+    switch (projectChange(change, m_projectID)) {
     case ProjectChange::gone:
         reject();
         break;

@@ -124,7 +124,7 @@ private:
     void modelChanged(const ModelChange& change);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     ReportMaker m_maker;
     Clock m_clock;
     ReportOptions m_options;

@@ -52,7 +52,7 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
                                  Clock clock)
     : Sheet(parent),
       m_context(context),
-      m_projectId(project.id()),
+      m_projectID(project.id()),
       m_maker(std::move(maker)),
       m_clock(std::move(clock)),
       m_branding(BrandingStore::load())
@@ -209,7 +209,7 @@ WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudien
 }
 
 void WeeklyPackSheet::buildPack(ReportAudience pack, int days, Instant now, ModelContext& context,
-                                const QUuid& projectId, const ReportBranding& branding, const ReportMaker& maker,
+                                const QUuid& projectID, const ReportBranding& branding, const ReportMaker& maker,
                                 QObject* receiver, PackHandler done)
 {
     // One report after the other: each build starts when the one before has answered.
@@ -223,7 +223,7 @@ void WeeklyPackSheet::buildPack(ReportAudience pack, int days, Instant now, Mode
     };
     auto run = std::make_shared<Run>(Run{kinds(pack), ReportOptions::lastDays(days, now), branding, maker, {}, {}});
     std::weak_ptr<Run> weak = run;
-    run->next = [weak, &context, projectId, receiver, done] {
+    run->next = [weak, &context, projectID, receiver, done] {
         const std::shared_ptr<Run> current = weak.lock();
         if (!current)
             return;
@@ -231,7 +231,7 @@ void WeeklyPackSheet::buildPack(ReportAudience pack, int days, Instant now, Mode
             done(joinPDFs(current->documents));
             return;
         }
-        Project* project = context.object<Project>(projectId);
+        Project* project = context.object<Project>(projectID);
         if (!project) {
             done(std::nullopt);
             return;
@@ -276,11 +276,11 @@ void WeeklyPackSheet::email(ReportAudience pack)
     auto* courier = new QObject;
     QPointer<WeeklyPackSheet> self(this);
     ModelContext& context = m_context;
-    const QUuid projectId = m_projectId;
+    const QUuid projectID = m_projectID;
     const ReportBranding branding = m_branding;
-    buildPack(pack, m_days, m_clock.now(), m_context, m_projectId, m_branding, m_maker, courier,
-              [self, courier, &context, projectId, pack, branding, clock = m_clock](std::optional<QByteArray> pdf) {
-                  Project* project = context.object<Project>(projectId);
+    buildPack(pack, m_days, m_clock.now(), m_context, m_projectID, m_branding, m_maker, courier,
+              [self, courier, &context, projectID, pack, branding, clock = m_clock](std::optional<QByteArray> pdf) {
+                  Project* project = context.object<Project>(projectID);
                   if (!pdf || !project) {
                       if (self) {
                           self->setWorking(false);
@@ -360,7 +360,7 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
         courier->deleteLater();
     };
     ModelContext& context = m_context;
-    save->savePack = [=, &context, projectId = m_projectId, days = m_days, branding = m_branding, maker = m_maker,
+    save->savePack = [=, &context, projectID = m_projectID, days = m_days, branding = m_branding, maker = m_maker,
                       clock = m_clock](size_t index) {
         if (index == packs.size()) {
             finish(std::nullopt,
@@ -369,9 +369,9 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
         }
         const ReportAudience pack = packs.at(index);
         // The pending answer holds the run; the run holds its steps only weakly.
-        buildPack(pack, days, clock.now(), context, projectId, branding, maker, courier,
+        buildPack(pack, days, clock.now(), context, projectID, branding, maker, courier,
                   [=, &context, run = weakSave.lock()](std::optional<QByteArray> pdf) {
-                      Project* project = context.object<Project>(projectId);
+                      Project* project = context.object<Project>(projectID);
                       if (!pdf || !project) {
                           finish(saveBuildFailure, std::nullopt);
                           return;
@@ -419,7 +419,7 @@ QLabel* WeeklyPackSheet::recipientLabel(ReportAudience pack) const { return box(
 
 void WeeklyPackSheet::showRecipients()
 {
-    const Project* project = m_context.object<Project>(m_projectId);
+    const Project* project = m_context.object<Project>(m_projectID);
     if (!project)
         return;
     m_client.recipient->setText(QStringLiteral("To: ") + clientRecipient(*project));
@@ -428,7 +428,7 @@ void WeeklyPackSheet::showRecipients()
 
 void WeeklyPackSheet::modelChanged(const ModelChange& change)
 {
-    switch (projectChange(change, m_projectId)) {
+    switch (projectChange(change, m_projectID)) {
     case ProjectChange::gone:
         reject();
         break;

@@ -59,7 +59,7 @@ public:
     // Builds the pack's reports one after the other for the last `days` days
     // and hands the joined PDF, or none when any step fails, to `done` through
     // `receiver`.
-    static void buildPack(ReportAudience pack, int days, Instant now, ModelContext& context, const QUuid& projectId,
+    static void buildPack(ReportAudience pack, int days, Instant now, ModelContext& context, const QUuid& projectID,
                           const ReportBranding& branding, const ReportMaker& maker, QObject* receiver,
                           PackHandler done);
 
@@ -103,7 +103,7 @@ private:
     void modelChanged(const ModelChange& change);
 
     ModelContext& m_context;
-    QUuid m_projectId;
+    QUuid m_projectID;
     ReportMaker m_maker;
     Clock m_clock;
     int m_days = 7;

@@ -181,14 +181,14 @@ void BM_ActiveTicketsOf45kColumn(benchmark::State& state)
 }
 BENCHMARK(BM_ActiveTicketsOf45kColumn)->Unit(benchmark::kMillisecond);
 
-void BM_WipCountOf45kColumn(benchmark::State& state)
+void BM_WIPCountOf45kColumn(benchmark::State& state)
 {
     Board& b = board();
     for (auto _ : state)
         benchmark::DoNotOptimize(b.backlog->wipCount());
     reportSize(state, *b.backlog);
 }
-BENCHMARK(BM_WipCountOf45kColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WIPCountOf45kColumn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

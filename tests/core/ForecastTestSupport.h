@@ -33,7 +33,7 @@ inline std::vector<PeriodCount> constantHistory(CivilDate asOf, int64_t perWeek 
 }
 
 // A stable id from a small number, for readable fixtures.
-inline QUuid testId(int n)
+inline QUuid testID(int n)
 {
     return QUuid(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QStringList listedIds(const HelpView& view)
+QStringList listedIDs(const HelpView& view)
 {
     QStringList ids;
     for (int i = 0; i < view.topicList()->count(); ++i)
@@ -88,7 +88,7 @@ TEST(HelpContent, ATopicFileReadsIntoSectionsOfBlocks)
     EXPECT_TRUE(HelpContent::parseTopic(QStringLiteral("id: t\n")).title.isEmpty());
 }
 
-TEST(HelpContent, FifteenTopicsWithStableUniqueIdsAndAnIconEach)
+TEST(HelpContent, FifteenTopicsWithStableUniqueIDsAndAnIconEach)
 {
     const QList<HelpTopic>& topics = HelpContent::topics();
     const QStringList expected{"start", "board",  "tickets",  "views", "epics", "iterations", "people",  "forecast",
@@ -155,9 +155,9 @@ TEST(HelpView, OpensOnGettingStarted)
     HelpView& view = *window.view();
     EXPECT_EQ(view.selection(), QString("start"));
     ASSERT_NE(view.shownTopic(), nullptr);
-    EXPECT_EQ(view.shownTopic()->topicId(), "start");
+    EXPECT_EQ(view.shownTopic()->topicID(), "start");
     EXPECT_EQ(view.shownTopic()->findChild<QLabel*>("topicTitle")->text(), "Getting started");
-    EXPECT_EQ(listedIds(view).size(), 15);
+    EXPECT_EQ(listedIDs(view).size(), 15);
     EXPECT_EQ(view.searchField()->placeholderText(), "Search help");
     EXPECT_TRUE(view.query().isEmpty());
 }
@@ -201,20 +201,20 @@ TEST(HelpView, TypingFiltersAndKeepsOrMovesTheSelection)
 
     // "start" mentions a forecast: it stays selected.
     typeQuery(view, "forecast");
-    EXPECT_EQ(listedIds(view), ids(HelpContent::search(HelpContent::topics(), "forecast")));
+    EXPECT_EQ(listedIDs(view), ids(HelpContent::search(HelpContent::topics(), "forecast")));
     EXPECT_EQ(view.selection(), QString("start"));
 
     // The people topic does not mention "calibration": the first result is chosen.
     typeQuery(view, "");
     clickTopic(view, "people");
     EXPECT_EQ(view.selection(), QString("people"));
-    EXPECT_EQ(view.shownTopic()->topicId(), "people");
+    EXPECT_EQ(view.shownTopic()->topicID(), "people");
     typeQuery(view, "calibration");
-    const QStringList found = listedIds(view);
+    const QStringList found = listedIDs(view);
     ASSERT_FALSE(found.isEmpty());
     EXPECT_FALSE(found.contains("people"));
     EXPECT_EQ(view.selection(), found.first());
-    EXPECT_EQ(view.shownTopic()->topicId(), found.first());
+    EXPECT_EQ(view.shownTopic()->topicID(), found.first());
     EXPECT_FALSE(view.noResults()->isVisible());
 }
 
@@ -225,18 +225,18 @@ TEST(HelpView, NoMatchShowsThePlaceholderAndKeepsTheTopic)
     HelpView& view = *window.view();
     clickTopic(view, "board");
     typeQuery(view, "<b>zzz</b>");
-    EXPECT_TRUE(listedIds(view).isEmpty());
+    EXPECT_TRUE(listedIDs(view).isEmpty());
     EXPECT_TRUE(view.noResults()->isVisible());
     auto* title = view.noResults()->findChild<QLabel*>("noResultsTitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), QString::fromUtf8("No Results for \u201C<b>zzz</b>\u201D"));
     EXPECT_EQ(view.selection(), QString("board"));
-    EXPECT_EQ(view.shownTopic()->topicId(), "board");
+    EXPECT_EQ(view.shownTopic()->topicID(), "board");
 
     // Clearing (or spaces only) lists everything again, selection kept.
     typeQuery(view, "   ");
-    EXPECT_EQ(listedIds(view).size(), 15);
+    EXPECT_EQ(listedIDs(view).size(), 15);
     EXPECT_FALSE(view.noResults()->isVisible());
     EXPECT_EQ(view.selection(), QString("board"));
     EXPECT_EQ(view.topicList()->selectedItems().value(0)->data(Qt::UserRole).toString(), "board");
@@ -252,7 +252,7 @@ TEST(HelpView, ClearingTheSelectionShowsChooseATopic)
     EXPECT_EQ(view.shownTopic(), nullptr);
     clickTopic(view, "glossary");
     ASSERT_NE(view.shownTopic(), nullptr);
-    EXPECT_EQ(view.shownTopic()->topicId(), "glossary");
+    EXPECT_EQ(view.shownTopic()->topicID(), "glossary");
 }
 
 TEST(HelpTopicView, DrawsStepsNumberedFromOne)

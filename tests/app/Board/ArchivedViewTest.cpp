@@ -110,7 +110,7 @@ TEST(ArchivedView, RestoreByButtonPutsTheTicketLastInItsColumn)
     f.add("Third");
     f.service.archive(*archived, f.now);
     ShownArchive shown(f);
-    shown.table()->selectIds({archived->id()});
+    shown.table()->selectIDs({archived->id()});
     clickRestore(shown, 0);
     EXPECT_FALSE(archived->isArchived());
     EXPECT_TRUE(shown.view.rows().empty());
@@ -127,13 +127,13 @@ TEST(ArchivedView, RestoreFromTheMenuRestoresEverySelectedRow)
         tickets.push_back(f.add(QStringLiteral("T%1").arg(i)));
     archiveInOrder(f, tickets);
     ShownArchive shown(f);
-    shown.table()->selectIds({tickets[0]->id(), tickets[2]->id(), tickets[3]->id()});
+    shown.table()->selectIDs({tickets[0]->id(), tickets[2]->id(), tickets[3]->id()});
     shown.view.restoreAction()->trigger();
     EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{tickets[1]}));
     EXPECT_FALSE(tickets[0]->isArchived());
     EXPECT_FALSE(tickets[3]->isArchived());
     // Identifiers that lost their row select nothing; the one left is not selected.
-    EXPECT_TRUE(shown.table()->selectedIds().isEmpty());
+    EXPECT_TRUE(shown.table()->selectedIDs().isEmpty());
 }
 
 TEST(ArchivedView, AFilterNarrowsTheArchiveAndDoubleClickOpensAnArchivedTicket)

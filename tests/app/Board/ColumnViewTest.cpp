@@ -147,14 +147,14 @@ TEST(ColumnView, TheWorkInProgressDisplayCountsEveryActiveTicket)
     // At the limit: not over it.
     CapsuleLabel* wip = inProgress.view.wipBadge();
     EXPECT_EQ(wip->text(), "3/3");
-    EXPECT_FALSE(inProgress.view.isOverWipLimit());
+    EXPECT_FALSE(inProgress.view.isOverWIPLimit());
     EXPECT_EQ(wip->colour(), secondaryTextColour());
     EXPECT_EQ(wip->toolTip(), "Tickets / WIP limit");
 
     QSignalSpy errors(&inProgress.view, &ColumnView::errorOccurred);
     EXPECT_TRUE(dropTicket(&inProgress.view, fourth, freeSpace(&inProgress.view)));
     EXPECT_EQ(wip->text(), "4/3");
-    EXPECT_TRUE(inProgress.view.isOverWipLimit());
+    EXPECT_TRUE(inProgress.view.isOverWIPLimit());
     EXPECT_EQ(wip->colour(), problemColour());
     EXPECT_EQ(wip->fillColour().alphaF(), 0.2f);
     EXPECT_EQ(wip->toolTip(), "Over the WIP limit");

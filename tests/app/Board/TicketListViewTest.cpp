@@ -230,7 +230,7 @@ TEST(TicketList, DoubleClickOrReturnOpensOneTicket)
 
     QTest::mouseClick(shown.table()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       cellCentre(shown.table(), 2, TicketField::reference));
-    EXPECT_EQ(shown.table()->selectedIds().size(), 3);
+    EXPECT_EQ(shown.table()->selectedIDs().size(), 3);
     QTest::keyClick(shown.table(), Qt::Key_Return);
     // Exactly one of the three, the one the keyboard stands on.
     EXPECT_EQ(opened, QStringList{"Three"});
@@ -242,10 +242,10 @@ TEST(TicketList, FollowsEditsAndKeepsTheSelection)
     Ticket* one = f.add("One");
     Ticket* two = f.add("Two");
     ShownList shown(f);
-    shown.table()->selectIds({two->id()});
+    shown.table()->selectIDs({two->id()});
     f.service.archive(*one, f.now);
     EXPECT_EQ(shown.view.rows(), (std::vector<Ticket*>{two}));
-    EXPECT_EQ(shown.table()->selectedIds(), QList<QUuid>{two->id()});
+    EXPECT_EQ(shown.table()->selectedIDs(), QList<QUuid>{two->id()});
     Person* ann = f.service.createPerson("Ann");
     f.service.setAssignee(*two, ann);
     f.service.updatePerson(*ann, "Anne", "", "");

@@ -370,7 +370,7 @@ TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOn
     Project* project = service.createProject(QStringLiteral("Atlas"), std::nullopt, Instant::now(),
                                              {{QStringLiteral("Backlog"), ColumnType::backlog, std::nullopt},
                                               {QStringLiteral("Done"), ColumnType::done, std::nullopt}});
-    const QUuid projectId = project->id();
+    const QUuid projectID = project->id();
     const qint64 nextNumber = project->nextTicketNumber();
 
     const QString file = folder.filePath("plan.csv");
@@ -388,7 +388,7 @@ TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOn
     view.errorAlert()->alert()->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(view.report());
     EXPECT_TRUE(view.importButton()->isVisible());
-    project = context.object<Project>(projectId);
+    project = context.object<Project>(projectID);
     ASSERT_NE(project, nullptr);
     EXPECT_TRUE(project->tickets().empty());
     EXPECT_TRUE(project->epics().empty());

@@ -264,7 +264,7 @@ TEST(EpicDetailSheet, TheProjectWindowShowsTheSheetOfTheEpicItOpensAndDeletesFro
     window.show();
     window.openEpic(epic);
     ASSERT_NE(window.epicSheet(), nullptr);
-    EXPECT_EQ(window.epicSheet()->epicId(), epic->id());
+    EXPECT_EQ(window.epicSheet()->epicID(), epic->id());
 
     window.epicSheet()->requestDelete();
     ASSERT_TRUE(pressMessageButton(window.epicSheet()->deleteConfirmation(), "Delete epic"));

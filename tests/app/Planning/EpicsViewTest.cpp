@@ -89,7 +89,7 @@ TEST(EpicsView, AddingByButtonTrimsTheNameEmptiesTheFieldAndOpensTheNewEpicsShee
     EXPECT_EQ(epic->name(), "Checkout");
     EXPECT_EQ(shown.view.newNameField()->text(), "");
     ASSERT_NE(shown.view.sheet(), nullptr);
-    EXPECT_EQ(shown.view.sheet()->epicId(), epic->id());
+    EXPECT_EQ(shown.view.sheet()->epicID(), epic->id());
     EXPECT_FALSE(shown.view.emptyState()->isVisible());
     EXPECT_EQ(shown.names(), QStringList({"Checkout"}));
 }
@@ -186,7 +186,7 @@ TEST(EpicsView, CardsFollowTicketEditsAndAClickOpensTheSheet)
 
     QTest::mouseClick(shown.card("Checkout"), Qt::LeftButton, {}, QPoint(40, 20));
     ASSERT_NE(shown.view.sheet(), nullptr);
-    EXPECT_EQ(shown.view.sheet()->epicId(), epic->id());
+    EXPECT_EQ(shown.view.sheet()->epicID(), epic->id());
 }
 
 TEST(EpicsView, DeletingFromTheSheetClosesItThenDeletesTheEpicOnTheNextTurn)

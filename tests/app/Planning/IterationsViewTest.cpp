@@ -74,24 +74,24 @@ TEST(IterationsView, ListsActiveThenPlannedByFirstDayThenClosedLatestFirst)
     Iteration* planTwin1 = f.iteration("Twin one", f.day(2026, 5, 1), f.day(2026, 5, 14));
     Iteration* planTwin2 = f.iteration("Twin two", f.day(2026, 5, 1), f.day(2026, 5, 14));
     ShownIterations shown(f);
-    EXPECT_EQ(shown.view.rowIds(), std::vector<QUuid>({planTwin1->id(), planTwin2->id(), laterPlan->id(),
+    EXPECT_EQ(shown.view.rowIDs(), std::vector<QUuid>({planTwin1->id(), planTwin2->id(), laterPlan->id(),
                                                        closedLate->id(), closedEarly->id()}));
     EXPECT_EQ(shown.view.list()->currentItem(), nullptr) << "the fallback is shown, not highlighted";
     ASSERT_NE(shown.view.panel(), nullptr);
-    EXPECT_EQ(shown.view.panel()->iterationId(), planTwin1->id());
+    EXPECT_EQ(shown.view.panel()->iterationID(), planTwin1->id());
 
     f.service.startIteration(*laterPlan, f.now);
     QApplication::processEvents();
-    EXPECT_EQ(shown.view.rowIds().front(), laterPlan->id());
-    EXPECT_EQ(shown.view.panel()->iterationId(), laterPlan->id()) << "the active one when there is one";
+    EXPECT_EQ(shown.view.rowIDs().front(), laterPlan->id());
+    EXPECT_EQ(shown.view.panel()->iterationID(), laterPlan->id()) << "the active one when there is one";
 
     shown.view.list()->setCurrentRow(3);
     QApplication::processEvents();
-    EXPECT_EQ(shown.view.selectedId(), closedLate->id());
-    EXPECT_EQ(shown.view.panel()->iterationId(), closedLate->id());
+    EXPECT_EQ(shown.view.selectedID(), closedLate->id());
+    EXPECT_EQ(shown.view.panel()->iterationID(), closedLate->id());
     f.service.deleteIteration(*closedLate);
     QApplication::processEvents();
-    EXPECT_EQ(shown.view.panel()->iterationId(), laterPlan->id()) << "falls back once the chosen one is gone";
+    EXPECT_EQ(shown.view.panel()->iterationID(), laterPlan->id()) << "falls back once the chosen one is gone";
 }
 
 TEST(IterationsView, OnlyClosedIterationsFallBackToTheLatestClosed)
@@ -102,7 +102,7 @@ TEST(IterationsView, OnlyClosedIterationsFallBackToTheLatestClosed)
     Iteration* second = f.iteration("Second", f.day(2026, 1, 15), f.day(2026, 1, 28));
     closeWith(f, second, 0, f.day(2026, 1, 28));
     ShownIterations shown(f);
-    EXPECT_EQ(shown.view.panel()->iterationId(), second->id());
+    EXPECT_EQ(shown.view.panel()->iterationID(), second->id());
 }
 
 TEST(IterationsView, VelocityAveragesTheSixMostRecentlyClosed)
@@ -145,7 +145,7 @@ TEST(IterationsView, RowsShowStateDaysAndHowFarTheIterationCame)
     closeWith(f, closed, 2, f.day(2026, 1, 11));
     ShownIterations shown(f);
     IterationRow* plannedRow = shown.row(0);
-    ASSERT_EQ(plannedRow->iterationId(), planned->id());
+    ASSERT_EQ(plannedRow->iterationID(), planned->id());
     EXPECT_EQ(plannedRow->stateBadge()->text(), "Planned");
     EXPECT_EQ(plannedRow->dateRangeLabel()->text(), "2 Mar to 15 Mar 2026");
     EXPECT_EQ(plannedRow->progressLabel()->text(), "0 of 0 done");
@@ -168,7 +168,7 @@ TEST(IterationsView, SavingTheNewIterationSheetSelectsItAndCancellingChangesNoth
     ASSERT_NE(shown.view.newSheet(), nullptr);
     QTest::mouseClick(shown.view.newSheet()->cancelButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_FALSE(shown.view.selectedId().has_value());
+    EXPECT_FALSE(shown.view.selectedID().has_value());
     EXPECT_EQ(f.project->iterations().size(), 1);
 
     shown.view.openNewSheet();
@@ -179,8 +179,8 @@ TEST(IterationsView, SavingTheNewIterationSheetSelectsItAndCancellingChangesNoth
     ASSERT_EQ(f.project->iterations().size(), 2);
     const Iteration* made = f.project->iterations().items().back();
     EXPECT_NE(made->id(), first->id());
-    EXPECT_EQ(shown.view.selectedId(), made->id());
-    EXPECT_EQ(shown.view.panel()->iterationId(), made->id());
+    EXPECT_EQ(shown.view.selectedID(), made->id());
+    EXPECT_EQ(shown.view.panel()->iterationID(), made->id());
     ASSERT_NE(shown.view.list()->currentItem(), nullptr);
 }
 

@@ -114,7 +114,7 @@ TEST(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
     window.show();
     auto* view = qobject_cast<IterationsView*>(window.content());
     ASSERT_NE(view, nullptr);
-    for (const QUuid& id : view->rowIds()) {
+    for (const QUuid& id : view->rowIDs()) {
         view->select(id);
         const Iteration* iteration = demo.context.object<Iteration>(id);
         saveShot(&window, QStringLiteral("iterations-%1").arg(rawValue(iteration->state())));
@@ -126,7 +126,7 @@ TEST(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
     view->openNewSheet();
     saveShot(view->newSheet(), "iteration-new-sheet");
     view->newSheet()->close();
-    for (const QUuid& id : view->rowIds())
+    for (const QUuid& id : view->rowIDs())
         if (demo.context.object<Iteration>(id)->state() == IterationState::active) {
             view->select(id);
             view->panel()->openCloseSheet();

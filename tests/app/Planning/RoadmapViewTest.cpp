@@ -198,7 +198,7 @@ TEST(RoadmapView, ClicksOnRowsAndCellsOpenTheEpicOrTheMilestoneSheet)
 
     click(view->labelColumn(), rowPoint(1));
     ASSERT_NE(view->milestoneSheet(), nullptr);
-    EXPECT_EQ(view->milestoneSheet()->milestoneId(), live->id());
+    EXPECT_EQ(view->milestoneSheet()->milestoneID(), live->id());
     view->milestoneSheet()->deleteButton()->click();
     ASSERT_TRUE(pressMessageButton(view->milestoneSheet()->deleteConfirmation(), "Delete milestone"));
     // The sheet closes; the milestone goes on the next turn, its epic stays.
@@ -210,7 +210,7 @@ TEST(RoadmapView, ClicksOnRowsAndCellsOpenTheEpicOrTheMilestoneSheet)
 
     view->addMilestoneButton()->click();
     ASSERT_NE(view->milestoneSheet(), nullptr);
-    EXPECT_TRUE(view->milestoneSheet()->milestoneId().isNull());
+    EXPECT_TRUE(view->milestoneSheet()->milestoneID().isNull());
     view->milestoneSheet()->close();
 }
 

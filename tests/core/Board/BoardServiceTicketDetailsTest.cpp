@@ -124,7 +124,7 @@ TEST_F(TicketDetailsTest, DeletingAnItemIsOneSaveSoTheStoreNeverKeepsAGap)
     QObject::connect(&context, &ModelContext::changed, [&](const ModelChange& change) {
         if (change.cause == ModelChange::Cause::save) {
             ++saves;
-            EXPECT_EQ(change.deletedIds.size(), 1);
+            EXPECT_EQ(change.deletedIDs.size(), 1);
         }
     });
     service.deleteChecklistItem(*b);

@@ -20,7 +20,7 @@ Instant at(double days, int hours = 0, int minutes = 0, int seconds = 0)
 FlowTicket ticket(int n, Instant created, std::optional<Instant> started = {}, std::optional<Instant> completed = {},
                   bool inProgressNow = false)
 {
-    return {testId(n),
+    return {testID(n),
             QStringLiteral("DEMO-%1").arg(n),
             QStringLiteral("Ticket %1").arg(n),
             created,
@@ -81,25 +81,25 @@ TEST(FlowMetrics, CycleTimesKeepEveryFinishedTicketWithAStart)
     };
     const auto all = FlowMetrics::cycleTimes(tickets);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].id, testId(2)); // oldest finish first
-    EXPECT_EQ(all[1].id, testId(1)); // equal finishes keep list order
-    EXPECT_EQ(all[2].id, testId(3));
+    EXPECT_EQ(all[0].id, testID(2)); // oldest finish first
+    EXPECT_EQ(all[1].id, testID(1)); // equal finishes keep list order
+    EXPECT_EQ(all[2].id, testID(3));
     EXPECT_DOUBLE_EQ(all[1].days, 7);
     EXPECT_DOUBLE_EQ(all[2].days, -1);
     EXPECT_EQ(all[1].reference, "DEMO-1");
 
     const auto since = FlowMetrics::cycleTimes(tickets, at(-2));
     ASSERT_EQ(since.size(), 2u) << "a finish exactly at `since` is kept";
-    EXPECT_EQ(since[0].id, testId(1));
+    EXPECT_EQ(since[0].id, testID(1));
 }
 
 TEST(CycleTimeSummary, SmallCases)
 {
-    const auto one = FlowMetrics::summary({{testId(1), "A-1", "t", at(0), 2.5}});
+    const auto one = FlowMetrics::summary({{testID(1), "A-1", "t", at(0), 2.5}});
     ASSERT_TRUE(one);
     EXPECT_EQ(*one, (CycleTimeSummary{1, 2.5, 2.5, 2.5, 2.5, 2.5}));
 
-    const auto two = FlowMetrics::summary({{testId(1), "A-1", "t", at(0), 4}, {testId(2), "A-2", "t", at(0), 2}});
+    const auto two = FlowMetrics::summary({{testID(1), "A-1", "t", at(0), 4}, {testID(2), "A-2", "t", at(0), 2}});
     ASSERT_TRUE(two);
     EXPECT_EQ(two->count, 2);
     EXPECT_DOUBLE_EQ(two->average, 3);
@@ -117,7 +117,7 @@ TEST(CycleTimeSummary, MatchesNumpyLinearPercentiles)
     std::vector<CycleTimePoint> points;
     int n = 0;
     for (double value : days)
-        points.push_back({testId(++n), "A", "t", at(n), value});
+        points.push_back({testID(++n), "A", "t", at(n), value});
     const auto summary = FlowMetrics::summary(points);
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->count, 17);
@@ -141,11 +141,11 @@ TEST(FlowMetrics, AgesOfWorkInProgressOldestFirst)
     };
     const auto ages = FlowMetrics::ages(tickets, now);
     ASSERT_EQ(ages.size(), 4u);
-    EXPECT_EQ(ages[0].id, testId(2));
+    EXPECT_EQ(ages[0].id, testID(2));
     EXPECT_DOUBLE_EQ(ages[0].ageDays, 5);
-    EXPECT_EQ(ages[1].id, testId(1));
-    EXPECT_EQ(ages[2].id, testId(7));
-    EXPECT_EQ(ages[3].id, testId(3));
+    EXPECT_EQ(ages[1].id, testID(1));
+    EXPECT_EQ(ages[2].id, testID(7));
+    EXPECT_EQ(ages[3].id, testID(3));
     EXPECT_EQ(ages[3].ageDays, 0);
 }
 

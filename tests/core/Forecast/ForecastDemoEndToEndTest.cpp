@@ -19,14 +19,14 @@ TEST(ForecastOnTheDemo, RunsLogsAndReadsBackFromTheReopenedStore)
     const Instant loadedAt = Instant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(15, 37, 12), Qt::UTC));
     const CivilDate today = ForecastService::todayUTC(loadedAt);
 
-    QUuid projectId;
-    QUuid recordId;
+    QUuid projectID;
+    QUuid recordID;
     WhenForecast forecast;
     {
         auto container = Persistence::openContainer(path);
         ModelContext& context = container->mainContext();
         Project* project = BoardService(context).loadDemoProject(loadedAt);
-        projectId = project->id();
+        projectID = project->id();
 
         ForecastService service(context);
         const ForecastInput input = service.input(*project, today);
@@ -36,14 +36,14 @@ TEST(ForecastOnTheDemo, RunsLogsAndReadsBackFromTheReopenedStore)
         EXPECT_FALSE(forecast.inconclusive);
         EXPECT_LE(forecast.dates.at(50), forecast.dates.at(95));
         EXPECT_GT(forecast.dates.at(50), today);
-        recordId = service.log(forecast, *project, QStringLiteral("Demo check-in"), loadedAt)->id();
+        recordID = service.log(forecast, *project, QStringLiteral("Demo check-in"), loadedAt)->id();
     }
 
     auto container = Persistence::openContainer(path);
     ModelContext& context = container->mainContext();
-    const ForecastRecord* record = context.object<ForecastRecord>(recordId);
+    const ForecastRecord* record = context.object<ForecastRecord>(recordID);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->project(), context.object<Project>(projectId));
+    EXPECT_EQ(record->project(), context.object<Project>(projectID));
     EXPECT_EQ(record->asOf(), today);
     EXPECT_EQ(record->backlog(), 32);
     EXPECT_EQ(record->note(), "Demo check-in");
@@ -57,6 +57,6 @@ TEST(ForecastOnTheDemo, RunsLogsAndReadsBackFromTheReopenedStore)
     EXPECT_EQ(record->resultDays(), days);
 
     // A forecast run again from the reopened store is the one that was logged.
-    Project* project = context.object<Project>(projectId);
+    Project* project = context.object<Project>(projectID);
     EXPECT_EQ(ForecastService(context).input(*project, today).runWhen().dates, forecast.dates);
 }

@@ -42,7 +42,7 @@ protected:
     {
         auto made = std::make_unique<Project>(QStringLiteral("Atlas"), QStringLiteral("ATL"), noonUTC(createdOffset));
         if (!id.isNull())
-            made->setId(id);
+            made->setID(id);
         project = context().insert(std::move(made));
         backlog = addColumn("Backlog", 0, ColumnType::backlog);
         doing = addColumn("Doing", 1, ColumnType::inProgress);
@@ -101,14 +101,14 @@ std::vector<ProvenanceTier> tiersOf(const std::vector<PeriodCount>& history)
 
 } // namespace
 
-TEST(ForecastServiceDays, TodayIsTheUTCDayAndTheFillerSeedMixesIdAndRate)
+TEST(ForecastServiceDays, TodayIsTheUTCDayAndTheFillerSeedMixesIDAndRate)
 {
     EXPECT_EQ(ForecastService::todayUTC(Instant(utcMidnight(asOf).secondsSince1970 - 0.001)), asOf.addingDays(-1));
     EXPECT_EQ(ForecastService::todayUTC(utcMidnight(asOf)), asOf);
     EXPECT_EQ(ForecastService::todayUTC(Instant(-1)), CivilDate(1969, 12, 31));
 
     Project project(QStringLiteral("P"), QStringLiteral("P"), Instant(0));
-    project.setId(QUuid(QStringLiteral("00112233-4455-6677-8899-AABBCCDDEEFF")));
+    project.setID(QUuid(QStringLiteral("00112233-4455-6677-8899-AABBCCDDEEFF")));
     EXPECT_EQ(ForecastService::fillerSeed(project, 5.0), 0xF1B5223344556677ULL);
     EXPECT_EQ(ForecastService::fillerSeed(project, 0.0), 0x0011223344556677ULL);
 }
@@ -544,13 +544,13 @@ TEST_F(ServiceFixture, EndToEndFromTheStoreToTheLogAndBack)
     for (int64_t level : confidenceLevels)
         EXPECT_EQ(forecast.dates.at(level), asOf.addingDays(28)) << "20 open at 5 a week";
     EXPECT_EQ(forecast.commitmentConfidencePct, 100.0);
-    const QUuid recordId = service().log(forecast, *project, QStringLiteral("Kick-off"), noonUTC(0))->id();
-    const QUuid projectId = project->id();
+    const QUuid recordID = service().log(forecast, *project, QStringLiteral("Kick-off"), noonUTC(0))->id();
+    const QUuid projectID = project->id();
 
     openStore(path);
-    const ForecastRecord* record = context().object<ForecastRecord>(recordId);
+    const ForecastRecord* record = context().object<ForecastRecord>(recordID);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->project(), context().object<Project>(projectId));
+    EXPECT_EQ(record->project(), context().object<Project>(projectID));
     EXPECT_EQ(record->asOf(), asOf);
     EXPECT_EQ(record->backlog(), 20);
     EXPECT_EQ(record->samples(), QList<qint64>(12, 5));

@@ -13,14 +13,14 @@ RoadmapEpicNode epic(int n, const char* name, int64_t open, std::vector<int> pre
                      int64_t startOffsetDays = 0, std::optional<int64_t> dueOffset = {})
 {
     RoadmapEpicNode node;
-    node.id = testId(n);
+    node.id = testID(n);
     node.name = QString::fromUtf8(name);
     node.open = open;
     node.startOffsetDays = startOffsetDays;
     if (dueOffset)
         node.dueDay = asOf.addingDays(*dueOffset);
     for (int p : predecessors)
-        node.predecessors.push_back(testId(p));
+        node.predecessors.push_back(testID(p));
     return node;
 }
 
@@ -34,7 +34,7 @@ std::vector<QUuid> ids(std::initializer_list<int> numbers)
 {
     std::vector<QUuid> result;
     for (int n : numbers)
-        result.push_back(testId(n));
+        result.push_back(testID(n));
     return result;
 }
 
@@ -66,7 +66,7 @@ TEST(RoadmapForecast, StartOffsetUsesMicrosecondRounding)
     // 22 days are 3.142857… weeks; plus one week of work. The product with 7
     // is 28.999999999999996 days, which a plain floor would turn into 28.
     const RoadmapForecast forecast = roadmap({epic(1, "A", 5, {}, 22)}).run();
-    const EpicSchedule& a = forecast.epics.at(testId(1));
+    const EpicSchedule& a = forecast.epics.at(testID(1));
     EXPECT_EQ(a.p50, asOf.addingDays(29));
     EXPECT_EQ(a.p85, asOf.addingDays(29));
     EXPECT_EQ(forecast.projectDates.at(50), asOf.addingDays(29));
@@ -81,24 +81,24 @@ TEST(RoadmapForecast, StartOffsetUsesMicrosecondRounding)
 TEST(RoadmapForecast, SuccessorWaitsForItsPredecessorRunByRun)
 {
     const RoadmapForecast forecast = roadmap({epic(2, "B", 5, {1}), epic(1, "A", 5), epic(3, "C", 10)}).run();
-    EXPECT_EQ(forecast.epics.at(testId(1)).p85, asOf.addingDays(7));
-    EXPECT_EQ(forecast.epics.at(testId(2)).p85, asOf.addingDays(14)) << "a week after A";
-    EXPECT_EQ(forecast.epics.at(testId(2)).p50, asOf.addingDays(14));
-    EXPECT_EQ(forecast.epics.at(testId(3)).p85, asOf.addingDays(14));
+    EXPECT_EQ(forecast.epics.at(testID(1)).p85, asOf.addingDays(7));
+    EXPECT_EQ(forecast.epics.at(testID(2)).p85, asOf.addingDays(14)) << "a week after A";
+    EXPECT_EQ(forecast.epics.at(testID(2)).p50, asOf.addingDays(14));
+    EXPECT_EQ(forecast.epics.at(testID(3)).p85, asOf.addingDays(14));
     // B and C end together; B's name comes first, so the chain runs A, B.
     EXPECT_EQ(forecast.longestChain, ids({1, 2}));
-    EXPECT_FALSE(forecast.epics.at(testId(3)).isOnLongestChain);
+    EXPECT_FALSE(forecast.epics.at(testID(3)).isOnLongestChain);
     EXPECT_EQ(forecast.projectDates.at(85), asOf.addingDays(14));
 }
 
 TEST(RoadmapForecast, FinishedPredecessorHoldsNobodyUp)
 {
     const RoadmapForecast forecast = roadmap({epic(1, "A", 0, {}, 0, 3), epic(2, "B", 5, {1}, 7)}).run();
-    const EpicSchedule& a = forecast.epics.at(testId(1));
+    const EpicSchedule& a = forecast.epics.at(testID(1));
     EXPECT_EQ(a.p50, std::nullopt);
     EXPECT_EQ(a.chanceByDue, 100.0);
     EXPECT_FALSE(a.isOnLongestChain);
-    EXPECT_EQ(forecast.epics.at(testId(2)).p85, asOf.addingDays(14));
+    EXPECT_EQ(forecast.epics.at(testID(2)).p85, asOf.addingDays(14));
     EXPECT_EQ(forecast.longestChain, ids({2}));
 }
 
@@ -119,14 +119,14 @@ TEST(RoadmapForecast, DueDaysGiveChanceAndSlip)
         {4, 0, 3, true},
     };
     for (const Case& c : cases) {
-        const EpicSchedule schedule = roadmap({epic(1, "A", 5, {}, 0, c.dueOffset)}).run().epics.at(testId(1));
+        const EpicSchedule schedule = roadmap({epic(1, "A", 5, {}, 0, c.dueOffset)}).run().epics.at(testID(1));
         SCOPED_TRACE(c.dueOffset);
         EXPECT_EQ(schedule.chanceByDue, c.chance);
         EXPECT_EQ(schedule.p85SlipDays, c.slip);
         EXPECT_EQ(schedule.isAtRisk(), c.atRisk);
         EXPECT_EQ(schedule.dueDay, asOf.addingDays(c.dueOffset));
     }
-    const EpicSchedule undated = roadmap({epic(1, "A", 5)}).run().epics.at(testId(1));
+    const EpicSchedule undated = roadmap({epic(1, "A", 5)}).run().epics.at(testID(1));
     EXPECT_EQ(undated.chanceByDue, std::nullopt);
     EXPECT_EQ(undated.p85SlipDays, std::nullopt);
     EXPECT_FALSE(undated.isAtRisk());
@@ -136,39 +136,39 @@ TEST(RoadmapForecast, NoThroughputRunsOutAtTenYearsPerEpic)
 {
     const RoadmapForecast forecast = roadmap({epic(1, "A", 5), epic(2, "B", 1, {1})}, constantHistory(asOf, 0)).run();
     EXPECT_TRUE(forecast.inconclusive);
-    EXPECT_EQ(forecast.epics.at(testId(1)).p50, asOf.addingDays(3640));
-    EXPECT_EQ(forecast.epics.at(testId(1)).p85, asOf.addingDays(3640));
-    EXPECT_EQ(forecast.epics.at(testId(2)).p85, asOf.addingDays(7280));
+    EXPECT_EQ(forecast.epics.at(testID(1)).p50, asOf.addingDays(3640));
+    EXPECT_EQ(forecast.epics.at(testID(1)).p85, asOf.addingDays(3640));
+    EXPECT_EQ(forecast.epics.at(testID(2)).p85, asOf.addingDays(7280));
 }
 
 TEST(RoadmapForecast, NothingOpen)
 {
     RoadmapForecastInput input = roadmap({epic(1, "A", 0, {}, 0, 10), epic(2, "B", 0)});
-    input.milestones = {{testId(50), asOf.addingDays(2), testId(1), false}};
+    input.milestones = {{testID(50), asOf.addingDays(2), testID(1), false}};
     const RoadmapForecast forecast = input.run();
     EXPECT_EQ(forecast.iterations, 0);
     EXPECT_EQ(forecast.epics.size(), 2u);
-    EXPECT_EQ(forecast.epics.at(testId(1)).chanceByDue, 100.0);
-    EXPECT_EQ(forecast.epics.at(testId(2)).chanceByDue, std::nullopt);
+    EXPECT_EQ(forecast.epics.at(testID(1)).chanceByDue, 100.0);
+    EXPECT_EQ(forecast.epics.at(testID(2)).chanceByDue, std::nullopt);
     EXPECT_TRUE(forecast.projectDates.empty());
     EXPECT_TRUE(forecast.longestChain.empty());
     EXPECT_FALSE(forecast.inconclusive);
-    EXPECT_EQ(forecast.milestoneChances, (std::map<QUuid, double>{{testId(50), 100.0}}));
+    EXPECT_EQ(forecast.milestoneChances, (std::map<QUuid, double>{{testID(50), 100.0}}));
 }
 
 TEST(RoadmapForecast, MilestoneChances)
 {
     RoadmapForecastInput input = roadmap({epic(1, "A", 5), epic(2, "B", 0)});
     input.milestones = {
-        {testId(50), asOf.addingDays(7), testId(1), false}, // done by then in every run
-        {testId(51), asOf.addingDays(6), testId(1), false}, // in none
-        {testId(52), asOf.addingDays(30), testId(1), true}, // reached: no entry
-        {testId(53), asOf.addingDays(30), std::nullopt, false},
-        {testId(54), asOf.addingDays(30), testId(99), false}, // epic unknown
-        {testId(55), asOf.addingDays(-30), testId(2), false}, // finished epic
+        {testID(50), asOf.addingDays(7), testID(1), false}, // done by then in every run
+        {testID(51), asOf.addingDays(6), testID(1), false}, // in none
+        {testID(52), asOf.addingDays(30), testID(1), true}, // reached: no entry
+        {testID(53), asOf.addingDays(30), std::nullopt, false},
+        {testID(54), asOf.addingDays(30), testID(99), false}, // epic unknown
+        {testID(55), asOf.addingDays(-30), testID(2), false}, // finished epic
     };
     EXPECT_EQ(input.run().milestoneChances,
-              (std::map<QUuid, double>{{testId(50), 100.0}, {testId(51), 0.0}, {testId(55), 100.0}}));
+              (std::map<QUuid, double>{{testID(50), 100.0}, {testID(51), 0.0}, {testID(55), 100.0}}));
 }
 
 TEST(RoadmapForecast, DependencyLoopsStillFinish)
@@ -177,10 +177,10 @@ TEST(RoadmapForecast, DependencyLoopsStillFinish)
     // D waits for the loop.
     const RoadmapForecast forecast =
         roadmap({epic(1, "A", 5, {2}), epic(2, "B", 5, {1}), epic(3, "C", 5, {3}), epic(4, "D", 5, {2})}).run();
-    EXPECT_EQ(forecast.epics.at(testId(1)).p85, asOf.addingDays(7)) << "first by name does not wait";
-    EXPECT_EQ(forecast.epics.at(testId(2)).p85, asOf.addingDays(14));
-    EXPECT_EQ(forecast.epics.at(testId(3)).p85, asOf.addingDays(7));
-    EXPECT_EQ(forecast.epics.at(testId(4)).p85, asOf.addingDays(21));
+    EXPECT_EQ(forecast.epics.at(testID(1)).p85, asOf.addingDays(7)) << "first by name does not wait";
+    EXPECT_EQ(forecast.epics.at(testID(2)).p85, asOf.addingDays(14));
+    EXPECT_EQ(forecast.epics.at(testID(3)).p85, asOf.addingDays(7));
+    EXPECT_EQ(forecast.epics.at(testID(4)).p85, asOf.addingDays(21));
     EXPECT_EQ(forecast.longestChain, ids({1, 2, 4}));
 
     // The chain's end inside a loop: the walk stops where it comes back.
@@ -201,9 +201,9 @@ TEST(RoadmapForecast, SameResultOnAnyNumberOfThreads)
             predecessors.push_back(i / 2);
         const std::string name = "Epic " + std::to_string(i * 37 % 40);
         epics.push_back(epic(i, name.c_str(), (i * 13) % 9, predecessors, (i * 11) % 30, (i * 17) % 120 - 10));
-        milestones.push_back({testId(1000 + i), asOf.addingDays(i * 3), testId(i), i % 4 == 0});
+        milestones.push_back({testID(1000 + i), asOf.addingDays(i * 3), testID(i), i % 4 == 0});
     }
-    epics[5].predecessors.push_back(testId(9)); // a loop 5 → 9 → … → 5
+    epics[5].predecessors.push_back(testID(9)); // a loop 5 → 9 → … → 5
     RoadmapForecastInput input{asOf, historyOf(asOf, {0, 3, 7, 2, 9, 4, 4, 1, 6, 0, 8, 5}), epics, milestones};
 
     const RoadmapForecast sequential = input.run(1);

@@ -79,7 +79,7 @@ public:
     const ToMany<Book>& books() const { return m_books; }
 
 protected:
-    QUuid owningProjectId() const override { return id(); }
+    QUuid owningProjectID() const override { return id(); }
 
 private:
     QString m_name;
@@ -217,7 +217,7 @@ protected:
 
 TEST_F(ModelContextTest, EveryKindOfValueAndReferenceSurvivesSaveAndReopen)
 {
-    QUuid bookId;
+    QUuid bookID;
     QUuid twin = QUuid::createUuid();
     {
         auto context = openLibrary(path());
@@ -237,11 +237,11 @@ TEST_F(ModelContextTest, EveryKindOfValueAndReferenceSurvivesSaveAndReopen)
         book->setSubtitle(QString());
         Book* bare = context->insert(std::make_unique<Book>(QStringLiteral("Bare"), 0));
         bare->setCover(QByteArray());
-        bookId = book->id();
+        bookID = book->id();
         context->save();
     }
     auto context = openLibrary(path());
-    Book* book = context->object<Book>(bookId);
+    Book* book = context->object<Book>(bookID);
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->title(), QStringLiteral("Waves"));
     EXPECT_EQ(book->pages(), 320);
@@ -638,7 +638,7 @@ TEST_F(ModelContextTest, DirectEditsAreAnnouncedOnceAndSavedAutomatically)
     const ModelChange edit = spy.changes.at(0);
     EXPECT_EQ(edit.cause, ModelChange::Cause::edit);
     EXPECT_TRUE(edit.touches(book));
-    EXPECT_TRUE(edit.projectIds.contains(shelf->id()));
+    EXPECT_TRUE(edit.projectIDs.contains(shelf->id()));
     EXPECT_TRUE(context->hasChanges());
 
     ASSERT_TRUE(spy.wait(3 * context->autosaveDelay()));

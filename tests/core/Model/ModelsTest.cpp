@@ -195,16 +195,16 @@ TEST(Schema, ListsTheFourteenClassesInOrderWithTheirDeclaredProperties)
 
 TEST_F(ModelsTest, EveryClassRoundTripsThroughAReopenedStore)
 {
-    QUuid projectId;
+    QUuid projectID;
     {
         auto container = open();
         Fixture f(container->mainContext());
-        projectId = f.project->id();
+        projectID = f.project->id();
         container->mainContext().save();
     }
     auto container = open();
     ModelContext& c = container->mainContext();
-    Project* project = c.object<Project>(projectId);
+    Project* project = c.object<Project>(projectID);
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->name(), QStringLiteral("Web shop"));
     EXPECT_EQ(project->key(), QStringLiteral("WEB"));
@@ -552,7 +552,7 @@ TEST(BoardColumn, ActiveTicketsAndWorkInProgress)
     tickets[3]->setArchivedAt(Instant(1));
     EXPECT_EQ(column->wipCount(), 3);
     EXPECT_FALSE(column->isOverWIPLimit());
-    column->setWipLimit(std::nullopt);
+    column->setWIPLimit(std::nullopt);
     tickets[3]->setArchivedAt(std::nullopt);
     EXPECT_FALSE(column->isOverWIPLimit());
     for (const char* raw : {"Done", "", "whatever"}) {

@@ -125,7 +125,7 @@ TEST_F(FlowHealthTest, AgeingAndBreachesCountedFromTheBoard)
         Ticket* t = newTicket(doing);
         t->setStartedAt(now.addingSeconds(-age * 86'400.0));
     }
-    doing->setWipLimit(3);
+    doing->setWIPLimit(3);
     const FlowHealth health = flowHealth(*project, now);
     ASSERT_TRUE(health.cycle);
     EXPECT_EQ(health.cycle->count, 1);

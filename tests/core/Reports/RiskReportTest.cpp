@@ -135,11 +135,11 @@ TEST_F(RiskReportTest, CycleWindowIsThe84UtcDaysEndingToday)
     EXPECT_TRUE(report.ageing[0].flagged);
 }
 
-TEST_F(RiskReportTest, WipBreachesOfEveryColumnTypeByPosition)
+TEST_F(RiskReportTest, WIPBreachesOfEveryColumnTypeByPosition)
 {
-    done->setWipLimit(1);
-    backlog->setWipLimit(3);
-    doing->setWipLimit(3);
+    done->setWIPLimit(1);
+    backlog->setWIPLimit(3);
+    doing->setWIPLimit(3);
     for (int i = 0; i < 3; ++i)
         newTicket(doing);
     for (int i = 0; i < 4; ++i)
@@ -177,7 +177,7 @@ TEST_F(RiskReportTest, OnlyLateAndAtRiskEpicsInRowOrder)
     EXPECT_EQ(report.atRiskEpics[0].name, QStringLiteral("Risky"));
 }
 
-TEST_F(RiskReportTest, TwoTicketsWithOneIdStillGiveAReportAndTheFirstAnswers)
+TEST_F(RiskReportTest, TwoTicketsWithOneIDStillGiveAReportAndTheFirstAnswers)
 {
     Person* first = newPerson(QStringLiteral("First"));
     Person* second = newPerson(QStringLiteral("Second"));
@@ -186,7 +186,7 @@ TEST_F(RiskReportTest, TwoTicketsWithOneIdStillGiveAReportAndTheFirstAnswers)
         auto ticket = std::make_unique<Ticket>(project->nextTicketNumber(), QStringLiteral("Twin"), QString(),
                                                TicketPriority::medium, 0, at(2026, 3, 1));
         project->setNextTicketNumber(project->nextTicketNumber() + 1);
-        ticket->setId(shared);
+        ticket->setID(shared);
         Ticket* inserted = context.insert(std::move(ticket));
         inserted->setProject(project);
         inserted->setColumn(doing);
