@@ -92,6 +92,11 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
             startRun();
         }
     });
+    // The first forecast of a project draws its cold-start filler and saves
+    // it. Drawn here, before the view listens, that save cannot lay the view
+    // out again from inside its constructor; a failure to save shows as the
+    // forecast's error when the run asks for the filler again.
+    refusalOf([&] { ForecastService(m_context).ensureFiller(project); });
     connect(&m_context, &ModelContext::changed, this, &RoadmapView::modelChanged);
 
     rebuild();
@@ -228,6 +233,7 @@ void RoadmapView::rebuild()
     Project* project = this->project();
     if (!project)
         return;
+    ++m_scenesBuilt;
     m_scene = buildRoadmapScene(*project, m_forecast, m_zoom, m_clock.now(), UserCalendar::current(), m_rowHeight,
                                 m_headerHeight);
     m_pages->setCurrentIndex(m_scene.epics.empty() && m_scene.milestones.empty() ? 0 : 1);

@@ -68,6 +68,9 @@ public:
     bool isForecasting() const;
     int runsStarted() const { return m_runsStarted; }
     int runsDelivered() const { return m_runsDelivered; }
+    // How often the timeline was laid out, for whoever checks that one change
+    // lays it out once.
+    int scenesBuilt() const { return m_scenesBuilt; }
 
     const RoadmapScene& scene() const { return m_scene; }
     // Scrolls today's line to the middle of the canvas, as "Today" does.
@@ -129,6 +132,7 @@ private:
     bool m_runQueued = false;
     int m_runsStarted = 0;
     int m_runsDelivered = 0;
+    int m_scenesBuilt = 0;
     bool m_centredOnce = false;
 
     QStackedLayout* m_pages = nullptr;

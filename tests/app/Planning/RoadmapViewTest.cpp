@@ -4,6 +4,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
+#include "Model/ModelContext.h"
 #include "Planning/MilestoneSheet.h"
 #include "Planning/RoadmapCanvas.h"
 #include "Planning/RoadmapLabelColumn.h"
@@ -118,6 +119,25 @@ TEST(RoadmapView, ForecastsOnOpeningAndAgainOnlyWhenItsInputsChange)
     EXPECT_EQ(view->scene().arrows.size(), 1u);
     EXPECT_TRUE(view->scene().arrows[0].conflict);
     EXPECT_EQ(view->summaryPanel()->shownLines().back(), "App is planned to start 10 days before API v2 is due.");
+}
+
+// The first forecast of a project stores its filler; that save must not lay
+// out the view it came from a second time from inside its constructor.
+TEST(RoadmapView, TheFirstForecastsSaveLaysTheViewOutOnce)
+{
+    RoadmapFixture f;
+    f.epic("API", f.day(2026, 3, 1), f.day(2026, 3, 20));
+    ASSERT_TRUE(f.project->fillerCounts().isEmpty());
+    int changes = 0;
+    QObject::connect(&f.context, &ModelContext::changed, [&changes] { ++changes; });
+
+    auto view = f.view();
+    EXPECT_EQ(f.project->fillerCounts().size(), 12);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(view->scenesBuilt(), 1);
+    EXPECT_EQ(view->runsStarted(), 1);
+    ASSERT_TRUE(waitForIdle(*view));
+    EXPECT_TRUE(view->forecast());
 }
 
 TEST(RoadmapView, QuickChangesDuringAHeldRunEndOnTheNewestState)
