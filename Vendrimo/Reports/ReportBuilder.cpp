@@ -22,6 +22,7 @@
 #include "Reports/ForecastHistory.h"
 #include "Reports/ForecastHistoryPage.h"
 #include "Reports/ForecastOnePager.h"
+#include "Reports/PDFJoin.h"
 #include "Reports/ProjectSummary.h"
 #include "Reports/ReportData.h"
 #include "Reports/RiskPage.h"
@@ -36,28 +37,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
 
 namespace {
-
-// Qt cannot finish a document it never drew a page into, so a document
-// without pages is written by qpdf.
-std::optional<QByteArray> emptyDocument()
-{
-    try {
-        QPDF pdf;
-        pdf.emptyPDF();
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setStaticID(true);
-        writer.write();
-        const auto buffer = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 constexpr int64_t completedCapacity = 36;
 constexpr int64_t riskRows = 8;
@@ -240,8 +221,9 @@ std::vector<ReportFrame> frames(ReportKind kind, const ReportOptions& options, c
 
 std::optional<QByteArray> render(const std::vector<ReportFrame>& pages)
 {
+    // Qt cannot finish a document it never drew a page into.
     if (pages.empty())
-        return emptyDocument();
+        return pdfWithoutPages();
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
