@@ -7,6 +7,7 @@
 // (target 5 s) and its pages and size; and how soon the window over 500
 // flagged tickets in 40 packs is shown and rebuilt (target 300 ms).
 
+#include "App/HeapSettings.h"
 #include "Board/BoardService.h"
 #include "DevPack/DevPackPlan.h"
 #include "DevPacks/DevPackController.h"
@@ -195,6 +196,8 @@ BENCHMARK(BM_WindowOver500FlaggedIn40Packs)->Iterations(3)->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
+    // As in the application, whose PDFs are written with these heap settings.
+    keepLargeBlocksInTheHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The key that signs linked files lives in the data folder: a scratch one,
     // never the user's.

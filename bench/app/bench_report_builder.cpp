@@ -5,6 +5,7 @@
 // the PDF's size (flow health target 2 MB). The forecast history page of the
 // large project holds 1,000 logged forecasts (target 200 ms).
 
+#include "App/HeapSettings.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
 #include "Reports/ForecastHistory.h"
@@ -120,6 +121,8 @@ BENCHMARK(BM_HistoryOfAThousandForecasts)->Iterations(5)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
+    // As in the application, whose PDFs are written with these heap settings.
+    keepLargeBlocksInTheHeap();
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // target 3 s) with the peak memory, and how soon the mail hand-over gives the
 // event loop back while the mail program hangs (target 50 ms).
 
+#include "App/HeapSettings.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -127,6 +128,8 @@ BENCHMARK(BM_ComposeWhileTheMailProgramHangs)->Iterations(5)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
+    // As in the application, whose PDFs are written with these heap settings.
+    keepLargeBlocksInTheHeap();
     QTemporaryDir temporary;
     qputenv("TMPDIR", temporary.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");

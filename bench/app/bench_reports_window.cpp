@@ -5,6 +5,7 @@
 // every kind of the demo (target 1 s each), the same click for the delivery
 // forecast of a project of 50,000 tickets, and the peak memory.
 
+#include "App/HeapSettings.h"
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Model/Models.h"
@@ -142,6 +143,8 @@ BENCHMARK(BM_SavePdfToPanel50000)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 int main(int argc, char** argv)
 {
+    // As in the application, whose PDFs are written with these heap settings.
+    keepLargeBlocksInTheHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyAppearance(app);
