@@ -387,21 +387,23 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
 void IterationPanel::refreshBacklogCandidates(const Project& project)
 {
     const std::vector<Ticket*> tickets = backlogTickets(project);
-    QHash<QUuid, Candidate> cache;
-    cache.reserve(qsizetype(tickets.size()));
+    // The folded texts are kept per ticket until its title or code changes.
+    // A new key changes every code; tickets that left the backlog are
+    // forgotten once they could outnumber those in it.
+    if (project.key() != m_foldedKey || m_foldCache.size() > 2 * qsizetype(tickets.size()) + 256) {
+        m_foldCache.clear();
+        m_foldedKey = project.key();
+    }
     m_candidates.clear();
     m_candidates.reserve(tickets.size());
     for (const Ticket* ticket : tickets) {
-        const QString code = ticket->referenceCode();
-        // The folded texts are kept per ticket until its title or code changes.
-        const auto kept = m_foldCache.constFind(ticket->id());
-        const bool current = kept != m_foldCache.constEnd() && kept->title == ticket->title() && kept->code == code;
-        const Candidate candidate =
-            current ? *kept : Candidate{ticket->id(), ticket->title(), code, folded(ticket->title()), folded(code)};
-        cache.insert(candidate.id, candidate);
-        m_candidates.push_back(candidate);
+        auto kept = m_foldCache.find(ticket->id());
+        if (kept == m_foldCache.end() || kept->title != ticket->title() || kept->number != ticket->number())
+            kept =
+                m_foldCache.insert(ticket->id(), Candidate{ticket->id(), ticket->title(), ticket->number(),
+                                                           folded(ticket->title()), folded(ticket->referenceCode())});
+        m_candidates.push_back(*kept);
     }
-    m_foldCache = std::move(cache);
 }
 
 void IterationPanel::showBacklog()

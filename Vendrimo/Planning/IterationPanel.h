@@ -123,7 +123,7 @@ private:
     struct Candidate {
         QUuid id;
         QString title;
-        QString code;
+        qint64 number = 0;
         QString loweredTitle;
         QString loweredCode;
     };
@@ -162,6 +162,7 @@ private:
     // every change; a keystroke in the search only filters it.
     std::vector<Candidate> m_candidates;
     QHash<QUuid, Candidate> m_foldCache;
+    QString m_foldedKey; // the project key the kept codes were folded with
     struct KeptLine {
         bool backlog = true;
         std::size_t index = 0;

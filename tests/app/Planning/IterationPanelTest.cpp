@@ -143,8 +143,8 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
     Iteration* iteration = f.iteration("Sprint 1");
     for (int number = 1; number <= 100; ++number)
         f.ticket(QStringLiteral("Task %1").arg(number), f.backlog);
-    f.ticket("Rename ABC-1 in the docs", f.backlog);   // ABC-101
-    f.ticket("x'; DROP TABLE tickets; --", f.backlog); // ABC-102
+    Ticket* renamed = f.ticket("Rename ABC-1 in the docs", f.backlog); // ABC-101
+    f.ticket("x'; DROP TABLE tickets; --", f.backlog);                 // ABC-102
     ShownPanel shown(f, *iteration);
 
     struct Case {
@@ -165,6 +165,18 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
     EXPECT_EQ(shown.panel.backlogEmptyLabel()->text(), "No ticket matches.");
     EXPECT_TRUE(shown.panel.backlogEmptyLabel()->isVisible());
     EXPECT_EQ(IterationPanel::backlog(*f.project, "rename ").size(), 1);
+
+    // A title and the key changed while the panel is shown are searched as they now stand.
+    renamed->setTitle("Review the notes");
+    f.project->setKey("XYZ");
+    f.context.save();
+    for (const Case& c : std::vector<Case>{{"review", {"XYZ-101"}},
+                                           {"rename", {}},
+                                           {"abc-10", {}},
+                                           {"xyz-10", {"XYZ-10", "XYZ-100", "XYZ-101", "XYZ-102"}}}) {
+        shown.panel.searchField()->setText(c.typed);
+        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), c.codes) << c.typed.toStdString();
+    }
 }
 
 TEST(IterationPanel, TheBacklogShowsTheFirst200AndSaysSo)
