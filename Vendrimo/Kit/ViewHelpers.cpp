@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 QColor accentColour() { return QColor(0x25, 0x63, 0xEB); }
 QColor secondaryTextColour() { return QColor(0x6B, 0x72, 0x80); }
@@ -252,25 +253,29 @@ QFrame* horizontalDivider()
     return line;
 }
 
-QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
+namespace {
+
+QString symbolKey(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
 {
-    // Tables and calendars draw the same few marks on every repaint.
-    const QString key =
-        QStringLiteral("symbol:%1:%2:%3:%4")
-            .arg(symbol, colour.name(QColor::HexArgb), QString::number(size), QString::number(devicePixelRatio));
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
+    return QStringLiteral("symbol:%1:%2:%3:%4")
+        .arg(symbol, colour.name(QColor::HexArgb), QString::number(size), QString::number(devicePixelRatio));
+}
+
+// The symbol's drawing, read from the resources; invalid when there is none.
+std::unique_ptr<QSvgRenderer> symbolDrawing(const QString& symbol)
+{
     registerResources();
-    QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(symbol));
-    if (!renderer.isValid())
-        return {};
+    return std::make_unique<QSvgRenderer>(QStringLiteral(":/icons/%1.svg").arg(symbol));
+}
+
+QPixmap drawnSymbol(QSvgRenderer& drawing, const QString& key, const QColor& colour, int size, qreal devicePixelRatio)
+{
     const int pixels = qRound(size * devicePixelRatio);
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
+    drawing.render(&painter);
     // The drawings are black strokes; paint the colour through their shape.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);
@@ -279,6 +284,21 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qrea
     pixmap.setDevicePixelRatio(devicePixelRatio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+} // namespace
+
+QPixmap symbolPixmap(const QString& symbol, const QColor& colour, int size, qreal devicePixelRatio)
+{
+    // Tables and calendars draw the same few marks on every repaint.
+    const QString key = symbolKey(symbol, colour, size, devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const std::unique_ptr<QSvgRenderer> drawing = symbolDrawing(symbol);
+    if (!drawing->isValid())
+        return {};
+    return drawnSymbol(*drawing, key, colour, size, devicePixelRatio);
 }
 
 QString literalButtonText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
@@ -292,10 +312,19 @@ QIcon applicationIcon()
 QIcon symbolIcon(const QString& symbol, const QColor& colour, int size)
 {
     QIcon icon;
+    // Read once for both scales, and only when one of them is not kept yet.
+    std::unique_ptr<QSvgRenderer> drawing;
     for (qreal ratio : {1.0, 2.0}) {
-        const QPixmap pixmap = symbolPixmap(symbol, colour, size, ratio);
-        if (!pixmap.isNull())
-            icon.addPixmap(pixmap);
+        const QString key = symbolKey(symbol, colour, size, ratio);
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            if (!drawing)
+                drawing = symbolDrawing(symbol);
+            if (!drawing->isValid())
+                return icon;
+            pixmap = drawnSymbol(*drawing, key, colour, size, ratio);
+        }
+        icon.addPixmap(pixmap);
     }
     return icon;
 }
