@@ -130,7 +130,7 @@ constexpr int shortestName = 32;
 } // namespace
 
 ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_project(&project), m_projectID(project.id())
+    : QWidget(parent), m_context(context), m_projectID(project.id())
 {
     setObjectName(QStringLiteral("projectWindow"));
     m_errorAlert = new ErrorAlert(this);
@@ -168,6 +168,8 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     m_layout->addWidget(m_content, 1);
     connect(&m_context, &ModelContext::changed, this, &ProjectWindow::modelChanged);
 }
+
+Project* ProjectWindow::project() const { return m_context.object<Project>(m_projectID); }
 
 ProjectWindow::~ProjectWindow() = default;
 
@@ -265,15 +267,15 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
         button->setPopupMode(QToolButton::InstantPopup);
     m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("Project &setup\u2026"),
                                 QStringLiteral("person.crop.rectangle"));
-    m_projectSetupEntry->setEnabled(m_project != nullptr);
+    m_projectSetupEntry->setEnabled(project() != nullptr);
     connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
     QAction* devPacks =
         entry(QStringLiteral("Dev packs"), QStringLiteral("&Dev packs\u2026"), QStringLiteral("paperplane"));
-    devPacks->setEnabled(m_project != nullptr);
+    devPacks->setEnabled(project() != nullptr);
     connect(devPacks, &QAction::triggered, this, &ProjectWindow::showDevPacks);
     QAction* reports =
         entry(QStringLiteral("Reports"), QStringLiteral("&Reports\u2026"), QStringLiteral("doc.richtext"));
-    reports->setEnabled(m_project != nullptr);
+    reports->setEnabled(project() != nullptr);
     connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
     row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
     m_toolbar->ensurePolished();
@@ -325,13 +327,14 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     m_filterBar->setVisible(showsFilterBar(mode));
     m_filterDivider->setVisible(showsFilterBar(mode));
     m_filterBar->setShowsArchivedToggle(mode == ProjectViewMode::list);
-    if (!m_project)
+    Project* project = this->project();
+    if (!project)
         return placeholder(mode);
     // Each view is made inside the window: one built apart would be styled
     // again, widget by widget, when the window's layout takes it in.
     switch (mode) {
     case ProjectViewMode::board: {
-        auto* board = new BoardContent(m_context, *m_project, m_filter, this);
+        auto* board = new BoardContent(m_context, *project, m_filter, this);
         board->setColumnSheetsAvailable(true);
         connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
         connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
@@ -340,32 +343,32 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         return board;
     }
     case ProjectViewMode::list: {
-        auto* list = new TicketListView(m_context, *m_project, m_filter, this);
+        auto* list = new TicketListView(m_context, *project, m_filter, this);
         connect(list, &TicketListView::openRequested, this, &ProjectWindow::openTicket);
         return list;
     }
     case ProjectViewMode::calendar: {
-        auto* calendar = new CalendarView(m_context, *m_project, m_filter, this);
+        auto* calendar = new CalendarView(m_context, *project, m_filter, this);
         connect(calendar, &CalendarView::openTicketRequested, this, &ProjectWindow::openTicket);
         connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
         return calendar;
     }
     case ProjectViewMode::forecast:
-        return new ForecastView(m_context, *m_project, Clock(), this);
+        return new ForecastView(m_context, *project, Clock(), this);
     case ProjectViewMode::flow:
-        return new FlowView(m_context, *m_project, Clock(), this);
+        return new FlowView(m_context, *project, Clock(), this);
     case ProjectViewMode::archived: {
-        auto* archive = new ArchivedView(m_context, *m_project, m_filter, this);
+        auto* archive = new ArchivedView(m_context, *project, m_filter, this);
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);
         return archive;
     }
     case ProjectViewMode::epics:
-        return new EpicsView(m_context, *m_project, this);
+        return new EpicsView(m_context, *project, this);
     case ProjectViewMode::iterations:
         return new IterationsView(
-            m_context, *m_project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
+            m_context, *project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
     case ProjectViewMode::roadmap:
-        return new RoadmapView(m_context, *m_project, [this](Epic& epic) { openEpic(&epic); });
+        return new RoadmapView(m_context, *project, [this](Epic& epic) { openEpic(&epic); });
     default:
         return placeholder(mode);
     }
@@ -477,9 +480,10 @@ void ProjectWindow::editColumn(BoardColumn* column)
 
 void ProjectWindow::showAddColumn()
 {
-    if (m_addColumnSheet || !m_project)
+    Project* project = this->project();
+    if (m_addColumnSheet || !project)
         return;
-    auto* sheet = new AddColumnSheet(m_context, *m_project, this);
+    auto* sheet = new AddColumnSheet(m_context, *project, this);
     m_addColumnSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this] { m_addColumnSheet = nullptr; });
     sheet->open();
@@ -499,9 +503,10 @@ ProjectSetupSheet* ProjectWindow::projectSetupSheet() const { return m_projectSe
 
 void ProjectWindow::showProjectSetup()
 {
-    if (m_projectSetupSheet || !m_project)
+    Project* project = this->project();
+    if (m_projectSetupSheet || !project)
         return;
-    auto* sheet = new ProjectSetupSheet(m_context, *m_project, this);
+    auto* sheet = new ProjectSetupSheet(m_context, *project, this);
     m_projectSetupSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this] { m_projectSetupSheet = nullptr; });
     sheet->open();
@@ -519,9 +524,10 @@ void ProjectWindow::showPeople()
 
 void ProjectWindow::showDevPacks()
 {
-    if (m_devPackSheet || !m_project)
+    Project* project = this->project();
+    if (m_devPackSheet || !project)
         return;
-    auto* sheet = new DevPackSheet(m_context, *m_project, this);
+    auto* sheet = new DevPackSheet(m_context, *project, this);
     m_devPackSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this] { m_devPackSheet = nullptr; });
     sheet->open();
@@ -588,9 +594,10 @@ QString ProjectWindow::exportFileName(const QString& projectName)
 
 void ProjectWindow::exportCSV()
 {
-    if (!m_project)
+    Project* project = this->project();
+    if (!project)
         return;
-    m_exportDocument = CSVDocument{TicketCSV::exportTickets(*m_project)};
+    m_exportDocument = CSVDocument{TicketCSV::exportTickets(*project)};
     openExportPanel(CSVDocument::nameFilters(), QStringLiteral("csv"), [this](const QString& path) {
         return m_exportDocument ? m_exportDocument->write(path) : std::nullopt;
     });
@@ -598,9 +605,10 @@ void ProjectWindow::exportCSV()
 
 void ProjectWindow::exportExcel()
 {
-    if (!m_project)
+    Project* project = this->project();
+    if (!project)
         return;
-    m_excelDocument = XLSXDocument{TicketSheet::xlsx(*m_project, QTimeZone::systemTimeZone())};
+    m_excelDocument = XLSXDocument{TicketSheet::xlsx(*project, QTimeZone::systemTimeZone())};
     openExportPanel(XLSXDocument::nameFilters(), QStringLiteral("xlsx"), [this](const QString& path) {
         return m_excelDocument ? m_excelDocument->write(path) : std::nullopt;
     });
@@ -618,7 +626,8 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
     m_exportPanel->setNameFilters(nameFilters);
     m_exportPanel->setDefaultSuffix(suffix);
     m_exportPanel->setDirectory(startFolder(PanelKind::ticketExport));
-    m_exportPanel->selectFile(exportFileName(m_project->name()) + u'.' + suffix);
+    if (const Project* project = this->project())
+        m_exportPanel->selectFile(exportFileName(project->name()) + u'.' + suffix);
     m_exportPanel->setWindowModality(Qt::WindowModal);
     connect(m_exportPanel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
         rememberFolder(PanelKind::ticketExport, path);
@@ -630,13 +639,14 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
 
 void ProjectWindow::openImport()
 {
-    if (!m_project)
+    Project* project = this->project();
+    if (!project)
         return;
     if (m_importView) {
         m_importView->raise();
         return;
     }
-    m_importView = new ImportView(m_context, *m_project, this);
+    m_importView = new ImportView(m_context, *project, this);
     m_importView->open();
 }
 
@@ -644,13 +654,14 @@ ImportView* ProjectWindow::importView() const { return m_importView; }
 
 void ProjectWindow::openReports()
 {
-    if (!m_project)
+    Project* project = this->project();
+    if (!project)
         return;
     if (m_reportsSheet) {
         m_reportsSheet->raise();
         return;
     }
-    m_reportsSheet = new ReportsSheet(m_context, *m_project, this);
+    m_reportsSheet = new ReportsSheet(m_context, *project, this);
     m_reportsSheet->open();
 }
 
@@ -658,8 +669,11 @@ ReportsSheet* ProjectWindow::reportsSheet() const { return m_reportsSheet; }
 
 void ProjectWindow::showName()
 {
-    setWindowTitle(m_project->name());
-    m_name->setText(m_project->name());
+    const Project* project = this->project();
+    if (!project)
+        return;
+    setWindowTitle(project->name());
+    m_name->setText(project->name());
     // A renamed project's name has the same priority.
     if (m_toolbar)
         fitToolbarRow();
@@ -699,10 +713,7 @@ BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(
 
 void ProjectWindow::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
-        return;
     if (change.deletedIDs.contains(m_projectID)) {
-        m_project = nullptr;
         m_selectedTicket = nullptr;
         presentTicketEditor();
         m_editingEpic = nullptr;
@@ -711,13 +722,16 @@ void ProjectWindow::modelChanged(const ModelChange& change)
             sheet->reject();
         return;
     }
+    Project* project = this->project();
+    if (!project)
+        return;
     if (m_selectedTicket && change.deletes(m_selectedTicket))
         openTicket(nullptr);
     if (m_editingColumn && change.deletes(m_editingColumn))
         editColumn(nullptr);
     if (m_editingEpic && change.deletes(m_editingEpic))
         openEpic(nullptr);
-    if (change.touches(m_project))
+    if (change.touches(project))
         showName();
 }
 

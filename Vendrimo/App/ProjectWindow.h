@@ -73,8 +73,7 @@ public:
     ~ProjectWindow() override;
 
     // Null once the project has been deleted.
-    Project* project() const { return m_project; }
-    const QUuid& projectID() const { return m_projectID; }
+    Project* project() const;
 
     ProjectViewMode viewMode() const { return m_mode; }
     void setViewMode(ProjectViewMode mode);
@@ -192,7 +191,6 @@ private:
     void presentTicketEditor();
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectID;
     ProjectViewMode m_mode = ProjectViewMode::board;
     TicketFilter m_filter;

@@ -197,6 +197,11 @@ RootView::RootView(ModelContext& context, QWidget* parent) : QWidget(parent), m_
 
 RootView::~RootView() = default;
 
+Project* RootView::selection() const
+{
+    return m_selectionId.isNull() ? nullptr : m_context.object<Project>(m_selectionId);
+}
+
 // ---- The project list and the selection -------------------------------------
 
 void RootView::reloadProjects()
@@ -228,7 +233,7 @@ void RootView::fillList()
         item->setData(projectIDRole, projectIDText(project));
         item->setData(openCountRole, qlonglong(remainingBacklog(project)));
         item->setToolTip(project.name().toHtmlEscaped());
-        if (&project == m_selection && !item->isSelected()) {
+        if (project.id() == m_selectionId && !item->isSelected()) {
             item->setSelected(true);
             m_list->setCurrentItem(item);
         }
@@ -238,9 +243,9 @@ void RootView::fillList()
 
 void RootView::modelChanged(const ModelChange& change)
 {
-    if (m_selection && change.deletes(m_selection)) {
-        // Deleted elsewhere: the pointer must not be touched again.
-        m_selection = nullptr;
+    if (!m_selectionId.isNull() && change.deletedIDs.contains(m_selectionId)) {
+        // Deleted elsewhere.
+        m_selectionId = QUuid();
         showSelection();
     }
     const std::vector<QUuid> before = std::move(m_projectIDs);
@@ -281,15 +286,16 @@ void RootView::showEvent(QShowEvent* event)
 
 void RootView::selectFirstIfNone()
 {
-    if (!m_selection && !m_projects.empty())
+    if (m_selectionId.isNull() && !m_projects.empty())
         select(m_projects.front());
 }
 
 void RootView::select(Project* project)
 {
-    if (project == m_selection)
+    const QUuid id = project ? project->id() : QUuid();
+    if (id == m_selectionId)
         return;
-    m_selection = project;
+    m_selectionId = id;
     m_filling = true;
     m_list->clearSelection();
     for (int row = 0; row < m_list->count(); ++row) {
@@ -312,9 +318,10 @@ void RootView::listSelectionChanged()
     Project* project = nullptr;
     if (!chosen.isEmpty())
         project = m_context.object<Project>(QUuid::fromString(chosen.first()->data(projectIDRole).toString()));
-    if (project == m_selection)
+    const QUuid id = project ? project->id() : QUuid();
+    if (id == m_selectionId)
         return;
-    m_selection = project;
+    m_selectionId = id;
     showSelection();
 }
 
@@ -327,12 +334,13 @@ void RootView::showSelection()
         m_projectView->deleteLater();
         m_projectView = nullptr;
     }
-    if (!m_selection) {
+    Project* selection = this->selection();
+    if (!selection) {
         m_detail->setCurrentWidget(m_emptyState);
         emit selectionShown();
         return;
     }
-    m_projectView = new ProjectWindow(m_context, *m_selection);
+    m_projectView = new ProjectWindow(m_context, *selection);
     m_detail->addWidget(m_projectView);
     m_detail->setCurrentWidget(m_projectView);
     emit selectionShown();
@@ -355,12 +363,12 @@ std::optional<QString> RootView::createProject(const QString& name, const QStrin
 {
     const std::optional<QString> key = prefix.isEmpty() ? std::nullopt : std::optional<QString>(prefix);
     return refusalOf(
-        [&] { select(BoardService(m_context).createProject(name, key, Instant::now(), ColumnTemplate::standard())); });
+        [&] { select(BoardService(m_context).createProject(name, key, m_clock.now(), ColumnTemplate::standard())); });
 }
 
 void RootView::loadDemo()
 {
-    m_errorAlert->attempt([&] { select(BoardService(m_context).loadDemoProject(Instant::now())); });
+    m_errorAlert->attempt([&] { select(BoardService(m_context).loadDemoProject(m_clock.now())); });
 }
 
 void RootView::showProjectMenu(const QPoint& position)
@@ -418,7 +426,7 @@ void RootView::deleteProject(const QUuid& id)
 
 void RootView::startBackup()
 {
-    if (!m_errorAlert->attempt([&] { m_backup.takeBackup(Instant::now()); }))
+    if (!m_errorAlert->attempt([&] { m_backup.takeBackup(m_clock.now()); }))
         return;
     if (m_backupPanel)
         m_backupPanel->close();

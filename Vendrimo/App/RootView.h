@@ -2,6 +2,7 @@
 
 #include "App/BackupController.h"
 #include "App/NewProjectSheet.h"
+#include "Kit/Clock.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -37,7 +38,7 @@ public:
 
     // The projects in the order the sidebar lists them.
     const std::vector<Project*>& projects() const { return m_projects; }
-    Project* selection() const { return m_selection; }
+    Project* selection() const;
     // As a click in the list does; none clears the selection.
     void select(Project* project);
 
@@ -88,9 +89,10 @@ private:
     void showProjectMenu(const QPoint& position);
 
     ModelContext& m_context;
+    Clock m_clock;
     std::vector<Project*> m_projects;
     std::vector<QUuid> m_projectIDs; // compared after a change, when deleted projects may not be read
-    Project* m_selection = nullptr;
+    QUuid m_selectionId;             // null while nothing is selected
     bool m_shown = false;
     bool m_filling = false;
     BackupController m_backup;

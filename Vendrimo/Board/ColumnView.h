@@ -117,8 +117,7 @@ private:
     ModelContext& m_context;
     Clock m_clock;
     BoardColumn* m_column;
-    Project* m_project;
-    QUuid m_projectID; // read after the project may be gone
+    QUuid m_projectID;
     TicketFilter m_filter;
     bool m_dropTargeted = false;
     bool m_overWIPLimit = false;

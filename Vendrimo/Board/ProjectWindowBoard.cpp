@@ -18,7 +18,7 @@
 #include <algorithm>
 
 BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QScrollArea(parent), m_context(context), m_project(&project), m_projectID(project.id()), m_filter(filter)
+    : QScrollArea(parent), m_context(context), m_projectID(project.id()), m_filter(filter)
 {
     setObjectName(QStringLiteral("boardContent"));
     setFrameShape(QFrame::NoFrame);
@@ -87,9 +87,9 @@ ColumnView* BoardContent::columnView(const BoardColumn* column) const
     return it == m_columns.end() ? nullptr : *it;
 }
 
-ColumnView* BoardContent::makeColumnView(BoardColumn& column)
+ColumnView* BoardContent::makeColumnView(Project& project, BoardColumn& column)
 {
-    auto* view = new ColumnView(m_context, column, *m_project, m_filter, m_row);
+    auto* view = new ColumnView(m_context, column, project, m_filter, m_row);
     view->installEventFilter(this);
     view->setSettingsAvailable(m_columnSheetsAvailable);
     connect(view, &ColumnView::openRequested, this, &BoardContent::openRequested);
@@ -189,26 +189,22 @@ bool BoardContent::redirectDrop(QWidget* receiver, QDropEvent* event)
     return true;
 }
 
+Project* BoardContent::project() const { return m_context.object<Project>(m_projectID); }
+
 void BoardContent::modelChanged(const ModelChange& change)
 {
-    if (!m_project)
-        return;
-    switch (projectChange(change, m_projectID)) {
-    case ProjectChange::gone:
-        m_project = nullptr;
-        break;
-    case ProjectChange::refresh:
-        if (change.cause == ModelChange::Cause::rollback || change.involves<BoardColumn>())
-            syncColumns();
-        break;
-    case ProjectChange::none:
-        break;
-    }
+    // A project gone leaves its columns to let go of their tickets themselves.
+    if (projectChange(change, m_projectID) == ProjectChange::refresh
+        && (change.cause == ModelChange::Cause::rollback || change.involves<BoardColumn>()))
+        syncColumns();
 }
 
 void BoardContent::syncColumns()
 {
-    const std::vector<BoardColumn*> wanted = m_project->sortedColumns();
+    Project* project = this->project();
+    if (!project)
+        return;
+    const std::vector<BoardColumn*> wanted = project->sortedColumns();
     std::vector<ColumnView*> views;
     views.reserve(wanted.size());
     std::vector<ColumnView*> old = m_columns;
@@ -219,7 +215,7 @@ void BoardContent::syncColumns()
             views.push_back(*it);
             old.erase(it);
         } else {
-            views.push_back(makeColumnView(*column));
+            views.push_back(makeColumnView(*project, *column));
         }
     }
     // Views of deleted columns have let go of them already; never read them.

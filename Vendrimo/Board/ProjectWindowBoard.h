@@ -54,15 +54,16 @@ private:
     void endDrag();
     bool redirectDrop(QWidget* receiver, QDropEvent* event);
     void modelChanged(const ModelChange& change);
+    // The project shown; null once it is gone.
+    Project* project() const;
     // Matches the column views to the project's columns, reusing each view.
     void syncColumns();
-    ColumnView* makeColumnView(BoardColumn& column);
+    ColumnView* makeColumnView(Project& project, BoardColumn& column);
     // Hands the keyboard focus from a card of `from` to the nearest card at
     // the height `y` in the first column `step` ways that shows one.
     void focusBeside(ColumnView* from, int step, int y);
 
     ModelContext& m_context;
-    Project* m_project;
     QUuid m_projectID;
     TicketFilter m_filter;
     bool m_columnSheetsAvailable = false;

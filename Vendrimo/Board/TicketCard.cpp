@@ -183,7 +183,7 @@ struct TicketCard::Layout {
     QRect strip;
 };
 
-TicketCard::TicketCard(QWidget* parent) : QWidget(parent)
+TicketCard::TicketCard(Clock clock, QWidget* parent) : QWidget(parent), m_clock(std::move(clock))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(false);
@@ -372,7 +372,7 @@ TicketCard::Layout TicketCard::layout() const
     if (t.dueDate()) {
         const UserCalendar calendar = UserCalendar::current();
         l.dueText = abbreviatedDayText(calendar.dayOf(*t.dueDate()));
-        l.overdue = isOverdue(t, Instant::now(), calendar);
+        l.overdue = isOverdue(t, m_clock.now(), calendar);
         used += icon2 + 3 + fm2.horizontalAdvance(l.dueText) + itemSpacing;
     }
     x = left;

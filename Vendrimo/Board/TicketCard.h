@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Clock.h"
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
 #include "Model/UserCalendar.h"
@@ -21,11 +22,12 @@ class Ticket;
 // column can keep a handful of them and hand them from ticket to ticket as it
 // scrolls. A click, or Return while it has the focus, asks to open the
 // ticket; a drag carries the ticket's id. The focus, given by a click or by
-// the column, is ringed in the accent colour.
+// the column, is ringed in the accent colour. Whether the ticket is overdue
+// is read from the clock the card is given.
 class TicketCard : public QWidget {
     Q_OBJECT
 public:
-    explicit TicketCard(QWidget* parent = nullptr);
+    explicit TicketCard(Clock clock = Clock(), QWidget* parent = nullptr);
 
     // Shows another ticket, or the same one after it changed.
     void setTicket(Ticket* ticket);
@@ -98,6 +100,7 @@ private:
     Layout layout() const;
     void startDrag();
 
+    Clock m_clock;
     Ticket* m_ticket = nullptr;
     QPoint m_pressPosition;
     bool m_pressed = false;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Kit/Clock.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+class Ticket;
+class TicketCard;
+
+// The cards of a board column, built lazily: only the few on screen have a
+// widget, handed from ticket to ticket as the list scrolls, and only cards that
+// come into view have their title laid out. The others stand at the height
+// measured for their title before, or at an estimate until they are seen;
+// nothing is measured before the list has its width. A list of tens of
+// thousands of cards opens and scrolls as lightly as one of ten.
+//
+// By keyboard the list is one stop of the Tab chain: entering it hands the
+// focus to the card that had it last (else the first in view), the arrows
+// move it from card to card, and Tab leaves the list.
+class CardList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The cards read the time (whether a ticket is overdue) from `clock`.
+    explicit CardList(Clock clock = Clock(), QWidget* parent = nullptr);
+
+    const std::vector<Ticket*>& tickets() const { return m_tickets; }
+    void setTickets(std::vector<Ticket*> tickets);
+    // Forgets every ticket without reading any: they may be gone.
+    void clear();
+
+    // The ticket whose card lies under `viewportPosition`; null where none does.
+    Ticket* ticketAt(const QPoint& viewportPosition);
+    // The card of `ticket`, scrolled into view first; null when the list does
+    // not hold the ticket.
+    TicketCard* show(Ticket* ticket);
+    void scrollToEnd();
+    // The card widgets on screen now, top to bottom.
+    std::vector<TicketCard*> visibleCards();
+    // Gives the focus to the card in view nearest to `y` (viewport
+    // coordinates); false when the list has no card.
+    bool focusCardNear(int y);
+
+signals:
+    void openRequested(Ticket* ticket);
+    // Left or right (`step` -1 or 1) on the card with the focus, whose middle
+    // stands at `y` (viewport coordinates).
+    void sidewaysFocusRequested(int step, int y);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    // Tab and Backtab from a card leave the list, from where the list stands
+    // in the chain (its cards, made as they come into view, stand elsewhere).
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // Up to this many cards a list measures them all, so that whether it
+    // needs its scroll bar is exact; more never fit a screen.
+    static constexpr std::size_t measuredInFull = 200;
+
+    // The index of the ticket whose card has the focus of the window.
+    std::optional<std::size_t> focusedIndex() const;
+    // The card in view whose middle lies nearest to `y` (viewport coordinates).
+    std::optional<std::size_t> indexNear(int y) const;
+    void focusCard(std::size_t index, Qt::FocusReason reason);
+    // Takes the focus from a card without handing it to another card, so
+    // that a card let go of does not pass it along the chain.
+    void holdFocusQuietly();
+    void placeIfPending();
+    // Lays out the cards for the width they will get: the whole width, or the
+    // width beside the scroll bar when they do not fit the height. A list
+    // that is not on screen yet waits for its size.
+    void measure(bool evenIfHidden = false);
+    // Places every card at `width`, measured or at the height known for its
+    // title; returns the height of them all.
+    int place(int width, bool measureAll);
+    // The tops of the cards from `first` on, after their heights changed.
+    void stackFrom(std::size_t first);
+    void setRange();
+    void measureExactly(std::size_t i);
+    std::size_t firstIndexAt(int y) const;
+    // Measures the cards in view that stand at an estimate. The card that
+    // stays put on screen is `anchor`, else the first card in view that was
+    // measured already, so what the user looks at does not jump.
+    void measureInView(std::optional<std::size_t> anchor);
+    void layoutCards(std::optional<std::size_t> anchor = std::nullopt);
+    TicketCard* acquire();
+    void release(TicketCard* card);
+
+    Clock m_clock;
+    std::vector<Ticket*> m_tickets;
+    std::vector<int> m_tops;
+    std::vector<int> m_heights;
+    std::vector<bool> m_measured; // false: the height is an estimate
+    int m_cardWidth = 1;
+    int m_total = 0;
+    bool m_pending = false;   // to be placed once the list is on screen
+    bool m_adjusting = false; // the scroll bar is being set, not moved by the user
+    bool m_passingOn = false; // the list holds the focus only on its way elsewhere
+    QUuid m_lastFocusedID;    // the card Tab comes back to
+    QHash<Ticket*, TicketCard*> m_shown;
+    std::vector<TicketCard*> m_pool;
+};
