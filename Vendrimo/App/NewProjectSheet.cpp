@@ -4,7 +4,6 @@
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,16 +62,9 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_create = new QPushButton(QStringLiteral("Create"));
-    m_create->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_create);
-    layout->addLayout(buttons);
+    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_create = defaultButton(QStringLiteral("Create"));
+    layout->addLayout(buttonRow({}, {m_cancel, m_create}));
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, &NewProjectSheet::create);

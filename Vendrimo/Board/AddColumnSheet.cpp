@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,15 +80,9 @@ AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget*
     setSecondaryColour(note);
     layout->addWidget(note);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_add = new QPushButton(QStringLiteral("Add"));
-    m_add->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_add);
-    layout->addLayout(buttons);
+    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_add = defaultButton(QStringLiteral("Add"));
+    layout->addLayout(buttonRow({}, {m_cancel, m_add}));
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, &AddColumnSheet::add);

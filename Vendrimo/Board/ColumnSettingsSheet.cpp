@@ -76,21 +76,12 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
 
     layout->addWidget(horizontalDivider());
 
-    m_delete = new QPushButton(QStringLiteral("Delete column"));
+    m_delete = sheetButton(QStringLiteral("Delete column"));
     m_delete->setObjectName(QStringLiteral("deleteColumn"));
-    m_delete->setAutoDefault(false);
     styleAsDestructive(m_delete);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(m_delete);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_save = defaultButton(QStringLiteral("Save"));
+    layout->addLayout(buttonRow({m_delete}, {m_cancel, m_save}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_limited, &QCheckBox::toggled, m_stepper, &QWidget::setVisible);

@@ -73,12 +73,8 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     addRow->addWidget(m_add);
     layout->addLayout(addRow);
 
-    auto* doneRow = new QHBoxLayout;
-    doneRow->addStretch(1);
-    m_done = new QPushButton(QStringLiteral("Done"));
-    m_done->setDefault(true);
-    doneRow->addWidget(m_done);
-    layout->addLayout(doneRow);
+    m_done = defaultButton(QStringLiteral("Done"));
+    layout->addLayout(buttonRow({}, {m_done}));
 
     const auto updateAdd = [this] { m_add->setEnabled(!Text::trimmedHorizontal(m_addField->text()).isEmpty()); };
     connect(m_addField, &QLineEdit::textChanged, this, updateAdd);

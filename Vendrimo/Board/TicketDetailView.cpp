@@ -11,6 +11,7 @@
 #include "Board/TicketHistorySection.h"
 #include "Board/TicketLinksSection.h"
 #include "Kit/Appearance.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
@@ -29,7 +30,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -190,18 +190,11 @@ QScrollArea* TicketDetailView::buildForm(const std::vector<QWidget*>& sections)
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("ticketForm"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(6);
     for (QWidget* section : sections)
         column->addWidget(section);
     column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return scroll;
+    return new ColumnScrollArea(content, QMargins(16, 8, 16, 16));
 }
 
 Ticket* TicketDetailView::ticket() const { return m_context.object<Ticket>(m_ticketID); }

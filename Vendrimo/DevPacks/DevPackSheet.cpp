@@ -118,23 +118,16 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     m_notice->hide();
     layout->addWidget(m_notice);
 
-    auto* bar = new QHBoxLayout;
     m_spinner = new QProgressBar;
     m_spinner->setRange(0, 0);
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(60, 8);
     m_spinner->hide();
-    bar->addWidget(m_spinner);
-    bar->addStretch(1);
-    m_saveAll = new QPushButton(QStringLiteral("Save all to a folder\u2026"));
-    m_saveAll->setAutoDefault(false);
+    m_saveAll = sheetButton(QStringLiteral("Save all to a folder\u2026"));
     connect(m_saveAll, &QPushButton::clicked, this, &DevPackSheet::saveAll);
-    bar->addWidget(m_saveAll);
-    m_close = new QPushButton(QStringLiteral("Close"));
-    m_close->setAutoDefault(false);
+    m_close = sheetButton(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    bar->addWidget(m_close);
-    layout->addLayout(bar);
+    layout->addLayout(buttonRow({m_spinner}, {m_saveAll, m_close}));
 
     closeOnEscapeAndCtrlW(*this);
     m_controller.rebuildPlan();

@@ -280,7 +280,6 @@ void ForecastView::openScenarios()
         return;
     }
     auto* sheet = new ScenarioSheet(m_context, *project, m_clock, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_scenarios = sheet;
     sheet->open();

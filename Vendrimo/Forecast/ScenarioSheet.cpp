@@ -64,13 +64,12 @@ QWidget* stack(const std::vector<QLabel*>& labels, int spacing)
 } // namespace
 
 ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock clock, QWidget* parent)
-    : QDialog(parent),
+    : Sheet(parent, Qt::NonModal),
       m_context(context),
       m_projectID(project.id()),
       m_clock(std::move(clock)),
       m_scenarios({{QUuid::createUuid(), QStringLiteral("Add a person"), QStringLiteral("20"), QStringLiteral("0")},
                    {QUuid::createUuid(), QStringLiteral("Scope grows"), QStringLiteral("0"), QStringLiteral("10")}}),
-      m_errorAlert(new ErrorAlert(this)),
       m_run(new BackgroundRun(this))
 {
     setWindowTitle(QStringLiteral("Compare scenarios"));
@@ -133,13 +132,9 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     layout->addWidget(m_results);
     layout->addStretch(1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    m_close = new QPushButton(QStringLiteral("Close"));
-    m_close->setAutoDefault(false);
+    m_close = sheetButton(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(m_close);
-    layout->addLayout(bottom);
+    layout->addLayout(buttonRow({}, {m_close}));
 
     connect(m_run, &BackgroundRun::ended, this, [this] { updateValidity(); });
     showScenarios();

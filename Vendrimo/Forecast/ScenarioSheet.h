@@ -2,9 +2,9 @@
 
 #include "Forecast/ForecastInput.h"
 #include "Kit/Clock.h"
+#include "Kit/Sheet.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,6 @@
 #include <vector>
 
 class BackgroundRun;
-class ErrorAlert;
 class ModelContext;
 class Project;
 class QGridLayout;
@@ -35,8 +34,8 @@ class QScrollArea;
 // cold-start filler); the forecasts then run one after another in one
 // background job. The table shows the last comparison that succeeded, however
 // the scenarios were edited since. Closing the sheet lets a run finish
-// unheard.
-class ScenarioSheet : public QDialog {
+// unheard. The Forecast tab makes it window-modal as it opens it.
+class ScenarioSheet : public Sheet {
     Q_OBJECT
 public:
     struct Scenario {
@@ -105,7 +104,6 @@ public:
     QList<QLabel*> deltaLabels() const;
     // Red for a later day ("+…"), green for an earlier one.
     static QColor deltaColour(const QString& text);
-    ErrorAlert* errorAlert() const { return m_errorAlert; }
     BackgroundRun* backgroundRun() const { return m_run; }
 
 private:
@@ -131,6 +129,5 @@ private:
     QLabel* m_invalid = nullptr;
     QScrollArea* m_results = nullptr;
     QPushButton* m_close = nullptr;
-    ErrorAlert* m_errorAlert = nullptr;
     BackgroundRun* m_run = nullptr;
 };

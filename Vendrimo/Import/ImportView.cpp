@@ -124,17 +124,10 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     layout->addWidget(m_issueList, 1);
     layout->addStretch(0);
 
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
-    m_cancelButton->setAutoDefault(false);
+    m_cancelButton = sheetButton(QStringLiteral("Cancel"));
     m_importButton = new QPushButton(QStringLiteral("Import"));
     m_closeButton = new QPushButton(QStringLiteral("Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancelButton);
-    buttons->addWidget(m_importButton);
-    buttons->addWidget(m_closeButton);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({}, {m_cancelButton, m_importButton, m_closeButton}));
 
     connect(m_chooseButton, &QPushButton::clicked, this, &ImportView::chooseFile);
     connect(m_excelTemplateAction, &QAction::triggered, this, &ImportView::saveExcelTemplate);

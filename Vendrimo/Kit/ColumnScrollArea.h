@@ -1,19 +1,25 @@
 #pragma once
 
+#include <QMargins>
 #include <QScrollArea>
 
-// A vertical scroll area around a column of content that is at most
-// `maxWidth` wide and centred in anything wider, with `padding` on every side:
-// the shape of the Forecast and Flow tabs.
+#include <optional>
+
+// A vertical scroll area around a column of content, in one of two shapes:
+// - at most `maxWidth` wide and centred in anything wider, with `padding` on
+//   every side and the scroll bar always shown: the Forecast and Flow tabs;
+// - as wide as the view, with `margins` around it, never scrolling sideways
+//   and with the scroll bar as needed: the body of a sheet or a panel.
 class ColumnScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     ColumnScrollArea(QWidget* column, int maxWidth, int padding, QWidget* parent = nullptr);
+    ColumnScrollArea(QWidget* column, const QMargins& margins, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int m_maxWidth;
-    int m_padding;
+    std::optional<int> m_maxWidth;
+    int m_padding = 0;
 };

@@ -128,20 +128,44 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    SheetHeader header{new QLabel(title), new QPushButton(QStringLiteral("Cancel")), new QPushButton(action)};
+    SheetHeader header{new QLabel(title), sheetButton(QStringLiteral("Cancel")), defaultButton(action)};
     header.title->setTextFormat(Qt::PlainText);
     header.title->setFont(fontFor(TextStyle::headline));
     // A long title gives way to the buttons rather than widening the sheet.
     header.title->setMinimumWidth(0);
     header.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(header.title, 1);
-    header.cancel->setAutoDefault(false);
-    header.action->setDefault(true);
     row->addWidget(header.cancel);
     row->addWidget(header.action);
     outer->addLayout(row);
     outer->addWidget(horizontalDivider());
     return header;
+}
+
+QPushButton* sheetButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* defaultButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setDefault(true);
+    return button;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> leading, std::initializer_list<QWidget*> trailing)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (QWidget* widget : leading)
+        row->addWidget(widget);
+    row->addStretch(1);
+    for (QWidget* widget : trailing)
+        row->addWidget(widget);
+    return row;
 }
 
 namespace {

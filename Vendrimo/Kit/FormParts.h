@@ -5,10 +5,13 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QColor;
 class QFormLayout;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -53,6 +56,15 @@ struct SheetHeader {
     QPushButton* action;
 };
 SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QString& action);
+// A button of a sheet that Return never presses: Cancel, Close and every
+// action beside the sheet's default one.
+QPushButton* sheetButton(const QString& text);
+// The sheet's default action, the one Return presses.
+QPushButton* defaultButton(const QString& text);
+// The row of buttons at the foot of a sheet: `leading` on the left (a
+// progress indicator, a destructive action), room, then `trailing` on the
+// right with the default action last; eight points apart.
+QHBoxLayout* buttonRow(std::initializer_list<QWidget*> leading, std::initializer_list<QWidget*> trailing);
 // A one-pixel hairline standing upright, between a sidebar and its detail
 // (horizontalDivider in ViewHelpers.h lies across).
 QFrame* verticalDivider();

@@ -2,8 +2,8 @@
 
 #include "Kit/ErrorAlert.h"
 
-Sheet::Sheet(QWidget* parent) : QDialog(parent), m_errorAlert(new ErrorAlert(this))
+Sheet::Sheet(QWidget* parent, Qt::WindowModality modality) : QDialog(parent), m_errorAlert(new ErrorAlert(this))
 {
-    setWindowModality(Qt::WindowModal);
+    setWindowModality(modality);
     setAttribute(Qt::WA_DeleteOnClose);
 }

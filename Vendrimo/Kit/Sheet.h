@@ -6,11 +6,12 @@ class ErrorAlert;
 
 // What every sheet shares: it is window-modal to the window it was opened
 // from, is deleted when it closes, and shows what was refused in its own
-// alert.
+// alert. A sheet that is also shown on its own, outside a window, is made
+// Qt::NonModal and left to its opener to make window-modal.
 class Sheet : public QDialog {
     Q_OBJECT
 public:
-    explicit Sheet(QWidget* parent = nullptr);
+    explicit Sheet(QWidget* parent = nullptr, Qt::WindowModality modality = Qt::WindowModal);
 
     // The alert of the sheet's refusals, for whoever drives it.
     ErrorAlert* errorAlert() const { return m_errorAlert; }

@@ -4,6 +4,7 @@
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
@@ -31,7 +32,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSet>
 #include <QShortcut>
 #include <QTableWidget>
@@ -97,16 +97,10 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
 
     // The body scrolls where the screen is lower than the sheet, so that
     // Save and every section stay reachable.
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(6);
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(new ColumnScrollArea(body, QMargins(20, 16, 20, 20)), 1);
 
     const auto addSection = [column](const QString& header, QFrame* card) {
         if (!header.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,16 +32,10 @@ EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    scroll->setWidget(body);
-    outer->addWidget(scroll);
+    outer->addWidget(new ColumnScrollArea(body, QMargins(16, 16, 16, 16)));
 
     auto* newRow = new QHBoxLayout;
     newRow->setSpacing(8);

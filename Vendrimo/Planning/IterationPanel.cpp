@@ -4,6 +4,7 @@
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
 #include "Kit/CapsuleLabel.h"
+#include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -82,15 +82,10 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = m_scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body = new QWidget;
     auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
-    scroll->setWidget(m_body);
+    auto* scroll = m_scroll = new ColumnScrollArea(m_body, QMargins(16, 16, 16, 16));
     outer->addWidget(scroll);
 
     column->addLayout(buildHeader());

@@ -116,16 +116,9 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"));
-    m_cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("Save"));
-    m_save->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_save = defaultButton(QStringLiteral("Save"));
+    layout->addLayout(buttonRow({}, {m_cancel, m_save}));
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ProjectSetupSheet::save);

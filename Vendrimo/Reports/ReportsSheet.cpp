@@ -241,32 +241,20 @@ QGroupBox* ReportsSheet::buildPeriodBox()
 // The busy bar, the weekly pack, and Close, Email and Save PDF.
 QLayout* ReportsSheet::buildActionRow()
 {
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
     m_progress = new QProgressBar;
     m_progress->setRange(0, 0);
     m_progress->setFixedSize(60, 8);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    actions->addWidget(m_progress);
-    m_weeklyButton = new QPushButton(QStringLiteral("Weekly pack…"));
-    m_weeklyButton->setAutoDefault(false);
+    m_weeklyButton = sheetButton(QStringLiteral("Weekly pack…"));
     connect(m_weeklyButton, &QPushButton::clicked, this, &ReportsSheet::showWeeklyPack);
-    actions->addWidget(m_weeklyButton);
-    actions->addStretch(1);
-    m_closeButton = new QPushButton(QStringLiteral("Close"));
-    m_closeButton->setAutoDefault(false);
+    m_closeButton = sheetButton(QStringLiteral("Close"));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_closeButton);
-    m_emailButton = new QPushButton;
-    m_emailButton->setAutoDefault(false);
+    m_emailButton = sheetButton(QString());
     connect(m_emailButton, &QPushButton::clicked, this, &ReportsSheet::email);
-    actions->addWidget(m_emailButton);
-    m_saveButton = new QPushButton(QStringLiteral("Save PDF…"));
-    m_saveButton->setDefault(true);
+    m_saveButton = defaultButton(QStringLiteral("Save PDF…"));
     connect(m_saveButton, &QPushButton::clicked, this, &ReportsSheet::save);
-    actions->addWidget(m_saveButton);
-    return actions;
+    return buttonRow({m_progress, m_weeklyButton}, {m_closeButton, m_emailButton, m_saveButton});
 }
 
 Project* ReportsSheet::project() const { return m_context.object<Project>(m_projectID); }

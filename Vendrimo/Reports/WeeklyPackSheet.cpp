@@ -104,24 +104,16 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     layout->addWidget(m_messageLabel);
     layout->addStretch(1);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
     m_progress = new QProgressBar;
     m_progress->setRange(0, 0);
     m_progress->setFixedSize(60, 8);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    actions->addWidget(m_progress);
-    actions->addStretch(1);
-    m_saveButton = new QPushButton(QStringLiteral("Save both to a folder…"));
-    m_saveButton->setAutoDefault(false);
+    m_saveButton = sheetButton(QStringLiteral("Save both to a folder…"));
     connect(m_saveButton, &QPushButton::clicked, this, &WeeklyPackSheet::saveBoth);
-    actions->addWidget(m_saveButton);
-    m_closeButton = new QPushButton(QStringLiteral("Close"));
-    m_closeButton->setAutoDefault(false);
+    m_closeButton = sheetButton(QStringLiteral("Close"));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(m_closeButton);
-    layout->addLayout(actions);
+    layout->addLayout(buttonRow({m_progress}, {m_saveButton, m_closeButton}));
 
     connect(&m_context, &ModelContext::changed, this, &WeeklyPackSheet::modelChanged);
     closeOnEscapeAndCtrlW(*this);
