@@ -243,8 +243,6 @@ public:
     static BackupError notABackup();
 
     Kind kind() const { return m_kind; }
-    // The version the file declared; meaningful for newerVersion only.
-    qint64 version() const { return m_version; }
 
     friend bool operator==(const BackupError& a, const BackupError& b)
     {

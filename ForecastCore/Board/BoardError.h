@@ -35,8 +35,6 @@ public:
     Kind kind() const { return m_kind; }
     // The carried name of duplicateName and columnNotEmpty; empty otherwise.
     const QString& name() const { return m_name; }
-    // The carried type of lastColumnOfType; backlog otherwise.
-    ColumnType columnType() const { return m_columnType; }
 
     // Names spelled with the same letters in composed or decomposed form are equal.
     friend bool operator==(const BoardError& a, const BoardError& b);

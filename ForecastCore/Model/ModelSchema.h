@@ -34,7 +34,6 @@ struct PropertyInfo {
     QString inverse;                      // to-many: the member's reference back; empty on the to-one side
     std::optional<DeleteRule> deleteRule; // only on the side that declares the relationship
 
-    bool isRelationship() const { return type == PropertyType::toOne || type == PropertyType::toMany; }
     bool isStored() const { return type != PropertyType::toMany; }
 };
 

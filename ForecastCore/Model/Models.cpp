@@ -558,8 +558,6 @@ void TicketLink::setTarget(Ticket* v) { link<TicketLink>(m_target, v, &Ticket::m
 
 LinkKind TicketLink::kind() const { return linkKindFromStored(m_kindRaw); }
 
-void TicketLink::setKind(LinkKind kind) { setKindRaw(rawValue(kind)); }
-
 QUuid TicketLink::owningProjectID() const
 {
     const QUuid source = projectIDOfTicket(m_source);

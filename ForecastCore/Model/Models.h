@@ -375,13 +375,10 @@ public:
     TicketEvent(Instant at, const BoardColumn* from, const BoardColumn& to);
 
     Instant at() const { return m_at; }
-    void setAt(Instant v) { assign(m_at, v); }
     const std::optional<QUuid>& fromColumnID() const { return m_fromColumnID; }
-    void setFromColumnID(const std::optional<QUuid>& v) { assign(m_fromColumnID, v); }
     const std::optional<QString>& fromColumnName() const { return m_fromColumnName; }
     void setFromColumnName(const std::optional<QString>& v) { assign(m_fromColumnName, v); }
     const QUuid& toColumnID() const { return m_toColumnID; }
-    void setToColumnID(const QUuid& v) { assign(m_toColumnID, v); }
     const QString& toColumnName() const { return m_toColumnName; }
     void setToColumnName(const QString& v) { assign(m_toColumnName, v); }
     Ticket* ticket() const { return m_ticket; }
@@ -471,7 +468,6 @@ public:
 
     // Only "blocked_by" blocks; every other stored text reads as related_to.
     LinkKind kind() const;
-    void setKind(LinkKind kind);
 
 protected:
     QUuid owningProjectID() const override;
@@ -556,13 +552,11 @@ public:
     explicit ForecastRecord(const ForecastRecordValues& values);
 
     Instant runAt() const { return m_runAt; }
-    void setRunAt(Instant v) { assign(m_runAt, v); }
     const QString& kindRaw() const { return m_kindRaw; }
     void setKindRaw(const QString& v) { assign(m_kindRaw, v); }
     const QString& asOfDay() const { return m_asOfDay; }
     void setAsOfDay(const QString& v) { assign(m_asOfDay, v); }
     qint64 backlog() const { return m_backlog; }
-    void setBacklog(qint64 v) { assign(m_backlog, v); }
     const std::optional<QString>& targetDay() const { return m_targetDay; }
     void setTargetDay(const std::optional<QString>& v) { assign(m_targetDay, v); }
     double whatIfPercent() const { return m_whatIfPercent; }

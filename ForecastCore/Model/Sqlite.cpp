@@ -153,8 +153,6 @@ void Database::exec(const QString& sql)
     }
 }
 
-Failure Database::lastFailure(int code) const { return failureOf(m_db, code); }
-
 QString quoted(const QString& identifier)
 {
     QString result = identifier;

@@ -66,7 +66,6 @@ public:
 
     void exec(const QString& sql); // for fixed statements without values only
     Statement prepare(const QString& sql) { return Statement(m_db, sql); }
-    Failure lastFailure(int code) const;
 
 private:
     sqlite3* m_db = nullptr;

@@ -52,7 +52,6 @@ public:
     QToolButton* removeButton(std::size_t i) const;
     QComboBox* kindPicker() const { return m_kind; }
     QComboBox* targetPicker() const { return m_target; }
-    LinkTargetModel* targetModel() const { return m_targets; }
     QPushButton* addButton() const { return m_add; }
 
 private:

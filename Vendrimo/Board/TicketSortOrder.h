@@ -39,7 +39,6 @@ class TicketSortOrder {
 public:
     explicit TicketSortOrder(TicketSortCriterion first);
 
-    const std::vector<TicketSortCriterion>& criteria() const { return m_criteria; }
     const TicketSortCriterion& first() const { return m_criteria.front(); }
     void click(TicketSortKey key);
 

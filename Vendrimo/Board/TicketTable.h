@@ -21,7 +21,6 @@ public:
 
     TicketTableModel* ticketModel() const { return m_model; }
     TicketTableDelegate* delegate() const { return m_delegate; }
-    const TicketSortOrder& sortOrder() const { return m_sortOrder; }
 
     // Shows these tickets in the sort order, keeping the selected ones selected.
     void showTickets(std::vector<Ticket*> tickets);

@@ -55,7 +55,6 @@ public:
     DevPackController(ModelContext& context, const Project& project, ReportBranding branding);
 
     const DevPackPlan& plan() const { return m_plan; }
-    bool includeComments() const { return m_includeComments; }
     void setIncludeComments(bool include);
     void rebuildPlan();
     const ReportBranding& branding() const { return m_branding; }

@@ -53,7 +53,6 @@ public:
     QPushButton* saveAllButton() const { return m_saveAll; }
     QPushButton* closeButton() const { return m_close; }
     QProgressBar* spinner() const { return m_spinner; }
-    QLabel* noticeLabel() const { return m_notice; }
     ContentUnavailableView* emptyState() const { return m_empty; }
     QGroupBox* unassignedBox() const { return m_unassigned; }
     // The confirmation of a large e-mail while it is shown.

@@ -19,8 +19,6 @@ public:
     static QFont continuedFont();
     static constexpr double headingPadding = 10;
 
-    const std::vector<DevPackPDF::Block>& blocks() const { return m_blocks; }
-
     double heightFor(double width) const override;
     void paint(QPainter& painter, const QRectF& rect) const override;
 

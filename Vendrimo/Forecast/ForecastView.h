@@ -93,7 +93,6 @@ public:
     QLineEdit* logNoteField() const { return m_logNote; }
     QPushButton* logButton() const { return m_logButton; }
     ColdStartCard* coldStartCard() const { return m_coldStart; }
-    AccuracyCard* accuracyCard() const { return m_accuracy; }
     ForecastLogList* logList() const { return m_logList; }
     QLabel* logHint() const { return m_logHint; }
     ErrorAlert* errorAlert() const { return m_errorAlert; }

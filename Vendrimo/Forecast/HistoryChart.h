@@ -18,7 +18,6 @@ public:
     explicit HistoryChart(const std::vector<PeriodCount>& history, QWidget* parent = nullptr);
 
     static ChartKit::Chart chart(const std::vector<PeriodCount>& history);
-    ChartWidget* chartWidget() const { return m_chart; }
 
 private:
     ChartWidget* m_chart;

@@ -60,7 +60,6 @@ public:
     void saveExcelTemplate();
     void saveCSVTemplate();
 
-    bool showingGuide() const { return m_showingGuide; }
     void setShowingGuide(bool showing);
 
     const std::optional<QString>& fileName() const { return m_fileName; }

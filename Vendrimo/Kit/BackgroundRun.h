@@ -38,8 +38,6 @@ public:
 
     // Makes every run started so far stale.
     void invalidate() { ++m_generation; }
-    // The generation the next delivered result must carry.
-    Generation generation() const { return m_generation; }
     bool isCurrent(Generation generation) const { return generation == m_generation; }
     // Runs started and not yet returned, stale ones included.
     int runsUnderWay() const { return m_underWay; }

@@ -37,7 +37,6 @@ public:
 
     const std::optional<WhenForecast>& forecast() const { return m_forecast; }
     bool isRunning() const;
-    qint64 openCount() const { return m_open; }
 
     QComboBox* sharePicker() const { return m_sharePicker; }
     QPushButton* runButton() const { return m_run; }

@@ -61,7 +61,6 @@ public:
     // Runs now, whatever the signature.
     void refresh();
 
-    const std::optional<Signature>& signature() const { return m_signature; }
     const std::optional<IterationForecast>& forecast() const { return m_forecast; }
     const std::optional<QString>& error() const { return m_error; }
     bool isRunning() const;
@@ -79,7 +78,6 @@ public:
     // The counts at 50, 70, 85 and 95 as shown.
     std::vector<QLabel*> capacityCounts() const { return m_counts; }
     QLabel* coldStartNote() const { return m_coldStart; }
-    QProgressBar* progressIndicator() const { return m_progress; }
 
 signals:
     // A run returned, its outcome stored or, when stale, dropped; for tests and benchmarks.

@@ -121,14 +121,6 @@ QRectF RoadmapCanvas::bandRect(int row) const
     return QRectF(x50, rowCentre(row) + 14 - 3.5, x85 - x50, 7);
 }
 
-QRectF RoadmapCanvas::flagRect(int milestone) const
-{
-    if (!m_scene || milestone < 0 || milestone >= int(m_scene->milestones.size()))
-        return {};
-    const double x = m_scene->x(m_scene->milestones[std::size_t(milestone)].day);
-    return QRectF(x - 6, rowCentre(int(m_scene->epics.size()) + milestone) - 7, 14, 14);
-}
-
 QStringList RoadmapCanvas::captionTexts(int row) const
 {
     if (!m_scene || row < 0 || row >= int(m_scene->epics.size()))

@@ -33,7 +33,6 @@ public:
     // a milestone's flag.
     QRectF barRect(int row) const;
     QRectF bandRect(int row) const;
-    QRectF flagRect(int milestone) const;
     // The texts drawn beside an epic's bar or start mark, and under its band.
     QStringList captionTexts(int row) const;
     QString bandText(int row) const;

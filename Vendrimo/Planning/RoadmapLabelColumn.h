@@ -20,7 +20,6 @@ public:
     void setScene(const RoadmapScene* scene);
     // The canvas's vertical scroll position.
     void setVerticalOffset(int offset);
-    int verticalOffset() const { return m_offset; }
 
     // Where a row's cell is drawn now, in this widget's coordinates.
     QRectF cellRect(int row) const;

@@ -59,9 +59,6 @@ public:
     void setZoom(RoadmapZoom zoom);
 
     const std::optional<RoadmapForecast>& forecast() const { return m_forecast; }
-    const std::optional<QString>& forecastError() const { return m_forecastError; }
-    // The signature the newest run was (or is being) made for.
-    const QString& forecastSignature() const { return m_signature; }
     // Starts a forecast of the project as it is now, or queues one behind
     // the run under way.
     void refreshForecast();
@@ -86,7 +83,6 @@ public:
     QAbstractButton* zoomButton(RoadmapZoom zoom) const;
     QPushButton* todayButton() const { return m_today; }
     QPushButton* addMilestoneButton() const { return m_addMilestone; }
-    QPushButton* emptyAddMilestoneButton() const { return m_emptyAddMilestone; }
     bool showsEmptyState() const;
     ContentUnavailableView* emptyState() const { return m_empty; }
     ElidedLabel* legend() const { return m_legend; }

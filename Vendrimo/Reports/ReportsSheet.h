@@ -87,10 +87,8 @@ public:
     QGroupBox* periodBox() const { return m_periodBox; }
     QPushButton* presetButton(int index) const { return m_presets.at(index); }
     QDateEdit* fromPicker() const { return m_from; }
-    QDateEdit* toPicker() const { return m_to; }
     QGroupBox* recipientBox() const { return m_recipientBox; }
     QStringList recipientLines() const;
-    QGroupBox* brandingBox() const { return m_brandingBox; }
     QStringList brandingLines() const;
     QProgressBar* progress() const { return m_progress; }
     QPushButton* weeklyButton() const { return m_weeklyButton; }

@@ -4,6 +4,13 @@
 // VENDRIMO_SCREENSHOTS names a folder (run under xvfb-run with
 // QT_QPA_PLATFORM=xcb to see them as a desktop draws them).
 
+#include "Board/BoardService.h"
+#include "Board/DemoProject.h"
+#include "Kit/Appearance.h"
+#include "Model/Instant.h"
+#include "Model/ModelContext.h"
+#include "Model/Persistence.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QString>
@@ -11,6 +18,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 inline QString shotFolder() { return qEnvironmentVariable("VENDRIMO_SCREENSHOTS"); }
 
@@ -21,3 +29,33 @@ inline void saveShot(QWidget* widget, const QString& name)
     QApplication::processEvents();
     ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
 }
+
+// What every picture test starts from: skipped unless the shot folder is
+// named, which is then made; the application's appearance applied.
+class ScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (shotFolder().isEmpty())
+            GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
+        QDir().mkpath(shotFolder());
+        applyAppearance(*qApp);
+    }
+};
+
+// The same with the demo project, built as of now in a store in memory.
+class DemoScreenshotTest : public ScreenshotTest {
+protected:
+    void SetUp() override
+    {
+        ScreenshotTest::SetUp();
+        if (!IsSkipped())
+            project = DemoProject::build(service, now);
+    }
+
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service{context};
+    const Instant now = Instant::now();
+    Project* project = nullptr;
+};

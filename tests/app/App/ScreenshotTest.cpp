@@ -32,20 +32,7 @@
 
 #include "ScreenshotSupport.h"
 
-namespace {
-
-class Screenshots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (shotFolder().isEmpty())
-            GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-        QDir().mkpath(shotFolder());
-        applyAppearance(*qApp);
-    }
-};
-
-} // namespace
+using Screenshots = ScreenshotTest;
 
 TEST_F(Screenshots, HelpWindow)
 {

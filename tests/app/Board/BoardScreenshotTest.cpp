@@ -21,16 +21,10 @@
 
 // Pictures of the project window on the demo project.
 
-TEST(BoardScreenshots, DemoProject)
+using BoardScreenshots = DemoScreenshotTest;
+
+TEST_F(BoardScreenshots, DemoProject)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    Project* project = DemoProject::build(service, Instant::now());
 
     ProjectWindow window(context, *project);
     window.resize(1440, 860);

@@ -43,17 +43,10 @@ void shoot(TicketDetailView* editor, const QString& name)
 
 } // namespace
 
-TEST(TicketEditorScreenshots, DemoTicket)
+using TicketEditorScreenshots = DemoScreenshotTest;
+
+TEST_F(TicketEditorScreenshots, DemoTicket)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* project = DemoProject::build(service, now);
     Ticket* ticket = busiestTicket(*project);
     ASSERT_NE(ticket, nullptr);
 

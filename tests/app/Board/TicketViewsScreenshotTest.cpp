@@ -19,17 +19,10 @@
 // Pictures of the list, calendar and archive of the demo project, and of the
 // column sheets and the People sheet.
 
-TEST(TicketViewsScreenshots, DemoProject)
+using TicketViewsScreenshots = DemoScreenshotTest;
+
+TEST_F(TicketViewsScreenshots, DemoProject)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* project = DemoProject::build(service, now);
     // A long name and an archive to look at.
     std::vector<Ticket*> tickets = project->tickets().toVector();
     tickets.front()->setTitle(QStringLiteral(

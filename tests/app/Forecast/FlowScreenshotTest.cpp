@@ -39,20 +39,13 @@ void saveScrolled(FlowView& view, const QString& name)
 
 } // namespace
 
-TEST(FlowScreenshots, DemoEmptyAndCrowded)
+using FlowScreenshots = DemoScreenshotTest;
+
+TEST_F(FlowScreenshots, DemoEmptyAndCrowded)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* demo = DemoProject::build(service, now);
 
     {
-        FlowView view(context, *demo);
+        FlowView view(context, *project);
         view.resize(1440, 900);
         view.show();
         for (int64_t weeks : {8, 12, 26}) {
@@ -103,19 +96,12 @@ TEST(FlowScreenshots, DemoEmptyAndCrowded)
     }
 }
 
-TEST(ScenarioScreenshots, BeforeAndAfterARun)
-{
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* demo = DemoProject::build(service, now);
+using ScenarioScreenshots = DemoScreenshotTest;
 
-    ForecastView view(context, *demo);
+TEST_F(ScenarioScreenshots, BeforeAndAfterARun)
+{
+
+    ForecastView view(context, *project);
     view.resize(1440, 900);
     view.show();
     view.compareButton()->click();

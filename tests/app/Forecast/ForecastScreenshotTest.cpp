@@ -44,17 +44,10 @@ void saveTab(ForecastView& view, const QString& name)
 
 } // namespace
 
-TEST(ForecastScreenshots, DemoProject)
+using ForecastScreenshots = DemoScreenshotTest;
+
+TEST_F(ForecastScreenshots, DemoProject)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* project = DemoProject::build(service, now);
 
     for (int width : {1440, 900}) {
         const QString size = QString::number(width);

@@ -13,12 +13,10 @@
 
 // Pictures of the import sheet in its three states.
 
-TEST(ImportScreenshots, EmptyPreviewGuideAndDone)
+using ImportScreenshots = ScreenshotTest;
+
+TEST_F(ImportScreenshots, EmptyPreviewGuideAndDone)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
     BoardFixture f;
     QTemporaryDir folder;
 

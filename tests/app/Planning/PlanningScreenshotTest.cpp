@@ -24,18 +24,19 @@
 
 namespace {
 
-struct Demo {
-    Demo()
+class PlanningScreenshots : public DemoScreenshotTest {
+protected:
+    void SetUp() override
     {
-        applyAppearance(*qApp);
-        const Instant now = Instant::now();
-        project = DemoProject::build(service, now);
+        DemoScreenshotTest::SetUp();
+        if (IsSkipped())
+            return;
         // The demo plans no iterations and links no epics: these do.
         std::vector<Epic*> epics(project->epics().begin(), project->epics().end());
         service.addEpicDependency(*epics[2], *epics[0]);
         service.addEpicDependency(*epics[2], *epics[1]);
         service.addEpicDependency(*epics[3], *epics[2]);
-        const auto day = [now](int offset) { return now.addingSeconds(offset * 86400.0); };
+        const auto day = [this](int offset) { return now.addingSeconds(offset * 86400.0); };
         Iteration* closed = service.createIteration(*project, "Sprint 1", "Payments end to end", day(-28), day(-15));
         Iteration* active =
             service.createIteration(*project, "Sprint 2", "Checkout works on every phone", day(-14), day(-1 + 7));
@@ -61,21 +62,13 @@ struct Demo {
         for (std::size_t i = 8; i < 12 && i < open.size(); ++i)
             service.setIteration(*open[i], planned);
     }
-    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service{context};
-    Project* project = nullptr;
 };
 
 } // namespace
 
-TEST(PlanningScreenshots, EpicsAndTheEpicSheet)
+TEST_F(PlanningScreenshots, EpicsAndTheEpicSheet)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    Demo demo;
-    ProjectWindow window(demo.context, *demo.project);
+    ProjectWindow window(context, *project);
     window.setViewMode(ProjectViewMode::epics);
     for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
         window.resize(size);
@@ -86,7 +79,7 @@ TEST(PlanningScreenshots, EpicsAndTheEpicSheet)
     auto* view = qobject_cast<EpicsView*>(window.content());
     ASSERT_NE(view, nullptr);
     Epic* withDependencies = nullptr;
-    for (Epic* epic : demo.project->epics())
+    for (Epic* epic : project->epics())
         if (!epic->waitsOn().isEmpty())
             withDependencies = epic;
     ASSERT_NE(withDependencies, nullptr);
@@ -102,13 +95,9 @@ TEST(PlanningScreenshots, EpicsAndTheEpicSheet)
     view->edit(nullptr);
 }
 
-TEST(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
+TEST_F(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    Demo demo;
-    ProjectWindow window(demo.context, *demo.project);
+    ProjectWindow window(context, *project);
     window.setViewMode(ProjectViewMode::iterations);
     window.resize(1440, 900);
     window.show();
@@ -116,7 +105,7 @@ TEST(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
     ASSERT_NE(view, nullptr);
     for (const QUuid& id : view->rowIDs()) {
         view->select(id);
-        const Iteration* iteration = demo.context.object<Iteration>(id);
+        const Iteration* iteration = context.object<Iteration>(id);
         saveShot(&window, QStringLiteral("iterations-%1").arg(rawValue(iteration->state())));
     }
     window.resize(900, 600);
@@ -127,7 +116,7 @@ TEST(PlanningScreenshots, IterationsInEveryStateAndTheirSheets)
     saveShot(view->newSheet(), "iteration-new-sheet");
     view->newSheet()->close();
     for (const QUuid& id : view->rowIDs())
-        if (demo.context.object<Iteration>(id)->state() == IterationState::active) {
+        if (context.object<Iteration>(id)->state() == IterationState::active) {
             view->select(id);
             view->panel()->openCloseSheet();
             saveShot(view->panel()->closeSheet(), "iteration-close-sheet");

@@ -20,20 +20,13 @@
 // epic dated only by its due day, milestones reached, missed and ahead, at
 // every zoom; the empty state and the milestone sheet.
 
-TEST(RoadmapScreenshots, TheDemosRoadmapAtEveryZoomAndTheMilestoneSheet)
+using RoadmapScreenshots = DemoScreenshotTest;
+
+TEST_F(RoadmapScreenshots, TheDemosRoadmapAtEveryZoomAndTheMilestoneSheet)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
-    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = Instant::now();
-    Project* project = DemoProject::build(service, now);
     std::vector<Epic*> epics(project->epics().begin(), project->epics().end());
     std::sort(epics.begin(), epics.end(), [](const Epic* a, const Epic* b) { return a->dueDate() < b->dueDate(); });
-    const auto day = [now](int offset) { return now.addingSeconds(offset * 86400.0); };
+    const auto day = [this](int offset) { return now.addingSeconds(offset * 86400.0); };
     service.addEpicDependency(*epics[2], *epics[0]);
     service.addEpicDependency(*epics[3], *epics[2]);
     service.addEpicDependency(*epics[4], *epics[1]);

@@ -15,12 +15,10 @@
 
 // Pictures of the reports window in both modes, its branding sheet and the weekly pack.
 
-TEST(ReportsScreenshots, ReportsWindowAndWeeklyPack)
+using ReportsScreenshots = ScreenshotTest;
+
+TEST_F(ReportsScreenshots, ReportsWindowAndWeeklyPack)
 {
-    if (shotFolder().isEmpty())
-        GTEST_SKIP() << "set VENDRIMO_SCREENSHOTS to a folder to take the pictures";
-    QDir().mkpath(shotFolder());
-    applyAppearance(*qApp);
     BrandingStore::save({});
     BoardFixture f;
     FakeReportMaker fake;
