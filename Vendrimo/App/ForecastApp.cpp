@@ -4,6 +4,7 @@
 #include "App/SingleInstance.h"
 #include "App/TimingProbe.h"
 #include "Kit/Appearance.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
 #include "Kit/WheelRule.h"
@@ -70,6 +71,7 @@ int ForecastApp::run(QApplication& app)
     applyAppearance(app);
     new ScreenFit(&app);
     installWheelRule(app);
+    installKeyboardRules(app);
 
     const QString storePath = Persistence::defaultStorePath();
     const QString folder = QFileInfo(storePath).absolutePath();

@@ -238,6 +238,10 @@ void RootView::fillList()
             m_list->setCurrentItem(item);
         }
     }
+    // An empty list would take the focus with no row to ring: Tab passes it by.
+    m_list->setFocusPolicy(m_list->count() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (m_list->count() == 0 && m_list->hasFocus())
+        m_menuButton->setFocus(Qt::OtherFocusReason);
     m_filling = false;
 }
 

@@ -239,13 +239,20 @@ std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX
     for (const QDate& month : monthStarts(from, to)) {
         // The month that began before the range keeps its name at the left edge.
         const double line = std::max(0.0, range.x(month));
-        const QString text = locale.toString(month, QStringLiteral("MMM yy"));
-        QRectF rect(line + 4, 6, monthMetrics.horizontalAdvance(text), monthMetrics.height());
-        if (rect.intersects(today.rect))
-            rect.moveLeft(today.rect.right() + 6);
-        if (rect.right() > std::min(range.x(month.addMonths(1)) - 4, end - 2))
-            continue;
-        labels.push_back({HeaderLabel::Kind::month, text, rect});
+        const double limit = std::min(range.x(month.addMonths(1)) - 4, end - 2);
+        // Month names run from three letters to eight in some languages, more
+        // than a month of the Quarters zoom holds: the longest form that fits.
+        for (const QString& text :
+             {locale.toString(month, QStringLiteral("MMM yy")), locale.toString(month, QStringLiteral("MMM")),
+              locale.standaloneMonthName(month.month(), QLocale::NarrowFormat)}) {
+            QRectF rect(line + 4, 6, monthMetrics.horizontalAdvance(text), monthMetrics.height());
+            if (rect.intersects(today.rect))
+                rect.moveLeft(today.rect.right() + 6);
+            if (rect.right() <= limit) {
+                labels.push_back({HeaderLabel::Kind::month, text, rect});
+                break;
+            }
+        }
     }
     if (m_scene->zoom == RoadmapZoom::quarters)
         return labels;

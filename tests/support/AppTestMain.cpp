@@ -1,3 +1,4 @@
+#include "Kit/KeyboardRules.h"
 #include "Kit/WheelRule.h"
 
 #include <QApplication>
@@ -15,8 +16,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vendrimo");
-    // The application's own rule, so that views are tested as users meet them.
+    // The application's own rules, so that views are tested as users meet them.
     installWheelRule(app);
+    installKeyboardRules(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -520,3 +520,30 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
     EXPECT_TRUE(view->errorAlert()->pending());
     EXPECT_EQ(context.count<Project>(), 0);
 }
+
+TEST_F(RootViewTest, TabNeverStopsOnTheEmptyProjectList)
+{
+    show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    view->newProjectMenuButton()->setFocus(Qt::TabFocusReason);
+    // Round the whole window: the "+" and the empty state's three buttons.
+    QList<QWidget*> stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_FALSE(stops.contains(view->projectList()));
+    const QList<QPushButton*> emptyButtons = view->emptyState()->findChildren<QPushButton*>();
+    for (QPushButton* button : emptyButtons)
+        EXPECT_TRUE(stops.contains(button)) << button->text().toStdString();
+    EXPECT_TRUE(stops.contains(view->newProjectMenuButton()));
+
+    // With a project the list takes the focus, on its selected row.
+    view->projectList()->setFocus(Qt::TabFocusReason);
+    addProject("Website");
+    settle();
+    view->projectList()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(view->projectList()->hasFocus());
+    EXPECT_TRUE(view->projectList()->currentIndex().isValid());
+}

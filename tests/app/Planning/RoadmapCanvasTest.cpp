@@ -120,45 +120,54 @@ TEST(RoadmapCanvas, ClicksOnRowsAndMilestoneCaptions)
     EXPECT_EQ(milestones, std::vector<QUuid>{m->id()});
 }
 
-TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvas)
+TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvasInAnyLanguage)
 {
-    // The month names' widths decide which names fit; the cases below are
-    // measured with English names, whatever the machine's language.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    // Month names differ in width from one language to the next; the
+    // machine's own is among those tried.
+    const QLocale machine;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(machine); });
     const UserCalendar utc{QTimeZone::utc(), Qt::Monday};
-    const QLocale locale;
     // The range ends on 3 February, two days into its last month.
     const std::vector<Instant> dates{utc.startOfDay(QDate(2026, 6, 1)), utc.startOfDay(QDate(2026, 12, 5))};
-    for (RoadmapZoom zoom : roadmapZooms()) {
-        for (const QDate today : {QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 2),
-                                  QDate(2026, 12, 4), QDate(2026, 12, 9), QDate(2026, 12, 20)}) {
-            RoadmapScene scene;
-            scene.zoom = zoom;
-            scene.range = roadmapRange(dates, utc.startOfDay(today).addingSeconds(9 * 3600), zoom, utc);
-            RoadmapCanvas canvas;
-            canvas.setScene(&scene);
-            const auto labels = canvas.headerLabels();
-            const std::string where =
-                zoomLabel(zoom).toStdString() + " on " + today.toString(Qt::ISODate).toStdString();
-            QStringList months;
-            for (std::size_t i = 0; i < labels.size(); ++i) {
-                const QRectF& rect = labels[i].rect;
-                EXPECT_GE(rect.left(), 0) << where;
-                EXPECT_LE(rect.right(), scene.range.width) << labels[i].text.toStdString() << " cut off, " << where;
-                for (std::size_t j = i + 1; j < labels.size(); ++j)
-                    EXPECT_FALSE(rect.intersects(labels[j].rect))
-                        << labels[i].text.toStdString() << " and " << labels[j].text.toStdString() << ", " << where;
-                if (labels[i].kind == RoadmapCanvas::HeaderLabel::Kind::month)
-                    months << labels[i].text;
+    for (const QLocale& language :
+         {machine, QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::German, QLocale::Germany),
+          QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Finnish, QLocale::Finland)}) {
+        QLocale::setDefault(language);
+        for (RoadmapZoom zoom : roadmapZooms()) {
+            for (const QDate today : {QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 2),
+                                      QDate(2026, 12, 4), QDate(2026, 12, 9), QDate(2026, 12, 20)}) {
+                RoadmapScene scene;
+                scene.zoom = zoom;
+                scene.range = roadmapRange(dates, utc.startOfDay(today).addingSeconds(9 * 3600), zoom, utc);
+                RoadmapCanvas canvas;
+                canvas.setScene(&scene);
+                const auto labels = canvas.headerLabels();
+                const std::string where = language.name().toStdString() + ", " + zoomLabel(zoom).toStdString() + " on "
+                                          + today.toString(Qt::ISODate).toStdString();
+                for (std::size_t i = 0; i < labels.size(); ++i) {
+                    const QRectF& rect = labels[i].rect;
+                    EXPECT_GE(rect.left(), 0) << where;
+                    EXPECT_LE(rect.right(), scene.range.width) << labels[i].text.toStdString() << " cut off, " << where;
+                    for (std::size_t j = i + 1; j < labels.size(); ++j)
+                        EXPECT_FALSE(rect.intersects(labels[j].rect))
+                            << labels[i].text.toStdString() << " and " << labels[j].text.toStdString() << ", " << where;
+                }
+                // Today's month keeps a name within its bounds, and so does the
+                // next when today is its eve.
+                const auto named = [&](QDate month) {
+                    return std::any_of(labels.begin(), labels.end(), [&](const RoadmapCanvas::HeaderLabel& label) {
+                        return label.kind == RoadmapCanvas::HeaderLabel::Kind::month && !label.text.isEmpty()
+                               && label.rect.left() >= scene.range.x(month)
+                               && label.rect.right() <= scene.range.x(month.addMonths(1));
+                    });
+                };
+                EXPECT_TRUE(named(QDate(today.year(), today.month(), 1))) << where;
+                EXPECT_TRUE(named(QDate(2026, 12, 1))) << where;
+                EXPECT_EQ(
+                    std::count_if(labels.begin(), labels.end(),
+                                  [](const auto& l) { return l.kind == RoadmapCanvas::HeaderLabel::Kind::today; }),
+                    1);
             }
-            // Today's month keeps its name, and so does the next when today is its eve.
-            EXPECT_TRUE(months.contains(locale.toString(QDate(today.year(), today.month(), 1), "MMM yy"))) << where;
-            EXPECT_TRUE(months.contains(locale.toString(QDate(2026, 12, 1), "MMM yy"))) << where;
-            EXPECT_EQ(std::count_if(labels.begin(), labels.end(),
-                                    [](const auto& l) { return l.kind == RoadmapCanvas::HeaderLabel::Kind::today; }),
-                      1);
         }
     }
 }

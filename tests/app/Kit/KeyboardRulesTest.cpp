@@ -1,0 +1,134 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window the application treats as active, as a user's would be.
+void showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+}
+
+// Whether `press` opens `menu`, which is closed again at once.
+bool opens(QMenu* menu, const std::function<void()>& press)
+{
+    QSignalSpy shown(menu, &QMenu::aboutToShow);
+    // The menu runs its own loop until it closes.
+    QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    press();
+    QApplication::processEvents();
+    return shown.count() == 1;
+}
+
+} // namespace
+
+TEST(KeyboardRules, ReturnAndEnterActOnTheFocusedButtonAsSpaceDoes)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tool = new QToolButton;
+    tool->setText("Tool");
+    auto* segment = new QToolButton;
+    segment->setText("Segment");
+    segment->setCheckable(true);
+    // Outside a dialog Qt gives a push button nothing on Return.
+    auto* push = new QPushButton("Push");
+    auto* box = new QCheckBox("Box");
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{tool, segment, push, box}) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(button);
+    }
+    showActive(window);
+
+    struct Case {
+        QAbstractButton* button;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
+    const std::vector<Case> cases{
+        {tool, Qt::Key_Return, Qt::NoModifier, 1},    {tool, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {segment, Qt::Key_Return, Qt::NoModifier, 1}, {push, Qt::Key_Return, Qt::NoModifier, 1},
+        {push, Qt::Key_Enter, Qt::NoModifier, 1},     {push, Qt::Key_Return, Qt::ControlModifier, 0},
+        {box, Qt::Key_Return, Qt::NoModifier, 0},     {tool, Qt::Key_Return, Qt::ShiftModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString() + " key " + std::to_string(c.key));
+        c.button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.button->hasFocus());
+        const bool wasChecked = c.button->isChecked();
+        QSignalSpy clicked(c.button, &QAbstractButton::clicked);
+        QTest::keyClick(c.button, static_cast<Qt::Key>(c.key), c.modifiers);
+        EXPECT_EQ(clicked.count(), c.clicks);
+        if (c.button == segment) {
+            EXPECT_NE(c.button->isChecked(), wasChecked);
+        }
+    }
+}
+
+TEST(KeyboardRules, ReturnOpensTheMenuOfAFocusedMenuButton)
+{
+    const auto opensOnReturn = [](QAbstractButton* button, QMenu* menu) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        button->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(button);
+        showActive(window);
+        button->setFocus(Qt::TabFocusReason);
+        return opens(menu, [&] { QTest::keyClick(button, Qt::Key_Return); });
+    };
+    auto* tool = new QToolButton;
+    tool->setText("New");
+    tool->setPopupMode(QToolButton::InstantPopup);
+    auto* toolMenu = new QMenu(tool);
+    toolMenu->addAction("New project");
+    tool->setMenu(toolMenu);
+    EXPECT_TRUE(opensOnReturn(tool, toolMenu));
+
+    auto* push = new QPushButton("More");
+    auto* pushMenu = new QMenu(push);
+    pushMenu->addAction("Blocked");
+    push->setMenu(pushMenu);
+    EXPECT_TRUE(opensOnReturn(push, pushMenu));
+}
+
+TEST(KeyboardRules, TabPassesScrollAreasByToTheControlsOnTheirPages)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit;
+    // An empty list of rows, then one holding a field.
+    auto* empty = new QScrollArea;
+    empty->setWidget(new QWidget);
+    empty->setWidgetResizable(true);
+    auto* filled = new QScrollArea;
+    auto* page = new QWidget;
+    auto* inner = new QLineEdit(page);
+    filled->setWidget(page);
+    auto* last = new QLineEdit;
+    for (QWidget* widget : std::initializer_list<QWidget*>{first, empty, filled, last})
+        layout->addWidget(widget);
+    showActive(window);
+
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), inner);
+    QTest::keyClick(inner, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    // A click on the pane still takes the focus there, for the keys that scroll it.
+    EXPECT_EQ(empty->focusPolicy(), Qt::ClickFocus);
+}
