@@ -16,6 +16,17 @@
 // or leaves the build pending until the test finishes it.
 class FakeReportMaker {
 public:
+    FakeReportMaker() = default;
+    FakeReportMaker(const FakeReportMaker&) = delete;
+    FakeReportMaker& operator=(const FakeReportMaker&) = delete;
+    // A pending answer holds what waits for it (the weekly pack's run holds
+    // this maker in turn), so the fake lets go of every answer when it ends.
+    ~FakeReportMaker()
+    {
+        m_state->calls.clear();
+        m_state->answer = nullptr;
+    }
+
     struct Call {
         ReportKind kind;
         ReportOptions options;
