@@ -142,6 +142,19 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     return header;
 }
 
+HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action)
+{
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const SheetHeader header = addSheetHeader(outer, title, action);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(20, 16, 20, 16);
+    body->setSpacing(6);
+    outer->addLayout(body, 1);
+    return {header, body};
+}
+
 QPushButton* sheetButton(const QString& text)
 {
     auto* button = new QPushButton(text);

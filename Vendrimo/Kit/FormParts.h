@@ -56,6 +56,13 @@ struct SheetHeader {
     QPushButton* action;
 };
 SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QString& action);
+// The layout of a form sheet: the header row over `body`, a column with the
+// sheet's insets that takes the room below, for the caller's cards.
+struct HeadedSheet {
+    SheetHeader header;
+    QVBoxLayout* body;
+};
+HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action);
 // A button of a sheet that Return never presses: Cancel, Close and every
 // action beside the sheet's default one.
 QPushButton* sheetButton(const QString& text);

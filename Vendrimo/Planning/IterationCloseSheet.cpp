@@ -37,18 +37,11 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     setWindowTitle(QStringLiteral("Close iteration"));
     setFixedSize(480, 420);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    const SheetHeader header = addSheetHeader(outer, QString(), QStringLiteral("Close iteration"));
-    m_title = header.title;
-    m_cancel = header.cancel;
-    m_close = header.action;
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(20, 16, 20, 16);
-    body->setSpacing(6);
-    outer->addLayout(body, 1);
+    const HeadedSheet sheet = layOutHeadedSheet(this, QString(), QStringLiteral("Close iteration"));
+    m_title = sheet.header.title;
+    m_cancel = sheet.header.cancel;
+    m_close = sheet.header.action;
+    QVBoxLayout* body = sheet.body;
 
     QFrame* figures = formCard();
     QFormLayout* figuresForm = formLayoutIn(figures);

@@ -48,18 +48,11 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
     setFixedSize(preferredWidth, preferredHeight);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    const SheetHeader header = addSheetHeader(outer, windowTitle(), QStringLiteral("Save"));
-    m_title = header.title;
-    m_cancel = header.cancel;
-    m_save = header.action;
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(20, 16, 20, 16);
-    body->setSpacing(6);
-    outer->addLayout(body, 1);
+    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"));
+    m_title = sheet.header.title;
+    m_cancel = sheet.header.cancel;
+    m_save = sheet.header.action;
+    QVBoxLayout* body = sheet.body;
 
     QFrame* naming = formCard();
     QFormLayout* namingForm = formLayoutIn(naming);
