@@ -55,11 +55,14 @@ QFrame* quietCard(const QString& objectName)
     return card;
 }
 
-QToolButton* lineButton(const QString& symbol, const QString& help)
+// The icon is drawn once for all the lines a refresh adds.
+QIcon lineIcon(const QString& symbol) { return symbolIcon(symbol, accentColour(), 18); }
+
+QToolButton* lineButton(const QIcon& icon, const QString& help)
 {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(symbolIcon(symbol, accentColour(), 18));
+    button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
     button->setToolTip(help.toHtmlEscaped());
     button->setAccessibleName(help);
@@ -356,11 +359,13 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
     const std::vector<Ticket*> tickets = activeTickets(iteration);
     const bool closed = iteration.state() == IterationState::closed;
     m_noTickets->setVisible(tickets.empty());
+    const QIcon takeOutIcon =
+        m_iterationLines.size() < tickets.size() ? lineIcon(QStringLiteral("minus.circle")) : QIcon();
     while (m_iterationLines.size() < tickets.size()) {
         auto* line = new TicketLine;
         line->setObjectName(QStringLiteral("iterationTicket"));
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
-        QToolButton* takeOut = lineButton(QStringLiteral("minus.circle"), QStringLiteral("Take out of this iteration"));
+        QToolButton* takeOut = lineButton(takeOutIcon, QStringLiteral("Take out of this iteration"));
         connect(takeOut, &QToolButton::clicked, this,
                 [this, line] { actOnLine(line, [this, line] { this->takeOut(line->ticketID()); }); });
         line->setTrailing(takeOut);
@@ -415,11 +420,12 @@ void IterationPanel::showBacklog()
             if (Ticket* ticket = m_context.object<Ticket>(candidate.id))
                 shown.push_back(ticket);
     }
+    const QIcon addIcon = m_backlogLines.size() < shown.size() ? lineIcon(QStringLiteral("plus.circle")) : QIcon();
     while (m_backlogLines.size() < shown.size()) {
         auto* line = new TicketLine;
         line->setObjectName(QStringLiteral("backlogTicket"));
         connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
-        QToolButton* addButton = lineButton(QStringLiteral("plus.circle"), QString());
+        QToolButton* addButton = lineButton(addIcon, QString());
         connect(addButton, &QToolButton::clicked, this,
                 [this, line] { actOnLine(line, [this, line] { add(line->ticketID()); }); });
         line->setTrailing(addButton);

@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-IterationRow::IterationRow(const Iteration& iteration, QWidget* parent) : QWidget(parent), m_iterationID(iteration.id())
+IterationRow::IterationRow(const Iteration& iteration, const UserCalendar& calendar, QWidget* parent)
+    : QWidget(parent), m_iterationID(iteration.id())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);
@@ -38,7 +39,7 @@ IterationRow::IterationRow(const Iteration& iteration, QWidget* parent) : QWidge
     top->addWidget(m_state);
     column->addLayout(top);
 
-    m_dateRange = secondaryLabel(dateRangeText(iteration, UserCalendar::current()), TextStyle::caption);
+    m_dateRange = secondaryLabel(dateRangeText(iteration, calendar), TextStyle::caption);
     m_dateRange->setWordWrap(false);
     column->addWidget(m_dateRange);
 

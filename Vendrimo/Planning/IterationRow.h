@@ -7,6 +7,7 @@ class CapsuleLabel;
 class Iteration;
 class QLabel;
 class QProgressBar;
+struct UserCalendar;
 
 // One iteration in the sidebar of the Iterations tab: its name and state,
 // its days, and how far it has come (done of its tickets while open, finished
@@ -14,7 +15,7 @@ class QProgressBar;
 class IterationRow : public QWidget {
     Q_OBJECT
 public:
-    explicit IterationRow(const Iteration& iteration, QWidget* parent = nullptr);
+    IterationRow(const Iteration& iteration, const UserCalendar& calendar, QWidget* parent = nullptr);
 
     const QUuid& iterationID() const { return m_iterationID; }
     QLabel* nameLabel() const { return m_name; }

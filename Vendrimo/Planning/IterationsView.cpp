@@ -224,10 +224,12 @@ void IterationsView::refresh()
             m_list->verticalScrollBar()->setValue(scrolled);
         });
         m_list->clear();
+        // Read once: the system's zone and locale are not cheap to ask for each row.
+        const UserCalendar calendar = UserCalendar::current();
         for (const Iteration* iteration : iterations) {
             auto* item = new QListWidgetItem;
             item->setData(Qt::UserRole, iteration->id());
-            auto* row = new IterationRow(*iteration);
+            auto* row = new IterationRow(*iteration, calendar);
             m_list->addItem(item);
             // Given to the list first and measured after: a row measured
             // before is styled twice, once more under its new parent.
