@@ -42,11 +42,13 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimeZone>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -118,14 +120,16 @@ QString modeControlStyle(bool compact)
                "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
                "  padding: 2px %1px; border-radius: 5px; }"
                "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
-               "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }")
+               "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }"
+               "#modeControl QToolButton::menu-indicator { image: none; width: 0; }")
                .arg(compact ? compactPadding : roomyPadding)
            + focusRingRule(QStringLiteral("#modeControl QToolButton"));
 }
 
-// A few letters of the project's name always show: the toolbar's entries
-// fold away first.
-constexpr int shortestName = 32;
+// The project's name keeps this much (its whole width, when less) once the
+// toolbar's entries have folded away; below it the mode control folds its
+// last segments into "More".
+constexpr int nameFloor = 160;
 
 } // namespace
 
@@ -196,7 +200,8 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_modeControl = new QWidget;
     m_modeControl->setObjectName(QStringLiteral("modeControl"));
     m_modeControl->setAccessibleName(QStringLiteral("View"));
-    // The segments never shrink; the toolbar beside them folds into its menu.
+    // The segments never shrink: the last of them fold into "More", as the
+    // toolbar beside them folds into its menu.
     m_modeControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_modeControl->setAttribute(Qt::WA_StyledBackground);
     m_modeControl->setStyleSheet(modeControlStyle(false));
@@ -221,6 +226,19 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     }
     connect(m_modeButtons, &QButtonGroup::idClicked, this,
             [this](int id) { setViewMode(static_cast<ProjectViewMode>(id)); });
+    // Where the segments do not all fit beside the name, the last ones are
+    // entries of this menu.
+    m_moreModes = new QToolButton;
+    m_moreModes->setObjectName(QStringLiteral("moreModes"));
+    m_moreModes->setText(QStringLiteral("More"));
+    m_moreModes->setToolTip(QStringLiteral("More views"));
+    m_moreModes->setCheckable(true);
+    m_moreModes->setFocusPolicy(Qt::TabFocus);
+    m_moreModes->setPopupMode(QToolButton::InstantPopup);
+    m_moreModes->setMenu(new QMenu(m_moreModes));
+    m_moreModes->hide();
+    connect(m_moreModes, &QToolButton::toggled, this, &ProjectWindow::showModeInMore);
+    segments->addWidget(m_moreModes);
     row->addWidget(m_modeControl, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -231,6 +249,11 @@ void ProjectWindow::buildToolbar(QVBoxLayout* layout)
     m_toolbar->setMovable(false);
     m_toolbar->setStyle(new ToolbarStyle(m_toolbar));
     m_toolbar->setFloatable(false);
+    // An empty first item: Qt's toolbar keeps its first item whatever the
+    // room, and every entry must be able to fold behind the overflow button.
+    auto* lead = new QWidget;
+    lead->setFixedWidth(0);
+    m_toolbar->addWidget(lead);
     m_toolbar->setStyleSheet(
         QStringLiteral("QToolBar { border: none; background: transparent; spacing: 2px; }"
                        "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
@@ -296,16 +319,38 @@ void ProjectWindow::fitToolbarRow()
     // The row's margins and the spacing around the mode control and the stretch.
     const int room = width() - 12 - 8 - 3 * 8;
     const int name = std::min(m_name->sizeHint().width(), m_name->maximumWidth());
+    const int floor = std::min(name, nameFloor);
     const int toolbarLeast = m_toolbar->minimumSizeHint().width();
-    // The segments give up their padding before a label of theirs is cut.
-    const int shown = m_modeControl->sizeHint().width();
-    const int roomy = m_compactModes ? shown + compactPaddingSaving : shown;
-    const bool compact = room < roomy + name + toolbarLeast;
+    // The mode control with its first `shown` segments, and "More" when any is
+    // left out; the segments are measured in the padding they have now.
+    const int segmentCount = int(allProjectViewModes.size());
+    const int paddingNow = m_compactModes ? compactPadding : roomyPadding;
+    const auto modesWidth = [&](int shown, bool compact) {
+        const int padding = compact ? compactPadding : roomyPadding;
+        const bool more = shown < segmentCount;
+        int total = 2 + 2 + (shown + (more ? 1 : 0) - 1);
+        for (int i = 0; i < shown; ++i)
+            total += m_modeButtons->button(i)->sizeHint().width() + 2 * (padding - paddingNow);
+        if (more)
+            total += m_moreModes->sizeHint().width() + 2 * (padding - paddingNow);
+        return total;
+    };
+    // The segments give up their padding before a label of theirs is cut, and
+    // the last ones fold into "More" before the name is cut below its floor.
+    const bool compact = room < modesWidth(segmentCount, false) + name + toolbarLeast;
+    int shown = segmentCount;
+    if (compact)
+        while (shown > 1 && modesWidth(shown, true) + floor + toolbarLeast > room)
+            --shown;
+    const int modes = modesWidth(shown, compact);
+    // The window may narrow down to one segment and "More": it fits the rest
+    // as it is resized.
+    m_modeControl->setMinimumWidth(modesWidth(1, true));
     if (compact != m_compactModes) {
         m_compactModes = compact;
         m_modeControl->setStyleSheet(modeControlStyle(compact));
     }
-    const int modes = compact ? roomy - compactPaddingSaving : roomy;
+    showModeSegments(shown);
     // Where the names of the entries would crowd out the project's name, the
     // entries show their symbols alone (their names then come up on hover).
     m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon
@@ -317,9 +362,33 @@ void ProjectWindow::fitToolbarRow()
     // again on the next turn of the event loop.
     m_toolbar->layout()->invalidate();
     const int least = m_toolbar->minimumSizeHint().width();
-    const int nameRoom = std::clamp(room - modes - least, std::min(shortestName, name), std::max(shortestName, name));
+    const int nameRoom = std::clamp(room - modes - least, floor, name);
     m_name->setMinimumWidth(nameRoom);
     m_toolbar->setMaximumWidth(std::max(least, room - modes - nameRoom));
+}
+
+void ProjectWindow::showModeSegments(int shown)
+{
+    QMenu* menu = m_moreModes->menu();
+    menu->clear();
+    for (int i = 0; i < int(allProjectViewModes.size()); ++i) {
+        const bool visible = i < shown;
+        QAbstractButton* segment = m_modeButtons->button(i);
+        if (segment->isHidden() == visible)
+            segment->setVisible(visible);
+        if (!visible && m_modeShortcuts[std::size_t(i)])
+            menu->addAction(m_modeShortcuts[std::size_t(i)]);
+    }
+    const bool more = shown < int(allProjectViewModes.size());
+    if (m_moreModes->isHidden() == more)
+        m_moreModes->setVisible(more);
+    showModeInMore();
+}
+
+void ProjectWindow::showModeInMore()
+{
+    const QSignalBlocker quiet(m_moreModes);
+    m_moreModes->setChecked(m_modeButtons->button(static_cast<int>(m_mode))->isHidden());
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -381,6 +450,7 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     m_mode = mode;
     if (QAbstractButton* segment = m_modeButtons->button(static_cast<int>(mode)))
         segment->setChecked(true);
+    showModeInMore();
     modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
     m_content = makeContent(mode);
@@ -693,7 +763,9 @@ QAction* ProjectWindow::modeShortcut(ProjectViewMode mode) const
 
 void ProjectWindow::addCommandsTo(QMenu& menu) const
 {
-    menu.addActions(m_toolbar->actions());
+    for (QAction* entry : m_toolbar->actions())
+        if (!qobject_cast<QWidgetAction*>(entry))
+            menu.addAction(entry);
     menu.addSeparator();
     for (QAction* mode : m_modeShortcuts)
         menu.addAction(mode);

@@ -37,6 +37,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
 class Ticket;
 class TicketDetailView;
@@ -143,6 +144,8 @@ public:
     QWidget* modeControl() const { return m_modeControl; }
     QAbstractButton* modeButton(ProjectViewMode mode) const;
     QAction* modeShortcut(ProjectViewMode mode) const;
+    // The segment whose menu holds the modes that the row cannot show.
+    QToolButton* moreModesButton() const { return m_moreModes; }
     QToolBar* toolbar() const { return m_toolbar; }
     // The toolbar entry titled `text`, or null.
     QAction* toolbarAction(const QString& text) const;
@@ -186,6 +189,10 @@ private:
     // Shares the top row out: the mode control whole, then the project's
     // name, then the toolbar's entries, which fold away first.
     void fitToolbarRow();
+    // Shows the first `shown` segments; the rest are entries of "More".
+    void showModeSegments(int shown);
+    // "More" is raised while the mode shown is one of its entries.
+    void showModeInMore();
     void showName();
     // Opens the editor of the selected ticket, or closes it when there is none.
     void presentTicketEditor();
@@ -209,6 +216,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     int m_toolbarTextWidth = 0;
     bool m_compactModes = false;
+    QToolButton* m_moreModes = nullptr;
     QAction* m_csvExport = nullptr;
     QAction* m_excelExport = nullptr;
     FilterBar* m_filterBar = nullptr;

@@ -9,16 +9,19 @@
 #include "Model/Text.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -238,6 +241,22 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     buildToggles();
     for (QPushButton* toggle : {m_blocked, m_thisWeek, m_archived})
         row->addWidget(toggle);
+    m_more = new QPushButton(QStringLiteral("More"));
+    m_more->setObjectName(QStringLiteral("moreFilters"));
+    m_more->setAccessibleName(QStringLiteral("More filters"));
+    m_more->setToolTip(QStringLiteral("More filters"));
+    m_more->setAutoDefault(false);
+    m_more->setFocusPolicy(Qt::TabFocus);
+    m_more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_more->setStyleSheet(QStringLiteral(
+        "QPushButton { padding: 4px 8px; }"
+        "QPushButton[holdsFilter=\"true\"] { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }"));
+    m_moreMenu = new QMenu(m_more);
+    m_moreMenu->setObjectName(QStringLiteral("moreFiltersMenu"));
+    connect(m_moreMenu, &QMenu::aboutToShow, this, &FilterBar::fillMoreMenu);
+    m_more->setMenu(m_moreMenu);
+    m_more->hide();
+    row->addWidget(m_more);
     m_clear = new QPushButton(QStringLiteral("Clear filters"));
     m_clear->setObjectName(QStringLiteral("clearFilters"));
     m_clear->setAutoDefault(false);
@@ -395,7 +414,112 @@ void FilterBar::setFilter(const TicketFilter& filter)
 void FilterBar::setShowsArchivedToggle(bool shows)
 {
     m_showsArchivedToggle = shows;
-    m_archived->setVisible(shows);
+    fitRow();
+}
+
+void FilterBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitRow();
+}
+
+void FilterBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitRow();
+}
+
+void FilterBar::fitRow()
+{
+    std::vector<QWidget*> applicable{m_epic, m_assignee, m_priority, m_status};
+    if (m_hasIterations)
+        applicable.push_back(m_iteration);
+    if (m_hasTags)
+        applicable.push_back(m_tag);
+    applicable.push_back(m_blocked);
+    applicable.push_back(m_thisWeek);
+    if (m_showsArchivedToggle)
+        applicable.push_back(m_archived);
+    const auto shownWidth = [](const QWidget* control) {
+        return std::clamp(control->sizeHint().width(), control->minimumWidth(), control->maximumWidth());
+    };
+    const int spacing = layout()->spacing();
+    const QMargins margins = layout()->contentsMargins();
+    // Clear filters keeps its room whether it shows or not.
+    int needed = margins.left() + margins.right() + shownWidth(m_searchBox) + spacing + shownWidth(m_clear);
+    for (const QWidget* control : applicable)
+        needed += shownWidth(control) + spacing;
+    std::size_t kept = applicable.size();
+    // Only a bar on the screen has a width of its own to fit.
+    if (isVisible() && needed > width()) {
+        needed += shownWidth(m_more) + spacing;
+        while (kept > 0 && needed > width()) {
+            --kept;
+            needed -= shownWidth(applicable[kept]) + spacing;
+        }
+    }
+    m_folded.assign(applicable.begin() + std::ptrdiff_t(kept), applicable.end());
+    const auto keptEnd = applicable.begin() + std::ptrdiff_t(kept);
+    for (QWidget* control : std::initializer_list<QWidget*>{m_epic, m_assignee, m_priority, m_status, m_iteration,
+                                                            m_tag, m_blocked, m_thisWeek, m_archived}) {
+        const bool shown = std::find(applicable.begin(), keptEnd, control) != keptEnd;
+        if (control->isHidden() == shown)
+            control->setVisible(shown);
+    }
+    if (m_more->isHidden() != m_folded.empty())
+        m_more->setVisible(!m_folded.empty());
+    showFoldedFilter();
+}
+
+void FilterBar::showFoldedFilter()
+{
+    bool holds = false;
+    for (const QWidget* control : m_folded) {
+        if (const auto* picker = qobject_cast<const QComboBox*>(control))
+            holds = holds || picker->currentIndex() > 0;
+        else if (const auto* toggle = qobject_cast<const QPushButton*>(control))
+            holds = holds || toggle->isChecked();
+    }
+    if (m_more->property("holdsFilter").toBool() == holds)
+        return;
+    m_more->setProperty("holdsFilter", holds);
+    m_more->style()->unpolish(m_more);
+    m_more->style()->polish(m_more);
+}
+
+void FilterBar::fillMoreMenu()
+{
+    qDeleteAll(m_moreMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    m_moreMenu->clear();
+    for (QWidget* control : m_folded) {
+        if (auto* picker = qobject_cast<QComboBox*>(control)) {
+            // A picker becomes a submenu of its entries, the chosen one checked.
+            QMenu* entries = m_moreMenu->addMenu(picker->accessibleName());
+            auto* exclusive = new QActionGroup(entries);
+            const std::vector<PickerChoice> choices = pickerChoices(picker);
+            for (int i = 0; i < int(choices.size()); ++i) {
+                if (choices[std::size_t(i)].separator) {
+                    entries->addSeparator();
+                    continue;
+                }
+                QAction* entry =
+                    entries->addAction(QString(choices[std::size_t(i)].text).replace(u'&', QStringLiteral("&&")));
+                entry->setCheckable(true);
+                entry->setChecked(i == picker->currentIndex());
+                exclusive->addAction(entry);
+                connect(entry, &QAction::triggered, picker, [picker, i] {
+                    picker->setCurrentIndex(i);
+                    // The same edit as a choice in the picker's own list.
+                    emit picker->activated(i);
+                });
+            }
+        } else if (auto* toggle = qobject_cast<QPushButton*>(control)) {
+            QAction* entry = m_moreMenu->addAction(toggle->text());
+            entry->setCheckable(true);
+            entry->setChecked(toggle->isChecked());
+            connect(entry, &QAction::triggered, toggle, [toggle] { toggle->click(); });
+        }
+    }
 }
 
 FilterBar::AssigneeChoice FilterBar::assigneeChoice(const TicketFilter& filter)
@@ -480,13 +604,13 @@ void FilterBar::refreshChoices()
     for (const Iteration* iteration : sortedIterations(*project))
         iterations.push_back({iteration->name(), iterationValue(IterationFilter::specific(iteration->id()))});
     setPickerChoices(m_iteration, iterations);
-    m_iteration->setVisible(!project->iterations().empty());
+    m_hasIterations = !project->iterations().empty();
 
     std::vector<PickerChoice> tags{{QStringLiteral("Any tag"), QVariant()}};
     for (const QString& tag : tagChoices(*project))
         tags.push_back({tag, tag});
     setPickerChoices(m_tag, tags);
-    m_tag->setVisible(tags.size() > 1);
+    m_hasTags = tags.size() > 1;
     m_updating = false;
     showFilter();
 }
@@ -506,9 +630,10 @@ void FilterBar::showFilter()
     m_blocked->setChecked(m_filter.blockedOnly);
     m_thisWeek->setChecked(m_filter.thisWeekOnly);
     m_archived->setChecked(m_filter.includeArchived);
-    m_archived->setVisible(m_showsArchivedToggle);
     m_clear->setVisible(m_filter.isActive());
     m_updating = false;
+    // The pickers' widths follow their entries, and the folded ones' values show on "More".
+    fitRow();
 }
 
 void FilterBar::edit(const std::function<void(TicketFilter&)>& change)

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QShortcut;
 class QToolButton;
@@ -71,11 +72,27 @@ public:
     QPushButton* thisWeekToggle() const { return m_thisWeek; }
     QPushButton* archivedToggle() const { return m_archived; }
     QPushButton* clearButton() const { return m_clear; }
+    // "More": the controls the bar's width cannot hold, in a menu; hidden
+    // while every control fits.
+    QPushButton* moreButton() const { return m_more; }
+    // The controls folded into "More" now, left to right.
+    const std::vector<QWidget*>& foldedControls() const { return m_folded; }
+    // Fills the menu of "More" from the folded controls, as it opens.
+    void fillMoreMenu();
 
 signals:
     void filterEdited(const TicketFilter& filter);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Keeps the bar to one row: the controls that do not fit fold into
+    // "More", the rightmost first. The search field always stays.
+    void fitRow();
+    // "More" takes the accent while a folded control holds a filter.
+    void showFoldedFilter();
     // The parts of the bar, left to right, and what they edit.
     QWidget* buildSearchBox();
     void buildPickers();
@@ -95,6 +112,9 @@ private:
     QUuid m_projectID;
     TicketFilter m_filter;
     bool m_showsArchivedToggle = false;
+    bool m_hasIterations = false;
+    bool m_hasTags = false;
+    std::vector<QWidget*> m_folded;
     bool m_updating = false;
     std::unique_ptr<LiveQuery<Person>> m_people;
 
@@ -111,5 +131,7 @@ private:
     QPushButton* m_thisWeek;
     QPushButton* m_archived;
     QPushButton* m_clear;
+    QPushButton* m_more;
+    QMenu* m_moreMenu;
     QShortcut* m_findShortcut;
 };

@@ -22,13 +22,16 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
@@ -74,7 +77,8 @@ TEST(ProjectWindow, OpensOnTheBoardWithAnEmptyFilterAndNothingOpen)
 
     QStringList toolbar;
     for (QAction* action : window.toolbar()->actions())
-        toolbar << action->iconText();
+        if (!qobject_cast<QWidgetAction*>(action))
+            toolbar << action->iconText();
     EXPECT_EQ(toolbar, QStringList({"People", "Import", "Export tickets", "Project setup", "Dev packs", "Reports"}));
 }
 
@@ -393,10 +397,28 @@ TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
     ASSERT_TRUE(bar->findChild<QComboBox*>("tagPicker")->isVisibleTo(bar));
     ASSERT_TRUE(bar->findChild<QComboBox*>("iterationPicker")->isVisibleTo(bar));
     const int oneRow = bar->findChild<QWidget*>("searchBox")->height() + 16;
-    for (ProjectViewMode mode : {ProjectViewMode::board, ProjectViewMode::list}) {
+    // Beside the sidebar at 1440 and 1024 pixels and at the main window's minimum.
+    for (const auto& [mode, width] : std::vector<std::pair<ProjectViewMode, int>>{{ProjectViewMode::board, 1440 - 221},
+                                                                                  {ProjectViewMode::list, 1440 - 221},
+                                                                                  {ProjectViewMode::board, 1024 - 221},
+                                                                                  {ProjectViewMode::list, 1024 - 221},
+                                                                                  {ProjectViewMode::list, 900 - 181}}) {
+        window.resize(width, 800);
         window.setViewMode(mode);
         QApplication::processEvents();
-        EXPECT_EQ(bar->height(), oneRow) << "mode " << static_cast<int>(mode);
+        SCOPED_TRACE(std::to_string(width) + " mode " + std::to_string(static_cast<int>(mode)));
+        EXPECT_EQ(bar->height(), oneRow);
+        // Each control shows whole inside the bar or is an entry of "More".
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 bar->epicPicker(), bar->assigneePicker(), bar->priorityPicker(), bar->statusPicker(),
+                 bar->iterationPicker(), bar->tagPicker(), bar->blockedToggle(), bar->thisWeekToggle()}) {
+            const bool folded = std::ranges::find(bar->foldedControls(), control) != bar->foldedControls().end();
+            EXPECT_NE(control->isVisible(), folded) << control->objectName().toStdString();
+            if (control->isVisible()) {
+                EXPECT_LE(control->geometry().right(), bar->width()) << control->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(bar->moreButton()->isVisible(), !bar->foldedControls().empty());
         const QPoint contentTop = window.content()->mapTo(&window, QPoint());
         QTest::keyClicks(bar->searchField(), "a");
         QApplication::processEvents();
@@ -407,6 +429,40 @@ TEST(ProjectWindow, TheFilterBarKeepsOneRowAndTheBoardStaysPutWhileTyping)
         QApplication::processEvents();
         EXPECT_EQ(window.content()->mapTo(&window, QPoint()), contentTop);
     }
+}
+
+TEST(ProjectWindow, AFilterFoldedIntoMoreIsSetFromItsMenu)
+{
+    BoardFixture f;
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.resize(1024 - 221, 700);
+    QApplication::processEvents();
+    FilterBar* bar = window.filterBar();
+    ASSERT_TRUE(bar->moreButton()->isVisible());
+    ASSERT_FALSE(bar->thisWeekToggle()->isVisible());
+    bar->fillMoreMenu();
+    QMenu* menu = bar->moreButton()->menu();
+    QAction* thisWeek = nullptr;
+    QMenu* statuses = nullptr;
+    for (QAction* entry : menu->actions()) {
+        if (entry->text() == "This week")
+            thisWeek = entry;
+        if (entry->menu() && entry->text() == "Status")
+            statuses = entry->menu();
+    }
+    ASSERT_NE(thisWeek, nullptr);
+    thisWeek->trigger();
+    EXPECT_TRUE(window.filter().thisWeekOnly);
+    EXPECT_TRUE(bar->moreButton()->property("holdsFilter").toBool());
+    if (statuses) {
+        statuses->actions().last()->trigger();
+        EXPECT_EQ(bar->statusPicker()->currentIndex(), bar->statusPicker()->count() - 1);
+        EXPECT_NE(window.filter().status, StatusFilter::any);
+    }
+    bar->clearButton()->click();
+    EXPECT_EQ(window.filter(), TicketFilter{});
+    EXPECT_FALSE(bar->moreButton()->property("holdsFilter").toBool());
 }
 
 TEST(ProjectWindow, TheExcelExportWritesTheTicketWorkbook)
@@ -508,7 +564,9 @@ TEST(ProjectWindow, ANarrowWindowKeepsEverySegmentWholeAndFoldsTheToolbar)
     EXPECT_EQ(shown.window.toolbar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     for (ProjectViewMode mode : allProjectViewModes) {
         QAbstractButton* segment = shown.window.modeButton(mode);
-        EXPECT_GE(segment->width(), segment->sizeHint().width()) << title(mode).toStdString();
+        if (segment->isVisible()) {
+            EXPECT_GE(segment->width(), segment->sizeHint().width()) << title(mode).toStdString();
+        }
     }
     if (hiddenEntries() > 0) {
         auto* extension = shown.window.toolbar()->findChild<QToolButton*>("qt_toolbar_ext_button");
@@ -620,16 +678,48 @@ TEST(ProjectWindow, TheTopRowKeepsEveryModeLabelAndThenTheNameWhole)
         SCOPED_TRACE(width);
         window.resize(width, 700);
         QApplication::processEvents();
+        // Every mode is a whole segment or an entry of "More".
+        const QList<QAction*> folded = window.moreModesButton()->menu()->actions();
         for (ProjectViewMode mode : allProjectViewModes) {
             QAbstractButton* segment = window.modeButton(mode);
-            EXPECT_GE(segment->width(), segment->fontMetrics().horizontalAdvance(segment->text()) + 4)
-                << title(mode).toStdString();
+            if (segment->isVisible()) {
+                EXPECT_GE(segment->width(), segment->fontMetrics().horizontalAdvance(segment->text()) + 4)
+                    << title(mode).toStdString();
+            } else {
+                EXPECT_TRUE(folded.contains(window.modeShortcut(mode))) << title(mode).toStdString();
+            }
         }
+        EXPECT_EQ(window.moreModesButton()->isVisible(), !folded.isEmpty());
         EXPECT_LE(window.modeControl()->geometry().right(), window.width());
-        if (width >= 840) {
-            EXPECT_GE(name->width(), nameWidth) << "the name before the toolbar's icons";
-        }
+        EXPECT_GE(name->width(), nameWidth) << "the name before the toolbar's icons and the last modes";
     }
+    // All nine show from 1024 pixels on.
+    EXPECT_FALSE(window.moreModesButton()->isVisible());
+    window.resize(840, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.moreModesButton()->isVisible());
+}
+
+TEST(ProjectWindow, AModeFoldedIntoMoreIsChosenFromItsMenu)
+{
+    BoardFixture f;
+    f.project->setName("Delivery platform");
+    f.context.save();
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    window.resize(716, 700);
+    QApplication::processEvents();
+    QToolButton* more = window.moreModesButton();
+    ASSERT_TRUE(more->isVisible());
+    const QList<QAction*> folded = more->menu()->actions();
+    ASSERT_FALSE(folded.isEmpty());
+    EXPECT_FALSE(more->isChecked());
+    folded.last()->trigger();
+    EXPECT_EQ(window.viewMode(), ProjectViewMode::archived);
+    EXPECT_TRUE(more->isChecked()) << "the mode shown is one of its entries";
+    window.modeButton(ProjectViewMode::board)->click();
+    EXPECT_EQ(window.viewMode(), ProjectViewMode::board);
+    EXPECT_FALSE(more->isChecked());
 }
 
 TEST(ProjectWindow, TheToolbarFoldsItsEntriesBeforeTheProjectsNameIsCut)
