@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,16 +21,55 @@ bool takesReturn(const QAbstractButton* button)
     return qobject_cast<const QToolButton*>(button) != nullptr;
 }
 
+// Whether a control on the page of `area` takes the focus by Tab.
+bool pageHasTabStop(const QScrollArea& area)
+{
+    const QWidget* page = area.widget();
+    if (!page)
+        return false;
+    const QList<QWidget*> children = page->findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(), [](const QWidget* child) {
+        return (child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled();
+    });
+}
+
+bool canScroll(const QScrollArea& area)
+{
+    return area.verticalScrollBar()->maximum() > 0 || area.horizontalScrollBar()->maximum() > 0;
+}
+
 class KeyboardRules final : public QObject {
 public:
     using QObject::QObject;
 
+private:
+    // Tab stops on a pane only when the keys are its only way to be read: a
+    // page of text longer than the pane. A page of controls passes Tab on to
+    // them, and a page that does not scroll has nothing to show the focus.
+    void passOnFromPane(QScrollArea& area, Qt::FocusReason reason)
+    {
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return;
+        if (!pageHasTabStop(area) && canScroll(area))
+            return;
+        // A window of nothing but such panes must not pass the focus round forever.
+        if (m_passing > 8)
+            return;
+        ++m_passing;
+        QKeyEvent tab(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                      reason == Qt::TabFocusReason ? Qt::NoModifier : Qt::ShiftModifier);
+        QApplication::sendEvent(&area, &tab);
+        --m_passing;
+    }
+
+    int m_passing = 0;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish) {
-            if (auto* area = qobject_cast<QScrollArea*>(watched); area && (area->focusPolicy() & Qt::TabFocus))
-                area->setFocusPolicy(Qt::ClickFocus);
+        if (event->type() == QEvent::FocusIn) {
+            if (auto* area = qobject_cast<QScrollArea*>(watched))
+                passOnFromPane(*area, static_cast<QFocusEvent*>(event)->reason());
             return false;
         }
         if (event->type() != QEvent::KeyPress)

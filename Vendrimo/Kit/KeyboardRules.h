@@ -8,9 +8,9 @@ class QApplication;
 //   dialog's own buttons, so the sidebar's "+", the toolbar's entries, the
 //   mode segments and the buttons of a view would ignore it. Check boxes and
 //   radio buttons leave Return to the dialog's default button.
-// - A scroll area takes the focus by a click only: Tab goes on to the
-//   controls on its page, and never stops on the pane itself, where nothing
-//   would show it.
+// - Tab passes a scroll area by to the controls on its page, and never stops
+//   on a pane that does not scroll, where nothing would show it; it stops on
+//   a page of text longer than its pane, which the keys then scroll.
 //
 // Installed once on the application, before any window is made, beside the
 // wheel rule.

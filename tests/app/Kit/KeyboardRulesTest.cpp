@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +131,31 @@ TEST(KeyboardRules, TabPassesScrollAreasByToTheControlsOnTheirPages)
     EXPECT_EQ(QApplication::focusWidget(), inner);
     QTest::keyClick(inner, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last);
+    QTest::keyClick(last, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), inner);
     // A click on the pane still takes the focus there, for the keys that scroll it.
-    EXPECT_EQ(empty->focusPolicy(), Qt::ClickFocus);
+    EXPECT_TRUE(empty->focusPolicy() & Qt::ClickFocus);
+}
+
+TEST(KeyboardRules, TabStopsOnAPageOfTextLongerThanItsPaneSoTheKeysScrollIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit;
+    auto* text = new QScrollArea;
+    auto* label = new QLabel(QStringList(60, QStringLiteral("A line of help.")).join(QLatin1Char('\n')));
+    text->setWidget(label);
+    text->setFixedHeight(120);
+    auto* last = new QLineEdit;
+    for (QWidget* widget : std::initializer_list<QWidget*>{first, text, last})
+        layout->addWidget(widget);
+    showActive(window);
+
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    QTest::keyClick(text, Qt::Key_PageDown);
+    EXPECT_GT(text->verticalScrollBar()->value(), 0);
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), last);
 }
