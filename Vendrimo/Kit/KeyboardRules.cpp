@@ -1,7 +1,10 @@
 #include "Kit/KeyboardRules.h"
 
+#include "Kit/FocusRing.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +22,56 @@ bool takesReturn(const QAbstractButton* button)
     if (const auto* push = qobject_cast<const QPushButton*>(button))
         return !push->autoDefault() && !push->isDefault();
     return qobject_cast<const QToolButton*>(button) != nullptr;
+}
+
+// The ring a pane shows while it holds the focus itself: drawn over the
+// pane's edges by a child that lets the mouse through, since the page
+// covers whatever the pane would paint.
+class PaneFocusRing final : public QWidget {
+public:
+    explicit PaneFocusRing(QScrollArea& area) : QWidget(&area)
+    {
+        setObjectName(QStringLiteral("paneFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        area.installEventFilter(this);
+        follow(area);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            follow(*static_cast<QScrollArea*>(watched));
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintFocusRing(painter, rect(), 2);
+    }
+
+private:
+    void follow(QScrollArea& area)
+    {
+        setGeometry(area.rect());
+        raise();
+    }
+};
+
+void showPaneRing(QScrollArea& area, bool shown)
+{
+    QWidget* ring = area.findChild<QWidget*>(QStringLiteral("paneFocusRing"), Qt::FindDirectChildrenOnly);
+    if (!shown) {
+        if (ring)
+            ring->hide();
+        return;
+    }
+    if (!ring)
+        ring = new PaneFocusRing(area);
+    ring->show();
+    ring->raise();
 }
 
 // Whether a control on the page of `area` takes the focus by Tab.
@@ -46,20 +99,22 @@ private:
     // Tab stops on a pane only when the keys are its only way to be read: a
     // page of text longer than the pane. A page of controls passes Tab on to
     // them, and a page that does not scroll has nothing to show the focus.
-    void passOnFromPane(QScrollArea& area, Qt::FocusReason reason)
+    // Whether the focus went on from the pane.
+    bool passOnFromPane(QScrollArea& area, Qt::FocusReason reason)
     {
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
-            return;
+            return false;
         if (!pageHasTabStop(area) && canScroll(area))
-            return;
+            return false;
         // A window of nothing but such panes must not pass the focus round forever.
         if (m_passing > 8)
-            return;
+            return false;
         ++m_passing;
         QKeyEvent tab(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
                       reason == Qt::TabFocusReason ? Qt::NoModifier : Qt::ShiftModifier);
         QApplication::sendEvent(&area, &tab);
         --m_passing;
+        return true;
     }
 
     int m_passing = 0;
@@ -68,8 +123,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn) {
+            if (auto* area = qobject_cast<QScrollArea*>(watched)) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (!passOnFromPane(*area, reason))
+                    showPaneRing(*area, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::FocusOut) {
             if (auto* area = qobject_cast<QScrollArea*>(watched))
-                passOnFromPane(*area, static_cast<QFocusEvent*>(event)->reason());
+                showPaneRing(*area, false);
             return false;
         }
         if (event->type() != QEvent::KeyPress)

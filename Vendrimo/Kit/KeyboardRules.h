@@ -10,7 +10,8 @@ class QApplication;
 //   radio buttons leave Return to the dialog's default button.
 // - Tab passes a scroll area by to the controls on its page, and never stops
 //   on a pane that does not scroll, where nothing would show it; it stops on
-//   a page of text longer than its pane, which the keys then scroll.
+//   a page of text longer than its pane, which the keys then scroll, and
+//   which shows the accent ring round its edges while it has the focus.
 //
 // Installed once on the application, before any window is made, beside the
 // wheel rule.

@@ -151,11 +151,17 @@ TEST(KeyboardRules, TabStopsOnAPageOfTextLongerThanItsPaneSoTheKeysScrollIt)
         layout->addWidget(widget);
     showActive(window);
 
+    const auto ringShown = [text] {
+        const QWidget* ring = text->findChild<QWidget*>("paneFocusRing");
+        return ring && ring->isVisible() && ring->geometry() == text->rect();
+    };
     first->setFocus(Qt::TabFocusReason);
     QTest::keyClick(first, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), text);
+    EXPECT_TRUE(ringShown());
     QTest::keyClick(text, Qt::Key_PageDown);
     EXPECT_GT(text->verticalScrollBar()->value(), 0);
     QTest::keyClick(text, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_FALSE(ringShown());
 }
