@@ -289,14 +289,15 @@ File readBackup(const QByteArray& bytes);
 
 // Every person and every project of the store, with all they hold, as the
 // bytes of one backup file made at `now`. Reads only: changes and saves
-// nothing. Throws EncodingError.
+// nothing. Throws EncodingError, and StoreError when the store cannot be read.
 QByteArray makeBackup(const ModelContext& context, Instant now);
 
 // Adds the content of a backup file to the store and saves once. Only ever
 // adds: people whose names are already stored are reused as they are; every
 // project becomes a new one, with " (restored)" after its name when its
 // identifier is still in the store. Throws BackupError for a file it refuses
-// and StoreError when the save fails; a failed restore leaves nothing behind.
+// and StoreError when the store cannot be read or the save fails; a failed
+// restore leaves nothing behind, in the store or in the context.
 Report restoreBackup(ModelContext& context, const QByteArray& bytes);
 
 } // namespace Backup

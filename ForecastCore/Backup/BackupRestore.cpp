@@ -42,16 +42,6 @@ public:
         return m_report;
     }
 
-    // Takes back every object the call inserted, for a restore that did not
-    // get as far as its save.
-    void undo()
-    {
-        for (Project* project : m_insertedProjects)
-            m_context.remove(project);
-        for (Person* person : m_createdPeople)
-            m_context.remove(person);
-    }
-
 private:
     void restorePeople(const QList<PersonRecord>& records)
     {
@@ -64,7 +54,6 @@ private:
                 continue;
             }
             Person* person = m_context.insert(std::make_unique<Person>(record.name, record.colorHex));
-            m_createdPeople.push_back(person);
             person->setEmail(record.email.value_or(QString()));
             person->setPhone(record.phone.value_or(QString()));
             m_peopleByName.insert(key, person);
@@ -78,7 +67,6 @@ private:
         const QString name =
             m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)") : record.name;
         Project* project = m_context.insert(std::make_unique<Project>(name, record.key, record.createdAt));
-        m_insertedProjects.push_back(project);
         project->setCommittedDate(record.committedDate);
         project->setFillerCounts(record.fillerCounts);
         project->setFillerTierRaw(record.fillerTierRaw);
@@ -268,27 +256,17 @@ private:
     QHash<QUuid, Epic*> m_epicsByID;
     QHash<QUuid, Iteration*> m_iterationsByID;
     QHash<QUuid, Ticket*> m_ticketsByID;
-    std::vector<Project*> m_insertedProjects;
-    std::vector<Person*> m_createdPeople;
 };
 
 } // namespace
 
 Report restoreBackup(ModelContext& context, const QByteArray& bytes)
 {
-    context.requireOwningThread();
+    // Whatever fails, the context is back in its saved state before the user
+    // is told: no later save writes a part of the restore.
+    const ModelOperation operation(context);
     const File file = readBackup(bytes);
-    Restore restore(context);
-    Report report;
-    try {
-        report = restore.run(file);
-    } catch (...) {
-        restore.undo();
-        throw;
-    }
-    // A failed save returns the context to its last saved state, which takes
-    // the inserted objects with it: the user is never told the restore failed
-    // while part of it is written by a later save.
+    Report report = Restore(context).run(file);
     context.save();
     return report;
 }

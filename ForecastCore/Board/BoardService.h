@@ -4,8 +4,9 @@
 // through one of these operations. It is a plain value holding the model context,
 // made afresh for each action. Each operation checks everything before it changes
 // anything, saves the context before it returns, and throws a UserFacingError
-// (BoardError, PMError) on refusal or StoreError when the save fails (the context
-// has then returned to its last saved state).
+// (BoardError, PMError) on refusal or StoreError when the store cannot be read
+// or the save fails. Each is all or nothing (ModelOperation): whatever it
+// throws, the context has returned to its last saved state.
 
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationClose.h"

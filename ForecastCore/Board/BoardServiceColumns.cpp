@@ -21,7 +21,7 @@ void requireValidLimit(const std::optional<qint64>& limit)
 BoardColumn* BoardService::addColumn(Project& project, const QString& name, ColumnType type,
                                      std::optional<qint64> wipLimit, std::optional<qint64> index)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
@@ -43,7 +43,7 @@ BoardColumn* BoardService::addColumn(Project& project, const QString& name, Colu
 
 void BoardService::renameColumn(BoardColumn& column, const QString& name)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
@@ -55,7 +55,7 @@ void BoardService::renameColumn(BoardColumn& column, const QString& name)
 
 void BoardService::setWIPLimit(BoardColumn& column, std::optional<qint64> limit)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     requireValidLimit(limit);
     column.setWIPLimit(limit);
     m_context.save();
@@ -63,7 +63,7 @@ void BoardService::setWIPLimit(BoardColumn& column, std::optional<qint64> limit)
 
 void BoardService::moveColumn(BoardColumn& column, qint64 index)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     Project* project = column.project();
     if (!project)
         throw BoardError::columnNotInProject();
@@ -76,7 +76,7 @@ void BoardService::moveColumn(BoardColumn& column, qint64 index)
 
 void BoardService::deleteColumn(BoardColumn& column)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     Project* project = column.project();
     if (!project)
         throw BoardError::columnNotInProject();

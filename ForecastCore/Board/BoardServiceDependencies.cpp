@@ -7,7 +7,7 @@
 
 EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (successor.id() == waitsFor.id())
         throw PMError::epicDependencyOnSelf();
     if (!successor.project() || !waitsFor.project() || successor.project()->id() != waitsFor.project()->id())
@@ -29,6 +29,7 @@ EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
 
 void BoardService::removeEpicDependency(Epic& successor, const Epic& waitsFor)
 {
+    const ModelOperation operation(m_context);
     std::vector<EpicDependency*> records;
     for (EpicDependency* record : successor.waitsOn())
         if (record->predecessor() && record->predecessor()->id() == waitsFor.id())

@@ -8,6 +8,7 @@
 Epic* BoardService::createEpic(Project& project, const QString& name, const std::optional<QString>& colorHex,
                                const std::optional<Instant>& dueDate)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw BoardError::emptyText();
@@ -25,6 +26,7 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
                               const std::optional<Instant>& startDate, const std::optional<Instant>& dueDate,
                               const std::optional<QString>& colorHex)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -46,6 +48,7 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
 
 void BoardService::deleteEpic(Epic& epic)
 {
+    const ModelOperation operation(m_context);
     m_context.remove(&epic);
     m_context.save();
 }

@@ -33,6 +33,7 @@ void requireCanEnter(const Ticket& ticket, const Iteration& iteration)
 Iteration* BoardService::createIteration(Project& project, const QString& name, const QString& goal, Instant startDate,
                                          Instant endDate)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -51,6 +52,7 @@ Iteration* BoardService::createIteration(Project& project, const QString& name, 
 void BoardService::updateIteration(Iteration& iteration, const QString& name, const QString& goal, Instant startDate,
                                    Instant endDate)
 {
+    const ModelOperation operation(m_context);
     if (iteration.state() == IterationState::closed)
         throw PMError::iterationClosed();
     const QString trimmed = Text::trimmed(name);
@@ -69,11 +71,13 @@ void BoardService::updateIteration(Iteration& iteration, const QString& name, co
 
 void BoardService::setIteration(Ticket& ticket, Iteration* iteration)
 {
+    const ModelOperation operation(m_context);
     setIteration(std::vector<Ticket*>{&ticket}, iteration);
 }
 
 void BoardService::setIteration(const std::vector<Ticket*>& tickets, Iteration* iteration)
 {
+    const ModelOperation operation(m_context);
     if (iteration) {
         if (iteration->state() == IterationState::closed)
             throw PMError::iterationClosed();
@@ -87,6 +91,7 @@ void BoardService::setIteration(const std::vector<Ticket*>& tickets, Iteration* 
 
 void BoardService::startIteration(Iteration& iteration, Instant now)
 {
+    const ModelOperation operation(m_context);
     switch (iteration.state()) {
     case IterationState::active:
         throw PMError::iterationAlreadyStarted();
@@ -107,6 +112,7 @@ void BoardService::startIteration(Iteration& iteration, Instant now)
 
 IterationCloseResult BoardService::closeIteration(Iteration& iteration, IterationCarryOver carryOver, Instant now)
 {
+    const ModelOperation operation(m_context);
     switch (iteration.state()) {
     case IterationState::planned:
         throw PMError::iterationNotActive();
@@ -137,6 +143,7 @@ IterationCloseResult BoardService::closeIteration(Iteration& iteration, Iteratio
 
 void BoardService::deleteIteration(Iteration& iteration)
 {
+    const ModelOperation operation(m_context);
     m_context.remove(&iteration);
     m_context.save();
 }

@@ -44,7 +44,7 @@ bool linksTo(const Ticket& from, const Ticket& to, LinkKind kind)
 
 TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind)
 {
-    context().requireOwningThread();
+    const ModelOperation operation(m_context);
     if (from.id() == to.id())
         throw PMError::linkToSelf();
     if (!from.project() || !to.project() || from.project()->id() != to.project()->id())
@@ -65,12 +65,14 @@ TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind)
 
 void BoardService::removeLink(TicketLink& link)
 {
+    const ModelOperation operation(m_context);
     context().remove(&link);
     context().save();
 }
 
 TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path)
 {
+    const ModelOperation operation(m_context);
     if (path.isEmpty())
         throw PMError::emptyText();
 
@@ -88,6 +90,7 @@ TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path)
 
 void BoardService::removeFileLink(TicketFileLink& fileLink)
 {
+    const ModelOperation operation(m_context);
     context().remove(&fileLink);
     context().save();
 }

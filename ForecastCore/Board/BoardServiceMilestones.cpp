@@ -10,6 +10,7 @@ using BoardServiceSupport::sameProject;
 Milestone* BoardService::createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
                                          const QString& details)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -27,6 +28,7 @@ Milestone* BoardService::createMilestone(Project& project, const QString& name, 
 void BoardService::updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
                                    const QString& details)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -42,12 +44,14 @@ void BoardService::updateMilestone(Milestone& milestone, const QString& name, In
 
 void BoardService::setMilestone(Milestone& milestone, bool done, Instant now)
 {
+    const ModelOperation operation(m_context);
     milestone.setCompletedAt(done ? std::optional<Instant>(now) : std::nullopt);
     m_context.save();
 }
 
 void BoardService::deleteMilestone(Milestone& milestone)
 {
+    const ModelOperation operation(m_context);
     m_context.remove(&milestone);
     m_context.save();
 }

@@ -8,6 +8,7 @@ using BoardServiceSupport::nameTaken;
 
 Person* BoardService::createPerson(const QString& name, const std::optional<QString>& colorHex)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -21,6 +22,7 @@ Person* BoardService::createPerson(const QString& name, const std::optional<QStr
 
 void BoardService::renamePerson(Person& person, const QString& name)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -33,6 +35,7 @@ void BoardService::renamePerson(Person& person, const QString& name)
 
 void BoardService::updatePerson(Person& person, const QString& name, const QString& email, const QString& phone)
 {
+    const ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw PMError::emptyText();
@@ -50,6 +53,7 @@ void BoardService::updatePerson(Person& person, const QString& name, const QStri
 
 void BoardService::deletePerson(Person& person)
 {
+    const ModelOperation operation(m_context);
     // The store's nullify rule leaves the person's tickets unassigned.
     context().remove(&person);
     context().save();

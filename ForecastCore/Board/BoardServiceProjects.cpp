@@ -10,7 +10,7 @@
 Project* BoardService::createProject(const QString& name, const std::optional<QString>& key, Instant now,
                                      const QList<ColumnTemplate>& columns)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
@@ -49,6 +49,7 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
 
 void BoardService::deleteProject(Project& project)
 {
+    const ModelOperation operation(m_context);
     m_context.remove(&project);
     m_context.save();
 }

@@ -33,6 +33,7 @@ bool hasInternalRecipient(const Project& project)
 void BoardService::updateSetup(Project& project, const QString& clientName, const QString& clientCompany,
                                const QString& clientEmail, const QString& internalName, const QString& internalEmail)
 {
+    const ModelOperation operation(m_context);
     const QString client = Text::trimmed(clientEmail);
     const QString internal = Text::trimmed(internalEmail);
     if (!client.isEmpty() && !ClientEmail::isValid(client))
@@ -53,6 +54,7 @@ void BoardService::updateSetup(Project& project, const QString& clientName, cons
 
 void BoardService::updateClient(Project& project, const QString& name, const QString& company, const QString& email)
 {
+    const ModelOperation operation(m_context);
     // Copies: updateSetup writes the project's own fields while reading these.
     const QString internalName = project.internalName();
     const QString internalEmail = project.internalEmail();

@@ -4,24 +4,28 @@
 
 void BoardService::setAssignee(Ticket& ticket, Person* person)
 {
+    const ModelOperation operation(m_context);
     ticket.setAssignee(person);
     context().save();
 }
 
 void BoardService::setBlocked(Ticket& ticket, bool blocked)
 {
+    const ModelOperation operation(m_context);
     ticket.setBlocked(blocked);
     context().save();
 }
 
 void BoardService::setThisWeek(Ticket& ticket, bool thisWeek)
 {
+    const ModelOperation operation(m_context);
     ticket.setThisWeek(thisWeek);
     context().save();
 }
 
 void BoardService::clearThisWeek(const std::vector<Ticket*>& tickets)
 {
+    const ModelOperation operation(m_context);
     for (Ticket* ticket : tickets)
         ticket->setThisWeek(false);
     context().save();
@@ -29,6 +33,7 @@ void BoardService::clearThisWeek(const std::vector<Ticket*>& tickets)
 
 ChecklistItem* BoardService::addChecklistItem(Ticket& ticket, const QString& title)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -41,12 +46,14 @@ ChecklistItem* BoardService::addChecklistItem(Ticket& ticket, const QString& tit
 
 void BoardService::setChecklistItem(ChecklistItem& item, bool done)
 {
+    const ModelOperation operation(m_context);
     item.setIsDone(done);
     context().save();
 }
 
 void BoardService::renameChecklistItem(ChecklistItem& item, const QString& title)
 {
+    const ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -57,6 +64,7 @@ void BoardService::renameChecklistItem(ChecklistItem& item, const QString& title
 
 void BoardService::deleteChecklistItem(ChecklistItem& item)
 {
+    const ModelOperation operation(m_context);
     Ticket* ticket = item.ticket();
     context().remove(&item);
     // Renumbered before the one save, so that no store ever keeps a gap in the

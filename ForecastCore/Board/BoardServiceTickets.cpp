@@ -34,7 +34,7 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
                                    TicketPriority priority, BoardColumn* column, Epic* epic,
                                    std::optional<Instant> dueDate, const QStringList& tags, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     const QString trimmedTitle = Text::trimmed(title);
     if (trimmedTitle.isEmpty())
         throw BoardError::emptyText();
@@ -62,7 +62,7 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
 
 MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::optional<qint64> index, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (ticket.isArchived())
         throw BoardError::archivedTicket();
     if (!ticket.project() || column.project() != ticket.project())
@@ -91,7 +91,7 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
 
 void BoardService::archive(Ticket& ticket, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (ticket.isArchived())
         return;
     std::vector<Ticket*> remaining;
@@ -104,7 +104,7 @@ void BoardService::archive(Ticket& ticket, Instant now)
 
 void BoardService::unarchive(Ticket& ticket)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (!ticket.isArchived())
         return;
     if (const BoardColumn* column = ticket.column())
@@ -115,7 +115,7 @@ void BoardService::unarchive(Ticket& ticket)
 
 void BoardService::deleteTicket(Ticket& ticket)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     // Deleted and renumbered in one save: a failed save leaves the column as it
     // was, never with a gap in the positions.
     BoardColumn* column = ticket.column();
@@ -129,7 +129,7 @@ void BoardService::deleteTicket(Ticket& ticket)
 
 void BoardService::assign(Ticket& ticket, Epic* epic)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (epic && epic->project() != ticket.project())
         throw BoardError::epicNotInProject();
     ticket.setEpic(epic);
@@ -138,7 +138,7 @@ void BoardService::assign(Ticket& ticket, Epic* epic)
 
 TicketComment* BoardService::addComment(Ticket& ticket, const QString& body, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     const QString trimmedBody = Text::trimmed(body);
     if (trimmedBody.isEmpty())
         throw BoardError::emptyText();

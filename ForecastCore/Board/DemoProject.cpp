@@ -303,4 +303,8 @@ Project* build(BoardService& service, Instant now)
 
 } // namespace DemoProject
 
-Project* BoardService::loadDemoProject(Instant now) { return DemoProject::build(*this, now); }
+Project* BoardService::loadDemoProject(Instant now)
+{
+    const ModelOperation operation(m_context);
+    return DemoProject::build(*this, now);
+}

@@ -202,9 +202,16 @@ QString searchText(const Ticket& ticket)
     QStringList entries{ticket.title(), ticket.details(), ticket.referenceCode(), ticket.epicName(),
                         ticket.assigneeName()};
     entries += ticket.tags();
-    for (const TicketComment* comment : ticket.comments())
-        entries.append(comment->body());
+    if (commentsSearchable(ticket))
+        for (const TicketComment* comment : ticket.comments())
+            entries.append(comment->body());
     for (const ChecklistItem* item : ticket.checklist())
         entries.append(item->title());
     return entries.join(QLatin1Char('\n'));
+}
+
+bool commentsSearchable(const Ticket& ticket)
+{
+    const ModelContext* context = ticket.modelContext();
+    return !context || context->loadIfReadable(TicketComment::staticEntityType());
 }

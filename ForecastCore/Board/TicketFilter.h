@@ -125,3 +125,8 @@ private:
 // code, epic name, assignee name, then the tags, comment bodies and checklist
 // titles in the order the ticket holds them.
 QString searchText(const Ticket& ticket);
+
+// Whether the search can look in the ticket's comments, which are read first
+// when they are not yet. A store whose comments cannot be read is searched
+// in everything else; its context reports the damage (readFailed).
+bool commentsSearchable(const Ticket& ticket);

@@ -65,7 +65,9 @@ void TicketSearchIndex::prepareSome()
     }
     // The comments are read while idle too: folding before they are in would
     // read them all at once here, in one long stall, or fold every ticket twice.
-    if (!m_context.isLoaded(TicketComment::staticEntityType())) {
+    // A store that cannot give them is searched without them.
+    if (const EntityType& comments = TicketComment::staticEntityType();
+        !m_context.isLoaded(comments) && !m_context.isUnreadable(comments)) {
         m_preparing.setInterval(waitingForCommentsMs);
         return;
     }
@@ -101,8 +103,9 @@ TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
                     ticket.tags(),
                     {},
                     {}};
-    for (const TicketComment* comment : ticket.comments())
-        sources.comments.push_back(comment->body());
+    if (commentsSearchable(ticket))
+        for (const TicketComment* comment : ticket.comments())
+            sources.comments.push_back(comment->body());
     for (const ChecklistItem* item : ticket.checklist())
         sources.checklist.push_back(item->title());
     return sources;
@@ -116,7 +119,8 @@ bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticke
         return false;
     if (sources.tags.constData() != ticket.tags().constData() || sources.tags.size() != ticket.tags().size())
         return false;
-    if (sources.comments.size() != static_cast<std::size_t>(ticket.comments().size())
+    const qsizetype comments = commentsSearchable(ticket) ? ticket.comments().size() : 0;
+    if (sources.comments.size() != static_cast<std::size_t>(comments)
         || sources.checklist.size() != static_cast<std::size_t>(ticket.checklist().size()))
         return false;
     for (std::size_t i = 0; i < sources.comments.size(); ++i)

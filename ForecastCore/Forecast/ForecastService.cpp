@@ -106,8 +106,10 @@ uint64_t ForecastService::fillerSeed(const Project& project, double lambda)
 void ForecastService::ensureFiller(Project& project)
 {
     m_context.requireOwningThread();
+    // Views ask for the history as they refresh: one that has it changes nothing.
     if (project.fillerCounts().size() == historyPeriods)
         return;
+    const ModelOperation operation(m_context);
     // A restored project can carry any rate; one the estimate would refuse
     // counts as none rather than failing every forecast of the project.
     const double rate = usableFillerLambda(project.fillerLambda()).value_or(ColdStart::defaultLambda);
@@ -117,7 +119,7 @@ void ForecastService::ensureFiller(Project& project)
 
 void ForecastService::setColdStartEstimate(Project& project, std::optional<double> weeklyThroughput)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     if (weeklyThroughput && !isAcceptedEstimate(*weeklyThroughput))
         throw ForecastServiceError::invalidEstimate();
     double rate = ColdStart::defaultLambda;
@@ -230,14 +232,14 @@ RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate a
 
 void ForecastService::setCommitment(Project& project, std::optional<CivilDate> day)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     project.setCommittedDate(day ? std::optional(utcMidnight(*day)) : std::nullopt);
     m_context.save();
 }
 
 ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& project, const QString& note, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     std::vector<CivilDate> days;
     for (int64_t level : confidenceLevels)
         if (const auto found = forecast.dates.find(level); found != forecast.dates.end())
@@ -263,7 +265,7 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
 
 ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     QList<qint64> counts;
     for (int64_t level : confidenceLevels) {
         const auto found = forecast.counts.find(level);
@@ -289,14 +291,14 @@ ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& pr
 
 void ForecastService::updateNote(ForecastRecord& record, const QString& note)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     record.setNote(Text::trimmed(note));
     m_context.save();
 }
 
 void ForecastService::deleteRecord(ForecastRecord& record)
 {
-    m_context.requireOwningThread();
+    const ModelOperation operation(m_context);
     m_context.remove(&record);
     m_context.save();
 }

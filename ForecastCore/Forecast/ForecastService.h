@@ -26,7 +26,9 @@ class Project;
 // input, keeps the project's cold-start filler and commitment, and logs
 // forecasts. A value around the model context, made afresh for each action.
 // Every operation checks its arguments before its first change and saves
-// before it returns; the context's StoreError passes through unchanged.
+// before it returns; the context's StoreError passes through unchanged. Each
+// is all or nothing (ModelOperation): whatever it throws, the context has
+// returned to its last saved state.
 class ForecastService {
 public:
     explicit ForecastService(ModelContext& context) : m_context(context) {}

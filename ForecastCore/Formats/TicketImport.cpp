@@ -167,7 +167,7 @@ void replay(Ticket& ticket, const std::vector<ArrivalStep>& steps, ModelContext&
 ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
                            bool extendProjectHistory)
 {
-    context.requireOwningThread();
+    const ModelOperation operation(context);
     ImportReport report;
     report.issues = parsed.issues;
 

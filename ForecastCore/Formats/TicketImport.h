@@ -48,6 +48,6 @@ struct ImportReport {
 // `extendProjectHistory` the project's creation may move back to the
 // earliest imported ticket. Throws BoardError::noColumns for a project
 // without columns, before anything changes, and StoreError when the save
-// fails (nothing of the import then remains).
+// fails or the store cannot be read; nothing of the import then remains.
 ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
                            bool extendProjectHistory);

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <exception>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -226,6 +228,10 @@ struct ModelContext::Table {
     // statement that reads on from there and, while reading, the short texts
     // that equal rows share (see loadAll).
     bool complete = true;
+    // What reading the rest met when the store is damaged there: it is never
+    // read again, and whoever asks is told the same.
+    std::optional<StoreError> unreadable;
+    bool unreadableReported = false;
     qint64 lastRead = 0;
     Sqlite::Statement select;
     std::vector<QSet<QString>> repeated;
@@ -534,7 +540,24 @@ void ModelContext::resolve(const std::vector<PendingLink>& links)
 
 void ModelContext::requireLoaded(const EntityType& type) const { requireComplete(tableOf(type)); }
 
+bool ModelContext::loadIfReadable(const EntityType& type) const
+{
+    Table& table = tableOf(type);
+    if (table.complete)
+        return true;
+    auto* self = const_cast<ModelContext*>(this);
+    try {
+        requireComplete(table);
+    } catch (const StoreError& error) {
+        self->reportUnreadable(table, error.sentence());
+        return false;
+    }
+    return true;
+}
+
 bool ModelContext::isLoaded(const EntityType& type) const { return tableOf(type).complete; }
+
+bool ModelContext::isUnreadable(const EntityType& type) const { return tableOf(type).unreadable.has_value(); }
 
 void ModelContext::requireComplete(Table& table) const
 {
@@ -543,33 +566,63 @@ void ModelContext::requireComplete(Table& table) const
     requireOwningThread();
     // Reading what was always in the store changes nothing a reader could see
     // before: the context is logically the same.
-    auto* self = const_cast<ModelContext*>(this);
+    const_cast<ModelContext*>(this)->readRest(table);
+}
+
+void ModelContext::readRest(Table& table)
+{
+    if (table.unreadable)
+        throw *table.unreadable;
     std::vector<PendingLink> links;
     try {
-        self->readRows(table, -1, links);
+        readRows(table, -1, links);
     } catch (const Sqlite::Failure& failure) {
-        self->resolve(links);
-        throw openFailure(failure);
+        resolve(links);
+        StoreError error = openFailure(failure);
+        // Reading again would only meet the same damage, and take as long.
+        if (error.kind() == StoreError::Kind::damaged || error.kind() == StoreError::Kind::notADatabase)
+            table.unreadable = error;
+        throw error;
     }
-    self->resolve(links);
+    resolve(links);
+}
+
+void ModelContext::reportUnreadable(Table& table, const QString& description)
+{
+    if (table.unreadableReported)
+        return;
+    table.unreadableReported = table.unreadable.has_value();
+    emit readFailed(description);
 }
 
 void ModelContext::readWhileIdle()
 {
-    const auto next = std::find_if(m_tables.begin(), m_tables.end(), [](const auto& t) { return !t->complete; });
+    // A class the store cannot give is left for its first use to report again.
+    const auto next =
+        std::find_if(m_tables.begin(), m_tables.end(), [](const auto& t) { return !t->complete && !t->unreadable; });
     if (next == m_tables.end()) {
         m_idleReading.stop();
         return;
     }
+    Table& table = **next;
     QElapsedTimer slice;
     slice.start();
     std::vector<PendingLink> links;
     try {
-        while (!(*next)->complete && slice.nsecsElapsed() < idleSliceNs)
-            readRows(**next, idleSliceRows, links);
+        while (!table.complete && slice.nsecsElapsed() < idleSliceNs)
+            readRows(table, idleSliceRows, links);
     } catch (const Sqlite::Failure&) {
-        // The first use reads again and reports what fails.
-        m_idleReading.stop();
+        resolve(links);
+        links.clear();
+        // The rows up to the damage are in; reading the rest once more finds
+        // where it lies and remembers it for every later reader.
+        try {
+            readRest(table);
+        } catch (const StoreError& error) {
+            if (!table.unreadable)
+                m_idleReading.stop(); // not damage: the first use reads again
+            reportUnreadable(table, error.sentence());
+        }
     }
     resolve(links);
 }
@@ -1045,6 +1098,33 @@ void ModelContext::autosave()
         save();
     } catch (const StoreError& error) {
         emit autosaveFailed(error.description());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// ModelOperation
+
+ModelOperation::ModelOperation(ModelContext& context) : m_context(context), m_uncaught(std::uncaught_exceptions())
+{
+    m_context.requireOwningThread();
+    // Saved before the count goes up: a view that answers this save's signal
+    // with an operation of its own runs that one by itself.
+    if (m_context.m_operations == 0 && m_context.hasChanges())
+        m_context.save();
+    ++m_context.m_operations;
+}
+
+ModelOperation::~ModelOperation()
+{
+    --m_context.m_operations;
+    // A failed save has rolled back already.
+    if (m_context.m_operations > 0 || std::uncaught_exceptions() <= m_uncaught || !m_context.hasChanges())
+        return;
+    try {
+        m_context.rollback();
+    } catch (...) {
+        // A view answering the rollback's signal failed; the operation's own
+        // error is on its way to the caller, and the context is back already.
     }
 }
 

@@ -17,6 +17,9 @@
 // - Save:   context.save() writes what changed since the last save in one
 //   transaction. On failure the file is unchanged, the context returns to its last
 //   saved state (the change signal says so) and StoreError is thrown.
+// - Operate: every write of a service, the import and the restore begins with a
+//   ModelOperation (below): whatever it throws, the context is back in its saved
+//   state before the caller hears of it.
 // - Direct edits (setters called by a view without a save) are saved by the
 //   context about a second after the last edit, and when the application quits.
 // - Views: connect to changed(const ModelChange&). It fires once after every save,
@@ -24,7 +27,8 @@
 //   A view that holds a pointer to an object listed in change.deleted must drop it
 //   without touching it: deleted objects are freed after the next save or rollback.
 //   LiveQuery<T> (LiveQuery.h) is a fetch that keeps itself current this way.
-// - A failed automatic save has no caller: autosaveFailed(sentence) reports it.
+// - A failed automatic save has no caller: autosaveFailed(sentence) reports it;
+//   nor has a class read while the application is idle: readFailed(sentence).
 // - Main thread only: any use from another thread is a programming error and aborts.
 
 #include "Model/ModelObject.h"
@@ -110,13 +114,14 @@ public:
     bool isInMemory() const { return m_path.isEmpty(); }
     Schema schema() const;
 
-    // Takes ownership; returns the object for further use.
+    // Takes ownership; returns the object for further use. Throws StoreError
+    // when the class is loaded on first use and its rows cannot be read; the
+    // object is then freed.
     template <class T>
     T* insert(std::unique_ptr<T> object)
     {
-        T* raw = object.release();
-        insertObject(raw);
-        return raw;
+        insertObject(object.get());
+        return object.release();
     }
     // Deletes the object and applies the delete rules of its relationships.
     void remove(ModelObject* object);
@@ -166,18 +171,29 @@ public:
     // The checks every entry point makes; a failed one aborts.
     void requireOwningThread() const;
     // Reads the rest of a class loaded on first use; nothing for the others.
-    // Throws StoreError when the store cannot be read.
+    // Throws StoreError when the store cannot be read; a damaged store throws
+    // the same again at every later call, without reading.
     void requireLoaded(const EntityType& type) const;
+    // The same for a reader that can do without the class (a search): false
+    // instead of the throw, the damage then reported through readFailed the
+    // first time it is found.
+    bool loadIfReadable(const EntityType& type) const;
     // Whether every row of the class has been read (always so for the others).
     bool isLoaded(const EntityType& type) const;
+    // Whether reading the class met a damaged store: it never will be loaded.
+    bool isUnreadable(const EntityType& type) const;
 
 signals:
     void changed(const ModelChange& change);
     // Automatic saving has no caller to throw to: its refusal is reported here.
     void autosaveFailed(const QString& description);
+    // Nor has reading while idle or for a reader that can do without: a
+    // damaged store found then is reported here, once for each class.
+    void readFailed(const QString& description);
 
 private:
     friend class ModelObject;
+    friend class ModelOperation;
     struct Table;
 
     Table& tableOf(const EntityType& type) const;
@@ -208,6 +224,9 @@ private:
     void readRows(Table& table, qint64 rows, std::vector<PendingLink>& links);
     void resolve(const std::vector<PendingLink>& links);
     void requireComplete(Table& table) const;
+    // Reads the rest of the table, remembering a damaged store; throws StoreError.
+    void readRest(Table& table);
+    void reportUnreadable(Table& table, const QString& description);
     void readWhileIdle();
     void writeChanges();
     void undoChanges();
@@ -253,6 +272,29 @@ private:
     QTimer m_autosave;
     // Reads the classes loaded on first use a slice at a time while the event loop is idle.
     QTimer m_idleReading;
+    // How many operations are running, one inside the other.
+    int m_operations = 0;
+};
+
+// Makes one write of a service, the import or the restore all or nothing.
+// Declared first in the operation, it saves the edits made before it (a
+// refusal must not take back what the user typed a moment ago) and checks the
+// thread; when the operation then throws, whatever it throws (a refusal, a
+// failed save, a class that cannot be read), it returns the context to its
+// saved state before the caller hears of it, so that no later save writes a
+// part of the operation. An operation inside another leaves both to the
+// outermost one.
+class ModelOperation {
+public:
+    // Throws StoreError when saving the earlier edits fails (they are then undone).
+    explicit ModelOperation(ModelContext& context);
+    ~ModelOperation();
+    ModelOperation(const ModelOperation&) = delete;
+    ModelOperation& operator=(const ModelOperation&) = delete;
+
+private:
+    ModelContext& m_context;
+    int m_uncaught;
 };
 
 template <class T>
