@@ -32,13 +32,16 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent) : QMainWindow(par
     m_blockedClose = std::make_unique<BlockedWindowClose>(*this);
     // Edits saved by the timer have no caller to refuse to; the user still
     // has to learn that they were undone.
-    connect(&context, &ModelContext::autosaveFailed, m_root, [this](const QString& sentence) {
+    // Nor has a store found damaged while it was read in the background.
+    const auto report = [this](const QString& sentence) {
         // An open ticket editor, whose edits these are, shows it above itself;
         // the main window's alert would stay hidden behind it.
         if (const auto* window = qobject_cast<ProjectWindow*>(m_root->projectView()); window && window->ticketEditor())
             return;
         m_root->errorAlert()->show(sentence);
-    });
+    };
+    connect(&context, &ModelContext::autosaveFailed, m_root, report);
+    connect(&context, &ModelContext::readFailed, m_root, report);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&New project\u2026"), m_root, &RootView::showNewProject);

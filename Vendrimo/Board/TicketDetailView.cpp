@@ -100,6 +100,7 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     // Edits saved by the timer have no caller; while the editor is open their
     // refusal must show above it, not behind it in the main window.
     connect(&m_context, &ModelContext::autosaveFailed, this, &TicketDetailView::showError);
+    connect(&m_context, &ModelContext::readFailed, this, &TicketDetailView::showError);
     showTicket(nullptr, true);
     m_title->setFocus();
 }
@@ -305,8 +306,10 @@ void TicketDetailView::showTicket(const ModelChange* change, bool rewriteFocused
         return;
     showHeader();
     showTitleAndDescription(rewriteFocused);
+    // A section whose rows the store cannot give (a damaged page in the
+    // history or the comments) says so in the alert; the others still show.
     for (TicketEditorSection* section : m_sections)
-        section->refresh(change, rewriteFocused);
+        m_errorAlert->attempt([&] { section->refresh(change, rewriteFocused); });
 }
 
 void TicketDetailView::showHeader()

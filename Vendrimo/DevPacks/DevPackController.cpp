@@ -59,16 +59,19 @@ DevPackController::DevPackController(ModelContext& context, const Project& proje
 
 const Project* DevPackController::project() const { return m_context.object<Project>(m_projectID); }
 
-void DevPackController::setIncludeComments(bool include)
+std::optional<QString> DevPackController::setIncludeComments(bool include)
 {
     m_includeComments = include;
-    rebuildPlan();
+    return rebuildPlan();
 }
 
-void DevPackController::rebuildPlan()
+std::optional<QString> DevPackController::rebuildPlan()
 {
-    const Project* shown = project();
-    m_plan = shown ? devPackPlan(*shown, m_includeComments) : DevPackPlan{};
+    m_plan = DevPackPlan{};
+    return refusalOf([this] {
+        if (const Project* shown = project())
+            m_plan = devPackPlan(*shown, m_includeComments);
+    });
 }
 
 QString DevPackController::weekText(Instant now, const QTimeZone& zone)
@@ -228,14 +231,12 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
         return {std::move(refusal), {}};
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
                            + target->name() + u'.';
-    rebuildPlan();
-    return {std::nullopt, notice};
+    return {rebuildPlan(), notice};
 }
 
 DevPackController::Outcome DevPackController::clearFlags(const DevPack& pack)
 {
     if (std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).clearThisWeek(tickets(pack)); }))
         return {std::move(refusal), {}};
-    rebuildPlan();
-    return {};
+    return {rebuildPlan(), {}};
 }

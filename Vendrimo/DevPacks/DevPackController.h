@@ -55,8 +55,11 @@ public:
     DevPackController(ModelContext& context, const Project& project, ReportBranding branding);
 
     const DevPackPlan& plan() const { return m_plan; }
-    void setIncludeComments(bool include);
-    void rebuildPlan();
+    // Both build the plan again and return the sentence of what stopped them: a
+    // store whose comments cannot be read leaves the plan empty until they
+    // are left out.
+    std::optional<QString> setIncludeComments(bool include);
+    std::optional<QString> rebuildPlan();
     const ReportBranding& branding() const { return m_branding; }
     // The project, or null once it has been deleted.
     const Project* project() const;

@@ -94,8 +94,10 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     m_includeComments->setToolTip(
         QStringLiteral("Turn this off if comments contain notes that are not for the developer."));
     connect(m_includeComments, &QCheckBox::toggled, this, [this](bool include) {
-        m_controller.setIncludeComments(include);
+        const std::optional<QString> failure = m_controller.setIncludeComments(include);
         showPlan();
+        if (failure)
+            m_errorAlert->show(*failure);
     });
     layout->addWidget(m_includeComments);
 
@@ -130,8 +132,10 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     layout->addLayout(buttonRow({m_spinner}, {m_saveAll, m_close}));
 
     closeOnEscapeAndCtrlW(*this);
-    m_controller.rebuildPlan();
+    const std::optional<QString> failure = m_controller.rebuildPlan();
     showPlan();
+    if (failure)
+        m_errorAlert->show(*failure);
 }
 
 void DevPackSheet::setClock(Clock clock, QTimeZone zone)

@@ -1,0 +1,113 @@
+#include "DamagedStore.h"
+
+#include "App/MainWindow.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/BoardService.h"
+#include "Board/ColumnView.h"
+#include "Board/FilterBar.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Kit/ErrorAlert.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// A store whose ticket history or comments hold a damaged page, used as a
+// user would: the ticket opened, a search typed. Nothing ends the process,
+// and the window the user works in says what is wrong.
+
+namespace {
+
+const QString damagedSentence = QStringLiteral("The database file is damaged and cannot be read");
+
+void writeStore(const QString& path)
+{
+    auto container = Persistence::openContainer(path);
+    BoardService service(container->mainContext());
+    Project* project = service.loadDemoProject(Instant::now());
+    int n = 0;
+    for (Ticket* ticket : project->tickets().toVector())
+        for (int i = 0; i < 3; ++i) {
+            ++n;
+            service.addComment(*ticket, QStringLiteral("Comment %1 of a thread that runs a little long").arg(n),
+                               Instant::now());
+        }
+}
+
+bool showsDamage(const ErrorAlert* alert)
+{
+    return alert->pending() && alert->pending()->startsWith(damagedSentence) && alert->alert()
+           && alert->alert()->isVisible();
+}
+
+void dismiss(ErrorAlert* alert)
+{
+    if (QMessageBox* box = alert->alert())
+        QTest::keyClick(box, Qt::Key_Escape);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(DamagedStore, OpeningATicketAndSearchingSayWhatIsWrongAndGoOn)
+{
+    QTemporaryDir folder;
+    const QString sound = folder.filePath(QStringLiteral("Sound.store"));
+    writeStore(sound);
+    for (const char* table : {"TicketEvent", "TicketComment"}) {
+        SCOPED_TRACE(table);
+        const QString path = folder.filePath(QString::fromLatin1(table) + QStringLiteral(".store"));
+        ASSERT_TRUE(QFile::copy(sound, path));
+        damageOnePage(path, table);
+        auto container = Persistence::openContainer(path);
+        ModelContext& context = container->mainContext();
+        MainWindow window(context);
+        window.resize(1300, 850);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        Project* project = context.fetch<Project>().front();
+        window.rootView()->select(project);
+        QApplication::processEvents();
+        auto* projectWindow = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+        ASSERT_NE(projectWindow, nullptr);
+
+        // A letter typed into the search, before the idle reading has met the damage.
+        QTest::keyClicks(projectWindow->filterBar()->searchField(), "a");
+        QApplication::processEvents();
+        ErrorAlert* mainAlert = window.rootView()->errorAlert();
+        if (QString::fromLatin1(table) == QLatin1String("TicketComment")) {
+            EXPECT_TRUE(showsDamage(mainAlert));
+        }
+        dismiss(mainAlert);
+        QTest::keyClick(projectWindow->filterBar()->searchField(), Qt::Key_Backspace);
+        QApplication::processEvents();
+
+        // The ticket opened from its card: the editor shows the rest of it, and says why a part is missing.
+        Ticket* ticket = nullptr;
+        for (Ticket* candidate : project->tickets())
+            if (!candidate->isArchived() && candidate->column()) {
+                ticket = candidate;
+                break;
+            }
+        ASSERT_NE(ticket, nullptr);
+        TicketCard* card = projectWindow->board()->columnView(ticket->column())->showCard(ticket);
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+        QApplication::processEvents();
+        TicketDetailView* editor = projectWindow->ticketEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsDamage(editor->errorAlert()); }, 2000));
+        dismiss(editor->errorAlert());
+        editor->reject();
+        QApplication::processEvents();
+    }
+}
