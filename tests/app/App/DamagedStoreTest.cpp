@@ -9,11 +9,13 @@
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
+#include "DevPacks/DevPackSheet.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -35,12 +37,15 @@ void writeStore(const QString& path)
     BoardService service(container->mainContext());
     Project* project = service.loadDemoProject(Instant::now());
     int n = 0;
-    for (Ticket* ticket : project->tickets().toVector())
+    for (Ticket* ticket : project->tickets().toVector()) {
+        if (ticket->assignee() && !ticket->isArchived())
+            service.setThisWeek(*ticket, true);
         for (int i = 0; i < 3; ++i) {
             ++n;
             service.addComment(*ticket, QStringLiteral("Comment %1 of a thread that runs a little long").arg(n),
                                Instant::now());
         }
+    }
 }
 
 bool showsDamage(const ErrorAlert* alert)
@@ -108,6 +113,22 @@ TEST(DamagedStore, OpeningATicketAndSearchingSayWhatIsWrongAndGoOn)
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsDamage(editor->errorAlert()); }, 2000));
         dismiss(editor->errorAlert());
         editor->reject();
+        QApplication::processEvents();
+
+        if (QString::fromLatin1(table) != QLatin1String("TicketComment"))
+            continue;
+        // The week's development packs, which copy the comments: made without them once they are left out.
+        auto* packs = new DevPackSheet(context, *project, &window);
+        packs->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsDamage(packs->errorAlert()); }, 2000));
+        EXPECT_TRUE(packs->controller().plan().packs.empty());
+        dismiss(packs->errorAlert());
+        auto* includeComments = packs->findChild<QCheckBox*>(QStringLiteral("includeComments"));
+        ASSERT_NE(includeComments, nullptr);
+        includeComments->click();
+        EXPECT_FALSE(packs->controller().plan().packs.empty());
+        EXPECT_FALSE(packs->errorAlert()->pending().has_value());
+        packs->close();
         QApplication::processEvents();
     }
 }
