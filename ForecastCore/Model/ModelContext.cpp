@@ -847,7 +847,11 @@ void ModelContext::save()
         undoChanges();
         emitPending(ModelChange::Cause::rollback);
         freeRetired(std::move(previouslyRetired));
-        throw StoreError(StoreError::Kind::saveFailed, failure.message);
+        // A damaged page the save met (an index no reading touches) is told as damage.
+        const int code = failure.code & 0xff;
+        throw StoreError(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreError::Kind::damaged
+                                                                         : StoreError::Kind::saveFailed,
+                         failure.message);
     }
     // The save's signal names everything it wrote, also what an edit signal named before.
     for (ModelObject* object : m_touched) {

@@ -85,8 +85,8 @@ void create(ModelContext& context)
 void deleteTicket(ModelContext& context) { BoardService(context).deleteTicket(activeTicket(context)); }
 
 struct Case {
-    const char* table;
-    const EntityType& type;
+    const char* table;              // the table or index one of whose pages is damaged
+    const EntityType* readFirstUse; // the class read on first use that meets it, if any
     std::vector<std::pair<const char*, Operation>> refused;
 };
 
@@ -111,8 +111,10 @@ const QString damagedSentence = QStringLiteral("The database file is damaged and
 TEST_F(DamagedStore, AStepThatMeetsTheDamageLeavesNothingForALaterSave)
 {
     const std::vector<Case> cases = {
-        {"TicketEvent", TicketEvent::staticEntityType(), {{"move", move}, {"import", import}, {"create", create}}},
-        {"TicketComment", TicketComment::staticEntityType(), {{"comment", comment}, {"delete", deleteTicket}}},
+        {"TicketEvent", &TicketEvent::staticEntityType(), {{"move", move}, {"import", import}, {"create", create}}},
+        {"TicketComment", &TicketComment::staticEntityType(), {{"comment", comment}, {"delete", deleteTicket}}},
+        // The tickets' index of identifiers, which only a save reads.
+        {"sqlite_autoindex_Ticket_1", nullptr, {{"create", create}, {"import", import}}},
     };
     const auto restore = [this](ModelContext& context) { Backup::restoreBackup(context, backup); };
     for (const Case& c : cases) {
@@ -138,7 +140,9 @@ TEST_F(DamagedStore, AStepThatMeetsTheDamageLeavesNothingForALaterSave)
             }
             EXPECT_FALSE(context.hasChanges());
             // A reader meets the same damage again, and says so.
-            EXPECT_THROW(context.requireLoaded(c.type), StoreError);
+            if (c.readFirstUse) {
+                EXPECT_THROW(context.requireLoaded(*c.readFirstUse), StoreError);
+            }
         }
         // A later save writes only its own change.
         BoardService(context).createPerson(QStringLiteral("Unrelated"));
