@@ -28,10 +28,27 @@ enum class ParseEnd { finished, stopped, malformed };
 template <class Handler>
 ParseEnd parse(const QByteArray& xml, Handler& handler)
 {
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
+    // Fed a piece at a time: the parser keeps what it is given as UTF-16, and
+    // a whole part at once would cost twice its size again.
+    constexpr qsizetype pieceSize = 1 << 20;
+    qsizetype fed = 0;
+    const auto feed = [&] {
+        reader.addData(xml.mid(fed, pieceSize));
+        fed = std::min(fed + pieceSize, xml.size());
+    };
+    feed();
+    for (;;) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::Invalid:
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < xml.size()) {
+                feed();
+                continue;
+            }
+            return ParseEnd::malformed;
+        case QXmlStreamReader::EndDocument:
+            return ParseEnd::finished;
         case QXmlStreamReader::DTD:
             // Workbook parts never carry a document type; refusing it rules
             // out entity expansion whatever the parser would allow.
@@ -50,7 +67,6 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
             break;
         }
     }
-    return reader.hasError() ? ParseEnd::malformed : ParseEnd::finished;
 }
 
 class FirstSheetParser {
@@ -125,6 +141,8 @@ public:
         } else if (name == u"t") {
             m_inText = false;
         } else if (name == u"si") {
+            if (strings.size() >= maxSharedStrings)
+                throw XLSXReadError::unsupported(QStringLiteral("the workbook has more than 1,000,000 shared texts"));
             strings.append(m_current);
             m_inItem = false;
         }
@@ -260,11 +278,11 @@ private:
         switch (m_type) {
         case Type::sharedString: {
             const auto index = readInteger(m_value);
-            if (!index)
+            if (!index && Text::trimmed(m_value).isEmpty())
                 return std::nullopt;
             // Reading on without the text would import the sheet with holes,
             // or find it empty, where the workbook itself is damaged.
-            if (*index < 0 || *index >= m_sharedStrings.size())
+            if (!index || *index < 0 || *index >= m_sharedStrings.size())
                 throw XLSXReadError::unsupported(
                     QStringLiteral("a cell names a shared text the workbook does not have"));
             return Cell::text(m_sharedStrings[*index]);
@@ -289,7 +307,7 @@ private:
     void store(Cell cell)
     {
         if (m_column >= maxColumns)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 16,384 columns"));
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 1,024 columns"));
         if (m_row >= maxRows)
             throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 1,048,576 rows"));
         const int column = int(m_column);
@@ -298,7 +316,7 @@ private:
         const qint64 rowCount = std::max<qint64>(rows.size(), row + 1);
         const qint64 grid = rowCount * (widest + 1);
         if (grid > maxCells)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet has more than 20 million cells"));
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet has more than 2,000,000 cells"));
         // Checked as the grid grows, so that a few far-apart values never get
         // to lay out the memory of a full sheet.
         if (grid > sparseGridFloor && grid > (m_values + 1) * maxCellsPerValue)
@@ -329,11 +347,36 @@ private:
     bool m_inCell = false;
 };
 
-// The caller has made sure the entry is there.
-QByteArray load(const QHash<QString, ZipReader::Entry>& entries, const QString& name)
-{
-    return entries.constFind(name)->load();
-}
+// Loads the parts of one read while they stay within its budget of unpacked
+// bytes, counted from the sizes the archive declares before anything unpacks.
+class PartLoader {
+public:
+    explicit PartLoader(const QHash<QString, ZipReader::Entry>& entries) : m_entries(entries) {}
+
+    // Takes the parts' sizes off the budget. The caller has made sure the
+    // entries are there.
+    void reserve(const QStringList& names)
+    {
+        for (const QString& name : names)
+            m_unpacked += m_entries.constFind(name)->unpackedSize();
+        if (m_unpacked > maxUnpackedBytes)
+            throw XLSXReadError::unsupported(
+                QStringLiteral("its parts unpack to more than %1 MiB").arg(maxUnpackedBytes / (1024 * 1024)));
+    }
+
+    // A part reserved earlier.
+    QByteArray loadReserved(const QString& name) const { return m_entries.constFind(name)->load(); }
+
+    QByteArray load(const QString& name)
+    {
+        reserve({name});
+        return loadReserved(name);
+    }
+
+private:
+    const QHash<QString, ZipReader::Entry>& m_entries;
+    qint64 m_unpacked = 0;
+};
 
 } // namespace
 
@@ -400,13 +443,14 @@ QList<Row> firstSheetRows(const QByteArray& workbook)
     const QString workbookName = QStringLiteral("xl/workbook.xml");
     if (!entries.contains(workbookName))
         throw XLSXReadError::notAWorkbook();
+    PartLoader parts(entries);
     FirstSheetParser firstSheet;
-    parse(load(entries, workbookName), firstSheet);
+    parse(parts.load(workbookName), firstSheet);
 
     RelationshipParser relationships;
     const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (entries.contains(relationshipsName))
-        parse(load(entries, relationshipsName), relationships);
+        parse(parts.load(relationshipsName), relationships);
 
     QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
     if (firstSheet.id && relationships.map.contains(*firstSheet.id)) {
@@ -416,10 +460,13 @@ QList<Row> firstSheetRows(const QByteArray& workbook)
     if (!entries.contains(sheetName))
         throw XLSXReadError::noSheet();
 
+    // Both counted before either unpacks: a sheet past the budget refuses
+    // the workbook before its shared texts cost anything.
     const QString sharedStringsName = QStringLiteral("xl/sharedStrings.xml");
-    const QStringList strings =
-        entries.contains(sharedStringsName) ? sharedStrings(load(entries, sharedStringsName)) : QStringList();
-    return sheetRows(load(entries, sheetName), strings);
+    const bool hasSharedStrings = entries.contains(sharedStringsName);
+    parts.reserve(hasSharedStrings ? QStringList{sheetName, sharedStringsName} : QStringList{sheetName});
+    const QStringList strings = hasSharedStrings ? sharedStrings(parts.loadReserved(sharedStringsName)) : QStringList();
+    return sheetRows(parts.loadReserved(sheetName), strings);
 }
 
 } // namespace XLSXReader

@@ -38,15 +38,24 @@ private:
 // Absent where the sheet has no value.
 using Row = QList<std::optional<Cell>>;
 
-// A sheet beyond these is refused rather than laid out in memory.
-constexpr int maxColumns = 16384;
+// A sheet beyond these is refused rather than laid out in memory: every cell
+// of the grid, filled or not, takes memory and time. A ticket sheet has a few
+// dozen columns; a project of 50,000 tickets fills under a million cells.
+constexpr int maxColumns = 1024;
 constexpr int maxRows = 1048576;
-constexpr qint64 maxCells = 20'000'000;
+constexpr qint64 maxCells = 2'000'000;
 // A grid beyond the floor must hold a value in at least one of so many cells:
-// otherwise a few bytes naming far-apart cells would cost the memory of a
-// full sheet.
-constexpr qint64 sparseGridFloor = 2'000'000;
+// a few values far apart are a stray entry or a trap, not a table.
+constexpr qint64 sparseGridFloor = 1'000'000;
 constexpr qint64 maxCellsPerValue = 10;
+
+// What one read may unpack, its workbook part, relationships, shared strings
+// and sheet together, counted before anything unpacks. Packed size says
+// little of the work: filler beside a little of anything else passes any
+// ratio. Our own sheet of 50,000 tickets is about 36 MB.
+constexpr qint64 maxUnpackedBytes = 96LL * 1024 * 1024;
+// Each shared text costs memory even when empty and never used.
+constexpr qint64 maxSharedStrings = 1'000'000;
 
 struct CellPosition {
     int column; // zero-based
@@ -56,15 +65,17 @@ struct CellPosition {
 
 // The first sheet as a dense grid from A1: as many rows as the last used row,
 // each as wide as the rightmost used column of the whole sheet. Throws
-// XLSXReadError.
+// XLSXReadError, unsupported when the parts it needs would unpack to more
+// than maxUnpackedBytes.
 QList<Row> firstSheetRows(const QByteArray& workbook);
 
 // One worksheet part read with the workbook's shared strings. Throws
-// XLSXReadError::unsupported for a damaged part or a sheet beyond the limits.
+// XLSXReadError::unsupported for a damaged part, a sheet beyond the limits or
+// a shared-text index that names none of them.
 QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings);
 
 // The texts of a shared strings part, in order. Throws
-// XLSXReadError::unsupported for a damaged part.
+// XLSXReadError::unsupported for a damaged part or more than maxSharedStrings.
 QStringList sharedStrings(const QByteArray& xml);
 
 // A reference such as B7, $AA$10 or b7 as a zero-based position; none when it

@@ -36,6 +36,10 @@ public:
     // unpack to the declared size.
     QByteArray load() const;
 
+    // The most a load can give, as the central directory declares it: a
+    // stream that would unpack to more is cut there.
+    qint64 unpackedSize() const { return m_method == 0 ? m_compressedSize : m_uncompressedSize; }
+
 private:
     QByteArray m_archive;
     qint64 m_localHeaderOffset;

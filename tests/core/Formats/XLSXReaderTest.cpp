@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 #include <zlib.h>
 
 #include "XLSXPrinters.h"
@@ -82,6 +83,110 @@ QByteArray relationshipsPart(const QByteArray& relationships)
     return "<?xml version=\"1.0\"?><Relationships "
            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
            + relationships + "</Relationships>";
+}
+
+// A part packed as it is fed, so that one that unpacks to hundreds of
+// megabytes is never held whole: a crafted file costs its reader, not its
+// maker.
+class PackedPart {
+public:
+    // Z_RLE packs long runs of one byte as tightly as anything, and fast.
+    PackedPart(QString name, int strategy) : m_name(std::move(name))
+    {
+        deflateInit2(&m_stream, 1, Z_DEFLATED, -MAX_WBITS, 9, strategy);
+    }
+    PackedPart(const PackedPart&) = delete;
+    PackedPart& operator=(const PackedPart&) = delete;
+    ~PackedPart() { deflateEnd(&m_stream); }
+
+    void append(const QByteArray& piece, qint64 times = 1)
+    {
+        for (qint64 i = 0; i < times; ++i) {
+            m_unpacked += piece.size();
+            pack(piece, Z_NO_FLUSH);
+        }
+    }
+    void finish() { pack({}, Z_FINISH); }
+
+    const QString& name() const { return m_name; }
+    const QByteArray& packed() const { return m_packed; }
+    qint64 unpacked() const { return m_unpacked; }
+
+private:
+    void pack(const QByteArray& piece, int flush)
+    {
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+        m_stream.avail_in = uInt(piece.size());
+        char out[1 << 16];
+        do {
+            m_stream.next_out = reinterpret_cast<Bytef*>(out);
+            m_stream.avail_out = sizeof out;
+            deflate(&m_stream, flush);
+            m_packed.append(out, qsizetype(sizeof out - m_stream.avail_out));
+        } while (m_stream.avail_out == 0);
+    }
+
+    QString m_name;
+    z_stream m_stream{};
+    QByteArray m_packed;
+    qint64 m_unpacked = 0;
+};
+
+// The parts as one DEFLATE archive, each declaring its true unpacked size.
+// No checksums: the reader reads none.
+QByteArray deflatedArchive(const std::vector<const PackedPart*>& parts)
+{
+    QByteArray archive, directory;
+    const auto put = [](QByteArray& out, quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xFF));
+    };
+    for (const PackedPart* part : parts) {
+        const QByteArray name = part->name().toUtf8();
+        const quint32 offset = quint32(archive.size());
+        for (QByteArray* out : {&archive, &directory}) {
+            const bool central = out == &directory;
+            put(*out, central ? 0x02014B50 : 0x04034B50, 4);
+            if (central)
+                put(*out, 20, 2); // made by
+            put(*out, 20, 2);     // needed
+            put(*out, 0, 2);      // flags
+            put(*out, 8, 2);      // DEFLATE
+            put(*out, 0, 4);      // time and date
+            put(*out, 0, 4);      // checksum
+            put(*out, quint32(part->packed().size()), 4);
+            put(*out, quint32(part->unpacked()), 4);
+            put(*out, quint32(name.size()), 2);
+            put(*out, 0, 2); // extra field
+            if (central) {
+                put(*out, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+                put(*out, offset, 4);
+            }
+            out->append(name);
+        }
+        archive.append(part->packed());
+    }
+    const quint32 directoryOffset = quint32(archive.size());
+    archive.append(directory);
+    put(archive, 0x06054B50, 4);
+    put(archive, 0, 4);
+    put(archive, quint32(parts.size()), 2);
+    put(archive, quint32(parts.size()), 2);
+    put(archive, quint32(directory.size()), 4);
+    put(archive, directoryOffset, 4);
+    put(archive, 0, 2);
+    return archive;
+}
+
+// A workbook whose first sheet is xl/worksheets/sheet1.xml, made of the given
+// parts besides its workbook part.
+QByteArray craftedWorkbook(std::vector<const PackedPart*> parts)
+{
+    PackedPart workbook("xl/workbook.xml", Z_DEFAULT_STRATEGY);
+    workbook.append(XLSXWriter::workbook({Spreadsheet{"Tickets", {}, {}, {}, {}, 0, false, false}}).toUtf8());
+    workbook.finish();
+    parts.insert(parts.begin(), &workbook);
+    return deflatedArchive(parts);
 }
 
 XLSXReadError readError(const std::function<void()>& read)
@@ -211,7 +316,7 @@ TEST(XLSXReader, CellValuesByType)
     const std::pair<const char*, std::optional<Cell>> cases[] = {
         {"<c r=\"A1\" t=\"s\"><v> 1 </v></c>", Cell::text("one")},
         {"<c r=\"A1\" t=\"s\"><v></v></c>", std::nullopt},
-        {"<c r=\"A1\" t=\"s\"><v>1.0</v></c>", std::nullopt},
+        {"<c r=\"A1\" t=\"s\"/>", std::nullopt},
         {"<c r=\"A1\" t=\"b\"><v>0</v></c>", Cell::text("FALSE")},
         {"<c r=\"A1\" t=\"b\"><v>1</v></c>", Cell::text("TRUE")},
         {"<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>", std::nullopt},
@@ -304,50 +409,57 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
          "a part declares a document type"},
         {"doctype in shared strings", [] { XLSXReader::sharedStrings("<!DOCTYPE sst><sst/>"); },
          "a part declares a document type"},
-        {"too wide", [] { readSheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
-         "the first sheet is wider than 16,384 columns"},
+        {"too wide", [] { readSheet("<row r=\"1\"><c r=\"AMK1\"><v>1</v></c></row>"); },
+         "the first sheet is wider than 1,024 columns"},
         {"too long", [] { readSheet("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
          "the first sheet is longer than 1,048,576 rows"},
         {"too many cells",
-         [] { readSheet("<row><c r=\"T1\"><v>1</v></c></row><row><c r=\"A1048576\"><v>1</v></c></row>"); },
-         "the first sheet has more than 20 million cells"},
-        {"shared text past the end",
-         [] {
-             readSheet("<row><c r=\"A1\" t=\"s\"><v>2</v></c></row>", {"zero", "one"});
-         },
-         "a cell names a shared text the workbook does not have"},
-        {"negative shared text", [] { readSheet("<row><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", {"zero"}); },
-         "a cell names a shared text the workbook does not have"},
+         [] { readSheet("<row><c r=\"B1\"><v>1</v></c></row><row><c r=\"A1000001\"><v>1</v></c></row>"); },
+         "the first sheet has more than 2,000,000 cells"},
         {"two values far apart",
-         [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"XFD1220\"><v>1</v></c></row>"); },
-         "the first sheet reaches column XFD and row 1220 but is mostly empty"},
+         [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"AMJ1000\"><v>1</v></c></row>"); },
+         "the first sheet reaches column AMJ and row 1000 but is mostly empty"},
         {"a far column on every row",
          [] {
              QByteArray rows;
-             for (int r = 1; r <= 200; ++r)
-                 rows += "<row><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+             for (int r = 1; r <= 2000; ++r)
+                 rows += "<row><c r=\"AMJ" + QByteArray::number(r) + "\"><v>1</v></c></row>";
              readSheet(rows);
          },
-         "the first sheet reaches column XFD and row 123 but is mostly empty"},
+         "the first sheet reaches column AMJ and row 977 but is mostly empty"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readError(c.read), XLSXReadError::unsupported(c.detail)) << c.what;
 
+    // A shared-text index that is no whole number names no text either: the
+    // cell is not quietly left out.
+    for (const char* index : {"2", "-1", "0.5", "1.0", "1e0", "99999999999999999999", "one", "0x1"}) {
+        const QByteArray row = QByteArray("<row><c r=\"A1\" t=\"s\"><v>") + index + "</v></c></row>";
+        EXPECT_EQ(readError([&] {
+                      readSheet(row, {"zero", "one"});
+                  }),
+                  XLSXReadError::unsupported("a cell names a shared text the workbook does not have"))
+            << index;
+    }
+
     // Right at the limits the sheet is read.
-    EXPECT_EQ(readSheet("<row><c r=\"A1048576\"><v>1</v></c></row>").size(), 1048576);
-    EXPECT_EQ(readSheet("<row><c r=\"XFD1\"><v>1</v></c></row>")[0].size(), 16384);
+    QByteArray everyTenthRow;
+    for (int r = 10; r < 1048576; r += 10)
+        everyTenthRow += "<c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c>";
+    EXPECT_EQ(readSheet(everyTenthRow + "<c r=\"A1048576\"><v>1</v></c>").size(), 1048576);
+    EXPECT_EQ(readSheet("<row><c r=\"AMJ1\"><v>1</v></c></row>")[0].size(), 1024);
     // A grid past the floor with a value in more than one cell of ten is a
     // sheet, not a trap.
     QByteArray spread;
-    for (int r = 1; r <= 21'000; ++r) {
+    for (int r = 1; r <= 19'000; ++r) {
         spread += "<row>";
         for (const char* column : {"A", "J", "S", "AB", "AK", "AT", "BC", "BL", "BU", "CD", "CV"})
             spread += QByteArray("<c r=\"") + column + QByteArray::number(r) + "\"><v>1</v></c>";
         spread += "</row>";
     }
     const QList<Row> rows = readSheet(spread);
-    EXPECT_EQ(rows.size(), 21'000);
-    EXPECT_EQ(rows[20'999][99], Cell::number(1));
+    EXPECT_EQ(rows.size(), 19'000);
+    EXPECT_EQ(rows[18'999][99], Cell::number(1));
 }
 
 TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
@@ -434,4 +546,85 @@ TEST(XLSXReader, ReadsBackWhatTheWriterWrote)
     EXPECT_EQ(rows[1], Row({Cell::text("a & \"b\""), Cell::number(46023), Cell::number(-2.5)}));
     EXPECT_EQ(rows[2], Row(3));
     EXPECT_EQ(rows[3], Row({std::nullopt, Cell::number(46023.5), std::nullopt}));
+}
+
+// Files made to cost their reader seconds and gigabytes while passing every
+// rule of ratio: each is refused before it costs that.
+TEST(XLSXReader, CraftedWorkbooksAreRefusedByTheWorkTheyWouldTake)
+{
+    // 255 MiB of spaces broken by a short comment every 150,000 bytes, so
+    // that the packing stays below a thousand to one.
+    PackedPart spaces("xl/worksheets/sheet1.xml", Z_RLE);
+    spaces.append(sheetStart);
+    spaces.append(QByteArray(150'000, ' ') + "<!-- x -->", 1782);
+    spaces.append(sheetEnd);
+    spaces.finish();
+    ASSERT_GT(spaces.unpacked(), 255LL * 1024 * 1024 - 150'000);
+
+    // 53 million empty shared texts beside a sheet of one cell.
+    PackedPart manyTexts("xl/sharedStrings.xml", Z_DEFAULT_STRATEGY);
+    manyTexts.append(
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+    manyTexts.append(QByteArray("<si/>").repeated(1'000'000), 53);
+    manyTexts.append("</sst>");
+    manyTexts.finish();
+    PackedPart oneCell("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    oneCell.append(sheetXml("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"));
+    oneCell.finish();
+
+    // 122 full rows of 16,384 numbers and one cell far below them: a grid of
+    // 20 million cells, a tenth of them filled.
+    PackedPart wide("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    wide.append(sheetStart);
+    for (int row = 1; row <= 122; ++row) {
+        QByteArray cells = "<row r=\"" + QByteArray::number(row) + "\">";
+        for (int column = 0; column < 16'384; ++column)
+            cells += "<c r=\"" + XLSXWriter::columnLetters(column).toLatin1() + QByteArray::number(row) + "\"><v>"
+                     + QByteArray::number(column % 1000) + "</v></c>";
+        wide.append(cells + "</row>");
+    }
+    wide.append("<row r=\"1220\"><c r=\"XFD1220\"><v>1</v></c></row>");
+    wide.append(sheetEnd);
+    wide.finish();
+
+    const struct {
+        const char* what;
+        QByteArray workbook;
+        const char* detail;
+    } cases[] = {
+        {"a sheet of filler", craftedWorkbook({&spaces}), "its parts unpack to more than 96 MiB"},
+        {"millions of empty shared texts", craftedWorkbook({&manyTexts, &oneCell}),
+         "its parts unpack to more than 96 MiB"},
+        {"a far cell below full rows", craftedWorkbook({&wide}), "the first sheet is wider than 1,024 columns"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(c.workbook); }), XLSXReadError::unsupported(c.detail))
+            << c.what;
+}
+
+TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
+{
+    // Each part alone is within it; together they are not. The sizes are
+    // what the archive declares, so nothing unpacks before the refusal.
+    const qint64 half = XLSXReader::maxUnpackedBytes / 2 + 1;
+    PackedPart sheet("xl/worksheets/sheet1.xml", Z_RLE);
+    sheet.append(sheetStart);
+    sheet.append(QByteArray(1 << 20, ' '), half >> 20);
+    sheet.append(sheetEnd);
+    sheet.finish();
+    PackedPart texts("xl/sharedStrings.xml", Z_RLE);
+    texts.append("<sst>");
+    texts.append(QByteArray(1 << 20, ' '), half >> 20);
+    texts.append("</sst>");
+    texts.finish();
+    EXPECT_EQ(readError([&] {
+                  XLSXReader::firstSheetRows(craftedWorkbook({&sheet, &texts}));
+              }),
+              XLSXReadError::unsupported("its parts unpack to more than 96 MiB"));
+
+    // The shared texts have a count of their own: each costs memory, empty or not.
+    const QByteArray sst = "<sst>" + QByteArray("<si/>").repeated(XLSXReader::maxSharedStrings) + "</sst>";
+    EXPECT_EQ(XLSXReader::sharedStrings(sst).size(), XLSXReader::maxSharedStrings);
+    EXPECT_EQ(readError([&] { XLSXReader::sharedStrings(sst.chopped(6) + "<si/></sst>"); }),
+              XLSXReadError::unsupported("the workbook has more than 1,000,000 shared texts"));
 }
