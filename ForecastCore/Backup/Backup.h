@@ -282,7 +282,9 @@ QByteArray encode(const File& file);
 File decode(const QByteArray& bytes);
 
 // What a restore accepts: a document that decodes, names the backup format
-// exactly and has a version no newer than ours. Throws BackupError.
+// exactly, has a version no newer than ours and holds each record once (no
+// identifier of one kind twice, no ticket number twice in a project).
+// Throws BackupError.
 File readBackup(const QByteArray& bytes);
 
 // ---- Backup and restore of the store

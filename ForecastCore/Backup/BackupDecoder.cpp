@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -430,6 +431,44 @@ File ObjectReader::read(const QJsonObject& object)
             o.optionalRecords<ProjectLinks>("links")};
 }
 
+// Whether two records of one kind share an identifier. Every record is read
+// by its identifier, so the later would stand in for the earlier wherever
+// one is named.
+template <class Record>
+bool repeatsAnIdentifier(const QList<Record>& records, QSet<QUuid>& seen)
+{
+    for (const Record& record : records) {
+        if (seen.contains(record.id))
+            return true;
+        seen.insert(record.id);
+    }
+    return false;
+}
+
+// Our own writer never writes a record twice: a file that does was put
+// together by hand, and restoring it would make two tickets of one (two
+// tickets with the same reference) or point a reference at either copy.
+bool repeatsARecord(const File& file)
+{
+    QSet<QUuid> people, projects, columns, epics, iterations, milestones, tickets;
+    if (repeatsAnIdentifier(file.people, people) || repeatsAnIdentifier(file.projects, projects))
+        return true;
+    for (const ProjectRecord& project : file.projects) {
+        if (repeatsAnIdentifier(project.columns, columns) || repeatsAnIdentifier(project.epics, epics)
+            || repeatsAnIdentifier(project.iterations.value_or(QList<IterationRecord>()), iterations)
+            || repeatsAnIdentifier(project.milestones.value_or(QList<MilestoneRecord>()), milestones)
+            || repeatsAnIdentifier(project.tickets, tickets))
+            return true;
+        QSet<qint64> numbers;
+        for (const TicketRecord& ticket : project.tickets) {
+            if (numbers.contains(ticket.number))
+                return true;
+            numbers.insert(ticket.number);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 File decode(const QByteArray& bytes)
@@ -463,6 +502,8 @@ File readBackup(const QByteArray& bytes)
         for (const TicketRecord& ticket : project.tickets)
             if (ticket.number == std::numeric_limits<qint64>::max())
                 throw BackupError::notABackup();
+    if (repeatsARecord(file))
+        throw BackupError::notABackup();
     return file;
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -775,33 +776,95 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
 }
 
-TEST_F(BackupRestoreTest, RepeatedIdentifiersCreateEveryObjectAndTheLaterOneIsReferenced)
+TEST_F(BackupRestoreTest, AFileThatRepeatsARecordIsNoBackupAndChangesNothing)
+{
+    buildWebShop(source->mainContext());
+    const File whole = decode(makeBackup(source->mainContext(), day0));
+    ASSERT_GE(whole.projects[0].tickets.size(), 2);
+    ASSERT_FALSE(whole.projects[0].iterations->isEmpty());
+    ASSERT_FALSE(whole.projects[0].milestones->isEmpty());
+
+    const struct {
+        const char* what;
+        std::function<void(File&)> change;
+    } cases[] = {
+        {"a person twice", [](File& f) { f.people.append(f.people[0]); }},
+        {"a project twice", [](File& f) { f.projects.append(f.projects[0]); }},
+        {"a column twice", [](File& f) { f.projects[0].columns.append(f.projects[0].columns[0]); }},
+        {"an epic twice", [](File& f) { f.projects[0].epics.append(f.projects[0].epics[0]); }},
+        {"an iteration twice", [](File& f) { f.projects[0].iterations->append(f.projects[0].iterations->at(0)); }},
+        {"a milestone twice", [](File& f) { f.projects[0].milestones->append(f.projects[0].milestones->at(0)); }},
+        {"a ticket twice", [](File& f) { f.projects[0].tickets.append(f.projects[0].tickets[0]); }},
+        {"two tickets of one number",
+         [](File& f) { f.projects[0].tickets[1].number = f.projects[0].tickets[0].number; }},
+        {"one ticket in two projects",
+         [](File& f) {
+             ProjectRecord copy = f.projects[0];
+             copy.id = QUuid::createUuid();
+             copy.columns.clear();
+             copy.epics.clear();
+             copy.iterations.reset();
+             copy.milestones.reset();
+             copy.tickets = {f.projects[0].tickets[0]};
+             f.projects.append(copy);
+         }},
+    };
+    ModelContext& context = target->mainContext();
+    restoreBackup(context, encoded(whole));
+    const qint64 ticketsBefore = context.count<Ticket>();
+    const qint64 projectsBefore = context.count<Project>();
+    ChangeCounter changes(context);
+    for (const auto& c : cases) {
+        File file = whole;
+        c.change(file);
+        try {
+            restoreBackup(context, encoded(file));
+            ADD_FAILURE() << c.what << ": restored";
+        } catch (const BackupError& error) {
+            EXPECT_EQ(error, BackupError::notABackup()) << c.what;
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changes.causes.empty());
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(context.count<Ticket>(), ticketsBefore);
+    EXPECT_EQ(context.count<Project>(), projectsBefore);
+
+    // One number in two projects is two tickets, WEB-1 and APP-1: no repeat.
+    File twoProjects = whole;
+    ProjectRecord other;
+    other.id = QUuid::createUuid();
+    other.name = "App";
+    other.key = "APP";
+    TicketRecord first;
+    first.id = QUuid::createUuid();
+    first.number = whole.projects[0].tickets[0].number;
+    other.tickets = {first};
+    twoProjects.projects.append(other);
+    EXPECT_EQ(restoreBackup(context, encoded(twoProjects)).tickets, ticketsBefore + 1);
+}
+
+TEST_F(BackupRestoreTest, TwoLinkListsForOneProjectAreBothRestored)
 {
     File file = emptyFile();
     ProjectRecord project;
     project.id = QUuid::createUuid();
     project.name = "Twins";
     project.key = "TW";
-    const QUuid columnID = QUuid::createUuid();
-    project.columns = {{columnID, "First", 0, "backlog", std::nullopt}, {columnID, "Second", 1, "done", std::nullopt}};
     TicketRecord a;
     a.id = QUuid::createUuid();
     a.number = 1;
-    a.columnID = columnID;
     TicketRecord b = a;
     b.id = QUuid::createUuid();
     b.number = 2;
     project.tickets = {a, b};
     file.projects = {project};
-    // Two entries for one project: the writer never makes them, and neither
-    // list is lost.
+    // The writer never makes two entries for one project, and neither list
+    // is lost.
     file.links = QList<ProjectLinks>{{project.id, {{"blocked_by", day0, a.id, b.id}}},
                                      {project.id, {{"related_to", day0, b.id, a.id}}}};
 
     ModelContext& context = target->mainContext();
     restoreBackup(context, encoded(file));
-    const Project* restored = projectNamed(context, "Twins");
-    ASSERT_EQ(restored->columns().size(), 2);
-    EXPECT_EQ(ticketNumbered(*restored, 1)->column()->name(), "Second");
     EXPECT_EQ(context.count<TicketLink>(), 2);
 }
