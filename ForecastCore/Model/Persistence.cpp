@@ -75,8 +75,13 @@ void preparePrivateFolder(const QString& folder)
     if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
         throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
     const mode_t permissions = status.st_mode & 07777;
-    if ((permissions & 077) != 0 && ::chmod(QFile::encodeName(folder).constData(), permissions & ~mode_t(077)) != 0)
+    if ((permissions & 077) != 0 && ::chmod(QFile::encodeName(folder).constData(), permissions & ~mode_t(077)) != 0) {
+        // Only its owner may close a folder up: one of another user's is as
+        // closed to this user as a read-only one, and said to be the same way.
+        if (errno == EPERM)
+            throw StoreError(StoreError::Kind::cannotOpen, readOnlyDetail(folder));
         throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+    }
 }
 
 std::optional<QString> unwritablePath(const QString& storePath, const std::function<bool(const QString&)>& canWrite)

@@ -36,7 +36,9 @@ QString defaultStorePath();
 
 // Makes the store's folder private to the user, creating it and any missing
 // folder above it with mode 0700, and taking the group's and others' bits
-// off an existing one. Never adds a permission. Throws StoreError.
+// off an existing one. Never adds a permission. Throws StoreError:
+// cannotOpen with readOnlyDetail for a folder of another user's that it
+// cannot close up.
 void preparePrivateFolder(const QString& folder);
 
 // The first of the store's folder, the store and its journal files (those

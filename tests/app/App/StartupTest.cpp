@@ -186,8 +186,11 @@ TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
         mode_t folderMode;
         mode_t storeMode;
         bool folderNamed;
+        bool folderOfAnotherUser = false; // root's, while the program runs as nobody
     };
-    for (const Case c : {Case{0500, 0400, true}, Case{0700, 0400, false}}) {
+    for (const Case c : {Case{0500, 0400, true}, Case{0700, 0400, false}, Case{0755, 0600, true, true}}) {
+        if (c.folderOfAnotherUser && !root)
+            continue; // only root can hand a folder to another user
         // Under /tmp, where another user may enter.
         QTemporaryDir base(QStringLiteral("/tmp/vendrimo-readonly-XXXXXX"));
         ASSERT_TRUE(base.isValid());
@@ -206,6 +209,9 @@ TEST(Startup, AStoreTheUserCannotWriteIsRefusedWithTheReasonAndKeepsItsModes)
                                 QDirIterator::Subdirectories);
         while (everything.hasNext())
             ASSERT_EQ(::chown(QFile::encodeName(everything.next()).constData(), user, group), 0);
+        if (c.folderOfAnotherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(store).constData(), c.storeMode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
         const QByteArray storeBefore = fileBytes(store);
