@@ -78,7 +78,8 @@ public:
 
     // Waits until no program this process started is still running, then lets
     // the event loop deliver what their ends set off: after it, a mail
-    // program that was going to be asked has been, and its answer is in.
+    // program that was going to be asked has been, its answer is in, and
+    // what watched it is gone.
     static bool waitForPrograms(int timeout = 10000)
     {
         const auto running = [] {
@@ -96,6 +97,8 @@ public:
         // loop, the answer that sets off through another.
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
+        // Outside a running event loop nothing else deletes what was let go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return true;
     }
 

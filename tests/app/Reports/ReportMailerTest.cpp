@@ -166,22 +166,27 @@ TEST(ReportMailer, NoMailProgramOrAFailureStatusKeepsTheFileAndSaysSo)
 
 TEST(ReportMailer, AMailProgramStillRunningHasTakenTheMessageAndNothingWaitsForIt)
 {
-    FakeMailProgram fake;
-    qputenv("FAKE_MAIL_HANG", "1");
     QObject receiver;
-    bool answered = false;
-    std::optional<QString> failure = QStringLiteral("unset");
-    ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
-                          &receiver, [&](std::optional<QString> result, ReportMailer::Stage) {
-                              answered = true;
-                              failure = std::move(result);
-                          });
-    // The call came back before the program could answer; the event loop
-    // turns while it runs, and its still running counts as handed over.
-    EXPECT_FALSE(answered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
-    EXPECT_EQ(failure, std::nullopt);
-    EXPECT_TRUE(fake.arguments());
+    {
+        FakeMailProgram fake;
+        qputenv("FAKE_MAIL_HANG", "1");
+        bool answered = false;
+        std::optional<QString> failure = QStringLiteral("unset");
+        ReportMailer::compose(QString(), QStringLiteral("S"), QStringLiteral("B"), "pdf", QStringLiteral("Report"),
+                              &receiver, [&](std::optional<QString> result, ReportMailer::Stage) {
+                                  answered = true;
+                                  failure = std::move(result);
+                              });
+        // The call came back before the program could answer; the event loop
+        // turns while it runs, and its still running counts as handed over.
+        EXPECT_FALSE(answered);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+        EXPECT_EQ(failure, std::nullopt);
+        EXPECT_TRUE(fake.arguments());
+    }
+    // The fake's going ends the program, as the user closing the message
+    // would: the watch on it goes with it and nothing outlives the test.
+    EXPECT_TRUE(FakeMailProgram::waitForPrograms());
 }
 
 TEST(ReportMailer, NothingThatOpensMailSaysSoAtOnceWithoutStartingTheLauncher)

@@ -469,6 +469,8 @@ TEST(ReportsSheet, ClosingDuringABuildOpensNoPanelButAMailStillOpens)
     fake.finish(1, pagesPDF({"late"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return mail.arguments().value_or(QStringList()).size() == 8; }, 10000));
     EXPECT_EQ(mail.arguments()->value(7), "robin@client.test");
+    // The mail program's end, and the watch on it, within the test.
+    EXPECT_TRUE(FakeMailProgram::waitForPrograms());
 }
 
 TEST(ReportsSheet, RecipientAndBrandingBoxesFollowTheirSheets)
