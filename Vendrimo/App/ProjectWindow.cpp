@@ -126,6 +126,13 @@ QString modeControlStyle(bool compact)
            + focusRingRule(QStringLiteral("#modeControl QToolButton"));
 }
 
+// "More" names the mode shown when that mode is one of its entries, so the
+// row always says which view is on.
+QString moreModesText(ProjectViewMode mode, bool folded)
+{
+    return folded ? title(mode) + QStringLiteral(" \u25BE") : QStringLiteral("More");
+}
+
 // The project's name keeps this much (its whole width, when less) once the
 // toolbar's entries have folded away; below it the mode control folds its
 // last segments into "More".
@@ -331,8 +338,12 @@ void ProjectWindow::fitToolbarRow()
         int total = 2 + 2 + (shown + (more ? 1 : 0) - 1);
         for (int i = 0; i < shown; ++i)
             total += m_modeButtons->button(i)->sizeHint().width() + 2 * (padding - paddingNow);
-        if (more)
-            total += m_moreModes->sizeHint().width() + 2 * (padding - paddingNow);
+        if (more) {
+            const QFontMetrics metrics = m_moreModes->fontMetrics();
+            total += m_moreModes->sizeHint().width() - metrics.horizontalAdvance(m_moreModes->text())
+                     + metrics.horizontalAdvance(moreModesText(m_mode, static_cast<int>(m_mode) >= shown))
+                     + 2 * (padding - paddingNow);
+        }
         return total;
     };
     // The segments give up their padding before a label of theirs is cut, and
@@ -388,7 +399,9 @@ void ProjectWindow::showModeSegments(int shown)
 void ProjectWindow::showModeInMore()
 {
     const QSignalBlocker quiet(m_moreModes);
-    m_moreModes->setChecked(m_modeButtons->button(static_cast<int>(m_mode))->isHidden());
+    const bool folded = m_modeButtons->button(static_cast<int>(m_mode))->isHidden();
+    m_moreModes->setChecked(folded);
+    m_moreModes->setText(moreModesText(m_mode, folded));
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -450,7 +463,9 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     m_mode = mode;
     if (QAbstractButton* segment = m_modeButtons->button(static_cast<int>(mode)))
         segment->setChecked(true);
-    showModeInMore();
+    // "More" takes the name of a mode folded into it, and may need the room
+    // of a segment.
+    fitToolbarRow();
     modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
     m_content = makeContent(mode);

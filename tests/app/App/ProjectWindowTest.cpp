@@ -722,6 +722,38 @@ TEST(ProjectWindow, AModeFoldedIntoMoreIsChosenFromItsMenu)
     EXPECT_FALSE(more->isChecked());
 }
 
+TEST(ProjectWindow, MoreNamesTheModeShownWhenThatModeIsFoldedIntoIt)
+{
+    BoardFixture f;
+    f.project->setName(QStringLiteral("Demo \u2013 Payments platform"));
+    f.context.save();
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    QToolButton* more = window.moreModesButton();
+    // Beside the sidebar in a window 1024 wide, and at the main window's minimum.
+    for (int width : {840, 716}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        QApplication::processEvents();
+        for (auto [key, mode] : {std::pair{Qt::Key_8, ProjectViewMode::flow}, {Qt::Key_9, ProjectViewMode::archived}}) {
+            QTest::keyClick(&window, key, Qt::ControlModifier);
+            QApplication::processEvents();
+            ASSERT_EQ(window.viewMode(), mode);
+            if (window.modeButton(mode)->isVisible())
+                continue;
+            EXPECT_TRUE(more->isVisible());
+            EXPECT_TRUE(more->isChecked());
+            EXPECT_TRUE(more->text().startsWith(title(mode))) << more->text().toStdString();
+            EXPECT_GE(more->width(), more->fontMetrics().horizontalAdvance(more->text()) + 4) << "the name is whole";
+            EXPECT_LE(window.modeControl()->geometry().right(), window.width());
+        }
+        QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_FALSE(more->isVisible() && more->text() != QStringLiteral("More")) << more->text().toStdString();
+    }
+    EXPECT_TRUE(more->isVisible()) << "the narrowest window folds the last modes";
+}
+
 TEST(ProjectWindow, TheToolbarFoldsItsEntriesBeforeTheProjectsNameIsCut)
 {
     BoardFixture f;
