@@ -21,6 +21,7 @@
 #include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationStateColour.h"
 #include "Planning/TicketLine.h"
+#include "Planning/TicketLineList.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -202,9 +203,20 @@ QLayout* IterationPanel::buildTickets()
     tickets->addWidget(ticketsTitle);
     m_noTickets = secondaryLabel(QStringLiteral("No tickets."));
     tickets->addWidget(m_noTickets);
-    m_iterationList = new QVBoxLayout;
-    m_iterationList->setSpacing(6);
-    tickets->addLayout(m_iterationList);
+    m_iterationList = new TicketLineList(m_context, *m_scroll, [this, icon = QIcon()](QWidget* parent) mutable {
+        auto* line = new TicketLine(parent);
+        line->setObjectName(QStringLiteral("iterationTicket"));
+        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
+        // Drawn once for all the lines of the list.
+        if (icon.isNull())
+            icon = lineIcon(QStringLiteral("minus.circle"));
+        QToolButton* takeOut = lineButton(icon, QStringLiteral("Take out of this iteration"));
+        connect(takeOut, &QToolButton::clicked, this,
+                [this, line] { actOnLine(m_iterationList, line, [this, line] { this->takeOut(line->ticketID()); }); });
+        line->setTrailing(takeOut);
+        return line;
+    });
+    tickets->addWidget(m_iterationList);
     return tickets;
 }
 
@@ -231,9 +243,19 @@ QWidget* IterationPanel::buildBacklog()
     backlog->addLayout(backlogHeader);
     m_backlogEmpty = secondaryLabel(QString());
     backlog->addWidget(m_backlogEmpty);
-    m_backlogList = new QVBoxLayout;
-    m_backlogList->setSpacing(6);
-    backlog->addLayout(m_backlogList);
+    m_backlogList = new TicketLineList(m_context, *m_scroll, [this, icon = QIcon()](QWidget* parent) mutable {
+        auto* line = new TicketLine(parent);
+        line->setObjectName(QStringLiteral("backlogTicket"));
+        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
+        if (icon.isNull())
+            icon = lineIcon(QStringLiteral("plus.circle"));
+        QToolButton* addButton = lineButton(icon, QString());
+        connect(addButton, &QToolButton::clicked, this,
+                [this, line] { actOnLine(m_backlogList, line, [this, line] { add(line->ticketID()); }); });
+        line->setTrailing(addButton);
+        return line;
+    });
+    backlog->addWidget(m_backlogList);
     m_backlogNote =
         secondaryLabel(QStringLiteral("Showing the first 200. Use the search to narrow the list."), TextStyle::caption);
     backlog->addWidget(m_backlogNote);
@@ -359,29 +381,12 @@ void IterationPanel::refreshTickets(const Iteration& iteration)
     const std::vector<Ticket*> tickets = activeTickets(iteration);
     const bool closed = iteration.state() == IterationState::closed;
     m_noTickets->setVisible(tickets.empty());
-    const QIcon takeOutIcon =
-        m_iterationLines.size() < tickets.size() ? lineIcon(QStringLiteral("minus.circle")) : QIcon();
-    while (m_iterationLines.size() < tickets.size()) {
-        auto* line = new TicketLine;
-        line->setObjectName(QStringLiteral("iterationTicket"));
-        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
-        QToolButton* takeOut = lineButton(takeOutIcon, QStringLiteral("Take out of this iteration"));
-        connect(takeOut, &QToolButton::clicked, this,
-                [this, line] { actOnLine(line, [this, line] { this->takeOut(line->ticketID()); }); });
-        line->setTrailing(takeOut);
-        m_iterationList->addWidget(line);
-        m_iterationLines.push_back(line);
-    }
-    for (std::size_t i = 0; i < m_iterationLines.size(); ++i) {
-        TicketLine* line = m_iterationLines[i];
-        if (i < tickets.size()) {
-            // A closed iteration is a record: nothing comes out of it.
-            line->trailing()->setVisible(!closed);
-            line->setTicket(*tickets[i]);
-        }
-        line->setVisible(i < tickets.size());
-    }
-    m_shownIterationLines = qsizetype(tickets.size());
+    std::vector<QUuid> ids;
+    ids.reserve(tickets.size());
+    for (const Ticket* ticket : tickets)
+        ids.push_back(ticket->id());
+    // A closed iteration is a record: nothing comes out of it.
+    m_iterationList->setTickets(std::move(ids), [closed](TicketLine& line) { line.trailing()->setVisible(!closed); });
 }
 
 void IterationPanel::refreshBacklogCandidates(const Project& project)
@@ -410,42 +415,24 @@ void IterationPanel::showBacklog()
 {
     const QString query = backlogQuery(m_search->text());
     const Iteration* iteration = this->iteration();
-    std::vector<Ticket*> shown;
+    std::vector<QUuid> shown;
     qsizetype matches = 0;
     for (const Candidate& candidate : m_candidates) {
         if (!query.isEmpty() && !candidate.loweredTitle.contains(query) && !candidate.loweredCode.contains(query))
             continue;
         ++matches;
-        if (qsizetype(shown.size()) < backlogLimit)
-            if (Ticket* ticket = m_context.object<Ticket>(candidate.id))
-                shown.push_back(ticket);
+        if (qsizetype(shown.size()) < backlogLimit && m_context.object<Ticket>(candidate.id))
+            shown.push_back(candidate.id);
     }
-    const QIcon addIcon = m_backlogLines.size() < shown.size() ? lineIcon(QStringLiteral("plus.circle")) : QIcon();
-    while (m_backlogLines.size() < shown.size()) {
-        auto* line = new TicketLine;
-        line->setObjectName(QStringLiteral("backlogTicket"));
-        connect(line, &TicketLine::openRequested, this, &IterationPanel::openTicket);
-        QToolButton* addButton = lineButton(addIcon, QString());
-        connect(addButton, &QToolButton::clicked, this,
-                [this, line] { actOnLine(line, [this, line] { add(line->ticketID()); }); });
-        line->setTrailing(addButton);
-        m_backlogList->addWidget(line);
-        m_backlogLines.push_back(line);
-    }
+    const bool empty = shown.empty();
     const QString help = QStringLiteral("Add to ") + (iteration ? iteration->name() : QString());
-    for (std::size_t i = 0; i < m_backlogLines.size(); ++i) {
-        TicketLine* line = m_backlogLines[i];
-        if (i < shown.size()) {
-            line->setTicket(*shown[i]);
-            line->trailing()->setToolTip(help.toHtmlEscaped());
-            line->trailing()->setAccessibleName(help);
-        }
-        line->setVisible(i < shown.size());
-    }
-    m_shownBacklogLines = qsizetype(shown.size());
+    m_backlogList->setTickets(std::move(shown), [help](TicketLine& line) {
+        line.trailing()->setToolTip(help.toHtmlEscaped());
+        line.trailing()->setAccessibleName(help);
+    });
     m_backlogEmpty->setText(query.isEmpty() ? QStringLiteral("Every open ticket is already in an iteration.")
                                             : QStringLiteral("No ticket matches."));
-    m_backlogEmpty->setVisible(shown.empty());
+    m_backlogEmpty->setVisible(empty);
     m_backlogNote->setVisible(matches > backlogLimit);
 }
 
@@ -555,30 +542,18 @@ QWidget* IterationPanel::backlogSection() const
     return m_backlog->isVisibleTo(m_body) && m_body->isVisibleTo(this) ? m_backlog : nullptr;
 }
 
-std::vector<TicketLine*> IterationPanel::backlogLines() const
-{
-    return {m_backlogLines.begin(), m_backlogLines.begin() + m_shownBacklogLines};
-}
-
-std::vector<TicketLine*> IterationPanel::iterationLines() const
-{
-    return {m_iterationLines.begin(), m_iterationLines.begin() + m_shownIterationLines};
-}
-
 QMessageBox* IterationPanel::deleteConfirmation() const { return m_confirmation; }
 
 IterationFormSheet* IterationPanel::editSheet() const { return m_editSheet; }
 
 IterationCloseSheet* IterationPanel::closeSheet() const { return m_closeSheet; }
 
-void IterationPanel::actOnLine(TicketLine* line, const std::function<void()>& action)
+void IterationPanel::actOnLine(TicketLineList* list, TicketLine* line, const std::function<void()>& action)
 {
-    const auto place = [line](const std::vector<TicketLine*>& lines) {
-        return std::size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
-    };
-    const bool backlog = place(m_backlogLines) < m_backlogLines.size();
-    m_keptLine =
-        KeptLine{backlog, backlog ? place(m_backlogLines) : place(m_iterationLines), viewportTop(*m_scroll, *line)};
+    if (const std::optional<std::size_t> index = list->indexOf(line))
+        m_keptLine = KeptLine{list, *index, viewportTop(*m_scroll, *line)};
+    else
+        m_keptLine.reset();
     action();
     // Laid out at once, so that a second click finds the next line already there.
     m_keeping = true;
@@ -591,13 +566,14 @@ void IterationPanel::keepActedLine()
 {
     if (!m_keptLine || m_keeping)
         return;
-    const std::vector<TicketLine*>& lines = m_keptLine->backlog ? m_backlogLines : m_iterationLines;
-    const qsizetype shown = m_keptLine->backlog ? m_shownBacklogLines : m_shownIterationLines;
-    if (shown == 0 || !m_body->isVisible())
+    const TicketLineList& list = *m_keptLine->list;
+    if (list.count() == 0 || !m_body->isVisible())
         return;
     m_keeping = true;
-    const TicketLine* line = lines[std::min(m_keptLine->index, std::size_t(shown - 1))];
-    scrollToViewportTop(*m_scroll, *line, m_keptLine->top);
+    // The row's line may not exist yet: the row stands where its line would.
+    const int row = list.rowTop(std::min(m_keptLine->index, list.count() - 1));
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(bar->value() + list.mapTo(m_scroll->viewport(), QPoint(0, row)).y() - m_keptLine->top);
     m_keeping = false;
 }
 

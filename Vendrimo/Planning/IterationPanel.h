@@ -27,9 +27,9 @@ class QLineEdit;
 class QMessageBox;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 class Ticket;
 class TicketLine;
+class TicketLineList;
 struct ModelChange;
 
 // The detail of one iteration in the Iterations tab: its name, state and
@@ -81,15 +81,16 @@ public:
     QLabel* closedOnLabel() const { return m_closedOn; }
     // Null while the iteration is closed; the outlook card otherwise.
     IterationOutlookCard* outlookCard() const;
-    // The lines shown, top to bottom.
-    std::vector<TicketLine*> iterationLines() const;
+    // The iteration's tickets, top to bottom; only the lines near the view
+    // exist.
+    TicketLineList* iterationList() const { return m_iterationList; }
     QLabel* noTicketsLabel() const { return m_noTickets; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // Null while the iteration is closed.
     QWidget* backlogSection() const;
     QLineEdit* searchField() const { return m_search; }
-    // The lines shown, top to bottom: at most backlogLimit.
-    std::vector<TicketLine*> backlogLines() const;
+    // The backlog's tickets shown, top to bottom: at most backlogLimit.
+    TicketLineList* backlogList() const { return m_backlogList; }
     QLabel* backlogEmptyLabel() const { return m_backlogEmpty; }
     QLabel* backlogLimitNote() const { return m_backlogNote; }
     QMessageBox* deleteConfirmation() const;
@@ -116,7 +117,7 @@ private:
     // A line's "+" or "−" changes what stands above the lines below it (the
     // iteration's list, the outlook): the line that takes the acted one's
     // place stays under the pointer until the user scrolls or leaves.
-    void actOnLine(TicketLine* line, const std::function<void()>& action);
+    void actOnLine(TicketLineList* list, TicketLine* line, const std::function<void()>& action);
     void keepActedLine();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -148,15 +149,11 @@ private:
     QLabel* m_closedOn = nullptr;
     IterationOutlookCard* m_outlook = nullptr;
     QLabel* m_noTickets = nullptr;
-    QVBoxLayout* m_iterationList = nullptr;
-    std::vector<TicketLine*> m_iterationLines;
-    qsizetype m_shownIterationLines = 0;
+    TicketLineList* m_iterationList = nullptr;
     QWidget* m_backlog = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_backlogEmpty = nullptr;
-    QVBoxLayout* m_backlogList = nullptr;
-    std::vector<TicketLine*> m_backlogLines;
-    qsizetype m_shownBacklogLines = 0;
+    TicketLineList* m_backlogList = nullptr;
     QLabel* m_backlogNote = nullptr;
     // The backlog in display order with its folded texts, read again after
     // every change; a keystroke in the search only filters it.
@@ -164,7 +161,7 @@ private:
     QHash<QUuid, Candidate> m_foldCache;
     QString m_foldedKey; // the project key the kept codes were folded with
     struct KeptLine {
-        bool backlog = true;
+        TicketLineList* list = nullptr;
         std::size_t index = 0;
         int top = 0; // in the viewport
     };

@@ -15,6 +15,7 @@
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationRow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -103,6 +104,8 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
         if (item)
             select(item->data(Qt::UserRole).toUuid());
     });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &IterationsView::buildRowsInView);
+    m_list->viewport()->installEventFilter(this);
     // The first forecast of a project draws its cold-start filler and saves
     // it. Drawn here, before the view listens, that save cannot rebuild the
     // view from inside the panel it is building; a failure to save shows on
@@ -217,29 +220,31 @@ void IterationsView::refresh()
 
     {
         const QSignalBlocker quiet(m_list);
+        m_refreshing = true;
         // Every change rebuilds the rows: the list stays where the user scrolled it.
         const int scrolled = m_list->verticalScrollBar()->value();
         const auto scrollBack = qScopeGuard([this, scrolled] {
             m_list->doItemsLayout();
             m_list->verticalScrollBar()->setValue(scrolled);
+            m_refreshing = false;
         });
         m_list->clear();
-        // Read once: the system's zone and locale are not cheap to ask for each row.
-        const UserCalendar calendar = UserCalendar::current();
+        m_calendar = UserCalendar::current();
         for (const Iteration* iteration : iterations) {
             auto* item = new QListWidgetItem;
             item->setData(Qt::UserRole, iteration->id());
-            auto* row = new IterationRow(*iteration, calendar);
             m_list->addItem(item);
-            // Given to the list first and measured after: a row measured
-            // before is styled twice, once more under its new parent.
-            m_list->setItemWidget(item, row);
-            item->setSizeHint(row->sizeHint());
+            const auto kind = std::size_t(iteration->state() == IterationState::closed);
+            if (!m_rowHeights[kind])
+                m_rowHeights[kind] = buildRow(*item)->sizeHint().height();
+            // As wide as the list, whatever the name: a long one gives way to the badge.
+            item->setSizeHint(QSize(0, *m_rowHeights[kind]));
             // Only a row the user chose is highlighted; the fallback is not.
             if (m_selectedID && *m_selectedID == iteration->id())
                 m_list->setCurrentItem(item);
         }
     }
+    buildRowsInView();
 
     const std::optional<VelocityTexts> velocity =
         velocityTexts(project ? recentFinishedCounts(*project) : std::vector<qint64>());
@@ -271,6 +276,54 @@ void IterationsView::showDetail()
         m_detail->addWidget(m_panel);
     }
     m_detail->setCurrentWidget(m_panel ? static_cast<QWidget*>(m_panel) : m_empty);
+}
+
+IterationRow* IterationsView::buildRow(QListWidgetItem& item)
+{
+    const Iteration* iteration = m_context.object<Iteration>(item.data(Qt::UserRole).toUuid());
+    if (!iteration || !m_calendar)
+        return nullptr;
+    auto* row = new IterationRow(*iteration, *m_calendar);
+    // Given to the list before it is measured: a row measured before is
+    // styled twice, once more under its new parent.
+    m_list->setItemWidget(&item, row);
+    return row;
+}
+
+void IterationsView::buildRowsInView()
+{
+    if (m_refreshing)
+        return;
+    const QRect view = m_list->viewport()->rect();
+    const QRect around = view.adjusted(0, -view.height(), 0, view.height());
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const QRect rect = m_list->visualItemRect(item);
+        if (rect.bottom() < around.top())
+            continue;
+        if (rect.top() > around.bottom())
+            break;
+        if (!m_list->itemWidget(item))
+            buildRow(*item);
+    }
+}
+
+IterationRow* IterationsView::showRow(int index)
+{
+    QListWidgetItem* item = m_list->item(index);
+    if (!item)
+        return nullptr;
+    m_list->scrollToItem(item);
+    if (!m_list->itemWidget(item))
+        buildRow(*item);
+    return qobject_cast<IterationRow*>(m_list->itemWidget(item));
+}
+
+bool IterationsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        buildRowsInView();
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<QUuid> IterationsView::rowIDs() const

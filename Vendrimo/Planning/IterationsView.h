@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Model/UserCalendar.h"
+
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -13,10 +16,12 @@ class ContentUnavailableView;
 class Iteration;
 class IterationFormSheet;
 class IterationPanel;
+class IterationRow;
 class ModelContext;
 class Project;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QStackedLayout;
 class Ticket;
@@ -61,6 +66,9 @@ public:
     QListWidget* list() const { return m_list; }
     // The ids of the rows, top to bottom.
     std::vector<QUuid> rowIDs() const;
+    // The row of the iteration at `index`, scrolled into view: only the rows
+    // near the view have one.
+    IterationRow* showRow(int index);
     QPushButton* newButton() const { return m_new; }
     QLabel* velocityAverageLabel() const { return m_velocityAverage; }
     QLabel* velocityCaptionLabel() const { return m_velocityCaption; }
@@ -73,7 +81,11 @@ private:
     Project* project() const;
     void modelChanged(const ModelChange& change);
     void refresh();
+    // Gives a row to the items in view and a screen's worth around them.
+    void buildRowsInView();
+    IterationRow* buildRow(QListWidgetItem& item);
     void showDetail();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ModelContext& m_context;
     QUuid m_projectID;
@@ -81,6 +93,13 @@ private:
     std::optional<QUuid> m_selectedID;
     QPushButton* m_new = nullptr;
     QListWidget* m_list = nullptr;
+    // Read once per refresh: the system's zone and locale are not cheap to
+    // ask for each row.
+    std::optional<UserCalendar> m_calendar;
+    // Every row of an open iteration is as high as the others, and so is
+    // every row of a closed one: one of each is measured.
+    std::array<std::optional<int>, 2> m_rowHeights;
+    bool m_refreshing = false;
     QLabel* m_velocityAverage = nullptr;
     QLabel* m_velocityCaption = nullptr;
     QStackedLayout* m_detail = nullptr;

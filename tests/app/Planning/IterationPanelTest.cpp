@@ -5,6 +5,7 @@
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationOutlookCard.h"
 #include "Planning/TicketLine.h"
+#include "Planning/TicketLineList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +29,13 @@ struct ShownPanel {
         panel.show();
         QApplication::processEvents();
     }
-    static QStringList codes(const std::vector<TicketLine*>& lines)
+    // The codes the lines show, each line scrolled into view in turn: only
+    // the lines near the view exist.
+    static QStringList codes(TicketLineList* list)
     {
         QStringList codes;
-        for (const TicketLine* line : lines)
-            codes << line->referenceCode();
+        for (std::size_t i = 0; i < list->count(); ++i)
+            codes << list->showLine(i)->referenceCode();
         return codes;
     }
     IterationPanel panel;
@@ -67,7 +70,7 @@ TEST(IterationPanel, OffersTheButtonsOfEachStateAndNothingElse)
     EXPECT_EQ(shown.panel.resultFigure("Finished"), "0");
     EXPECT_EQ(shown.panel.resultFigure("Carried over"), "1");
     EXPECT_TRUE(shown.panel.closedOnLabel()->text().startsWith("Closed on "));
-    EXPECT_TRUE(shown.panel.iterationLines().empty()) << "the open ticket went back to the backlog";
+    EXPECT_EQ(shown.panel.iterationList()->count(), 0u) << "the open ticket went back to the backlog";
 }
 
 TEST(IterationPanel, AClosedIterationKeepsItsDoneTicketsWithoutControls)
@@ -78,8 +81,8 @@ TEST(IterationPanel, AClosedIterationKeepsItsDoneTicketsWithoutControls)
     f.service.startIteration(*iteration, f.now);
     f.service.closeIteration(*iteration, IterationCarryOver::backlog(), f.now);
     ShownPanel shown(f, *iteration);
-    ASSERT_EQ(shown.panel.iterationLines().size(), 1);
-    EXPECT_FALSE(shown.panel.iterationLines().front()->trailing()->isVisible());
+    ASSERT_EQ(shown.panel.iterationList()->count(), 1u);
+    EXPECT_FALSE(shown.panel.iterationList()->showLine(0)->trailing()->isVisible());
 }
 
 TEST(IterationPanel, StartingWhileAnotherIterationIsActiveShowsItsName)
@@ -122,18 +125,18 @@ TEST(IterationPanel, TheBacklogHoldsOnlyOpenTicketsInNoIterationByPriorityThenNu
     Ticket* archived = f.ticket("Archived", f.backlog);                          // MOB-7
     f.service.archive(*archived, f.now);
     ShownPanel shown(f, *iteration);
-    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({"MOB-2", "MOB-4", "MOB-3", "MOB-1"}));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogList()), QStringList({"MOB-2", "MOB-4", "MOB-3", "MOB-1"}));
     EXPECT_FALSE(shown.panel.backlogLimitNote()->isVisible());
 
     // Adding moves the ticket from one list to the other at once; taking it out moves it back.
-    qobject_cast<QToolButton*>(shown.panel.backlogLines().front()->trailing())->click();
-    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), QStringList({"MOB-2"}));
-    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), QStringList({"MOB-4", "MOB-3", "MOB-1"}));
-    EXPECT_EQ(shown.panel.backlogLines().front()->trailing()->toolTip(), "Add to Sprint 1");
-    qobject_cast<QToolButton*>(shown.panel.iterationLines().front()->trailing())->click();
-    EXPECT_TRUE(shown.panel.iterationLines().empty());
+    qobject_cast<QToolButton*>(shown.panel.backlogList()->showLine(0)->trailing())->click();
+    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationList()), QStringList({"MOB-2"}));
+    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogList()), QStringList({"MOB-4", "MOB-3", "MOB-1"}));
+    EXPECT_EQ(shown.panel.backlogList()->showLine(0)->trailing()->toolTip(), "Add to Sprint 1");
+    qobject_cast<QToolButton*>(shown.panel.iterationList()->showLine(0)->trailing())->click();
+    EXPECT_EQ(shown.panel.iterationList()->count(), 0u);
     EXPECT_TRUE(shown.panel.noTicketsLabel()->isVisible());
-    EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()).size(), 4);
+    EXPECT_EQ(shown.panel.backlogList()->count(), 4u);
 }
 
 TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
@@ -160,7 +163,7 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
              {"nothing like it", {}},
          }) {
         shown.panel.searchField()->setText(c.typed);
-        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), c.codes) << c.typed.toStdString();
+        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogList()), c.codes) << c.typed.toStdString();
     }
     EXPECT_EQ(shown.panel.backlogEmptyLabel()->text(), "No ticket matches.");
     EXPECT_TRUE(shown.panel.backlogEmptyLabel()->isVisible());
@@ -175,7 +178,7 @@ TEST(IterationPanel, TheSearchMatchesTitlesAndCodesAsPlainCaselessText)
                                            {"abc-10", {}},
                                            {"xyz-10", {"XYZ-10", "XYZ-100", "XYZ-101", "XYZ-102"}}}) {
         shown.panel.searchField()->setText(c.typed);
-        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogLines()), c.codes) << c.typed.toStdString();
+        EXPECT_EQ(ShownPanel::codes(shown.panel.backlogList()), c.codes) << c.typed.toStdString();
     }
 }
 
@@ -188,9 +191,9 @@ TEST(IterationPanel, TheBacklogShowsTheFirst200AndSaysSo)
             f.ticket(QStringLiteral("Task %1").arg(i), f.backlog, nullptr, nullptr,
                      i % 2 ? TicketPriority::high : TicketPriority::low);
         ShownPanel shown(f, *iteration);
-        const std::vector<TicketLine*> lines = shown.panel.backlogLines();
-        ASSERT_EQ(lines.size(), 200u);
-        EXPECT_EQ(lines.front()->referenceCode(), "MOB-2") << "high priority first";
+        TicketLineList* lines = shown.panel.backlogList();
+        ASSERT_EQ(lines->count(), 200u);
+        EXPECT_EQ(lines->showLine(0)->referenceCode(), "MOB-2") << "high priority first";
         EXPECT_EQ(shown.panel.backlogLimitNote()->isVisible(), count > 200) << count;
     }
 }
@@ -285,11 +288,11 @@ TEST(IterationPanel, PlusKeepsTheNextBacklogLineUnderThePointer)
     };
     ASSERT_TRUE(outlookSettled());
     QScrollArea* area = shown.panel.scrollArea();
-    area->ensureWidgetVisible(shown.panel.backlogLines()[12], 0, 200);
+    area->ensureWidgetVisible(shown.panel.backlogList()->showLine(12), 0, 200);
     QApplication::processEvents();
     const int scrolled = area->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
-    const QWidget* plus = shown.panel.backlogLines()[12]->trailing();
+    const QWidget* plus = shown.panel.backlogList()->lineAt(12)->trailing();
     const QPoint pointer = plus->mapTo(&shown.panel, plus->rect().center());
     const auto lineUnderPointer = [&]() -> TicketLine* {
         auto* button = qobject_cast<QToolButton*>(shown.panel.childAt(pointer));
@@ -311,9 +314,9 @@ TEST(IterationPanel, PlusKeepsTheNextBacklogLineUnderThePointer)
     }
     ASSERT_TRUE(outlookSettled());
     EXPECT_EQ(added, QStringList({"MOB-13", "MOB-14", "MOB-15"}));
-    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationLines()), added);
-    EXPECT_EQ(lineUnderPointer(), shown.panel.backlogLines()[12]);
+    EXPECT_EQ(lineUnderPointer(), shown.panel.backlogList()->lineAt(12));
     EXPECT_GT(area->verticalScrollBar()->value(), scrolled) << "the content above grew, so the list scrolled on";
+    EXPECT_EQ(ShownPanel::codes(shown.panel.iterationList()), added);
 
     // Once the user scrolls, the list stays where they take it, also when a
     // change made elsewhere rebuilds it.
@@ -321,6 +324,114 @@ TEST(IterationPanel, PlusKeepsTheNextBacklogLineUnderThePointer)
     const int chosen = area->verticalScrollBar()->value();
     f.service.setIteration(*f.ticket("Planned elsewhere", f.backlog), iteration);
     ASSERT_TRUE(outlookSettled());
-    EXPECT_EQ(shown.panel.iterationLines().size(), 4u);
+    EXPECT_EQ(shown.panel.iterationList()->count(), 4u);
     EXPECT_EQ(area->verticalScrollBar()->value(), chosen);
+}
+
+// Hundreds of lines: only those near the view exist, and wherever the panel
+// is scrolled, and after a change refills them, each shows its own row.
+TEST(IterationPanel, OnlyTheLinesNearTheViewExistAndEachShowsItsRow)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    for (int i = 0; i < 150; ++i)
+        f.ticket(QStringLiteral("Planned %1").arg(i), f.backlog, nullptr, iteration);
+    for (int i = 0; i < 250; ++i)
+        f.ticket(QStringLiteral("Waiting %1").arg(i), f.backlog);
+    ShownPanel shown(f, *iteration);
+    QScrollArea* area = shown.panel.scrollArea();
+    QScrollBar* bar = area->verticalScrollBar();
+    const auto check = [&](const std::string& where) {
+        for (TicketLineList* list : {shown.panel.iterationList(), shown.panel.backlogList()}) {
+            SCOPED_TRACE(where + (list == shown.panel.backlogList() ? ", backlog" : ", iteration"));
+            // Lines for a screen in view, one above and one below, and the
+            // two ends; made once and handed on as the page scrolls.
+            EXPECT_LT(list->findChildren<TicketLine*>().size(), 80);
+            const int pitch = list->rowTop(1);
+            for (std::size_t i = 0; i < list->count(); ++i) {
+                const int top = list->mapTo(area->viewport(), QPoint(0, list->rowTop(i))).y();
+                const bool inView = top < area->viewport()->height() && top + pitch > 0;
+                TicketLine* line = list->lineAt(i);
+                if (inView) {
+                    ASSERT_NE(line, nullptr) << "row " << i << " is in view";
+                }
+                if (!line)
+                    continue;
+                EXPECT_TRUE(line->isVisible()) << i;
+                EXPECT_EQ(line->y(), list->rowTop(i)) << i;
+                EXPECT_EQ(line->referenceCode(), f.context.object<Ticket>(list->ticketIDs()[i])->referenceCode()) << i;
+            }
+        }
+    };
+    check("at the top");
+    bar->setValue(bar->maximum() / 2);
+    check("half way");
+    bar->setValue(bar->maximum());
+    check("at the end");
+    EXPECT_NE(shown.panel.backlogList()->lineAt(shown.panel.backlogList()->count() - 1), nullptr);
+    EXPECT_EQ(shown.panel.iterationList()->lineAt(70), nullptr) << "far above the view";
+
+    // A ticket added from the backlog shifts every row below it by one.
+    bar->setValue(bar->maximum() / 2);
+    f.service.setIteration(*IterationPanel::backlog(*f.project, QString()).front(), iteration);
+    QApplication::processEvents();
+    check("after a change");
+}
+
+// By keyboard the backlog reads as if every line were there: Tab goes from
+// each line to its "+" and on to the next line, scrolled into view.
+TEST(IterationPanel, TabWalksEveryLineAndItsControlInOrder)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    for (int i = 0; i < 60; ++i)
+        f.ticket(QStringLiteral("Waiting %1").arg(i), f.backlog);
+    ShownPanel shown(f, *iteration);
+    shown.panel.resize(900, 500);
+    shown.panel.activateWindow();
+    QApplication::setActiveWindow(&shown.panel);
+    QApplication::processEvents();
+    TicketLineList* list = shown.panel.backlogList();
+    QWidget* viewport = shown.panel.scrollArea()->viewport();
+    const auto focused = [&] { return shown.panel.focusWidget(); };
+    const auto expectFocusOn = [&](std::size_t row, bool control) {
+        TicketLine* line = list->lineAt(row);
+        ASSERT_NE(line, nullptr) << row;
+        ASSERT_EQ(focused(), control ? line->trailing() : static_cast<QWidget*>(line)) << row;
+        EXPECT_EQ(line->referenceCode(), f.context.object<Ticket>(list->ticketIDs()[row])->referenceCode()) << row;
+        const QRect shownAt(focused()->mapTo(viewport, QPoint(0, 0)), focused()->size());
+        EXPECT_TRUE(viewport->rect().contains(shownAt)) << "row " << row << " is scrolled into view";
+    };
+
+    shown.panel.searchField()->setFocus(Qt::TabFocusReason);
+    for (std::size_t row = 0; row < list->count(); ++row)
+        for (const bool control : {false, true}) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            expectFocusOn(row, control);
+        }
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_FALSE(list->isAncestorOf(focused())) << "Tab leaves the list after its last line";
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    expectFocusOn(list->count() - 1, true);
+
+    for (std::size_t row = list->count(); row-- > 0;)
+        for (const bool control : {true, false}) {
+            if (row + 1 == list->count() && control)
+                continue;
+            QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+            expectFocusOn(row, control);
+        }
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), shown.panel.searchField());
+
+    // The wheel takes the page far from the line with the focus: Tab still
+    // goes on from that line, not from what is in view.
+    list->showLine(10)->trailing()->setFocus(Qt::TabFocusReason);
+    QScrollBar* bar = shown.panel.scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    expectFocusOn(11, false);
+    bar->setValue(bar->maximum());
+    QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    expectFocusOn(10, true);
 }

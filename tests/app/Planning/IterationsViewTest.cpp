@@ -8,6 +8,7 @@
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationRow.h"
 #include "Planning/TicketLine.h"
+#include "Planning/TicketLineList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +32,7 @@ struct ShownIterations {
         view.show();
         QApplication::processEvents();
     }
-    IterationRow* row(int index) const
-    {
-        return qobject_cast<IterationRow*>(view.list()->itemWidget(view.list()->item(index)));
-    }
+    IterationRow* row(int index) { return view.showRow(index); }
     IterationsView view;
     QList<QUuid> opened;
 };
@@ -190,8 +188,8 @@ TEST(IterationsView, ALineOpensItsTicketThroughTheCallback)
     Iteration* iteration = f.iteration("Sprint 1");
     Ticket* ticket = f.ticket("Pay", f.backlog, nullptr, iteration);
     ShownIterations shown(f);
-    ASSERT_EQ(shown.view.panel()->iterationLines().size(), 1);
-    QTest::mouseClick(shown.view.panel()->iterationLines().front(), Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_EQ(shown.view.panel()->iterationList()->count(), 1u);
+    QTest::mouseClick(shown.view.panel()->iterationList()->showLine(0), Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_EQ(shown.opened, QList<QUuid>({ticket->id()}));
 }
 
@@ -232,4 +230,38 @@ TEST(IterationsView, TheListKeepsItsScrollPositionWhenAChangeRebuildsIt)
     f.ticket("Planned", f.backlog);
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), scrolled);
+}
+
+// Only the rows near the view are built; scrolling builds the others, each
+// in an item of its own height.
+TEST(IterationsView, RowsAreBuiltAsTheyComeNearTheView)
+{
+    PlanningFixture f;
+    for (int i = 0; i < 60; ++i) {
+        Iteration* iteration =
+            f.iteration(QStringLiteral("Sprint %1").arg(i + 1), f.day(2025, 1, 1).addingSeconds(i * 86400.0),
+                        f.day(2025, 1, 2).addingSeconds(i * 86400.0));
+        if (i % 2)
+            closeWith(f, iteration, 0, f.day(2025, 1, 2).addingSeconds(i * 86400.0));
+    }
+    ShownIterations shown(f);
+    QListWidget* list = shown.view.list();
+    const auto built = [list] {
+        std::vector<int> rows;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemWidget(list->item(i)))
+                rows.push_back(i);
+        return rows;
+    };
+    ASSERT_EQ(list->count(), 60);
+    EXPECT_LT(built().size(), 40u);
+    EXPECT_EQ(list->itemWidget(list->item(59)), nullptr);
+
+    list->scrollToBottom();
+    EXPECT_NE(list->itemWidget(list->item(59)), nullptr);
+    for (int i : built()) {
+        // Measured on one row of its kind, the item fits this row as its own measure would.
+        EXPECT_EQ(list->visualItemRect(list->item(i)).height(), list->itemWidget(list->item(i))->sizeHint().height())
+            << i;
+    }
 }
