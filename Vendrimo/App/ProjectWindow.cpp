@@ -715,9 +715,11 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
         m_exportPanel->selectFile(exportFileName(project->name()) + u'.' + suffix);
     m_exportPanel->setWindowModality(Qt::WindowModal);
     connect(m_exportPanel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
-        rememberFolder(PanelKind::ticketExport, path);
+        // A folder the file could not go into is no place to start the next panel in.
         if (const auto failure = write(path))
             showError(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
+        else
+            rememberFolder(PanelKind::ticketExport, path);
     });
     m_exportPanel->open();
 }

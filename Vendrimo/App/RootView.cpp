@@ -451,8 +451,9 @@ void RootView::startBackup()
 
 void RootView::writeBackup(const QString& path)
 {
-    rememberFolder(PanelKind::backup, path);
-    m_errorAlert->attempt([&] { m_backup.writeBackup(path); });
+    // Only a folder the backup went into is where the next panel starts.
+    if (m_errorAlert->attempt([&] { m_backup.writeBackup(path); }))
+        rememberFolder(PanelKind::backup, path);
 }
 
 void RootView::showRestorePicker()

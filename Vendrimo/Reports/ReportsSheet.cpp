@@ -349,11 +349,13 @@ void ReportsSheet::openSavePanel(const QString& name)
     m_savePanel->selectFile(name + QStringLiteral(".pdf"));
     m_savePanel->setWindowModality(Qt::WindowModal);
     connect(m_savePanel, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        rememberFolder(PanelKind::report, path);
         if (!m_document)
             return;
+        // Only a folder the file went into is where the next panel starts.
         if (const auto failure = m_document->write(path))
             m_errorAlert->show(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
+        else
+            rememberFolder(PanelKind::report, path);
     });
     m_savePanel->open();
 }

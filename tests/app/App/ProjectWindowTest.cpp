@@ -374,6 +374,15 @@ TEST(ProjectWindow, TheExportPanelStartsInTheFolderLastUsedForAnExport)
     window.exportPanel()->close();
     window.excelExportAction()->trigger();
     EXPECT_EQ(window.exportPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
+
+    // A save that fails leaves the folder of the last save that succeeded.
+    QTemporaryDir refusing;
+    // No file system takes a name this long.
+    emit window.exportPanel()->fileSelected(refusing.filePath(QString(300, u'x') + QStringLiteral(".xlsx")));
+    EXPECT_TRUE(window.errorAlert()->pending().has_value());
+    window.exportPanel()->close();
+    window.csvExportAction()->trigger();
+    EXPECT_EQ(window.exportPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
     window.exportPanel()->close();
 }
 

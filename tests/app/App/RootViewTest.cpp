@@ -401,6 +401,15 @@ TEST_F(RootViewTest, BackupPanelsStartInTheFolderLastUsedAndAFailureNamesTheFile
     view->showRestorePicker();
     EXPECT_EQ(view->restorePanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
     view->restorePanel()->close();
+
+    // A backup that could not be written leaves the folder of the last one that was.
+    QTemporaryDir other;
+    view->startBackup();
+    emit view->backupPanel()->fileSelected(other.filePath(QString(300, u'x') + QStringLiteral(".json")));
+    view->backupPanel()->close();
+    view->startBackup();
+    EXPECT_EQ(view->backupPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
+    view->backupPanel()->close();
 }
 
 TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)
