@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/AssigneeBadge.h"
+#include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,6 +102,29 @@ bool PersonRow::commit()
 }
 
 void PersonRow::deletePerson()
+{
+    const Person* person = this->person();
+    if (!person || m_confirmation)
+        return;
+    const qsizetype assigned = person->tickets().size();
+    if (assigned == 0) {
+        deleteNow();
+        return;
+    }
+    // Their tickets lose the assignee in every project at once, and nothing
+    // brings it back: a slip of the mouse must not do that.
+    m_confirmation = openDestructiveConfirmation(this, QStringLiteral("Delete this person?"), unassignedText(assigned),
+                                                 QStringLiteral("Delete person"), [this] { deleteNow(); });
+}
+
+QString PersonRow::unassignedText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 ticket will lose its assignee. The ticket stays where it is.")
+                      : integerText(count)
+                            + QStringLiteral(" tickets will lose their assignee. The tickets stay where they are.");
+}
+
+void PersonRow::deleteNow()
 {
     Person* person = this->person();
     if (!person)

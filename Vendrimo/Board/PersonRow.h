@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -9,6 +10,7 @@ class ModelContext;
 class Person;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QToolButton;
 
 // One person in the People sheet: the badge, the name, the count of their
@@ -29,13 +31,17 @@ public:
     // stored: the trimmed texts after a success, the old ones after a refusal,
     // whose sentence goes to errorOccurred. True unless refused.
     bool commit();
-    // Deletes the person at once; their tickets stay, unassigned.
+    // Deletes the person; their tickets stay, unassigned. A person who has
+    // tickets goes only once the confirmation, naming how many tickets lose
+    // their assignee, is answered with Delete; one without goes at once.
     void deletePerson();
     // Shows the stored badge and ticket count again, leaving the fields alone.
     void refresh();
 
     // "%1 tickets", also for one.
     static QString ticketCountText(qsizetype count);
+    // What the confirmation says of the person's tickets.
+    static QString unassignedText(qsizetype count);
 
     AssigneeBadge* badge() const { return m_badge; }
     QLineEdit* nameField() const { return m_name; }
@@ -43,6 +49,8 @@ public:
     QLineEdit* phoneField() const { return m_phone; }
     QLabel* ticketCount() const { return m_count; }
     QToolButton* deleteButton() const { return m_delete; }
+    // The question before a person with tickets is deleted; null when closed.
+    QMessageBox* deleteConfirmation() const { return m_confirmation; }
 
 signals:
     void errorOccurred(const QString& sentence);
@@ -53,6 +61,7 @@ protected:
 private:
     Person* person() const;
     void showStored();
+    void deleteNow();
 
     ModelContext& m_context;
     QUuid m_personID;
@@ -62,4 +71,5 @@ private:
     QLineEdit* m_phone;
     QLabel* m_count;
     QToolButton* m_delete;
+    QPointer<QMessageBox> m_confirmation;
 };

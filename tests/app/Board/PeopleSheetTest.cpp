@@ -166,22 +166,63 @@ TEST(PeopleSheet, ARenameReSortsTheRowsAndRecoloursTheBadge)
     EXPECT_EQ(row->badge()->initials(), "Z");
 }
 
-TEST(PeopleSheet, DeletingAPersonUnassignsTheirTicketsAndStoresNoPendingEdit)
+TEST(PeopleSheet, DeletingAPersonWithTicketsAsksFirstAndNamesHowManyLoseTheirAssignee)
 {
     BoardFixture f;
     Person* ann = f.service.createPerson("Ann");
-    Ticket* ticket = f.add("Hers");
-    f.service.setAssignee(*ticket, ann);
+    Project* other = f.service.createProject("Other", std::nullopt, f.now, ColumnTemplate::standard());
+    Ticket* here = f.add("Here");
+    Ticket* there = f.add("There", nullptr, other);
+    Ticket* archived = f.add("Archived");
+    for (Ticket* ticket : {here, there, archived})
+        f.service.setAssignee(*ticket, ann);
+    f.service.archive(*archived, f.now);
     ShownPeople shown(f);
     PeopleSheet& sheet = *shown.sheet;
     PersonRow* row = sheet.row(ann->id());
+
+    // Cancel, the default, keeps the person and every assignment.
+    QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    QMessageBox* question = row->deleteConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "Delete this person?");
+    EXPECT_EQ(question->informativeText(), "3 tickets will lose their assignee. The tickets stay where they are.");
+    EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::Cancel));
+    QTest::keyClick(question, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(row->deleteConfirmation(), nullptr);
+    EXPECT_EQ(sheet.rows().size(), 1u);
+    EXPECT_EQ(here->assignee(), ann);
+
+    // Delete removes the person; their tickets stay, unassigned, and a
+    // pending edit of the row is not stored into anyone.
     retype(row->nameField(), "Changed");
     QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    question = row->deleteConfirmation();
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>("deleteButton")->click();
     QApplication::processEvents();
     EXPECT_TRUE(sheet.rows().empty());
-    EXPECT_EQ(ticket->assignee(), nullptr);
     EXPECT_TRUE(f.context.fetch<Person>().empty());
+    for (const Ticket* ticket : {here, there, archived})
+        EXPECT_EQ(ticket->assignee(), nullptr) << ticket->title().toStdString();
+    EXPECT_EQ(f.context.fetch<Ticket>().size(), 3u);
     EXPECT_FALSE(sheet.errorAlert()->pending().has_value());
+
+    EXPECT_EQ(PersonRow::unassignedText(1), "1 ticket will lose its assignee. The ticket stays where it is.");
+}
+
+TEST(PeopleSheet, APersonWithoutTicketsGoesAtOnce)
+{
+    BoardFixture f;
+    Person* bo = f.service.createPerson("Bo");
+    ShownPeople shown(f);
+    PersonRow* row = shown.sheet->row(bo->id());
+    QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(row->deleteConfirmation(), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.sheet->rows().empty());
+    EXPECT_TRUE(f.context.fetch<Person>().empty());
 }
 
 TEST(PeopleSheet, CountsTicketsInEveryProjectArchivedOnesIncluded)
