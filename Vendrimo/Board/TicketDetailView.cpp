@@ -20,6 +20,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -162,12 +163,36 @@ QWidget* TicketDetailView::buildTitleSection()
     m_title->setPlaceholderText(QStringLiteral("Title"));
     m_title->setAccessibleName(QStringLiteral("Title"));
     m_title->setFont(fontFor(TextStyle::title3));
-    // Every keystroke goes into the ticket as it stands: an empty title too.
+    // Every keystroke goes into the ticket as it stands, but a blank title
+    // never does: the card would have nothing to read, and the ticket could
+    // not come back through the project's own import. The ticket keeps the
+    // last title it had, and the note under the field says so.
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (Ticket* ticket = this->ticket())
+        Ticket* ticket = this->ticket();
+        if (!ticket)
+            return;
+        const bool blank = Text::trimmed(text).isEmpty();
+        m_titleNote->setVisible(blank);
+        if (!blank)
             ticket->setTitle(text);
     });
+    // Once the user is done with a blank field, it shows the title that was kept.
+    connect(m_title, &QLineEdit::editingFinished, this, [this] {
+        const Ticket* ticket = this->ticket();
+        if (ticket && Text::trimmed(m_title->text()).isEmpty() && !ticket->title().isEmpty()) {
+            m_title->setText(ticket->title());
+            m_titleNote->hide();
+        }
+    });
     column->addWidget(m_title);
+    m_titleNote = new QLabel(QStringLiteral("A ticket needs a title. It keeps its last one until you type another."));
+    m_titleNote->setObjectName(QStringLiteral("titleNote"));
+    m_titleNote->setTextFormat(Qt::PlainText);
+    m_titleNote->setWordWrap(true);
+    m_titleNote->setFont(fontFor(TextStyle::caption));
+    setTextColour(m_titleNote, problemColour());
+    m_titleNote->hide();
+    column->addWidget(m_titleNote);
 
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionEditor"));
@@ -324,8 +349,10 @@ void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
     const Ticket* ticket = this->ticket();
     // A field the user is typing in already shows what the model holds; setting
     // it again would move the cursor and break the undo of the field.
-    if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != ticket->title())
+    if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != ticket->title()) {
         m_title->setText(ticket->title());
+        m_titleNote->hide();
+    }
     if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != ticket->details()) {
         m_showingDescription = true;
         m_description->setPlainText(ticket->details());

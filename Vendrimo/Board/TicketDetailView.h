@@ -40,7 +40,8 @@ struct ModelChange;
 // the right).
 //
 // Title, description, priority, due day and tags are written straight into the
-// ticket and stored by the context's automatic saving; every other change goes
+// ticket and stored by the context's automatic saving (a blank title excepted:
+// the ticket keeps its last one); every other change goes
 // through a board service made for that one action (perform), whose refusal
 // the editor shows in its own alert and stays open. Every control shows what
 // the model holds, redrawn on each change of the context; a field the user is
@@ -102,6 +103,8 @@ public:
     QLabel* blockedLabel() const { return m_blocked; }
     QPushButton* doneButton() const { return m_done; }
     QLineEdit* titleField() const { return m_title; }
+    // Shown while the title field is blank: why the ticket keeps its title.
+    QLabel* titleNote() const { return m_titleNote; }
     QPlainTextEdit* descriptionEditor() const { return m_description; }
     TicketChecklistSection* checklistSection() const { return m_checklist; }
     TicketCommentsSection* commentsSection() const { return m_comments; }
@@ -142,6 +145,7 @@ private:
     QWidget* m_blockedMark = nullptr;
     QPushButton* m_done = nullptr;
     QLineEdit* m_title = nullptr;
+    QLabel* m_titleNote = nullptr;
     QPlainTextEdit* m_description = nullptr;
     bool m_showingDescription = false;
     TicketChecklistSection* m_checklist = nullptr;

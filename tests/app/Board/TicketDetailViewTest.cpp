@@ -84,20 +84,56 @@ TEST(TicketEditor, OpensFromACardAndKeepsDirectEditsThroughDoneAndReturn)
     ASSERT_TRUE(waitUntilSaved(f.context));
     EXPECT_EQ(ticket->title(), "Draft plan");
 
-    // Reopened: the edit is there; emptying the title is allowed; Done closes.
+    // Reopened: the edit is there.
     editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->titleField()->text(), "Draft plan");
     EXPECT_EQ(editor->descriptionEditor()->toPlainText(), "Two\nlines");
-    editor->titleField()->setFocus();
-    editor->titleField()->selectAll();
-    QTest::keyClick(editor->titleField(), Qt::Key_Delete);
-    EXPECT_EQ(ticket->title(), "");
+}
+
+TEST(TicketEditor, ABlankTitleNeverReachesTheTicketAndTheFieldSaysWhy)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Draft", f.backlog);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* title = editor->titleField();
+    EXPECT_FALSE(editor->titleNote()->isVisible());
+
+    // Emptied, then only spaces: the ticket keeps its title and the note says why.
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Delete);
+    EXPECT_EQ(ticket->title(), "Draft");
+    EXPECT_TRUE(editor->titleNote()->isVisible());
+    EXPECT_EQ(editor->titleNote()->text(), "A ticket needs a title. It keeps its last one until you type another.");
+    QTest::keyClicks(title, "   ");
+    EXPECT_EQ(ticket->title(), "Draft");
+    EXPECT_TRUE(editor->titleNote()->isVisible());
+
+    // A real title is written live again and the note goes.
+    QTest::keyClicks(title, "Plan");
+    EXPECT_EQ(ticket->title(), "   Plan");
+    EXPECT_FALSE(editor->titleNote()->isVisible());
+
+    // Leaving the field blank shows the kept title in it again.
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Backspace);
+    editor->descriptionEditor()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(title->text(), "   Plan");
+    EXPECT_FALSE(editor->titleNote()->isVisible());
+
+    // Done with a blank field: the ticket leaves the editor with its title.
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClick(title, Qt::Key_Delete);
     QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(shown.window.ticketEditor(), nullptr);
     ASSERT_TRUE(waitUntilSaved(f.context));
-    EXPECT_EQ(ticket->title(), "");
+    EXPECT_EQ(ticket->title(), "   Plan");
 }
 
 TEST(TicketEditor, EscapeAndCtrlWCloseAndEachOpeningStartsAfresh)

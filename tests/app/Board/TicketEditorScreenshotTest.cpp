@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -97,6 +98,11 @@ TEST_F(TicketEditorScreenshots, DemoTicket)
             ASSERT_NE(editor->deleteConfirmation(), nullptr);
             saveShot(editor->deleteConfirmation(), QStringLiteral("ticket-editor-delete-question"));
             editor->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+            // An emptied title: the ticket keeps its own and the field says why.
+            editor->titleField()->setFocus();
+            editor->titleField()->selectAll();
+            QTest::keyClick(editor->titleField(), Qt::Key_Backspace);
+            saveShot(editor, QStringLiteral("ticket-editor-blank-title"));
         }
         window.openTicket(nullptr);
         QApplication::processEvents();
