@@ -1,6 +1,7 @@
 #include "Board/CardList.h"
 
 #include "Board/TicketCard.h"
+#include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
 
 #include <QFocusEvent>
@@ -13,6 +14,7 @@
 namespace {
 constexpr int cardSpacing = 8;
 constexpr int scrollBarWidth = 10;
+constexpr int insertionLineHeight = 3;
 } // namespace
 
 CardList::CardList(Clock clock, QWidget* parent) : QAbstractScrollArea(parent), m_clock(std::move(clock))
@@ -34,6 +36,15 @@ CardList::CardList(Clock clock, QWidget* parent) : QAbstractScrollArea(parent), 
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
             .arg(scrollBarWidth));
+
+    m_insertionLine = new QWidget(viewport());
+    m_insertionLine->setObjectName(QStringLiteral("insertionLine"));
+    // The drag goes on to the card or the gap beneath the line.
+    m_insertionLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_insertionLine->setStyleSheet(
+        QStringLiteral("QWidget#insertionLine { background: %1; border-radius: 1px; }").arg(accentColour().name()));
+    m_insertionLine->setAttribute(Qt::WA_StyledBackground);
+    m_insertionLine->hide();
 }
 
 void CardList::setTickets(std::vector<Ticket*> tickets)
@@ -59,17 +70,50 @@ void CardList::clear()
         QAbstractScrollArea::focusNextPrevChild(true);
 }
 
-Ticket* CardList::ticketAt(const QPoint& viewportPosition)
+std::size_t CardList::insertionIndexAt(int viewportY)
 {
     placeIfPending();
-    if (!viewport()->rect().contains(viewportPosition))
-        return nullptr;
-    const int y = viewportPosition.y() + verticalScrollBar()->value();
-    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
-    if (it == m_tops.begin())
-        return nullptr;
-    const std::size_t i = static_cast<std::size_t>(it - m_tops.begin()) - 1;
-    return y < m_tops[i] + m_heights[i] ? m_tickets[i] : nullptr;
+    const int y = viewportY + verticalScrollBar()->value();
+    // The first card whose bottom lies below the point: the card under it, or
+    // the one after the gap it is in.
+    std::size_t i = firstIndexAt(y);
+    while (i < m_tickets.size() && m_tops[i] + m_heights[i] <= y)
+        ++i;
+    return i;
+}
+
+void CardList::setInsertionMark(std::optional<std::size_t> index)
+{
+    if (index)
+        index = std::min(*index, m_tickets.size());
+    m_insertion = index;
+    placeInsertionLine();
+}
+
+void CardList::placeInsertionLine()
+{
+    if (!m_insertion || m_pending) {
+        m_insertionLine->hide();
+        return;
+    }
+    // Centred in the gap in front of the card, or below the last card.
+    const std::size_t index = *m_insertion;
+    int middle = 0;
+    if (index < m_tickets.size())
+        middle = m_tops[index] - cardSpacing / 2;
+    else if (!m_tickets.empty())
+        middle = m_total + cardSpacing / 2;
+    const int viewHeight = viewport()->height();
+    const int y = middle - verticalScrollBar()->value() - insertionLineHeight / 2;
+    if (y + insertionLineHeight <= 0 || y >= viewHeight) {
+        m_insertionLine->hide();
+        return;
+    }
+    m_insertionLine->setGeometry(2, std::clamp(y, 0, std::max(0, viewHeight - insertionLineHeight)),
+                                 std::max(1, viewport()->width() - 4), insertionLineHeight);
+    // Cards made since are stacked above it.
+    m_insertionLine->raise();
+    m_insertionLine->show();
 }
 
 TicketCard* CardList::show(Ticket* ticket)
@@ -417,6 +461,7 @@ void CardList::layoutCards(std::optional<std::size_t> anchor)
         else
             QAbstractScrollArea::focusNextPrevChild(true);
     }
+    placeInsertionLine();
 }
 
 TicketCard* CardList::acquire()

@@ -33,8 +33,15 @@ public:
     // Forgets every ticket without reading any: they may be gone.
     void clear();
 
-    // The ticket whose card lies under `viewportPosition`; null where none does.
-    Ticket* ticketAt(const QPoint& viewportPosition);
+    // Where a card dropped at the height `viewportY` lands: the index of the
+    // card it goes in front of, that under the point or the one after the gap
+    // the point is in; the number of cards below the last one.
+    std::size_t insertionIndexAt(int viewportY);
+    // Draws the line where a dropped card will land, in front of the card at
+    // `index` (after the last one for the number of cards); none hides it.
+    void setInsertionMark(std::optional<std::size_t> index);
+    std::optional<std::size_t> insertionMark() const { return m_insertion; }
+    QWidget* insertionLine() const { return m_insertionLine; }
     // The card of `ticket`, scrolled into view first; null when the list does
     // not hold the ticket.
     TicketCard* show(Ticket* ticket);
@@ -94,6 +101,7 @@ private:
     void layoutCards(std::optional<std::size_t> anchor = std::nullopt);
     TicketCard* acquire();
     void release(TicketCard* card);
+    void placeInsertionLine();
 
     Clock m_clock;
     std::vector<Ticket*> m_tickets;
@@ -108,4 +116,6 @@ private:
     QUuid m_lastFocusedID;    // the card Tab comes back to
     QHash<Ticket*, TicketCard*> m_shown;
     std::vector<TicketCard*> m_pool;
+    std::optional<std::size_t> m_insertion;
+    QWidget* m_insertionLine;
 };

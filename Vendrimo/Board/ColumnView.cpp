@@ -70,6 +70,12 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
     });
     layout->addWidget(m_cards, 1);
     m_autoScroll = new DragAutoScroll(*m_cards, Qt::Vertical);
+    // The cards scroll under a held drag that sends no moves: the line goes
+    // with the slot now under the pointer.
+    connect(m_cards->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_dragAt)
+            showDropAt(*m_dragAt);
+    });
 
     m_addField = new QLineEdit;
     m_addField->setObjectName(QStringLiteral("addTicketField"));
@@ -231,6 +237,7 @@ void ColumnView::setSettingsAvailable(bool available)
 void ColumnView::detach()
 {
     m_column = nullptr;
+    setDropTargeted(false);
     m_cards->clear();
     m_autoScroll->stop();
     setAcceptDrops(false);
@@ -295,17 +302,42 @@ bool ColumnView::focusCardNear(int y)
     return m_cards->focusCardNear(m_cards->viewport()->mapFrom(this, QPoint(0, y)).y());
 }
 
-Ticket* ColumnView::cardAt(const QPoint& position) const
+std::optional<std::size_t> ColumnView::insertionIndexAt(const QPoint& position) const
 {
-    return m_cards->ticketAt(m_cards->viewport()->mapFrom(this, position));
+    const QWidget* list = m_cards->viewport();
+    const int y = list->mapFrom(this, position).y();
+    // Over the header or the add field: the end.
+    if (y < 0 || y >= list->height())
+        return std::nullopt;
+    return m_cards->insertionIndexAt(y);
 }
+
+Ticket* ColumnView::dropTargetAt(const QPoint& position) const
+{
+    const std::optional<std::size_t> index = insertionIndexAt(position);
+    const std::vector<Ticket*>& tickets = m_cards->tickets();
+    return index && *index < tickets.size() ? tickets[*index] : nullptr;
+}
+
+QWidget* ColumnView::insertionLine() const { return m_cards->insertionLine(); }
 
 void ColumnView::setDropTargeted(bool targeted)
 {
+    if (!targeted) {
+        m_dragAt.reset();
+        m_cards->setInsertionMark(std::nullopt);
+    }
     if (m_dropTargeted == targeted)
         return;
     m_dropTargeted = targeted;
     update();
+}
+
+void ColumnView::showDropAt(const QPoint& position)
+{
+    setDropTargeted(true);
+    m_dragAt = position;
+    m_cards->setInsertionMark(insertionIndexAt(position).value_or(m_cards->tickets().size()));
 }
 
 void ColumnView::paintEvent(QPaintEvent*)
@@ -328,11 +360,12 @@ void ColumnView::dragMoveEvent(QDragMoveEvent* event)
     // Asked at every move, not only on entering: the board may have moved
     // the outline to another column while the pointer stood still.
     const bool ticket = m_column && TicketDragItem::fromMimeData(event->mimeData());
-    setDropTargeted(ticket);
     if (!ticket) {
+        setDropTargeted(false);
         event->ignore();
         return;
     }
+    showDropAt(event->position().toPoint());
     event->acceptProposedAction();
     // Over the header or the add field the drag is past the list's end: the
     // cards scroll at their fastest.
@@ -357,7 +390,7 @@ void ColumnView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const bool accepted = drop({*item}, cardAt(event->position().toPoint()));
+    const bool accepted = drop({*item}, dropTargetAt(event->position().toPoint()));
     if (accepted)
         event->acceptProposedAction();
     else

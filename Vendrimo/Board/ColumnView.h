@@ -26,8 +26,11 @@ class CapsuleLabel;
 
 // One column of the board: its name and work-in-progress count, the cards of
 // its active tickets that pass the window's filter (in their order, never
-// resorted), and a field that adds a ticket at its end. Cards dropped on a card
-// go in front of it; cards dropped anywhere else in the column go to its end.
+// resorted), and a field that adds a ticket at its end. A card dropped on a
+// card goes in front of it, one dropped in the gap between two cards between
+// them, one dropped below the cards, on the header or on the add field to the
+// end; only the height of the drop counts. While a card is held over the
+// column a line shows where it will land.
 // Every change goes through the board service; a refusal's sentence is handed
 // to the window through errorOccurred.
 //
@@ -78,7 +81,16 @@ public:
     bool isDropTargeted() const { return m_dropTargeted; }
     // Outlines the column as the place a held drag drops into: the board
     // moves the outline when it scrolls another column under a still pointer.
+    // Without the outline the insertion line goes too.
     void setDropTargeted(bool targeted);
+    // Outlines the column and shows the line where a card held at `position`
+    // (column coordinates; outside the column too) would land.
+    void showDropAt(const QPoint& position);
+    // The ticket a card dropped at `position` goes in front of; null for the
+    // end of the column.
+    Ticket* dropTargetAt(const QPoint& position) const;
+    // The line between the cards that shows where a held card will land.
+    QWidget* insertionLine() const;
     QScrollBar* cardScrollBar() const;
     // The card widget showing `ticket`, scrolled into view first; null when the
     // ticket has no card here.
@@ -111,8 +123,8 @@ private:
     void modelChanged(const ModelChange& change);
     void refreshHeader();
     void showWIPCount(qsizetype count, std::optional<qint64> limit);
-    // The ticket whose card lies under `position` (column coordinates).
-    Ticket* cardAt(const QPoint& position) const;
+    // Where in the card list a drop at `position` lands; none past its ends.
+    std::optional<std::size_t> insertionIndexAt(const QPoint& position) const;
 
     ModelContext& m_context;
     Clock m_clock;
@@ -120,6 +132,8 @@ private:
     QUuid m_projectID;
     TicketFilter m_filter;
     bool m_dropTargeted = false;
+    // Where the held drag is, so the line follows the cards scrolling under it.
+    std::optional<QPoint> m_dragAt;
     bool m_overWIPLimit = false;
 
     QLabel* m_name;

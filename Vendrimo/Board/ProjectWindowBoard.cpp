@@ -116,12 +116,16 @@ bool BoardContent::eventFilter(QObject* watched, QEvent* event)
         m_autoScroll->dragMovedTo(viewport()->mapFromGlobal(*m_dragAt));
         if (widget != m_row)
             break;
-        // A gap takes the drag only while the row scrolls under it: let go
-        // there, and the card goes to the column under the pointer by then.
-        if (m_autoScroll->isScrolling() && TicketDragItem::fromMimeData(move->mimeData()))
+        // A gap between columns belongs to the nearer one, which shows where
+        // the card would land; while the row scrolls, to the column under the
+        // pointer by the time it is let go.
+        const bool ticket = TicketDragItem::fromMimeData(move->mimeData()).has_value();
+        if (ticket && (m_autoScroll->isScrolling() || columnAt(*m_dragAt))) {
             move->acceptProposedAction();
-        else
+            outlineColumnUnderDrag();
+        } else {
             move->ignore();
+        }
         return true;
     }
     case QEvent::DragLeave:
@@ -138,21 +142,38 @@ bool BoardContent::eventFilter(QObject* watched, QEvent* event)
 
 ColumnView* BoardContent::columnAt(const QPoint& global) const
 {
-    const auto under = std::find_if(m_columns.begin(), m_columns.end(), [&](const ColumnView* view) {
-        return view->isVisible() && view->rect().contains(view->mapFromGlobal(global));
-    });
-    return under == m_columns.end() ? nullptr : *under;
+    // The row's margin is the widest gap beside a column.
+    const int reach = m_rowLayout->contentsMargins().left();
+    ColumnView* nearest = nullptr;
+    int nearestDistance = 0;
+    for (ColumnView* view : m_columns) {
+        if (!view->isVisible())
+            continue;
+        const QPoint at = view->mapFromGlobal(global);
+        const QRect area = view->rect();
+        const int dx = std::max({0, area.left() - at.x(), at.x() - area.right()});
+        const int dy = std::max({0, area.top() - at.y(), at.y() - area.bottom()});
+        const int distance = std::max(dx, dy);
+        if (distance <= reach && (!nearest || distance < nearestDistance)) {
+            nearest = view;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 // A drag sends no move while the pointer is still, so the row scrolling under
-// it moves the outline here.
+// it moves the outline and the insertion line here.
 void BoardContent::outlineColumnUnderDrag()
 {
     if (!m_dragAt)
         return;
     ColumnView* under = columnAt(*m_dragAt);
     for (ColumnView* view : m_columns)
-        view->setDropTargeted(view == under);
+        if (view != under)
+            view->setDropTargeted(false);
+    if (under)
+        under->showDropAt(under->mapFromGlobal(*m_dragAt));
 }
 
 void BoardContent::endDrag()

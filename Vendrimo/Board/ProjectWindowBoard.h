@@ -23,7 +23,8 @@ struct ModelChange;
 // project, side by side in position order, then "Add column", in a row that
 // scrolls sideways. Columns come and go and change places as the project's
 // columns do; each column keeps its own cards current. A card dragged near
-// either side scrolls the row, so that every column can be reached.
+// either side scrolls the row, so that every column can be reached; one let go
+// in the gap between two columns goes to the nearer of them.
 class BoardContent : public QScrollArea {
     Q_OBJECT
 public:
@@ -48,7 +49,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The column view under a point of the screen, if any.
+    // The column view a drop at a point of the screen goes to: the one under
+    // it, else the nearest within a gap's width; none farther off.
     ColumnView* columnAt(const QPoint& global) const;
     void outlineColumnUnderDrag();
     void endDrag();

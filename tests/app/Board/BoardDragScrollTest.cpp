@@ -115,6 +115,33 @@ TEST(BoardDragScroll, TheDropGoesToTheColumnThatScrolledUnderTheStillPointer)
     EXPECT_FALSE(under->isDropTargeted());
 }
 
+TEST(BoardDragScroll, ACardLetGoInTheGapBetweenTwoColumnsGoesToTheNearerOne)
+{
+    for (const int side : {-1, 1}) {
+        WideBoard wide(QSize(1440, 900));
+        QWidget* row = wide.board()->widget();
+        ColumnView* left = wide.board()->columnViews()[1];
+        ColumnView* right = wide.board()->columnViews()[2];
+        const QPoint leftEdge = left->mapTo(wide.board()->viewport(), QPoint(ColumnView::width, 0));
+        const QPoint rightEdge = right->mapTo(wide.board()->viewport(), QPoint(0, 0));
+        ASSERT_GT(rightEdge.x() - leftEdge.x(), 4) << "a gap between the columns";
+        // Two pixels from the one side of the gap or the other.
+        const QPoint pointer(side < 0 ? leftEdge.x() + 2 : rightEdge.x() - 3, wide.board()->viewport()->height() / 2);
+        ASSERT_EQ(wide.columnAt(pointer), nullptr);
+        ColumnView* nearer = side < 0 ? left : right;
+        ColumnView* farther = side < 0 ? right : left;
+
+        wide.hold(row, pointer);
+        EXPECT_FALSE(wide.board()->dragAutoScroll()->isScrolling());
+        EXPECT_TRUE(nearer->isDropTargeted());
+        EXPECT_TRUE(nearer->insertionLine()->isVisible());
+        EXPECT_FALSE(farther->isDropTargeted());
+        EXPECT_TRUE(wide.release(row, pointer));
+        EXPECT_EQ(wide.tickets.front()->column(), nearer->column());
+        EXPECT_FALSE(nearer->isDropTargeted());
+    }
+}
+
 TEST(BoardDragScroll, TheLeftSideScrollsBackAndTheMiddleOrLeavingStops)
 {
     WideBoard wide(QSize(1024, 700));

@@ -3,6 +3,8 @@
 #include "Board/ColumnView.h"
 #include "Board/DemoProject.h"
 #include "Board/FilterBar.h"
+#include "Board/PeopleSheet.h"
+#include "Board/PersonRow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketCard.h"
 #include "Kit/Appearance.h"
@@ -12,8 +14,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +45,27 @@ TEST_F(BoardScreenshots, DemoProject)
                         .save(QDir(shotFolder()).filePath("card-" + column->nameLabel()->text() + ".png")));
     }
 
+    // A card held in the gap between two cards: the line shows where it lands.
+    for (ColumnView* column : window.board()->columnViews()) {
+        const auto cards = column->visibleCards();
+        if (cards.size() < 3)
+            continue;
+        const int gap =
+            (cards[0]->mapTo(column, QPoint(0, cards[0]->height())).y() + cards[1]->mapTo(column, QPoint(0, 0)).y())
+            / 2;
+        std::unique_ptr<QMimeData> mime(TicketDragItem{cards[2]->ticket()->id()}.toMimeData());
+        QDragEnterEvent enter(QPoint(ColumnView::width / 2, gap), Qt::MoveAction, mime.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(column, &enter);
+        saveShot(&window, "board-drag-insertion-line");
+        const QPixmap close = column->grab();
+        ASSERT_TRUE(close.scaled(close.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(QDir(shotFolder()).filePath("board-drag-insertion-line-column.png")));
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(column, &leave);
+        break;
+    }
+
     TicketFilter filter;
     filter.text = QStringLiteral("report");
     window.setFilter(filter);
@@ -60,4 +86,22 @@ TEST_F(BoardScreenshots, DemoProject)
     saveShot(&window, "list-placeholder");
     window.setViewMode(ProjectViewMode::forecast);
     saveShot(&window, "forecast-placeholder");
+}
+
+TEST_F(BoardScreenshots, DeletingAPersonWithTicketsAsksFirst)
+{
+    ProjectWindow window(context, *project);
+    window.resize(1440, 860);
+    window.show();
+    PeopleSheet sheet(context, &window);
+    sheet.show();
+    for (PersonRow* row : sheet.rows()) {
+        if (row->ticketCount()->text().startsWith(u'0'))
+            continue;
+        row->deleteButton()->click();
+        ASSERT_NE(row->deleteConfirmation(), nullptr);
+        saveShot(row->deleteConfirmation(), "people-delete-question");
+        row->deleteConfirmation()->button(QMessageBox::Cancel)->click();
+        break;
+    }
 }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include "BoardFixture.h"
 
@@ -58,6 +59,53 @@ TEST(ColumnView, DropsPlaceTheCardInFrontOfTheTargetOrAtTheEnd)
         EXPECT_EQ(BoardFixture::titles(column.view.cards()), c.expected);
         EXPECT_FALSE(column.view.isDropTargeted());
     }
+}
+
+TEST(ColumnView, ACardLetGoInAGapLandsThereAndALineShowsWhereWhileItIsHeld)
+{
+    BoardFixture f;
+    std::map<QString, Ticket*> byTitle;
+    for (const char* title : {"A", "B", "C", "D"})
+        byTitle[title] = f.add(title, f.backlog);
+    ShownColumn column(f, f.backlog);
+    ColumnView* view = &column.view;
+    const auto card = [&](const char* title) {
+        TicketCard* shown = view->showCard(byTitle[title]);
+        return QRect(shown->mapTo(view, QPoint(0, 0)), shown->size());
+    };
+    // The middle of the gap between two cards, and a point in the column's
+    // margin beside a card.
+    const auto gapBetween = [&](const char* above, const char* below) {
+        return QPoint(ColumnView::width / 2, (card(above).bottom() + card(below).top()) / 2);
+    };
+
+    std::unique_ptr<QMimeData> mime(TicketDragItem{byTitle["D"]->id()}.toMimeData());
+    QDragEnterEvent enter(gapBetween("A", "B"), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QWidget* line = view->insertionLine();
+    ASSERT_TRUE(line->isVisible());
+    const QRect drawn(line->mapTo(view, QPoint(0, 0)), line->size());
+    EXPECT_GT(drawn.top(), card("A").bottom());
+    EXPECT_LT(drawn.bottom(), card("B").top());
+    // Over a card the line stands in front of it; below the last, after it.
+    QDragMoveEvent overC(card("C").center(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &overC);
+    EXPECT_LT(line->mapTo(view, QPoint(0, 0)).y(), card("C").top());
+    EXPECT_GT(line->mapTo(view, QPoint(0, 0)).y(), card("B").bottom());
+    QDragMoveEvent below(QPoint(ColumnView::width / 2, card("D").bottom() + 40), Qt::MoveAction, mime.get(),
+                         Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &below);
+    EXPECT_GT(line->mapTo(view, QPoint(0, 0)).y(), card("D").bottom());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view, &leave);
+    EXPECT_FALSE(line->isVisible());
+
+    EXPECT_TRUE(dropTicket(view, byTitle["D"], gapBetween("A", "B")));
+    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({"A", "D", "B", "C"}));
+    EXPECT_FALSE(line->isVisible());
+    // Only the height counts: in the column's margin beside a card is on it.
+    EXPECT_TRUE(dropTicket(view, byTitle["A"], QPoint(3, card("C").center().y())));
+    EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({"D", "B", "A", "C"}));
 }
 
 TEST(ColumnView, DroppingACardOnItselfChangesNothing)
