@@ -162,18 +162,24 @@ void replay(Ticket& ticket, const std::vector<ArrivalStep>& steps, ModelContext&
     }
 }
 
-} // namespace
+// A row the import takes: where it goes and the history it brings.
+struct PlannedRow {
+    const ImportedRow* row;
+    BoardColumn* column;
+    DatedRow dated;
+};
 
-ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
-                           bool extendProjectHistory)
+// Everything the import decides before it writes: the rows it takes and the
+// issues of those it leaves out. The preview shows exactly this.
+struct ImportPlan {
+    std::vector<PlannedRow> rows;
+    QList<ImportIssue> issues;
+};
+
+ImportPlan plan(const ParsedImport& parsed, const std::vector<BoardColumn*>& columns, Instant now)
 {
-    const ModelOperation operation(context);
-    ImportReport report;
-    report.issues = parsed.issues;
-
-    const std::vector<BoardColumn*> columns = project.sortedColumns();
-    if (columns.empty())
-        throw BoardError::noColumns();
+    ImportPlan plan;
+    plan.issues = parsed.issues;
 
     Board board;
     QHash<QString, BoardColumn*> columnsByName;
@@ -189,6 +195,47 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
     }
     BoardColumn* const defaultColumn = board.firstBacklog ? board.firstBacklog : columns.front();
 
+    plan.rows.reserve(parsed.rows.size());
+    for (const ImportedRow& row : parsed.rows) {
+        BoardColumn* column = defaultColumn;
+        if (!row.columnName.isEmpty()) {
+            column = columnsByName.value(Text::caselessKey(row.columnName));
+            if (!column) {
+                plan.issues.append(
+                    {row.rowNumber, QStringLiteral("Unknown column \"%1\". Row skipped.").arg(row.columnName), true});
+                continue;
+            }
+        }
+        std::optional<DatedRow> dated = datePhase(row, *column, board, now, plan.issues);
+        if (dated)
+            plan.rows.push_back({&row, column, std::move(*dated)});
+    }
+    return plan;
+}
+
+} // namespace
+
+ImportPreview previewImport(const ParsedImport& parsed, const Project& project, Instant now)
+{
+    const std::vector<BoardColumn*> columns = project.sortedColumns();
+    if (columns.empty())
+        return {parsed.rows.size(), parsed.issues};
+    ImportPlan planned = plan(parsed, columns, now);
+    return {static_cast<qsizetype>(planned.rows.size()), std::move(planned.issues)};
+}
+
+ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
+                           bool extendProjectHistory)
+{
+    const ModelOperation operation(context);
+    const std::vector<BoardColumn*> columns = project.sortedColumns();
+    if (columns.empty())
+        throw BoardError::noColumns();
+
+    ImportPlan planned = plan(parsed, columns, now);
+    ImportReport report;
+    report.issues = std::move(planned.issues);
+
     QHash<QString, Epic*> epics;
     for (Epic* epic : project.epics())
         epics.insert(Text::caselessKey(epic->name()), epic);
@@ -199,20 +246,10 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
     QHash<const BoardColumn*, qint64> nextPosition;
     std::optional<Instant> earliestCreated;
 
-    for (const ImportedRow& row : parsed.rows) {
-        BoardColumn* column = defaultColumn;
-        if (!row.columnName.isEmpty()) {
-            column = columnsByName.value(Text::caselessKey(row.columnName));
-            if (!column) {
-                report.issues.append(
-                    {row.rowNumber, QStringLiteral("Unknown column \"%1\". Row skipped.").arg(row.columnName), true});
-                continue;
-            }
-        }
-
-        const std::optional<DatedRow> dated = datePhase(row, *column, board, now, report.issues);
-        if (!dated)
-            continue;
+    for (const PlannedRow& planRow : planned.rows) {
+        const ImportedRow& row = *planRow.row;
+        BoardColumn* column = planRow.column;
+        const DatedRow& dated = planRow.dated;
 
         Epic* epic = nullptr;
         if (!row.epicName.isEmpty()) {
@@ -227,7 +264,7 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
         }
 
         qint64 position = 0;
-        if (!dated->archivedAt) {
+        if (!dated.archivedAt) {
             auto next = nextPosition.find(column);
             if (next == nextPosition.end())
                 next = nextPosition.insert(column, static_cast<qint64>(column->activeTickets().size()));
@@ -236,13 +273,13 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
 
         Ticket* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
                                                                  row.priority.value_or(TicketPriority::medium),
-                                                                 position, dated->createdAt));
+                                                                 position, dated.createdAt));
         ticket->setDueDate(row.dueDate);
         ticket->setTags(row.tags);
         ticket->setProject(&project);
         project.setNextTicketNumber(project.nextTicketNumber() + 1);
 
-        replay(*ticket, dated->steps, context);
+        replay(*ticket, dated.steps, context);
 
         ticket->setColumn(column);
         ticket->setEpic(epic);
@@ -259,11 +296,11 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
             ticket->setAssignee(person);
         }
 
-        ticket->setArchivedAt(dated->archivedAt);
+        ticket->setArchivedAt(dated.archivedAt);
 
         ++report.imported;
-        if (!earliestCreated || dated->createdAt < *earliestCreated)
-            earliestCreated = dated->createdAt;
+        if (!earliestCreated || dated.createdAt < *earliestCreated)
+            earliestCreated = dated.createdAt;
     }
 
     if (extendProjectHistory && earliestCreated && *earliestCreated < project.createdAt()) {

@@ -43,6 +43,16 @@ struct ImportReport {
     friend bool operator==(const ImportReport&, const ImportReport&) = default;
 };
 
+// What importing the rows into the project would give, worked out by the
+// import's own checks and changing nothing: the tickets it would create and
+// every issue it would report. A project without columns refuses the import
+// as a whole, so there the rows stand as the parser read them.
+struct ImportPreview {
+    qsizetype ready = 0;
+    QList<ImportIssue> issues;
+};
+ImportPreview previewImport(const ParsedImport& parsed, const Project& project, Instant now);
+
 // Adds the parsed rows to the project as new tickets with their history;
 // `now` dates rows that give no creation instant. With
 // `extendProjectHistory` the project's creation may move back to the

@@ -312,14 +312,21 @@ void ImportView::showState()
 {
     const bool done = m_report.has_value();
     const bool preview = !done && m_parsed.has_value();
+    qsizetype ready = 0;
     if (done) {
         m_summary->setText(reportText(*m_report));
         if (m_report->projectHistoryExtendedTo)
             m_movedStart->setText(movedStartText(*m_report->projectHistoryExtendedTo));
         m_issueList->setIssues(m_report->issues);
     } else if (preview) {
-        m_summary->setText(readyText(m_parsed->rows.size(), skippedRows(m_parsed->issues)));
-        m_issueList->setIssues(m_parsed->issues);
+        // The import's own checks, on the project as it stands, so the count
+        // and the issues are what Import will give.
+        const Project* project = m_context.object<Project>(m_projectID);
+        ImportPreview expected =
+            project ? previewImport(*m_parsed, *project, m_clock.now()) : ImportPreview{0, m_parsed->issues};
+        m_summary->setText(readyText(expected.ready, skippedRows(expected.issues)));
+        m_issueList->setIssues(std::move(expected.issues));
+        ready = expected.ready;
     } else {
         m_issueList->setIssues({});
     }
@@ -330,7 +337,7 @@ void ImportView::showState()
 
     m_cancelButton->setVisible(!done);
     m_importButton->setVisible(!done);
-    m_importButton->setEnabled(preview && !m_parsed->rows.isEmpty());
+    m_importButton->setEnabled(preview && ready > 0);
     m_closeButton->setVisible(done);
     m_importButton->setDefault(!done);
     m_closeButton->setDefault(done);

@@ -176,12 +176,40 @@ TEST_F(ImportViewTest, APreviewCountsReadyAndSkippedRowsAndListsEveryIssue)
             "Row 5: created_at \"2026-13-01\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row "
             "skipped.",
             "Row 5: due_date \"tomorrow\" is not a valid date. Use 2026-10-05 or 2026-10-05T09:30:00Z. Row skipped.",
+            // The import's own checks follow the parser's.
+            "Row 2: No completed_at for a ticket in a Done column; created_at was used.",
         }));
     EXPECT_EQ(listedSymbols(), QStringList({"xmark.octagon.fill", "exclamationmark.triangle.fill", "xmark.octagon.fill",
-                                            "xmark.octagon.fill"}));
+                                            "xmark.octagon.fill", "exclamationmark.triangle.fill"}));
     EXPECT_FALSE(view->issueList()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_TRUE(view->importButton()->isEnabled());
     EXPECT_TRUE(f.project->tickets().empty()); // nothing until Import
+}
+
+TEST_F(ImportViewTest, ThePreviewPromisesWhatTheImportThenDoes)
+{
+    open();
+    // Row 3 parses but names no column of the board; row 4 is finished before
+    // it started; row 5's Done column without a finish only warns.
+    choose(write("plan.csv", "title,column,started_at,completed_at\n"
+                             "Write spec,Backlog,,\n"
+                             "Review,Someday,,\n"
+                             "Ship,Done,2026-03-10,2026-03-01\n"
+                             "Tidy,Done,,\n"));
+    EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 2 rows skipped.");
+    const QStringList previewed = listedTexts();
+    EXPECT_EQ(previewed, QStringList({
+                             "Row 3: Unknown column \"Someday\". Row skipped.",
+                             "Row 4: completed_at is earlier than started_at. Row skipped.",
+                             "Row 5: No completed_at for a ticket in a Done column; created_at was used.",
+                         }));
+    EXPECT_TRUE(f.project->tickets().empty());
+
+    view->importButton()->click();
+    ASSERT_TRUE(view->report());
+    EXPECT_EQ(view->summaryLabel()->text(), "Imported 2 tickets, created 0 epics and 0 people.");
+    EXPECT_EQ(listedTexts(), previewed);
+    EXPECT_EQ(projectTitles(), QStringList({"Tidy", "Write spec"}));
 }
 
 TEST_F(ImportViewTest, WhatAFileHoldsDecidesWhatThePreviewShows)
@@ -196,7 +224,10 @@ TEST_F(ImportViewTest, WhatAFileHoldsDecidesWhatThePreviewShows)
     const Case cases[] = {
         {"header.csv", "title,column\n", "0 tickets ready to import, 0 rows skipped.", false},
         {"untitled.csv", "title,column\nGood,\n  ,Backlog\n", "1 tickets ready to import, 1 rows skipped.", true},
-        {"semicolons.txt", "Summary;Status\nWrite spec;Doing\n", "1 tickets ready to import, 0 rows skipped.", true},
+        {"semicolons.txt", "Summary;Status\nWrite spec;In Progress\n", "1 tickets ready to import, 0 rows skipped.",
+         true},
+        // Every row names a column the board does not have: nothing would come in.
+        {"nowhere.csv", "title,column\nOne,Someday\n", "0 tickets ready to import, 1 rows skipped.", false},
         {"windows.csv", testData("csv/windows-1252.csv"), "2 tickets ready to import, 0 rows skipped.", true},
     };
     for (const Case& c : cases) {
@@ -205,7 +236,7 @@ TEST_F(ImportViewTest, WhatAFileHoldsDecidesWhatThePreviewShows)
         EXPECT_EQ(view->fileName(), c.name);
         EXPECT_EQ(view->summaryLabel()->text(), c.summary) << c.name;
         EXPECT_EQ(view->importButton()->isEnabled(), c.canImport) << c.name;
-        EXPECT_EQ(view->issueList()->isVisible(), !view->parsed()->issues.isEmpty()) << c.name;
+        EXPECT_EQ(view->issueList()->isVisible(), !listedTexts().isEmpty()) << c.name;
     }
     ASSERT_EQ(view->parsed()->rows.size(), 2);
     EXPECT_EQ(view->parsed()->rows[0].title, QStringLiteral("Café crème"));

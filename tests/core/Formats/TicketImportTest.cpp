@@ -580,3 +580,35 @@ TEST_F(TicketImport, AWorkbooksFirstSheet)
     EXPECT_EQ(tickets[2]->details(), "padded");
     EXPECT_EQ(tickets[2]->startedAt(), utc("2026-03-29T01:15:30Z"));
 }
+
+// The preview runs the import's own checks: its count and issues are what the
+// import then reports, and it changes nothing.
+TEST_F(TicketImport, ThePreviewFindsWhatTheImportWillReport)
+{
+    standardBoard();
+    context.save();
+    const QString files[] = {
+        "title,column\nOne,To Do\nTwo,Someday\n",
+        "title,column,started_at,completed_at\nLate,Done,2026-03-10,2026-03-01\nFine,Done,2026-03-01,2026-03-10\n",
+        "title,column,completed_at\nEarly,Doing,2026-03-01\n,To Do,\n",
+        "title\n",
+    };
+    for (const QString& text : files) {
+        SCOPED_TRACE(text.toStdString());
+        const ParsedImport parsed = TicketCSV::parse(text);
+        const qsizetype before = project->tickets().size();
+        const ImportPreview preview = previewImport(parsed, *project, now);
+        EXPECT_FALSE(context.hasChanges());
+        const ImportReport report = importTickets(context, parsed, *project, now, false);
+        EXPECT_EQ(preview.ready, report.imported);
+        EXPECT_EQ(preview.issues, report.issues);
+        EXPECT_EQ(project->tickets().size(), before + report.imported);
+    }
+
+    // Without columns the import refuses as a whole; the rows stand as read.
+    Project* bare = newProject("Bare");
+    const ParsedImport parsed = TicketCSV::parse("title,column\nOne,Anywhere\n");
+    const ImportPreview preview = previewImport(parsed, *bare, now);
+    EXPECT_EQ(preview.ready, 1);
+    EXPECT_EQ(preview.issues, parsed.issues);
+}
