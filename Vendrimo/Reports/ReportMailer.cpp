@@ -9,7 +9,6 @@
 namespace {
 
 const QString preparationFailure = QStringLiteral("The report could not be prepared for email: ");
-const QString noMailApp = QStringLiteral("No mail app could be opened. Use Save PDF and attach the file yourself.");
 const QString packPreparationFailure = QStringLiteral("The pack could not be prepared for email: ");
 const QString noMailAppForPack =
     QStringLiteral("No mail app could be opened. Use Save all to a folder and attach the files yourself.");
@@ -50,8 +49,10 @@ QString attachmentName(const QString& name)
 }
 
 void compose(const QString& to, const QString& subject, const QString& body, const QByteArray& pdf,
-             const QString& filename, QObject* receiver, Answer answer)
+             const QString& filename, QObject* receiver, Answer answer, const QString& saveCommand)
 {
+    const QString noMailApp = QStringLiteral("No mail app could be opened. Use ") + saveCommand
+                              + QStringLiteral(" and attach the file yourself.");
     auto folder = MailAttachmentFolder::create(QStringLiteral("VendrimoReports"));
     if (auto* why = std::get_if<QString>(&folder)) {
         answerLater(receiver, answer, preparationFailure + *why);

@@ -33,9 +33,11 @@ using Answer = std::function<void(std::optional<QString> failure, Stage stage)>;
 // "The report could not be prepared for email: " and why, when the file
 // cannot be written; "No mail app could be opened. Use Save PDF and attach
 // the file yourself." when nothing opens mailto: links or no mail program takes
-// the message, at once or later (the file stays).
+// the message, at once or later (the file stays). `saveCommand` names the
+// button of the asking window that saves the file instead.
 void compose(const QString& to, const QString& subject, const QString& body, const QByteArray& pdf,
-             const QString& filename, QObject* receiver, Answer answer);
+             const QString& filename, QObject* receiver, Answer answer,
+             const QString& saveCommand = QStringLiteral("Save PDF"));
 
 // One file of a message: the name it is attached under (made safe for the
 // file system by the caller) and what writes its content.

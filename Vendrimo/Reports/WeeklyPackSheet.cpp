@@ -285,16 +285,18 @@ void WeeklyPackSheet::email(ReportAudience pack)
                   // The window stays busy until the mail program has taken the
                   // message, and hears of a failure found later while it is open.
                   QObject* receiver = self ? static_cast<QObject*>(self.data()) : courier;
-                  ReportMailer::compose(message.to, message.subject, message.body, *pdf,
-                                        name(project->name(), pack, clock.now()), receiver,
-                                        [self](std::optional<QString> failure, ReportMailer::Stage stage) {
-                                            if (!self)
-                                                return;
-                                            if (stage == ReportMailer::Stage::handOver)
-                                                self->setWorking(false);
-                                            if (failure)
-                                                self->m_errorAlert->show(*failure);
-                                        });
+                  ReportMailer::compose(
+                      message.to, message.subject, message.body, *pdf, name(project->name(), pack, clock.now()),
+                      receiver,
+                      [self](std::optional<QString> failure, ReportMailer::Stage stage) {
+                          if (!self)
+                              return;
+                          if (stage == ReportMailer::Stage::handOver)
+                              self->setWorking(false);
+                          if (failure)
+                              self->m_errorAlert->show(*failure);
+                      },
+                      QStringLiteral("Save both to a folder"));
                   courier->deleteLater();
               });
 }

@@ -294,8 +294,9 @@ TEST(WeeklyPack, AMailProgramThatFailsAfterTheHandOverIsStillReported)
     ASSERT_TRUE(waitIdle(*shown.sheet));
     EXPECT_EQ(shown->errorAlert()->pending(), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->errorAlert()->pending().has_value(); }, 10000));
+    // The sentence names this window's own button.
     EXPECT_EQ(shown->errorAlert()->pending(),
-              "No mail app could be opened. Use Save PDF and attach the file yourself.");
+              "No mail app could be opened. Use Save both to a folder and attach the file yourself.");
 }
 
 TEST(WeeklyPack, ASaveGoesOnAfterTheWindowCloses)
