@@ -2,6 +2,9 @@
 
 #include "App/HelpContent.h"
 #include "App/HelpTopicView.h"
+#include "Board/ActivityRowsModel.h"
+#include "Board/TicketCommentsSection.h"
+#include "Kit/CapsuleLabel.h"
 #include "Kit/ViewHelpers.h"
 
 #include <QApplication>
@@ -12,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "TicketEditorFixture.h"
 
 namespace {
 
@@ -47,6 +52,15 @@ void clickTopic(HelpView& view, const QString& id)
         }
     }
     FAIL() << "topic not listed: " << id.toStdString();
+}
+
+// The text of the topic the view shows, its markup drawn as formatting.
+QString shownText(const HelpView& view)
+{
+    QStringList texts;
+    for (const QLabel* label : view.shownTopic()->findChildren<QLabel*>())
+        texts << label->text();
+    return texts.join(u'\n');
 }
 
 } // namespace
@@ -291,4 +305,39 @@ TEST(HelpTopicView, MarkupBecomesFormattingAndNothingElse)
     const QString code = helpMarkupToHtml("`a*b*<c>`");
     EXPECT_TRUE(code.startsWith("<code"));
     EXPECT_TRUE(code.contains(">a*b*&lt;c&gt;</code>")) << code.toStdString();
+}
+
+// What the help says of how the board and the editor show things is what they
+// show: looked up in the help as a user would, beside the views themselves.
+TEST(HelpView, WhatTheTopicsSayOfTheBoardAndTheEditorIsWhatTheyShow)
+{
+    BoardFixture f;
+    for (const char* title : {"One", "Two", "Three", "Four"})
+        f.add(title, f.inProgress);
+    Ticket* noted = f.add("Noted", f.backlog);
+    EditorWindow shown(f);
+    const QString overLimit = shown.window.board()->columnView(f.inProgress)->wipBadge()->text();
+    TicketDetailView* editor = shown.open(noted);
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* comment = editor->commentsSection()->newCommentField();
+    for (const char* body : {"Earlier", "Later"}) {
+        comment->setFocus();
+        QTest::keyClicks(comment, body);
+        QTest::keyClick(comment, Qt::Key_Return);
+    }
+    QStringList listed;
+    for (const ActivityRowsModel::Row& row : editor->commentsSection()->rowsModel()->rows())
+        listed << row.text;
+    ASSERT_EQ(listed, QStringList({"Earlier", "Later"}));
+
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+    typeQuery(view, "comments");
+    clickTopic(view, "tickets");
+    EXPECT_TRUE(shownText(view).contains("dated notes, oldest first")) << shownText(view).toStdString();
+    EXPECT_FALSE(shownText(view).contains("newest first"));
+    typeQuery(view, "WIP limit");
+    clickTopic(view, "board");
+    EXPECT_TRUE(shownText(view).contains("for example " + overLimit + ".")) << overLimit.toStdString();
 }
