@@ -75,9 +75,12 @@ MainWindow::MainWindow(ModelContext& context, QWidget* parent) : QMainWindow(par
     // the settings and the help come along into whichever of the
     // application's windows has the focus.
     m_everywhere = {quit, settings, openHelp};
+    // A popup (a menu, a list that drops down) is a window too, but its
+    // actions are the entries it shows: it gets none of these.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && ownsWindow(*now->window()))
-            now->window()->addActions(m_everywhere);
+        QWidget* window = now ? now->window() : nullptr;
+        if (window && window->windowType() != Qt::Popup && ownsWindow(*window))
+            window->addActions(m_everywhere);
     });
 }
 

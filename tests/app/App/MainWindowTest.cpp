@@ -254,3 +254,28 @@ TEST(MainWindow, HelpAndSettingsOpenOverTheMainWindowAndCloseFromTheKeyboard)
         }
     }
 }
+
+TEST(MainWindow, APopupMenuShowsOnlyItsOwnEntriesAfterTheKeysMovedThroughIt)
+{
+    auto container = Persistence::makeContainer(true);
+    BoardService(container->mainContext())
+        .createProject("Alpha", std::nullopt, Instant::now(), ColumnTemplate::standard());
+    MainWindow window(container->mainContext());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto* projectWindow = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(projectWindow, nullptr);
+    QMenu* exportMenu = projectWindow->toolbarAction(QStringLiteral("Export tickets"))->menu();
+    ASSERT_NE(exportMenu, nullptr);
+    const QList<QAction*> entries = exportMenu->actions();
+    exportMenu->popup(projectWindow->mapToGlobal(QPoint(20, 20)));
+    QApplication::processEvents();
+    QTest::keyClick(exportMenu, Qt::Key_Down);
+    QTest::keyClick(exportMenu, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(exportMenu->actions(), entries);
+    QTest::keyClick(exportMenu, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(exportMenu->actions(), entries);
+}
