@@ -14,6 +14,7 @@
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
@@ -310,7 +311,7 @@ void ForecastView::updateRunEnabled()
 {
     const bool valid = whatIfValue().has_value();
     m_whatIfHint->setVisible(!valid);
-    m_runButton->setEnabled(valid && !isRunning());
+    setEnabledKeepingFocus(*m_runButton, valid && !isRunning());
 }
 
 void ForecastView::showRunning()

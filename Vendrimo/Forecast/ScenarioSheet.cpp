@@ -8,6 +8,7 @@
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -305,7 +306,7 @@ void ScenarioSheet::updateValidity()
     const bool valid = inputsValid(m_scenarios);
     m_invalid->setVisible(!valid);
     m_add->setEnabled(int(m_scenarios.size()) < maxScenarios);
-    m_runButton->setEnabled(valid && !isRunning());
+    setEnabledKeepingFocus(*m_runButton, valid && !isRunning());
     m_progress->setVisible(isRunning());
 }
 

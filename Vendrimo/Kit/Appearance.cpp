@@ -47,7 +47,9 @@ void applyAppearance(QApplication& app)
         QPushButton:focus { border-color: %1; }
         QPushButton:default { background: %1; color: white; border-color: %1; }
         QPushButton:default:hover { background: #1D4ED8; }
-        QPushButton:default:focus { border-color: #1E3A8A; }
+        QPushButton:default:focus {
+            border: 3px double %1; background-clip: padding; padding: 2px 12px;
+        }
         QPushButton:disabled { color: #9CA3AF; background: #F9FAFB; }
         QLineEdit {
             background: white; border: 1px solid #CDD1D6; border-radius: 6px; padding: 3px 7px;

@@ -165,3 +165,21 @@ void installKeyboardRules(QApplication& app)
     // Owned by the application: the rules last as long as its windows.
     app.installEventFilter(new KeyboardRules(&app));
 }
+
+void setEnabledKeepingFocus(QWidget& control, bool enabled)
+{
+    static const char* const focusWaits = "focusWaitsOnParent";
+    QWidget* parent = control.parentWidget();
+    // The window's focus widget, not the application's: a run may start or
+    // end while another window is active.
+    if (!enabled && parent && control.window()->focusWidget() == &control) {
+        parent->setFocus(Qt::OtherFocusReason);
+        control.setProperty(focusWaits, true);
+    }
+    control.setEnabled(enabled);
+    if (enabled && control.property(focusWaits).toBool()) {
+        control.setProperty(focusWaits, QVariant());
+        if (parent && control.window()->focusWidget() == parent)
+            control.setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -16,3 +16,12 @@ class QApplication;
 // Installed once on the application, before any window is made, beside the
 // wheel rule.
 void installKeyboardRules(QApplication& app);
+
+class QWidget;
+
+// Disabling the control that has the focus hands the focus on to the next
+// control in the chain, where Space would press it, be it a "Delete…". A
+// button that disables itself while its work runs keeps the focus near
+// instead: the focus waits on the button's parent and comes back to the
+// button when it is enabled again, unless the user has moved it meanwhile.
+void setEnabledKeepingFocus(QWidget& control, bool enabled);

@@ -7,6 +7,7 @@
 #include "Kit/Chance.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/KeyboardRules.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -115,7 +116,7 @@ EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epi
             [this](int index) { setShare(m_sharePicker->itemData(index).toDouble()); });
     connect(m_run, &QPushButton::clicked, this, &EpicForecastSection::runForecast);
     connect(m_background, &BackgroundRun::ended, this, [this] {
-        m_run->setEnabled(!isRunning());
+        setEnabledKeepingFocus(*m_run, !isRunning());
         m_spinner->setVisible(isRunning());
         emit runEnded();
     });
@@ -139,7 +140,7 @@ void EpicForecastSection::refresh()
     m_hint->setText(QStringLiteral("Uses the project's weekly throughput history for the ") + integerText(m_open)
                     + QStringLiteral(" open tickets of this epic. If the team also works on other epics, choose the "
                                      "share of its capacity that goes to this one."));
-    m_run->setEnabled(!isRunning());
+    setEnabledKeepingFocus(*m_run, !isRunning());
     m_spinner->setVisible(isRunning());
     showResult();
 }
@@ -181,7 +182,7 @@ void EpicForecastSection::runForecast()
                             showResult();
                         },
                         [this](const QString& sentence) { emit failed(sentence); });
-    m_run->setEnabled(false);
+    setEnabledKeepingFocus(*m_run, false);
     m_spinner->setVisible(true);
 }
 

@@ -355,8 +355,22 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
         m_shownButtons = {deleteText};
         break;
     }
+    // A hidden button would hand its focus on to the next one in the chain,
+    // "Delete…" after "Close iteration…": the focus goes to the button that
+    // takes its place, or waits on the panel when only "Delete…" is left.
+    QWidget* focused = window()->focusWidget();
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         it.value()->setVisible(m_shownButtons.contains(it.key()));
+    if (focused && focused->isHidden()
+        && std::find(m_buttons.cbegin(), m_buttons.cend(), focused) != m_buttons.cend()) {
+        QWidget* next = this;
+        for (const QString& text : {startText, closeText, editText})
+            if (m_shownButtons.contains(text)) {
+                next = m_buttons.value(text);
+                break;
+            }
+        next->setFocus(Qt::OtherFocusReason);
+    }
 
     m_dateRange->setText(dateRangeText(iteration, calendar));
     m_goal->setText(iteration.goal());

@@ -13,7 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QPalette>
 #include <QString>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWidget>
 
@@ -29,6 +33,28 @@ inline void saveShot(QWidget* widget, const QString& name)
     QApplication::processEvents();
     ASSERT_TRUE(widget->grab().save(QDir(shotFolder()).filePath(name + ".png")));
 }
+
+// The application's appearance for one test that looks at pixels, the
+// previous one back afterwards for the tests after it in the same run.
+class AppliedAppearance {
+public:
+    AppliedAppearance() { applyAppearance(*qApp); }
+    ~AppliedAppearance()
+    {
+        qApp->setStyleSheet(m_sheet);
+        qApp->setStyle(QStyleFactory::create(m_style));
+        qApp->setFont(m_font);
+        qApp->setPalette(m_palette);
+    }
+    AppliedAppearance(const AppliedAppearance&) = delete;
+    AppliedAppearance& operator=(const AppliedAppearance&) = delete;
+
+private:
+    QString m_sheet = qApp->styleSheet();
+    QString m_style = qApp->style()->name();
+    QFont m_font = qApp->font();
+    QPalette m_palette = qApp->palette();
+};
 
 // What every picture test starts from: skipped unless the shot folder is
 // named, which is then made; the application's appearance applied.

@@ -245,3 +245,38 @@ TEST(ScenarioSheet, OpensWindowModalFromTheForecastTabAndClosesOnEscape)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.isNull());
 }
+
+TEST(ScenarioSheet, TheRunButtonsOfTheTabAndTheSheetKeepTheFocusThroughTheirRuns)
+{
+    ForecastFixture f;
+    ForecastView view(f.context, *f.project, f.clock());
+    view.resize(900, 700);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QTest::mouseClick(view.compareButton(), Qt::LeftButton);
+    QPointer<ScenarioSheet> sheet = view.scenarioSheet();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    struct Case {
+        const char* name;
+        QPushButton* run;
+        BackgroundRun* background;
+    };
+    for (const Case& c : {Case{"Run comparison", sheet->runButton(), sheet->backgroundRun()},
+                          Case{"Run forecast", view.runButton(), view.backgroundRun()}}) {
+        SCOPED_TRACE(c.name);
+        if (c.run->window() != QApplication::activeWindow()) {
+            sheet->close();
+            QApplication::setActiveWindow(&view);
+        }
+        c.run->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.run->hasFocus());
+        QSignalSpy ended(c.background, &BackgroundRun::ended);
+        QTest::keyClick(c.run, Qt::Key_Space);
+        ASSERT_FALSE(c.run->isEnabled()) << "it runs";
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr)
+            << "no other button took the focus";
+        ASSERT_TRUE(ended.wait(10000));
+        EXPECT_EQ(QApplication::focusWidget(), c.run) << "the focus came back when the run ended";
+    }
+}

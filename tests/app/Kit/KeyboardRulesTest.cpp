@@ -1,3 +1,5 @@
+#include "Kit/KeyboardRules.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include "ScreenshotSupport.h"
 
 namespace {
 
@@ -164,4 +168,62 @@ TEST(KeyboardRules, TabStopsOnAPageOfTextLongerThanItsPaneSoTheKeysScrollIt)
     QTest::keyClick(text, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), last);
     EXPECT_FALSE(ringShown());
+}
+
+TEST(KeyboardRules, AButtonThatDisablesItselfKeepsTheFocusFromTheButtonsAfterIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* run = new QPushButton("Run");
+    auto* remove = new QPushButton("Delete…");
+    run->setFocusPolicy(Qt::StrongFocus);
+    remove->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(field);
+    layout->addWidget(run);
+    layout->addWidget(remove);
+    QObject::connect(run, &QPushButton::clicked, run, [run] { setEnabledKeepingFocus(*run, false); });
+    QSignalSpy removed(remove, &QPushButton::clicked);
+    showActive(window);
+
+    run->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(run, Qt::Key_Space);
+    ASSERT_FALSE(run->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), remove);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Space);
+    EXPECT_EQ(removed.count(), 0) << "Space while it runs pressed nothing";
+    setEnabledKeepingFocus(*run, true);
+    EXPECT_EQ(QApplication::focusWidget(), run);
+
+    // Moved elsewhere meanwhile, the focus stays where the user put it.
+    QTest::keyClick(run, Qt::Key_Space);
+    field->setFocus(Qt::MouseFocusReason);
+    setEnabledKeepingFocus(*run, true);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST(KeyboardRules, TheFilledAccentButtonShowsTheAccentRingWithTheFocus)
+{
+    AppliedAppearance appearance;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QPushButton("Other");
+    auto* accent = new QPushButton("Run forecast");
+    accent->setDefault(true);
+    layout->addWidget(other);
+    layout->addWidget(accent);
+    showActive(window);
+    // A ring round the fill leaves a light gap between them, one pixel in from the edge.
+    const auto gapIsLight = [accent] {
+        const QImage image = accent->grab().toImage();
+        const int y = image.height() / 2;
+        return qGray(image.pixel(int(1 * image.devicePixelRatio()), y)) > 200;
+    };
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(gapIsLight());
+    const QSize unfocused = accent->sizeHint();
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(accent->hasFocus());
+    EXPECT_TRUE(gapIsLight());
+    EXPECT_EQ(accent->sizeHint(), unfocused) << "the ring moves nothing";
 }

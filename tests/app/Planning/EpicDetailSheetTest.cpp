@@ -1,6 +1,7 @@
 #include "Planning/EpicDetailSheet.h"
 
 #include "App/ProjectWindow.h"
+#include "Planning/EpicForecastSection.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -279,4 +280,28 @@ TEST(EpicDetailSheet, TheProjectWindowShowsTheSheetOfTheEpicItOpensAndDeletesFro
     QTest::keyClick(window.epicSheet(), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(window.editingEpic(), nullptr) << "closing the sheet ends the editing";
+}
+
+TEST(EpicDetailSheet, TheForecastsRunButtonKeepsTheFocusThroughItsRun)
+{
+    PlanningFixture f;
+    Epic* epic = f.epic("Checkout");
+    for (int i = 0; i < 6; ++i)
+        f.ticket(QStringLiteral("Open %1").arg(i), f.backlog, epic);
+    ShownSheet shown(f, *epic);
+    QApplication::setActiveWindow(shown.sheet);
+    EpicForecastSection* section = shown.sheet->forecastSection();
+    QPushButton* run = section->runButton();
+    run->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(run->hasFocus());
+
+    QTest::keyClick(run, Qt::Key_Space);
+    ASSERT_TRUE(section->isRunning());
+    EXPECT_NE(QApplication::focusWidget(), shown.sheet->deleteButton());
+    // Space while it runs presses nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(shown.sheet->deleteConfirmation(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->isRunning(); }, 10000));
+    EXPECT_EQ(QApplication::focusWidget(), run) << "the focus came back when the run ended";
+    EXPECT_TRUE(section->forecast().has_value());
 }

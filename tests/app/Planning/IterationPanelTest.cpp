@@ -435,3 +435,28 @@ TEST(IterationPanel, TabWalksEveryLineAndItsControlInOrder)
     QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     expectFocusOn(10, true);
 }
+
+TEST(IterationPanel, TheFocusGoesToTheButtonTakingThePlaceOfAHiddenOneNeverToDelete)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.ticket("Pay", f.backlog, nullptr, iteration);
+    ShownPanel shown(f, *iteration);
+    QApplication::setActiveWindow(&shown.panel);
+    QPushButton* start = shown.panel.button("Start iteration");
+    start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Space);
+    ASSERT_EQ(iteration->state(), IterationState::active);
+    EXPECT_EQ(QApplication::focusWidget(), shown.panel.button("Close iteration\u2026"));
+
+    // Closed, only "Delete…" is left: the focus does not go to it by itself.
+    f.service.closeIteration(*iteration, IterationCarryOver::backlog(), f.now);
+    QApplication::processEvents();
+    ASSERT_EQ(shown.panel.buttonTexts(), QStringList({"Delete\u2026"}));
+    EXPECT_NE(QApplication::focusWidget(), shown.panel.button("Delete\u2026"));
+    if (QWidget* focused = QApplication::focusWidget())
+        QTest::keyClick(focused, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Space asked to delete nothing";
+}
