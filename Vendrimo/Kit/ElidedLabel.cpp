@@ -28,20 +28,35 @@ void ElidedLabel::setMinimumScale(qreal scale)
     update();
 }
 
-QFont ElidedLabel::shownFont() const
+QFont ElidedLabel::shownFont() const { return fontAt(contentsRect().width()); }
+
+QFont ElidedLabel::fontAt(int room) const
 {
     QFont shown = font();
     const qreal full = QFontMetricsF(shown).horizontalAdvance(text());
-    const qreal room = contentsRect().width();
     if (m_minimumScale >= 1 || full <= room || full <= 0 || shown.pointSizeF() <= 0)
         return shown;
-    shown.setPointSizeF(font().pointSizeF() * std::max(m_minimumScale, room / full));
+    qreal scale = std::max(m_minimumScale, room / full);
+    shown.setPointSizeF(font().pointSizeF() * scale);
+    // Small sizes are drawn relatively wider than large ones: smaller steps
+    // until the text fits or the least size is reached.
+    while (scale > m_minimumScale && QFontMetricsF(shown).horizontalAdvance(text()) > room) {
+        scale = std::max(m_minimumScale, scale - 0.02);
+        shown.setPointSizeF(font().pointSizeF() * scale);
+    }
     return shown;
 }
 
 QString ElidedLabel::shownText() const
 {
     return QFontMetrics(shownFont()).elidedText(text(), m_mode, contentsRect().width());
+}
+
+bool ElidedLabel::showsWholeAt(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const int room = width - margins.left() - margins.right();
+    return QFontMetrics(fontAt(room)).elidedText(text(), m_mode, room) == text();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -22,11 +22,16 @@ public:
     void setMinimumScale(qreal scale);
     // The font the text is drawn in at the label's width.
     QFont shownFont() const;
+    // Whether the whole text would show, shrunk at most to the minimum
+    // scale, were the label `width` wide.
+    bool showsWholeAt(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont fontAt(int room) const;
+
     Qt::TextElideMode m_mode;
     qreal m_minimumScale = 1;
 };

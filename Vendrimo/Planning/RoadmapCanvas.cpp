@@ -49,21 +49,32 @@ qint64 julian(const CivilDate& day)
     return date.isValid() ? date.toJulianDay() : 0;
 }
 
-// Lines of text stacked at (x, centreY) with `spacing` between them; returns nothing.
-void drawStack(QPainter& painter, double x, double centreY, const std::vector<std::pair<QString, QFont>>& lines,
-               const QColor& colour, double spacing = 1)
+// Where lines of text stacked at (x, centreY), `spacing` apart, are drawn:
+// one rectangle a line.
+std::vector<QRectF> stackRects(double x, double centreY, const RoadmapCanvas::TextLines& lines, double spacing = 1)
 {
     double total = 0;
     for (const auto& [text, font] : lines)
         total += QFontMetricsF(font).height();
     total += spacing * double(lines.size() - 1);
     double y = centreY - total / 2;
-    painter.setPen(colour);
+    std::vector<QRectF> rects;
     for (const auto& [text, font] : lines) {
         const QFontMetricsF metrics(font);
-        painter.setFont(font);
-        painter.drawText(QPointF(x, y + metrics.ascent()), text);
+        rects.emplace_back(x, y, metrics.horizontalAdvance(text), metrics.height());
         y += metrics.height() + spacing;
+    }
+    return rects;
+}
+
+void drawStack(QPainter& painter, const RoadmapCanvas::TextStack& stack, const QColor& colour)
+{
+    const std::vector<QRectF> rects = stackRects(stack.x, stack.centreY, stack.lines);
+    painter.setPen(colour);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const auto& [text, font] = stack.lines[i];
+        painter.setFont(font);
+        painter.drawText(QPointF(rects[i].left(), rects[i].top() + QFontMetricsF(font).ascent()), text);
     }
 }
 
@@ -85,9 +96,101 @@ RoadmapCanvas::RoadmapCanvas(QWidget* parent) : QWidget(parent)
 void RoadmapCanvas::setScene(const RoadmapScene* scene)
 {
     m_scene = scene;
-    if (m_scene)
-        setFixedSize(int(std::ceil(m_scene->range.width)), int(std::ceil(m_scene->height())));
+    if (m_scene) {
+        // The range's width, or more where a row's text reaches past its end.
+        double right = m_scene->range.width;
+        for (int row = 0; row < m_scene->rowCount(); ++row)
+            for (const QRectF& rect : textRects(row))
+                right = std::max(right, rect.right() + 12);
+        setFixedSize(int(std::ceil(right)), int(std::ceil(m_scene->height())));
+    }
     update();
+}
+
+void RoadmapCanvas::setVisibleLeft(double x)
+{
+    if (x == m_visibleLeft)
+        return;
+    m_visibleLeft = x;
+    if (m_scene)
+        update(QRect(0, 0, width(), int(std::ceil(m_scene->headerHeight))));
+}
+
+std::vector<RoadmapCanvas::TextStack> RoadmapCanvas::textStacks(int row) const
+{
+    if (!m_scene || row < 0 || row >= m_scene->rowCount())
+        return {};
+    const double centre = rowCentre(row);
+    const int epicCount = int(m_scene->epics.size());
+    if (row >= epicCount) {
+        const RoadmapMilestoneRow& milestone = m_scene->milestones[std::size_t(row - epicCount)];
+        TextLines lines{{milestone.name, captionFont(true)}};
+        if (!milestone.detail.isEmpty())
+            lines.emplace_back(milestone.detail, caption2Font());
+        return {{m_scene->x(milestone.day) + 12, centre, lines}};
+    }
+    const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
+    const double x = m_scene->x(epic.startDay);
+    const double barCentre = centre - 6;
+    const QStringList captions = captionTexts(row);
+    std::vector<TextStack> stacks;
+    if (!epic.endDay) {
+        stacks.push_back({x + 12, barCentre, {{captions.value(0), captionFont()}}});
+    } else {
+        const double width = std::max(8.0, m_scene->x(*epic.endDay) - x);
+        stacks.push_back(
+            {x + width + 12, barCentre, {{captions.value(0), captionFont(true)}, {captions.value(1), caption2Font()}}});
+    }
+    const QRectF band = bandRect(row);
+    if (!band.isEmpty())
+        stacks.push_back({band.right() + 8, band.center().y(), {{bandText(row), caption2Font()}}});
+    return stacks;
+}
+
+std::vector<QRectF> RoadmapCanvas::textRects(int row) const
+{
+    std::vector<QRectF> rects;
+    for (const TextStack& stack : textStacks(row))
+        for (const QRectF& rect : stackRects(stack.x, stack.centreY, stack.lines))
+            rects.push_back(rect);
+    return rects;
+}
+
+std::vector<std::pair<double, double>> RoadmapCanvas::todayLine(double top, double bottom) const
+{
+    if (!m_scene || !(bottom > top))
+        return {};
+    // The bands of the texts the line would cross, a point clear of them.
+    const double todayX = m_scene->range.todayX;
+    const QRectF line(todayX - 2, top, 2 + 2 + 2, bottom - top);
+    std::vector<std::pair<double, double>> crossed;
+    const auto avoid = [&](const QRectF& text) {
+        if (text.intersects(line))
+            crossed.emplace_back(text.top() - 1, text.bottom() + 1);
+    };
+    for (const HeaderLabel& label : headerLabels(todayX - 2, todayX + 4))
+        if (label.kind != HeaderLabel::Kind::today)
+            avoid(label.rect);
+    const double rowHeight = m_scene->rowHeight;
+    const int firstRow = std::max(0, int(std::floor((top - m_scene->headerHeight) / rowHeight)));
+    const int lastRow =
+        std::min(m_scene->rowCount() - 1, int(std::floor((bottom - m_scene->headerHeight) / rowHeight)));
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (const QRectF& rect : textRects(row))
+            avoid(rect);
+    std::sort(crossed.begin(), crossed.end());
+    std::vector<std::pair<double, double>> stretches;
+    double from = top;
+    for (const auto& [gapTop, gapBottom] : crossed) {
+        if (gapTop > from)
+            stretches.emplace_back(from, std::min(gapTop, bottom));
+        from = std::max(from, gapBottom);
+        if (from >= bottom)
+            break;
+    }
+    if (from < bottom)
+        stretches.emplace_back(from, bottom);
+    return stretches;
 }
 
 double RoadmapCanvas::rowCentre(int row) const
@@ -196,7 +299,9 @@ void RoadmapCanvas::paintEvent(QPaintEvent* event)
     const double todayX = m_scene->range.todayX;
     const QColor red = colourOf(NamedColour::red);
     if (todayX + 60 >= exposed.left() && todayX - 2 <= exposed.right()) {
-        painter.fillRect(QRectF(todayX, exposed.top(), 2, exposed.height()), red);
+        // It breaks off where it would run through a text.
+        for (const auto& [from, to] : todayLine(exposed.top(), exposed.bottom()))
+            painter.fillRect(QRectF(todayX, from, 2, to - from), red);
         // A month's line may run through the label: it stands on a plate of the canvas.
         const HeaderLabel today = todayLabel();
         const QFont font = smallFont(true);
@@ -237,8 +342,9 @@ std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX
     const QLocale locale;
     const QFontMetricsF monthMetrics(captionFont(true));
     for (const QDate& month : monthStarts(from, to)) {
-        // The month that began before the range keeps its name at the left edge.
-        const double line = std::max(0.0, range.x(month));
+        // The month that began before the range, or before the part in
+        // view, keeps its name at the left edge.
+        const double line = std::max({0.0, m_visibleLeft, range.x(month)});
         const double limit = std::min(range.x(month.addMonths(1)) - 4, end - 2);
         // Month names run from three letters to eight in some languages, more
         // than a month of the Quarters zoom holds: the longest form that fits.
@@ -299,11 +405,12 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
     const QColor secondary = secondaryTextColour();
     const double x = m_scene->x(row.startDay);
     const double barCentre = centreY - 6;
-    const QStringList captions = captionTexts(int(&row - m_scene->epics.data()));
+    const int index = int(&row - m_scene->epics.data());
+    const std::vector<TextStack> texts = textStacks(index);
     if (!row.endDay) {
         // A start without an end: a play mark and when it starts.
         drawSymbol(painter, QStringLiteral("play.fill"), colour, x - 5, barCentre, 12);
-        drawStack(painter, x + 12, barCentre, {{captions.value(0), captionFont()}}, secondary);
+        drawStack(painter, texts.at(0), secondary);
     } else {
         const double width = std::max(8.0, m_scene->x(*row.endDay) - x);
         const QRectF bar(x, barCentre - 11, width, 22);
@@ -333,12 +440,9 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
         diamond.lineTo(centre.x() - size / 2, centre.y());
         diamond.closeSubpath();
         painter.fillPath(diamond, colour);
-        drawStack(painter, x + width + 12, barCentre,
-                  {{captions.value(0), captionFont(true)}, {captions.value(1), caption2Font()}},
-                  row.late ? colourOf(NamedColour::red) : secondary);
+        drawStack(painter, texts.at(0), row.late ? colourOf(NamedColour::red) : secondary);
     }
 
-    const int index = int(&row - m_scene->epics.data());
     const QRectF band = bandRect(index);
     if (band.isEmpty())
         return;
@@ -353,7 +457,7 @@ void RoadmapCanvas::paintEpicRow(QPainter& painter, const RoadmapEpicRow& row, d
     painter.fillPath(bandShape, faded);
     painter.fillRect(QRectF(band.left(), band.center().y() - 5.5, 2, 11), bandColour);
     painter.fillRect(QRectF(band.right() - 1, band.center().y() - 5.5, 2, 11), bandColour);
-    drawStack(painter, band.right() + 8, band.center().y(), {{bandText(index), caption2Font()}}, bandColour);
+    drawStack(painter, texts.at(1), bandColour);
 }
 
 void RoadmapCanvas::paintMilestoneRow(QPainter& painter, int index, double centreY) const
@@ -362,10 +466,7 @@ void RoadmapCanvas::paintMilestoneRow(QPainter& painter, int index, double centr
     const QColor colour = row.colour();
     const double x = m_scene->x(row.day);
     drawSymbol(painter, QStringLiteral("flag.fill"), colour, x - 6, centreY, 14);
-    std::vector<std::pair<QString, QFont>> lines{{row.name, captionFont(true)}};
-    if (!row.detail.isEmpty())
-        lines.emplace_back(row.detail, caption2Font());
-    drawStack(painter, x + 12, centreY, lines, colour);
+    drawStack(painter, textStacks(int(m_scene->epics.size()) + index).at(0), colour);
 }
 
 void RoadmapCanvas::paintArrow(QPainter& painter, const RoadmapArrow& arrow) const

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QRectF>
+#include <QString>
 #include <QUuid>
 #include <QWidget>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 struct RoadmapArrow;
@@ -38,6 +41,26 @@ public:
     QString bandText(int row) const;
     // The texts drawn beside a milestone's flag.
     QStringList milestoneTexts(int milestone) const;
+
+    // The texts of a row (an epic's captions and band text, a milestone's
+    // name and detail), each a stack of lines centred at (x, centreY).
+    using TextLines = std::vector<std::pair<QString, QFont>>;
+    struct TextStack {
+        double x = 0;
+        double centreY = 0;
+        TextLines lines;
+    };
+    std::vector<TextStack> textStacks(int row) const;
+    // Where each line of those texts is drawn. The canvas reaches past the
+    // range's end where a text would be cut there.
+    std::vector<QRectF> textRects(int row) const;
+    // The stretches of today's line between `top` and `bottom`: it breaks
+    // off where it would run through a text of the header or of a row.
+    std::vector<std::pair<double, double>> todayLine(double top, double bottom) const;
+
+    // The left end of the part in view: the month that began before it keeps
+    // its name there, where the scroll would cut it.
+    void setVisibleLeft(double x);
 
     // A text of the header, where it is drawn.
     struct HeaderLabel {
@@ -75,6 +98,7 @@ private:
     double rowCentre(int row) const;
 
     const RoadmapScene* m_scene = nullptr;
+    double m_visibleLeft = 0;
     int m_pressedRow = -1;
     mutable int m_rowsPainted = 0;
 };

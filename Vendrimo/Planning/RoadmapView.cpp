@@ -82,6 +82,7 @@ RoadmapView::RoadmapView(ModelContext& context, Project& project, OpenEpicAction
     connect(m_addMilestone, &QPushButton::clicked, this, &RoadmapView::showNewMilestone);
     connect(m_emptyAddMilestone, &QPushButton::clicked, this, &RoadmapView::showNewMilestone);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_labels, &RoadmapLabelColumn::setVerticalOffset);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_canvas, &RoadmapCanvas::setVisibleLeft);
     connect(m_canvas, &RoadmapCanvas::epicClicked, this, &RoadmapView::openEpic);
     connect(m_labels, &RoadmapLabelColumn::epicClicked, this, &RoadmapView::openEpic);
     connect(m_canvas, &RoadmapCanvas::milestoneClicked, this, &RoadmapView::openMilestone);
@@ -171,9 +172,44 @@ QLayout* RoadmapView::buildToolbar()
     m_legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_legend->setMinimumScale(0.7);
     setSecondaryColour(m_legend);
+    // Keeps the buttons at their size while the legend is on a line of its own.
+    bar->addStretch(0);
     bar->addSpacing(8);
     bar->addWidget(m_legend, 1);
-    return bar;
+    m_toolbarRow = bar;
+    m_legendLine = new QHBoxLayout;
+    m_legendLine->setContentsMargins(16, 0, 16, 8);
+    auto* toolbar = new QVBoxLayout;
+    toolbar->setContentsMargins(0, 0, 0, 0);
+    toolbar->setSpacing(0);
+    toolbar->addLayout(bar);
+    toolbar->addLayout(m_legendLine);
+    return toolbar;
+}
+
+void RoadmapView::placeLegend()
+{
+    // The room beside the buttons, less the row's margins and spacing.
+    int room = width() - (16 + 16 + 8 + 8);
+    for (const QWidget* control : {static_cast<QWidget*>(findChild<QWidget*>(QStringLiteral("zoomControl"))),
+                                   static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_addMilestone)})
+        room -= std::max(control->sizeHint().width(), control->minimumWidth()) + 8;
+    const bool below = !m_legend->showsWholeAt(room - 4);
+    if (below == (m_legendLine->indexOf(m_legend) >= 0))
+        return;
+    if (below) {
+        m_toolbarRow->removeWidget(m_legend);
+        m_legendLine->addWidget(m_legend, 1);
+    } else {
+        m_legendLine->removeWidget(m_legend);
+        m_toolbarRow->addWidget(m_legend, 1);
+    }
+}
+
+void RoadmapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeLegend();
 }
 
 // The label column follows the canvas up and down but stays put sideways.

@@ -23,6 +23,7 @@ class MilestoneSheet;
 class ModelContext;
 class Project;
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -97,12 +98,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The parts of the view, as the constructor lays them out.
     QWidget* buildEmptyPage();
     QLayout* buildToolbar();
     QLayout* buildTimeline(int labelWidth);
+    // The legend beside the buttons while it fits there at its smallest,
+    // else on a line of its own below them, so that it is never cut.
+    void placeLegend();
 
     Project* project() const;
     void modelChanged(const ModelChange& change);
@@ -138,6 +143,8 @@ private:
     QPushButton* m_today = nullptr;
     QPushButton* m_addMilestone = nullptr;
     ElidedLabel* m_legend = nullptr;
+    QHBoxLayout* m_toolbarRow = nullptr;
+    QHBoxLayout* m_legendLine = nullptr;
     RoadmapSummaryPanel* m_summary = nullptr;
     RoadmapLabelColumn* m_labels = nullptr;
     RoadmapCanvas* m_canvas = nullptr;

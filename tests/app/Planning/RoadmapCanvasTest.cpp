@@ -171,3 +171,45 @@ TEST(RoadmapCanvas, HeaderLabelsNeitherOverlapNorRunOffTheCanvasInAnyLanguage)
         }
     }
 }
+
+// Captions that end just before, on and after today, at every zoom.
+TEST(RoadmapCanvas, TodaysLineBreaksOffAtEveryTextAndTheCanvasHoldsEveryText)
+{
+    CanvasFixture f;
+    for (int back = 1; back <= 24; back += 1)
+        f.dated(qPrintable(QStringLiteral("Epic %1").arg(back)), f.today.addingSeconds(-86'400.0 * (back + 30)),
+                f.today.addingSeconds(-86'400.0 * back));
+    f.dated("Open-ended", f.today.addingSeconds(-86'400.0 * 3), std::nullopt);
+    Milestone* milestone =
+        f.service.createMilestone(*f.project, "Launch", f.today.addingSeconds(-86'400.0 * 2), nullptr, QString());
+    ASSERT_NE(milestone, nullptr);
+    for (RoadmapZoom zoom : roadmapZooms()) {
+        SCOPED_TRACE(zoomLabel(zoom).toStdString());
+        const RoadmapScene scene = buildRoadmapScene(*f.project, std::nullopt, zoom, f.today, f.calendar, 54, 44);
+        RoadmapCanvas canvas;
+        canvas.setScene(&scene);
+        const double todayX = scene.range.todayX;
+        const QRectF band(todayX, 0, 2, scene.height());
+        std::vector<QRectF> texts;
+        for (const RoadmapCanvas::HeaderLabel& label : canvas.headerLabels())
+            if (label.kind != RoadmapCanvas::HeaderLabel::Kind::today)
+                texts.push_back(label.rect);
+        for (int row = 0; row < scene.rowCount(); ++row)
+            for (const QRectF& rect : canvas.textRects(row)) {
+                texts.push_back(rect);
+                EXPECT_LE(rect.right(), canvas.width()) << "a row's text runs off the canvas";
+            }
+        int crossed = 0;
+        for (const QRectF& text : texts)
+            crossed += text.intersects(band);
+        EXPECT_GT(crossed, 0) << "the fixture puts texts on the line";
+        double drawn = 0;
+        for (const auto& [from, to] : canvas.todayLine(0, scene.height())) {
+            const QRectF stretch(todayX, from, 2, to - from);
+            drawn += to - from;
+            for (const QRectF& text : texts)
+                EXPECT_FALSE(stretch.intersects(text)) << "at y " << text.top();
+        }
+        EXPECT_GT(drawn, scene.height() / 2) << "the line still runs down the canvas";
+    }
+}

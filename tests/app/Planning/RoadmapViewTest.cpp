@@ -23,6 +23,7 @@
 #include "ForecastFixture.h"
 #include "PlanningFixture.h"
 #include "PoolLatch.h"
+#include "ScreenshotSupport.h"
 
 namespace {
 
@@ -249,4 +250,43 @@ TEST(RoadmapView, TodayCentresTodaysLine)
     // The label column scrolls with the canvas up and down, never sideways.
     EXPECT_EQ(view->labelColumn()->x(), 0);
     ASSERT_TRUE(waitForIdle(*view));
+}
+
+TEST(RoadmapView, TheLegendIsNeverCutAndTheFirstMonthInViewKeepsItsName)
+{
+    AppliedAppearance appearance;
+    RoadmapFixture f;
+    f.epic("Long", f.day(2025, 1, 1), f.day(2027, 12, 1));
+    auto view = f.view();
+    ASSERT_TRUE(waitForIdle(*view));
+    // The project window beside the sidebar at 1440, 1024 and the minimum.
+    for (int width : {1440 - 221, 1024 - 221, 900 - 181}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        ElidedLabel* legend = view->legend();
+        EXPECT_EQ(legend->shownText(), legend->text());
+        EXPECT_GE(legend->shownFont().pointSizeF(), legend->font().pointSizeF() * 0.7 - 0.01);
+        EXPECT_LE(legend->mapTo(view.get(), QPoint(legend->width(), 0)).x(), view->width());
+        const QRect buttons = view->addMilestoneButton()->geometry();
+        EXPECT_FALSE(legend->geometry().intersects(buttons));
+
+        // Scrolled so that a month's line lies left of the view, its name
+        // stands whole at the view's left edge.
+        QScrollBar* bar = view->canvasScrollArea()->horizontalScrollBar();
+        const RoadmapRange& range = view->scene().range;
+        for (const QDate month : {QDate(2026, 2, 1), QDate(2026, 3, 1), QDate(2025, 11, 1)}) {
+            bar->setValue(int(range.x(month)) + 20);
+            QApplication::processEvents();
+            const int left = bar->value();
+            bool named = false;
+            for (const RoadmapCanvas::HeaderLabel& label : view->canvas()->headerLabels(left, left + 400)) {
+                if (label.kind != RoadmapCanvas::HeaderLabel::Kind::month || label.rect.right() < left)
+                    continue;
+                EXPECT_GE(label.rect.left(), left) << label.text.toStdString() << " cut at the view's edge";
+                named = named || label.rect.left() < range.x(month.addMonths(1));
+            }
+            EXPECT_TRUE(named) << month.toString(Qt::ISODate).toStdString();
+        }
+    }
 }
