@@ -49,6 +49,7 @@ ChartKit::Chart throughput(const FlowSeries& series)
     ChartKit::Chart chart = base(QStringLiteral("Tickets finished"));
     chart.x.kind = ChartKit::ScaleKind::category;
     chart.y.desiredTicks = 4;
+    chart.y.wholeNumbers = true;
     QColor bar = accentColour();
     bar.setAlphaF(0.8f);
     for (std::size_t i = 0; i < series.throughput.size(); ++i) {
@@ -123,6 +124,7 @@ ChartKit::Chart cumulativeFlow(const FlowSeries& series)
 {
     ChartKit::Chart chart = base(QStringLiteral("Tickets"));
     chart.x.kind = ChartKit::ScaleKind::date;
+    chart.y.wholeNumbers = true;
     const struct {
         QString label;
         QColor colour;

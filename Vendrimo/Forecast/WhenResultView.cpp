@@ -155,6 +155,7 @@ ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool cu
     const CivilDate asOf = result.asOf;
     chart.x.label = [asOf](double weeks) { return weekAxisLabel(asOf, weeks); };
     chart.y.title = QStringLiteral("Simulated trials");
+    chart.y.wholeNumbers = true;
 
     if (curve) {
         ChartKit::Series series;

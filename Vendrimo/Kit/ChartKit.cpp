@@ -23,16 +23,24 @@ constexpr double tickLength = 4;
 constexpr double labelGap = 4;
 constexpr double legendSwatch = 8;
 
-double niceStep(double span, int desired)
+double niceStep(double span, int desired, bool wholeNumbers)
 {
     if (!(span > 0) || !std::isfinite(span))
         return 1;
     const double raw = span / std::max(desired, 1);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * magnitude;
     for (double multiple : {1.0, 2.0, 2.5, 5.0})
-        if (multiple * magnitude >= raw * (1 - 1e-9))
-            return multiple * magnitude;
-    return 10 * magnitude;
+        if (multiple * magnitude >= raw * (1 - 1e-9)) {
+            step = multiple * magnitude;
+            break;
+        }
+    if (!wholeNumbers)
+        return step;
+    // Counted things: a step of 1 at least, and 5 rather than 2.5.
+    if (step < 1)
+        return 1;
+    return step == std::floor(step) ? step : 2 * step;
 }
 
 QString defaultLabel(ScaleKind kind, double value)
@@ -124,8 +132,8 @@ std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool 
         // Amounts stand on zero and end on a round value.
         const double lo = extent.empty() ? 0 : std::min(0.0, extent.lo);
         const double hi = extent.empty() ? 0 : std::max(0.0, extent.hi);
-        const double top = hi > 0 ? niceCeiling(hi, scale.desiredTicks) : 0;
-        const double bottom = lo < 0 ? -niceCeiling(-lo, scale.desiredTicks) : 0;
+        const double top = hi > 0 ? niceCeiling(hi, scale.desiredTicks, scale.wholeNumbers) : 0;
+        const double bottom = lo < 0 ? -niceCeiling(-lo, scale.desiredTicks, scale.wholeNumbers) : 0;
         return top > bottom ? std::pair(bottom, top) : std::pair(bottom, bottom + 1);
     }
     if (extent.empty())
@@ -146,7 +154,7 @@ std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
     } else if (scale.kind == ScaleKind::date) {
         values = dateTicks(domain.first, domain.second, scale.desiredTicks);
     } else {
-        values = niceTicks(domain.first, domain.second, scale.desiredTicks);
+        values = niceTicks(domain.first, domain.second, scale.desiredTicks, scale.wholeNumbers);
     }
     std::vector<Tick> ticks;
     for (double value : values) {
@@ -383,13 +391,13 @@ QPen rulePen(const RuleMark& rule)
 
 } // namespace
 
-std::vector<double> niceTicks(double lo, double hi, int desired)
+std::vector<double> niceTicks(double lo, double hi, int desired, bool wholeNumbers)
 {
     if (!std::isfinite(lo) || !std::isfinite(hi))
         return {};
     if (!(hi > lo))
         return {lo};
-    const double step = niceStep(hi - lo, desired);
+    const double step = niceStep(hi - lo, desired, wholeNumbers);
     const double first = std::ceil(lo / step - 1e-9);
     const double last = std::floor(hi / step + 1e-9);
     std::vector<double> ticks;
@@ -400,11 +408,11 @@ std::vector<double> niceTicks(double lo, double hi, int desired)
     return ticks;
 }
 
-double niceCeiling(double value, int desired)
+double niceCeiling(double value, int desired, bool wholeNumbers)
 {
     if (!(value > 0) || !std::isfinite(value))
         return 0;
-    const double step = niceStep(value, desired);
+    const double step = niceStep(value, desired, wholeNumbers);
     return std::ceil(value / step - 1e-9) * step;
 }
 
@@ -564,8 +572,15 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             const QLineF& l = placed.line;
             const QRectF mark(QPointF(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
                               QPointF(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
-            const std::optional<QRectF> box =
-                clearBox(annotationBox(*rule.annotation, size, mark, bounds), l, *rule.annotation, plot, bounds, taken);
+            const QRectF preferred = annotationBox(*rule.annotation, size, mark, bounds);
+            // Clear of the bars too where there is room; where there is none,
+            // over a bar, on the halo, rather than not at all.
+            std::vector<QRectF> takenWithBars = taken;
+            for (const PlacedBar& bar : layout.bars)
+                takenWithBars.push_back(bar.rect);
+            std::optional<QRectF> box = clearBox(preferred, l, *rule.annotation, plot, bounds, takenWithBars);
+            if (!box)
+                box = clearBox(preferred, l, *rule.annotation, plot, bounds, taken);
             if (box) {
                 placeStack(placed.annotation, *box);
                 taken.push_back(box->adjusted(-2, -1, 2, 1));

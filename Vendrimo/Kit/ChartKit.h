@@ -40,7 +40,9 @@ struct Scale {
     // The axis along the scale.
     QString title;
     int desiredTicks = 5; // about this many values are marked
-    bool grid = true;     // a grid line at each tick
+    // Counted things (tickets, runs): the ticks fall on whole numbers only.
+    bool wholeNumbers = false;
+    bool grid = true; // a grid line at each tick
     bool showAxis = true;
     // The label of a tick value; empty text leaves the tick unlabelled. By
     // default numbers are written with six significant digits and date values
@@ -125,7 +127,8 @@ struct Chart {
     // Drawn last, over everything. A rule's text keeps clear of the points
     // and of the texts of the rules before it: it slides along its rule (to
     // the other side of a level one, the other hand of an upright one), and
-    // is left out where no room is left.
+    // is left out where no room is left. It keeps clear of the bars where it
+    // can, and otherwise stands over one on its halo.
     std::vector<RuleMark> rules;
     std::vector<LegendEntry> legend; // shown below the plot when not empty
 
@@ -187,10 +190,11 @@ struct ChartLayout {
 };
 
 // Evenly spaced round values (steps of 1, 2, 2.5 or 5 times a power of ten)
-// covering lo to hi, about `desired` of them.
-std::vector<double> niceTicks(double lo, double hi, int desired);
+// covering lo to hi, about `desired` of them; with `wholeNumbers`, steps of
+// at least 1 and never 2.5.
+std::vector<double> niceTicks(double lo, double hi, int desired, bool wholeNumbers = false);
 // The smallest tick of that spacing at or above `value`.
-double niceCeiling(double value, int desired);
+double niceCeiling(double value, int desired, bool wholeNumbers = false);
 
 // Text measured for `device` (a PDF writer measures differently from the
 // screen); null measures for the screen.

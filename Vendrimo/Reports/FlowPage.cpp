@@ -62,6 +62,7 @@ ChartKit::Chart FlowPage::flowChart() const
     chart.textColour = ReportColours::secondary();
     chart.gridColour = ReportColours::divider();
     chart.x.kind = ChartKit::ScaleKind::date;
+    chart.y.wholeNumbers = true;
     const UserCalendar calendar = m_calendar;
     chart.x.label = [calendar](double value) {
         const QDate day = calendar.dayOf(Instant(value));

@@ -89,6 +89,7 @@ ChartKit::Chart ReportCurveChart::chart() const
     chart.x.grid = true;
     chart.x.label = [forecast = *this](double weeks) { return forecast.axisLabel(weeks); };
     chart.y.title = QStringLiteral("Simulated trials");
+    chart.y.wholeNumbers = true;
 
     ChartKit::Series curve;
     for (const ReportWeekPoint& point : points(m_forecast.histogram))

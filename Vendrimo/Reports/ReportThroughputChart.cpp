@@ -19,6 +19,7 @@ ChartKit::Chart ReportThroughputChart::chart() const
     chart.gridColour = ReportColours::divider();
     chart.x.kind = ChartKit::ScaleKind::category;
     chart.x.grid = false;
+    chart.y.wholeNumbers = true;
     for (size_t i = 0; i < m_weeks.size(); ++i) {
         chart.x.categories << displayShort(m_weeks[i].end);
         chart.bars.push_back(

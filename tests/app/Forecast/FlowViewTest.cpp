@@ -280,3 +280,28 @@ TEST(FlowView, OnePassPerChangeOfTheProjectNoneForPaintingOrOtherProjects)
     QTest::mouseClick(view.rangeButton(26), Qt::LeftButton);
     EXPECT_EQ(view.passes(), 3);
 }
+
+TEST(FlowView, TheAverageTextStandsClearOfTheBars)
+{
+    FlowFixture f;
+    // A busy last week over quiet ones: the last bar rises through the
+    // average line where its text would stand.
+    for (int i = 0; i < 5; ++i)
+        f.finished(QStringLiteral("Late %1").arg(i), f.now.addingSeconds(-day), 2);
+    f.finished(QStringLiteral("Early"), f.now.addingSeconds(-30 * day), 2);
+    f.finished(QStringLiteral("Earlier"), f.now.addingSeconds(-50 * day), 2);
+    FlowView view(f.context, *f.project, f.clock());
+    view.show();
+    for (int width : {1000, 820, 640}) {
+        SCOPED_TRACE(width);
+        view.resize(width, 800);
+        QApplication::processEvents();
+        const ChartKit::ChartLayout& layout = view.throughputChart()->chartLayout();
+        ASSERT_EQ(layout.rules.size(), 1u);
+        ASSERT_EQ(layout.rules[0].annotation.size(), 1u) << "the average keeps its text";
+        const QRectF text = layout.rules[0].annotation[0].rect;
+        EXPECT_TRUE(text.left() >= layout.plot.left() && text.right() <= layout.plot.right() + 0.01);
+        for (const ChartKit::PlacedBar& bar : layout.bars)
+            EXPECT_FALSE(text.intersects(bar.rect));
+    }
+}

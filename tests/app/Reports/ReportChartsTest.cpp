@@ -149,3 +149,37 @@ TEST(ReportThroughputChart, BarPerWeekLabelledByItsLastDayAndTheAverageRule)
     ASSERT_EQ(layout.rules.size(), 1u);
     EXPECT_NEAR(layout.rules[0].line.y1(), layout.yPosition(0), 0.01);
 }
+
+// A few tickets, or a few runs: no tick may read 0.2 of one.
+TEST(ReportCharts, ChartsOfCountsTickOnWholeNumbersOnly)
+{
+    const auto throughput = [](std::initializer_list<int64_t> counts, double average) {
+        std::vector<WeekThroughput> weeks;
+        CivilDate end(2026, 8, 7);
+        for (int64_t count : counts) {
+            weeks.push_back({end.addingDays(-6), end, count});
+            end = end.addingDays(7);
+        }
+        return ReportThroughputChart(weeks, average).chart();
+    };
+    const struct {
+        const char* name;
+        ChartKit::Chart chart;
+    } cases[] = {
+        {"one ticket", throughput({0, 1, 0, 0}, 0.25)},
+        {"three tickets", throughput({1, 3, 2}, 2)},
+        {"forty tickets", throughput({12, 40, 25}, 25.7)},
+        {"a few runs", ReportCurveChart(forecast(bins({{3, 1}, {4, 2}}), {{50, 3.5}}, {})).chart()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (double height : {120.0, 300.0}) {
+            const ChartKit::ChartLayout layout = ChartKit::layoutChart(c.chart, QRectF(0, 0, 500, height));
+            ASSERT_GE(layout.yTicks.size(), 2u);
+            for (const ChartKit::Tick& tick : layout.yTicks) {
+                EXPECT_EQ(tick.value, std::floor(tick.value));
+                EXPECT_FALSE(tick.label.contains(u'.')) << tick.label.toStdString();
+            }
+        }
+    }
+}
