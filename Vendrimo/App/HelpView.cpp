@@ -121,7 +121,6 @@ HelpView::HelpView(QWidget* parent) : QWidget(parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_detail->addWidget(m_scroll);
 
     auto* splitter = new QSplitter(Qt::Horizontal);

@@ -152,9 +152,11 @@ CalendarView::CalendarView(ModelContext& context, Project& project, const Ticket
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The bar always takes its room, so the weekdays stand over their columns.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    weekdays->setContentsMargins(0, 6, m_scroll->verticalScrollBar()->sizeHint().width(), 6);
+    // The bar shows when the weeks run past the window; the weekdays then
+    // leave its room, so that they stand over their columns.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, weekdays](int, int maximum) {
+        weekdays->setContentsMargins(0, 6, maximum > 0 ? m_scroll->verticalScrollBar()->sizeHint().width() : 0, 6);
+    });
     m_grid = new QWidget;
     m_grid->setAutoFillBackground(true);
     QPalette gridPalette = m_grid->palette();

@@ -106,7 +106,6 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_boxesHost = new QWidget;
     m_boxes = new QVBoxLayout(m_boxesHost);
     m_boxes->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,6 @@ ColumnScrollArea::ColumnScrollArea(QWidget* column, int maxWidth, int padding, Q
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->layout()->setContentsMargins(padding, padding, padding, padding);
     setWidget(column);

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -196,6 +198,11 @@ TEST(HelpView, TopicsEndAtTheirLastLineAndTitlesAreWhole)
         if (page->height() > page->parentWidget()->height()) {
             EXPECT_LE(page->height() - lastBottom, 60) << topic.id.toStdString();
         }
+        // The bar shows only when there is more of the topic to see.
+        const auto* pane = qobject_cast<const QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->verticalScrollBar()->isVisible(), page->height() > page->parentWidget()->height())
+            << topic.id.toStdString();
 
         const QListWidget* list = view.topicList();
         for (int i = 0; i < list->count(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -306,4 +308,29 @@ TEST(CalendarView, EveryPillReadsAtFourAndAHalfToOneAndAPaleEpicKeepsItsColourAs
                   QColor(0x1F, 0x23, 0x28)}},
                 1);
     EXPECT_EQ(cell.pillInk(0), QColor(0x1F, 0x23, 0x28));
+}
+
+TEST(CalendarView, TheScrollBarShowsOnlyWhenTheWeeksRunPastTheWindowAndTheWeekdaysKeepOverTheirColumns)
+{
+    BoardFixture f;
+    ShownCalendar shown(f, at(2026, 3, 10));
+    CalendarView& view = shown.view;
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("calendarScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QLabel* lastWeekday = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text() == view.weekdayTexts().last())
+            lastWeekday = label;
+    ASSERT_NE(lastWeekday, nullptr);
+    for (int height : {1400, 320}) {
+        SCOPED_TRACE(height);
+        view.resize(1000, height);
+        QApplication::processEvents();
+        const bool runsPast = scroll->widget()->height() > scroll->viewport()->height();
+        EXPECT_EQ(runsPast, height < 1000);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), runsPast);
+        const CalendarDayCell* lastOfWeek = view.cells()[6];
+        const int columnRight = lastOfWeek->mapTo(&view, QPoint(lastOfWeek->width(), 0)).x();
+        EXPECT_NEAR(lastWeekday->mapTo(&view, QPoint(lastWeekday->width(), 0)).x(), columnRight, 1);
+    }
 }

@@ -64,6 +64,9 @@ TEST_F(DevPackSheetTest, NothingFlaggedShowsTheEmptyStateAndNothingToSave)
     EXPECT_EQ(sheet->unassignedBox(), nullptr);
     EXPECT_FALSE(sheet->saveAllButton()->isEnabled());
     EXPECT_EQ(sheet->size(), QSize(680, 600));
+    auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("packList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << "nothing to scroll";
     if (!shotFolder().isEmpty())
         saveShot(sheet, QStringLiteral("devpacks-empty"));
 }

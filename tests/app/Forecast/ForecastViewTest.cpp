@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
 
@@ -419,4 +421,20 @@ TEST(ForecastView, AProjectNoLongerStoredIsSaidSo)
     view.run();
     EXPECT_FALSE(view.isRunning());
     EXPECT_EQ(sentenceShown(view), "The project is not stored in a database.");
+}
+
+TEST(ForecastView, TheScrollBarShowsOnlyWhenThePageIsLongerThanTheView)
+{
+    ForecastFixture f;
+    ForecastView view(f.context, *f.project, f.clock());
+    view.show();
+    QScrollArea* scroll = view.scrollArea();
+    for (int height : {2400, 400}) {
+        SCOPED_TRACE(height);
+        view.resize(1000, height);
+        QApplication::processEvents();
+        const bool longer = scroll->widget()->height() > scroll->viewport()->height();
+        EXPECT_EQ(longer, height < 1000);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), longer);
+    }
 }
