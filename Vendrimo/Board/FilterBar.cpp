@@ -248,8 +248,10 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_more->setAutoDefault(false);
     m_more->setFocusPolicy(Qt::TabFocus);
     m_more->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The arrow stands level with the word, clear of the rounded corner.
     m_more->setStyleSheet(QStringLiteral(
         "QPushButton { padding: 4px 8px; }"
+        "QPushButton::menu-indicator { subcontrol-origin: content; subcontrol-position: center right; left: 2px; }"
         "QPushButton[holdsFilter=\"true\"] { background: #DCE7FD; color: #1D4ED8; border-color: #93B4F6; }"));
     m_moreMenu = new QMenu(m_more);
     m_moreMenu->setObjectName(QStringLiteral("moreFiltersMenu"));

@@ -5,6 +5,7 @@
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/DayText.h"
+#include "Kit/ElidedComboBox.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -33,7 +34,7 @@ QUuid idOf(const QComboBox* picker, int index) { return picker->itemData(index).
 
 QComboBox* makePicker(const QString& name)
 {
-    auto* picker = new QComboBox;
+    auto* picker = new ElidedComboBox;
     picker->setObjectName(name.toLower() + QStringLiteral("Picker"));
     picker->setAccessibleName(name);
     // Long names are cut in the closed picker, not the form widened by them.

@@ -29,7 +29,9 @@ TicketListView::TicketListView(ModelContext& context, Project& project, const Ti
     m_table->setObjectName(QStringLiteral("ticketTable"));
     layout->addWidget(m_table);
     QHeaderView* header = m_table->horizontalHeader();
-    const int widths[] = {84, 320, 120, 100, 160, 140, 120, 104, 104, 100};
+    // With the title at its least, the table fits a project window beside the
+    // sidebar at 1440 pixels, its scroll bar included.
+    const int widths[] = {80, 320, 112, 100, 150, 130, 112, 100, 100, 96};
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
     m_table->setFillColumn(1);

@@ -119,6 +119,11 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     m_internalNote = secondaryLabel(QStringLiteral("Internal reports show blockers, ticket titles and people. Email "
                                                    "goes only to the internal address, never the client's."),
                                     TextStyle::caption);
+    // Its room is kept for the reports that do not show it, so the buttons
+    // above stay where they are as the kind changes.
+    QSizePolicy notePolicy = m_internalNote->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_internalNote->setSizePolicy(notePolicy);
     detail->addWidget(m_internalNote);
 
     connect(m_kindList, &QListWidget::itemSelectionChanged, this, &ReportsSheet::showKind);

@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "ScreenshotSupport.h"
 
 namespace {
 
@@ -472,6 +473,31 @@ TEST(ProjectWindow, AFilterFoldedIntoMoreIsSetFromItsMenu)
     bar->clearButton()->click();
     EXPECT_EQ(window.filter(), TicketFilter{});
     EXPECT_FALSE(bar->moreButton()->property("holdsFilter").toBool());
+}
+
+TEST(ProjectWindow, TheMoreFiltersArrowStandsClearOfTheRoundedCorner)
+{
+    AppliedAppearance appearance;
+    BoardFixture f;
+    ShownWindow shown(f);
+    shown.window.resize(1024 - 221, 700);
+    QApplication::processEvents();
+    QPushButton* more = shown.window.filterBar()->moreButton();
+    ASSERT_TRUE(more->isVisible());
+    const QImage image = more->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    // The arrow: the dark pixels right of the word.
+    const int from = int((1 + 8 + more->fontMetrics().horizontalAdvance(more->text()) + 2) * ratio);
+    QRect arrow;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = from; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 140)
+                arrow |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(arrow.isEmpty());
+    const int corner = int(6 * ratio);
+    EXPECT_LT(arrow.right(), image.width() - corner) << "clear of the right edge's rounding";
+    EXPECT_LT(arrow.bottom(), image.height() - corner) << "clear of the bottom edge's rounding";
+    EXPECT_NEAR(arrow.center().y(), image.height() / 2, 3 * ratio) << "level with the word";
 }
 
 TEST(ProjectWindow, TheExcelExportWritesTheTicketWorkbook)

@@ -2,12 +2,14 @@
 
 #include "Board/FilterBar.h"
 #include "Kit/DayText.h"
+#include "Kit/ElidedComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <functional>
@@ -256,4 +258,30 @@ TEST(TicketEditorDetails, PeopleAreListedAsInTheFilterBar)
     editorList.removeFirst();
     EXPECT_EQ(editorList, filterBar);
     EXPECT_EQ(editorList.size(), 4);
+}
+
+TEST(TicketEditorDetails, ALongAssigneeNameIsCutBeforeThePickersArrow)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add("Edited", f.backlog);
+    const QString name = QStringLiteral("Maximiliane Wilhelmina von Hohenzollern-Sigmaringen");
+    Person* person = f.service.createPerson(name);
+    f.service.setAssignee(*ticket, person);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    auto* picker = qobject_cast<ElidedComboBox*>(editor->detailsSection()->assigneePicker());
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->currentText(), name);
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.editable = false;
+    const QRect field =
+        picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+    const QString shownText = picker->shownText();
+    EXPECT_TRUE(shownText.endsWith(u'\u2026')) << shownText.toStdString();
+    EXPECT_LE(picker->fontMetrics().horizontalAdvance(shownText), field.width());
+    // A short name shows whole.
+    ASSERT_TRUE(choose(picker, QStringLiteral("Unassigned")));
+    EXPECT_EQ(picker->shownText(), QStringLiteral("Unassigned"));
 }

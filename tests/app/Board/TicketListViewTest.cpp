@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "ScreenshotSupport.h"
 #include "TicketTableSupport.h"
 
 namespace {
@@ -285,4 +286,23 @@ TEST(TicketList, TheTitleTakesTheRestButScrollsSidewaysBeforeItIsSqueezed)
     const int column = table->ticketModel()->column(TicketField::column);
     header->resizeSection(column, header->sectionSize(column) + 50);
     EXPECT_EQ(header->sectionSize(title), before - 50);
+}
+
+TEST(TicketList, AtFourteenFortyTheWholeTableFitsWithTheTitleAtItsLeast)
+{
+    AppliedAppearance appearance;
+    BoardFixture f;
+    // Enough rows for the scroll bar to take its room.
+    for (int i = 0; i < 60; ++i)
+        f.add(QStringLiteral("Ticket %1").arg(i));
+    ShownList shown(f);
+    // The project window beside the sidebar in a main window 1440 wide.
+    shown.view.resize(1440 - 221, 900 - 100);
+    QApplication::processEvents();
+    TicketTable* table = shown.table();
+    ASSERT_TRUE(table->verticalScrollBar()->isVisible());
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "nothing scrolls sideways";
+    EXPECT_LE(header->length(), table->viewport()->width()) << "the last column is whole";
+    EXPECT_GE(header->sectionSize(table->ticketModel()->column(TicketField::markedTitle)), table->fillColumnMinimum());
 }

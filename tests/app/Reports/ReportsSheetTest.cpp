@@ -528,3 +528,25 @@ TEST(ReportsSheet, TheProjectWindowsReportsEntryOpensIt)
     QApplication::processEvents();
     EXPECT_EQ(window.reportsSheet(), nullptr);
 }
+
+TEST(ReportsSheet, TheButtonRowStaysPutAsTheInternalNoteComesAndGoes)
+{
+    CleanBranding clean;
+    BoardFixture f;
+    FakeReportMaker fake;
+    ShownReports shown(f, fake);
+    ReportsSheet& sheet = *shown.sheet;
+    const auto buttonRowTop = [&] {
+        QApplication::processEvents();
+        return sheet.saveButton()->mapTo(&sheet, QPoint(0, 0)).y();
+    };
+    const int top = buttonRowTop();
+    for (ReportKind kind : {ReportKind::workload, ReportKind::completed, ReportKind::fullProject}) {
+        clickKind(sheet, kind);
+        EXPECT_EQ(buttonRowTop(), top) << title(kind).toStdString();
+        if (sheet.internalNote()->isVisible()) {
+            EXPECT_GE(sheet.internalNote()->geometry().top(), sheet.saveButton()->mapTo(&sheet, QPoint(0, 0)).y());
+        }
+    }
+    EXPECT_TRUE(sheet.internalNote()->isVisible());
+}
