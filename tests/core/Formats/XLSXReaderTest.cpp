@@ -159,7 +159,7 @@ QByteArray deflatedArchive(const std::vector<const PackedPart*>& parts)
             put(*out, quint32(name.size()), 2);
             put(*out, 0, 2); // extra field
             if (central) {
-                put(*out, 0, 2 + 2 + 2 + 4); // comment, disk, attributes
+                out->append(QByteArray(2 + 2 + 2 + 4, '\0')); // comment, disk, attributes
                 put(*out, offset, 4);
             }
             out->append(name);
