@@ -109,13 +109,13 @@ public:
     // order: a ticket linked to itself, tickets outside one project, a link that
     // exists already (related_to counts both directions), and a blocked_by link
     // that would make the tickets wait on each other.
-    TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind);
+    TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now);
     void removeLink(TicketLink& link);
     // Links the file at `path` that the user picked, signing a token of it so that
     // packs read that file and no other later; a file that cannot be signed (gone,
     // not a regular file) is linked without one. Nothing is checked beyond an
     // empty path, and the same file may be linked twice.
-    TicketFileLink* addFileLink(Ticket& ticket, const QString& path);
+    TicketFileLink* addFileLink(Ticket& ticket, const QString& path, Instant now);
     // Removes the link only; the file is never touched.
     void removeFileLink(TicketFileLink& fileLink);
 
@@ -143,7 +143,7 @@ public:
     // Records that `successor` waits for `waitsFor`. Refuses with PMError:
     // epicDependencyOnSelf, epicsInDifferentProjects, duplicateEpicDependency,
     // epicDependencyCycle.
-    EpicDependency* addEpicDependency(Epic& successor, Epic& waitsFor);
+    EpicDependency* addEpicDependency(Epic& successor, Epic& waitsFor, Instant now);
     // Every record of the pair goes, a duplicate restored from an old backup
     // included; nothing is saved when there is none.
     void removeEpicDependency(Epic& successor, const Epic& waitsFor);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
+EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor, Instant now)
 {
     const ModelOperation operation(m_context);
     if (successor.id() == waitsFor.id())
@@ -20,7 +20,7 @@ EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor)
     if (waitsOnEpic(waitsFor, successor))
         throw PMError::epicDependencyCycle();
 
-    EpicDependency* record = m_context.insert(std::make_unique<EpicDependency>(Instant::now()));
+    EpicDependency* record = m_context.insert(std::make_unique<EpicDependency>(now));
     record->setPredecessor(&waitsFor);
     record->setSuccessor(&successor);
     m_context.save();

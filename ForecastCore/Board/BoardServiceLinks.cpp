@@ -42,7 +42,7 @@ bool linksTo(const Ticket& from, const Ticket& to, LinkKind kind)
 
 } // namespace
 
-TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind)
+TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now)
 {
     const ModelOperation operation(m_context);
     if (from.id() == to.id())
@@ -56,7 +56,7 @@ TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind)
     if (kind == LinkKind::blockedBy && waits(to, from))
         throw PMError::blockingCycle();
 
-    TicketLink* link = context().insert(std::make_unique<TicketLink>(kind, Instant::now()));
+    TicketLink* link = context().insert(std::make_unique<TicketLink>(kind, now));
     link->setSource(&from);
     link->setTarget(&to);
     context().save();
@@ -70,7 +70,7 @@ void BoardService::removeLink(TicketLink& link)
     context().save();
 }
 
-TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path)
+TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path, Instant now)
 {
     const ModelOperation operation(m_context);
     if (path.isEmpty())
@@ -78,7 +78,7 @@ TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path)
 
     // The last component even of a path written with a trailing separator.
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    auto fileLink = std::make_unique<TicketFileLink>(name, path, Instant::now());
+    auto fileLink = std::make_unique<TicketFileLink>(name, path, now);
     // Only a link made here, from the user's own pick, carries a token; without
     // one a pack never reads the file.
     fileLink->setBookmark(FileLinkToken::make(path));

@@ -287,7 +287,7 @@ Project* build(BoardService& service, Instant now)
         Ticket* from = byTitle.value(QString::fromUtf8(link.from));
         Ticket* to = byTitle.value(QString::fromUtf8(link.to));
         if (from != nullptr && to != nullptr)
-            service.addLink(*from, *to, link.kind);
+            service.addLink(*from, *to, link.kind, now);
     }
 
     project->setCommittedDate(clock.at(84));

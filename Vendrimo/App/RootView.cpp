@@ -15,7 +15,6 @@
 #include "Model/Text.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,7 +91,8 @@ public:
 
 } // namespace
 
-RootView::RootView(ModelContext& context, QWidget* parent) : QWidget(parent), m_context(context), m_backup(context)
+RootView::RootView(ModelContext& context, QWidget* parent, Clock clock)
+    : QWidget(parent), m_context(context), m_clock(std::move(clock)), m_backup(context)
 {
     setObjectName(QStringLiteral("rootView"));
     m_errorAlert = new ErrorAlert(this);
@@ -430,7 +430,8 @@ void RootView::deleteProject(const QUuid& id)
 
 void RootView::startBackup()
 {
-    if (!m_errorAlert->attempt([&] { m_backup.takeBackup(m_clock.now()); }))
+    const Instant now = m_clock.now();
+    if (!m_errorAlert->attempt([&] { m_backup.takeBackup(now); }))
         return;
     if (m_backupPanel)
         m_backupPanel->close();
@@ -442,7 +443,7 @@ void RootView::startBackup()
     panel->setNameFilters(BackupDocument::nameFilters());
     panel->setDefaultSuffix(QStringLiteral("json"));
     panel->setDirectory(startFolder(PanelKind::backup));
-    panel->selectFile(BackupController::backupFileName(QDateTime::currentDateTime()) + QStringLiteral(".json"));
+    panel->selectFile(BackupController::backupFileName(now.toDateTime()) + QStringLiteral(".json"));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, &RootView::writeBackup);
     m_backupPanel = panel;

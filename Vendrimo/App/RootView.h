@@ -33,7 +33,8 @@ struct ModelChange;
 class RootView : public QWidget {
     Q_OBJECT
 public:
-    explicit RootView(ModelContext& context, QWidget* parent = nullptr);
+    // The clock names the backup file and stamps new projects; tests pin it.
+    explicit RootView(ModelContext& context, QWidget* parent = nullptr, Clock clock = Clock());
     ~RootView() override;
 
     // The projects in the order the sidebar lists them.

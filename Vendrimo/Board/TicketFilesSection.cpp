@@ -119,7 +119,9 @@ void TicketFilesSection::pickFiles()
 void TicketFilesSection::addFiles(const QStringList& paths)
 {
     for (const QString& path : paths)
-        perform([&path](BoardService& service, Ticket& ticket) { service.addFileLink(ticket, path); });
+        perform([this, &path](BoardService& service, Ticket& ticket) {
+            service.addFileLink(ticket, path, editor().clock().now());
+        });
 }
 
 QLabel* TicketFilesSection::pathLabel(std::size_t i) const

@@ -170,9 +170,9 @@ void TicketLinksSection::addLink()
         return;
     const QUuid target = m_linkTarget;
     const LinkKind kind = m_linkKind;
-    const bool added = perform([target, kind](BoardService& service, Ticket& ticket) {
+    const bool added = perform([this, target, kind](BoardService& service, Ticket& ticket) {
         if (Ticket* other = service.context().object<Ticket>(target))
-            service.addLink(ticket, *other, kind);
+            service.addLink(ticket, *other, kind, editor().clock().now());
     });
     if (added) {
         m_linkTarget = QUuid();

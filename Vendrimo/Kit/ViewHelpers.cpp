@@ -219,13 +219,19 @@ QColor badgeColour(const Person& person) { return personBadgeColour(person.name(
 
 Instant localNoon(CivilDate day, const UserCalendar& calendar)
 {
-    if (day.year < -9999 || day.year > 99999 || day.month < 1 || day.month > 12 || day.day < 1 || day.day > 31)
-        return Instant::now();
-    const QDate date(int(day.year), int(day.month), int(day.day));
-    const QDateTime noon(date, QTime(12, 0), calendar.timeZone);
-    if (!date.isValid() || !noon.isValid())
-        return Instant::now();
-    return Instant::fromDateTime(noon);
+    const bool formable =
+        day.year >= -9999 && day.year <= 99999 && day.month >= 1 && day.month <= 12 && day.day >= 1 && day.day <= 31;
+    if (formable) {
+        const QDate date(int(day.year), int(day.month), int(day.day));
+        const QDateTime noon(date, QTime(12, 0), calendar.timeZone);
+        if (date.isValid() && noon.isValid())
+            return Instant::fromDateTime(noon);
+    }
+    // Noon UTC (the fields held to the range above): the same place on every
+    // call, where the wall clock would move it from one drawing to the next.
+    const CivilDate near(std::clamp<int64_t>(day.year, -9999, 99999), std::clamp<int64_t>(day.month, 1, 12),
+                         std::clamp<int64_t>(day.day, 1, 31));
+    return Instant(double(near.daysSinceEpoch()) * 86400.0 + 43200.0);
 }
 
 // The icons and the help are compiled into the application library; a static

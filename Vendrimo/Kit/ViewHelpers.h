@@ -100,7 +100,7 @@ QIcon applicationIcon();
 // ("5 Mar 2026") of CivilDateConversions.h, shared with the reports; a day
 // the user picked is civilDateLocal of its instant. A day placed back on the
 // calendar sits at noon, so that no time zone moves it to a neighbouring day;
-// a day the calendar cannot form gives the current instant.
+// a day the calendar cannot form sits at noon UTC.
 Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
 
 // A text from the user or a file as a tool tip: a tool tip that looks like

@@ -371,7 +371,7 @@ void EpicDetailSheet::setWaitsFor(const QUuid& otherEpic, bool on)
         return;
     m_errorAlert->attempt([&] {
         if (on)
-            BoardService(m_context).addEpicDependency(*epic, *other);
+            BoardService(m_context).addEpicDependency(*epic, *other, m_clock.now());
         else
             BoardService(m_context).removeEpicDependency(*epic, *other);
     });

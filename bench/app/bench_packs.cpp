@@ -110,7 +110,7 @@ void packWithFiles(benchmark::State& state, qint64 filesEach, qint64 fileBytes)
             file.open(QIODevice::WriteOnly);
             file.resize(fileBytes);
             file.close();
-            service.addFileLink(*ticket, path);
+            service.addFileLink(*ticket, path, now);
         }
     }
     context.save();

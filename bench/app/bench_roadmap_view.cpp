@@ -71,7 +71,7 @@ std::unique_ptr<Roadmap> makeRoadmap(int epicCount, int years, int openEpics)
         service.updateEpic(*epic, epic->name(), QString(), i % 4 ? std::optional(start) : std::nullopt, due,
                            std::nullopt);
         if (i % 3 == 0 && i > 0)
-            service.addEpicDependency(*epic, *roadmap->epics.back());
+            service.addEpicDependency(*epic, *roadmap->epics.back(), now);
         for (int t = 0; t < 4; ++t) {
             BoardColumn* column = i < openEpics ? columns[std::size_t(t % 2)] : done;
             service.createTicket(project, QStringLiteral("Work %1").arg(t), QString(), TicketPriority::medium, column,

@@ -686,7 +686,7 @@ TEST(ProjectWindow, ACardWaitingOnABlockerThatMovedElsewhereIsRedrawn)
         f.add(QStringLiteral("Working %1").arg(i), f.inProgress);
         f.add(QStringLiteral("Finished %1").arg(i), f.done);
     }
-    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy);
+    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy, f.now);
     ShownWindow shown(f);
     QTest::qWait(20);
     PaintCounter paints;

@@ -97,20 +97,18 @@ TEST(SaveFailures, ABackupThatCannotBeWrittenSaysSoAndLeavesNoFile)
 TEST(SaveFailures, TheBackupPanelProposesTheLocalDaysName)
 {
     StoreFixture f;
-    ShownRoot shown(f.context);
-    const QDate before = QDate::currentDate();
-    shown.view.startBackup();
-    const QDate after = QDate::currentDate();
-    QFileDialog* panel = shown.view.backupPanel();
+    // Five minutes into the local new year: still the old year in UTC east of Greenwich.
+    const QDateTime justAfterMidnight(QDate(2027, 1, 1), QTime(0, 5), Qt::LocalTime);
+    RootView view(f.context, nullptr, Clock::fixed(Instant::fromDateTime(justAfterMidnight)));
+    view.resize(1000, 640);
+    view.show();
+    QApplication::processEvents();
+    view.startBackup();
+    QFileDialog* panel = view.backupPanel();
     ASSERT_NE(panel, nullptr);
     auto* nameField = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameField, nullptr);
-    const QString proposed = nameField->text();
-    // The day is read here from the clock before and after, so a run across
-    // midnight still passes.
-    EXPECT_TRUE(proposed == "vendrimo-backup-" + before.toString(Qt::ISODate) + ".json"
-                || proposed == "vendrimo-backup-" + after.toString(Qt::ISODate) + ".json")
-        << proposed.toStdString();
+    EXPECT_EQ(nameField->text(), "vendrimo-backup-2027-01-01.json");
     panel->reject();
 }
 

@@ -67,8 +67,8 @@ TEST(TicketCard, TheBlockedMarkSaysWhatTheTicketWaitsOn)
     EXPECT_TRUE(help().isEmpty());
     f.service.setBlocked(*ticket, true);
     EXPECT_EQ(help(), "Flagged as blocked");
-    f.service.addLink(*ticket, *first, LinkKind::blockedBy);
-    f.service.addLink(*ticket, *second, LinkKind::blockedBy);
+    f.service.addLink(*ticket, *first, LinkKind::blockedBy, f.now);
+    f.service.addLink(*ticket, *second, LinkKind::blockedBy, f.now);
     // Open blockers are named; the manual flag then goes unmentioned.
     EXPECT_EQ(help(), "Waiting on MOB-2, MOB-3");
     f.service.setBlocked(*ticket, false);

@@ -177,7 +177,7 @@ TEST(TicketEditor, BlockedMarkFollowsTheFlagAndTheOpenBlockers)
     BoardFixture f;
     Ticket* waiting = f.add("Waiting", f.backlog);
     Ticket* blocker = f.add("Blocker", f.backlog);
-    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy);
+    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy, f.now);
     EditorWindow shown(f);
     TicketDetailView* editor = shown.open(waiting);
     ASSERT_NE(editor, nullptr);
@@ -380,7 +380,7 @@ TEST(TicketEditorActions, ArchiveClosesRestoreStaysDeleteAsksFirst)
 
     // Cancel keeps everything; Delete closes the editor, then the ticket goes.
     f.service.addComment(*ticket, "note", f.now);
-    f.service.addLink(*ticket, *other, LinkKind::relatedTo);
+    f.service.addLink(*ticket, *other, LinkKind::relatedTo, f.now);
     QTest::mouseClick(editor->actionsSection()->deleteButton(), Qt::LeftButton);
     QMessageBox* question = editor->deleteConfirmation();
     ASSERT_NE(question, nullptr);
@@ -414,7 +414,7 @@ TEST(TicketEditor, ShowsMarkupAndAmpersandsAsTyped)
     BoardFixture f;
     Ticket* ticket = f.add("<b>Bold</b> & co", f.backlog);
     Ticket* other = f.add("<i>linked</i>", f.backlog);
-    f.service.addLink(*ticket, *other, LinkKind::relatedTo);
+    f.service.addLink(*ticket, *other, LinkKind::relatedTo, f.now);
     f.service.addComment(*ticket, "<a href='x'>click</a>", f.now);
     f.service.addChecklistItem(*ticket, "Fish & <u>chips</u>");
     EditorWindow shown(f);
@@ -445,7 +445,7 @@ TEST(TicketEditor, ARefusedSaveUndoesTheChangeAndSaysSoAboveTheEditor)
                                           {}, Instant::now());
     Ticket* other = service.createTicket(*project, "Other", {}, TicketPriority::medium, backlog, nullptr, std::nullopt,
                                          {}, Instant::now());
-    service.addLink(*ticket, *other, LinkKind::relatedTo);
+    service.addLink(*ticket, *other, LinkKind::relatedTo, Instant::now());
     EditorWindow shown(context, *project);
     TicketDetailView* editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);

@@ -56,8 +56,8 @@ TEST_F(TicketEditorScreenshots, DemoTicket)
     ASSERT_TRUE(brief.open(QIODevice::WriteOnly));
     brief.write("%PDF-1.4\n");
     brief.close();
-    service.addFileLink(*ticket, brief.fileName());
-    service.addFileLink(*ticket, folder.filePath("Moved away/wireframes.sketch"));
+    service.addFileLink(*ticket, brief.fileName(), now);
+    service.addFileLink(*ticket, folder.filePath("Moved away/wireframes.sketch"), now);
     service.addChecklistItem(*ticket, "Agree the error states with design & support");
     service.addChecklistItem(*ticket, "Write the <migration> notes");
     service.setChecklistItem(*ticket->sortedChecklist().front(), true);
@@ -71,7 +71,7 @@ TEST_F(TicketEditorScreenshots, DemoTicket)
             continue;
         try {
             const LinkKind kind = ticket->outgoingLinks().empty() ? LinkKind::blockedBy : LinkKind::relatedTo;
-            service.addLink(*ticket, *other, kind);
+            service.addLink(*ticket, *other, kind, now);
         } catch (const UserFacingError&) {
         }
     }

@@ -194,7 +194,7 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
     BoardFixture f;
     Ticket* ticket = f.add("Open me", f.backlog);
     for (const QString& path : {document, script, executable, launcher})
-        f.service.addFileLink(*ticket, path);
+        f.service.addFileLink(*ticket, path, f.now);
     // A link restored from another computer carries no token of this one.
     auto* restored =
         f.context.insert(std::make_unique<TicketFileLink>("restored.pdf", unsigned_, f.now.addingSeconds(3600)));

@@ -57,7 +57,7 @@ struct DevPackFixture : StoreFixture {
         for (qint64 left = size; left > 0; left -= block.size())
             file.write(block.constData(), std::min<qint64>(left, block.size()));
         file.close();
-        service.addFileLink(ticket, path);
+        service.addFileLink(ticket, path, now);
         return path;
     }
 };

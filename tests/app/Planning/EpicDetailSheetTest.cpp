@@ -148,7 +148,7 @@ TEST(EpicDetailSheet, WaitsForSwitchesActAtOnceRefuseLoopsAndSurviveCancel)
     Epic* a = f.epic("A");
     Epic* b = f.epic("B");
     Epic* c = f.epic("C");
-    f.service.addEpicDependency(*b, *a);
+    f.service.addEpicDependency(*b, *a, f.now);
     {
         ShownSheet shown(f, *c);
         EXPECT_EQ(shown.switchNames(), QStringList({"A", "B"}));
@@ -177,7 +177,7 @@ TEST(EpicDetailSheet, SwitchingOffRemovesEveryRecordOfThePair)
     PlanningFixture f;
     Epic* a = f.epic("A");
     Epic* b = f.epic("B");
-    f.service.addEpicDependency(*a, *b);
+    f.service.addEpicDependency(*a, *b, f.now);
     // A second record of the same pair, as an old backup may hold.
     auto* duplicate = f.context.insert(std::make_unique<EpicDependency>(f.now));
     duplicate->setPredecessor(b);

@@ -33,9 +33,9 @@ protected:
             return;
         // The demo plans no iterations and links no epics: these do.
         std::vector<Epic*> epics(project->epics().begin(), project->epics().end());
-        service.addEpicDependency(*epics[2], *epics[0]);
-        service.addEpicDependency(*epics[2], *epics[1]);
-        service.addEpicDependency(*epics[3], *epics[2]);
+        service.addEpicDependency(*epics[2], *epics[0], now);
+        service.addEpicDependency(*epics[2], *epics[1], now);
+        service.addEpicDependency(*epics[3], *epics[2], now);
         const auto day = [this](int offset) { return now.addingSeconds(offset * 86400.0); };
         Iteration* closed = service.createIteration(*project, "Sprint 1", "Payments end to end", day(-28), day(-15));
         Iteration* active =

@@ -27,9 +27,9 @@ TEST_F(RoadmapScreenshots, TheDemosRoadmapAtEveryZoomAndTheMilestoneSheet)
     std::vector<Epic*> epics(project->epics().begin(), project->epics().end());
     std::sort(epics.begin(), epics.end(), [](const Epic* a, const Epic* b) { return a->dueDate() < b->dueDate(); });
     const auto day = [this](int offset) { return now.addingSeconds(offset * 86400.0); };
-    service.addEpicDependency(*epics[2], *epics[0]);
-    service.addEpicDependency(*epics[3], *epics[2]);
-    service.addEpicDependency(*epics[4], *epics[1]);
+    service.addEpicDependency(*epics[2], *epics[0], now);
+    service.addEpicDependency(*epics[3], *epics[2], now);
+    service.addEpicDependency(*epics[4], *epics[1], now);
     // Dated only by its due day: its start is inferred from its first ticket.
     service.updateEpic(*epics[5], epics[5]->name(), epics[5]->details(), std::nullopt, epics[5]->dueDate(),
                        epics[5]->colorHex());

@@ -67,7 +67,7 @@ TEST(RoadmapSummary, SignatureFollowsTheForecastsInputsAndNothingElse)
     EXPECT_TRUE(changes("done", [&] { f.service.moveTicket(*ticket, *f.done, 0, f.now); }));
     EXPECT_TRUE(
         changes("due date", [&] { f.service.updateEpic(*b, "B", "", std::nullopt, f.day(2026, 5, 1), std::nullopt); }));
-    EXPECT_TRUE(changes("waits for", [&] { f.service.addEpicDependency(*b, *a); }));
+    EXPECT_TRUE(changes("waits for", [&] { f.service.addEpicDependency(*b, *a, f.now); }));
     EXPECT_TRUE(changes("reached", [&] { f.service.setMilestone(*milestone, true, f.now); }));
     EXPECT_TRUE(
         changes("milestone epic", [&] { f.service.updateMilestone(*milestone, "Launch", milestone->date(), b, ""); }));
@@ -115,7 +115,7 @@ TEST(RoadmapSummary, NothingOpenErrorsAndConflictsStandApart)
     Epic* build = f.epic("Build");
     f.service.updateEpic(*design, "Design", "", f.day(2026, 3, 1), f.day(2026, 3, 20), std::nullopt);
     f.service.updateEpic(*build, "Build", "", f.day(2026, 3, 15), f.day(2026, 4, 30), std::nullopt);
-    f.service.addEpicDependency(*build, *design);
+    f.service.addEpicDependency(*build, *design, f.now);
     const std::vector<QString> conflict{"Build is planned to start 5 days before Design is due."};
 
     const RoadmapSummary plain = roadmapSummary(*f.project, std::nullopt, std::nullopt, calendar);

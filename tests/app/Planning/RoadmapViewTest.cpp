@@ -114,7 +114,7 @@ TEST(RoadmapView, ForecastsOnOpeningAndAgainOnlyWhenItsInputsChange)
     EXPECT_EQ(view->scene().epics[0].name, "API v2");
 
     // A dependency does not.
-    f.service.addEpicDependency(*app, *api);
+    f.service.addEpicDependency(*app, *api, f.now);
     EXPECT_EQ(view->runsStarted(), 2);
     ASSERT_TRUE(waitForIdle(*view));
     EXPECT_EQ(view->scene().arrows.size(), 1u);

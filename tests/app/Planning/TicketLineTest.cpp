@@ -27,7 +27,7 @@ TEST(TicketLine, ShowsTheBlockedMarkOnlyOnOpenBlockedTickets)
     f.service.setBlocked(*flaggedArchived, true);
     f.service.archive(*flaggedArchived, f.now);
     Ticket* waiting = f.ticket("Waiting", f.backlog);
-    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy);
+    f.service.addLink(*waiting, *blocker, LinkKind::blockedBy, f.now);
     Ticket* free = f.ticket("Free", f.backlog);
     for (const Case& c : std::vector<Case>{{"flagged and open", flaggedOpen, true},
                                            {"flagged, in Done", flaggedDone, false},

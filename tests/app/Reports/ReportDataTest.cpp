@@ -83,9 +83,9 @@ TEST(FullReportData, BlockedRowsNameTheOpenBlockersOrTheFlag)
     Ticket* first = b.add(QStringLiteral("First blocker"));
     Ticket* second = b.add(QStringLiteral("Second blocker"));
     Ticket* finished = b.add(QStringLiteral("Finished blocker"), 4);
-    b.service.addLink(*waiting, *second, LinkKind::blockedBy);
-    b.service.addLink(*waiting, *finished, LinkKind::blockedBy);
-    b.service.addLink(*waiting, *first, LinkKind::blockedBy);
+    b.service.addLink(*waiting, *second, LinkKind::blockedBy, b.now);
+    b.service.addLink(*waiting, *finished, LinkKind::blockedBy, b.now);
+    b.service.addLink(*waiting, *first, LinkKind::blockedBy, b.now);
     const ReportData data = b.data();
     ASSERT_EQ(data.blocked.size(), 2u);
     EXPECT_EQ(data.blocked[0].detail, "flagged as blocked");

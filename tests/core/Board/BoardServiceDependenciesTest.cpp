@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr Instant recordedAt = Instant(1'767'225'600); // 2026-01-01 00:00 UTC
+
 class DependenciesTest : public PlanningFixture {
 protected:
     void SetUp() override
@@ -31,11 +33,10 @@ protected:
 
 TEST_F(DependenciesTest, AddRecordsTheSuccessorWaitingForThePredecessor)
 {
-    const Instant before = Instant::now();
-    EpicDependency* dependency = service().addEpicDependency(*a, *b);
+    EpicDependency* dependency = service().addEpicDependency(*a, *b, recordedAt);
     EXPECT_EQ(dependency->successor(), a);
     EXPECT_EQ(dependency->predecessor(), b);
-    EXPECT_GE(dependency->createdAt(), before);
+    EXPECT_EQ(dependency->createdAt(), recordedAt);
     EXPECT_EQ(predecessors(*a), std::vector<Epic*>{b});
     EXPECT_EQ(successors(*b), std::vector<Epic*>{a});
     EXPECT_TRUE(waitsOnEpic(*a, *b));
@@ -71,33 +72,37 @@ TEST_F(DependenciesTest, RefusalsComeInOrder)
     // Self before the project check, even for an epic without a project.
     Epic* loose = context().insert(std::make_unique<Epic>("Loose", std::nullopt, std::nullopt));
     context().save();
-    expectRefusal(context(), PMError::epicDependencyOnSelf(), [&] { service().addEpicDependency(*loose, *loose); });
+    expectRefusal(context(), PMError::epicDependencyOnSelf(),
+                  [&] { service().addEpicDependency(*loose, *loose, recordedAt); });
     EXPECT_EQ(PMError::epicDependencyOnSelf().sentence(), "An epic cannot wait for itself.");
 
     Epic* elsewhere = addEpic("Elsewhere", makeProject("Other"));
     context().save();
     for (Epic* other : {loose, elsewhere}) {
-        expectRefusal(context(), PMError::epicsInDifferentProjects(), [&] { service().addEpicDependency(*a, *other); });
-        expectRefusal(context(), PMError::epicsInDifferentProjects(), [&] { service().addEpicDependency(*other, *a); });
+        expectRefusal(context(), PMError::epicsInDifferentProjects(),
+                      [&] { service().addEpicDependency(*a, *other, recordedAt); });
+        expectRefusal(context(), PMError::epicsInDifferentProjects(),
+                      [&] { service().addEpicDependency(*other, *a, recordedAt); });
     }
     EXPECT_EQ(PMError::epicsInDifferentProjects().sentence(), "Epics can only be linked inside one project.");
 
-    service().addEpicDependency(*a, *b);
+    service().addEpicDependency(*a, *b, recordedAt);
     // The duplicate test comes before the loop test.
-    expectRefusal(context(), PMError::duplicateEpicDependency(), [&] { service().addEpicDependency(*a, *b); });
+    expectRefusal(context(), PMError::duplicateEpicDependency(),
+                  [&] { service().addEpicDependency(*a, *b, recordedAt); });
     EXPECT_EQ(PMError::duplicateEpicDependency().sentence(), "That epic already waits for the other one.");
-    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*b, *a); });
+    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*b, *a, recordedAt); });
     EXPECT_EQ(PMError::epicDependencyCycle().sentence(), "That would make the epics wait on each other in a loop.");
 }
 
 TEST_F(DependenciesTest, ThreeEpicLoopIsRefusedButASecondPathIsNot)
 {
-    service().addEpicDependency(*a, *b);
-    service().addEpicDependency(*b, *c);
-    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*c, *a); });
+    service().addEpicDependency(*a, *b, recordedAt);
+    service().addEpicDependency(*b, *c, recordedAt);
+    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*c, *a, recordedAt); });
     EXPECT_TRUE(c->waitsOn().empty());
 
-    EXPECT_NO_THROW(service().addEpicDependency(*a, *c));
+    EXPECT_NO_THROW(service().addEpicDependency(*a, *c, recordedAt));
     EXPECT_EQ(predecessors(*a), (std::vector<Epic*>{b, c}));
     EXPECT_EQ(epicDependencies(*project).size(), 3u);
 }
@@ -112,8 +117,8 @@ TEST_F(DependenciesTest, WalksEndOnLoopsAlreadyInTheStore)
 
     EXPECT_TRUE(waitsOnEpic(*a, *c));
     EXPECT_FALSE(waitsOnEpic(*a, *d));
-    EXPECT_NO_THROW(service().addEpicDependency(*d, *a));
-    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*a, *d); });
+    EXPECT_NO_THROW(service().addEpicDependency(*d, *a, recordedAt));
+    expectRefusal(context(), PMError::epicDependencyCycle(), [&] { service().addEpicDependency(*a, *d, recordedAt); });
 }
 
 TEST_F(DependenciesTest, NeighboursAreSortedByPlainNameAndSkipMissingEnds)

@@ -149,7 +149,7 @@ TEST_F(EpicsTest, DeleteLeavesTicketsAndMilestonesWithoutTheEpicAndDropsItsDepen
     ticket->setEpic(epic);
     context().save();
     Milestone* milestone = service().createMilestone(*project, "Beta", Instant(9), epic, "");
-    service().addEpicDependency(*later, *epic);
+    service().addEpicDependency(*later, *epic, Instant(9));
 
     service().deleteEpic(*epic);
     EXPECT_EQ(ticket->epic(), nullptr);

@@ -13,6 +13,7 @@ using LinksTest = PlanningTest;
 
 constexpr LinkKind blockedBy = LinkKind::blockedBy;
 constexpr LinkKind relatedTo = LinkKind::relatedTo;
+constexpr Instant linkedAt = Instant(1'767'225'600); // 2026-01-01 00:00 UTC
 
 } // namespace
 
@@ -20,13 +21,11 @@ TEST_F(LinksTest, ALinkJoinsBothTicketsAndIsStamped)
 {
     Ticket* a = newTicket("A");
     Ticket* b = newTicket("B");
-    const Instant before = Instant::now();
-    TicketLink* link = service.addLink(*a, *b, blockedBy);
+    TicketLink* link = service.addLink(*a, *b, blockedBy, linkedAt);
     EXPECT_EQ(link->source(), a);
     EXPECT_EQ(link->target(), b);
     EXPECT_EQ(link->kindRaw(), QStringLiteral("blocked_by"));
-    EXPECT_GE(link->createdAt(), before);
-    EXPECT_LE(link->createdAt(), Instant::now());
+    EXPECT_EQ(link->createdAt(), linkedAt);
     EXPECT_TRUE(a->outgoingLinks().contains(link));
     EXPECT_TRUE(b->incomingLinks().contains(link));
     EXPECT_FALSE(context.hasChanges());
@@ -46,8 +45,8 @@ TEST_F(LinksTest, RefusalsComeInTheirOrder)
     Ticket* elsewhere = newTicket("Elsewhere", newProject(QStringLiteral("Other")));
     Ticket* loose = newLooseTicket("Loose");
     Ticket* looseToo = newLooseTicket("Loose too");
-    service.addLink(*a, *b, blockedBy);
-    service.addLink(*a, *b, relatedTo); // another kind between the same two may coexist
+    service.addLink(*a, *b, blockedBy, linkedAt);
+    service.addLink(*a, *b, relatedTo, linkedAt); // another kind between the same two may coexist
 
     struct Case {
         const char* what;
@@ -70,7 +69,7 @@ TEST_F(LinksTest, RefusalsComeInTheirOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expectRefusal(c.expected, [&] { service.addLink(*c.from, *c.to, c.kind); });
+        expectRefusal(c.expected, [&] { service.addLink(*c.from, *c.to, c.kind, linkedAt); });
     }
     EXPECT_EQ(context.count<TicketLink>(), 2);
     EXPECT_FALSE(context.hasChanges());
@@ -82,26 +81,26 @@ TEST_F(LinksTest, ABlockedByLinkMayNotCloseALoop)
     Ticket* a = newTicket("A");
     Ticket* b = newTicket("B");
     Ticket* c = newTicket("C");
-    service.addLink(*a, *b, blockedBy);
-    service.addLink(*b, *c, blockedBy);
-    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*c, *a, blockedBy); });
-    service.addLink(*a, *c, blockedBy); // a shortcut, no loop
-    service.addLink(*c, *a, relatedTo); // only blocked_by links wait
+    service.addLink(*a, *b, blockedBy, linkedAt);
+    service.addLink(*b, *c, blockedBy, linkedAt);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*c, *a, blockedBy, linkedAt); });
+    service.addLink(*a, *c, blockedBy, linkedAt); // a shortcut, no loop
+    service.addLink(*c, *a, relatedTo, linkedAt); // only blocked_by links wait
 
     // Diamond: top waits on left and right, both wait on bottom.
     Ticket* top = newTicket("Top");
     Ticket* left = newTicket("Left");
     Ticket* right = newTicket("Right");
     Ticket* bottom = newTicket("Bottom");
-    service.addLink(*top, *left, blockedBy);
-    service.addLink(*top, *right, blockedBy);
-    service.addLink(*left, *bottom, blockedBy);
-    service.addLink(*right, *bottom, blockedBy); // two paths to one ticket are no loop
-    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *top, blockedBy); });
-    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *right, blockedBy); });
-    service.addLink(*top, *bottom, blockedBy);
-    service.addLink(*left, *right, blockedBy);
-    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*right, *left, blockedBy); });
+    service.addLink(*top, *left, blockedBy, linkedAt);
+    service.addLink(*top, *right, blockedBy, linkedAt);
+    service.addLink(*left, *bottom, blockedBy, linkedAt);
+    service.addLink(*right, *bottom, blockedBy, linkedAt); // two paths to one ticket are no loop
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *top, blockedBy, linkedAt); });
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*bottom, *right, blockedBy, linkedAt); });
+    service.addLink(*top, *bottom, blockedBy, linkedAt);
+    service.addLink(*left, *right, blockedBy, linkedAt);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*right, *left, blockedBy, linkedAt); });
 }
 
 TEST_F(LinksTest, TheCycleSearchEndsOnLoopsAlreadyStored)
@@ -125,10 +124,10 @@ TEST_F(LinksTest, TheCycleSearchEndsOnLoopsAlreadyStored)
     store(c, y, QStringLiteral("depends_on"));
     context.save();
 
-    service.addLink(*a, *b, blockedBy);
-    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*x, *a, blockedBy); });
-    expectRefusal(PMError::duplicateLink(), [&] { service.addLink(*y, *c, relatedTo); });
-    service.addLink(*y, *c, blockedBy);
+    service.addLink(*a, *b, blockedBy, linkedAt);
+    expectRefusal(PMError::blockingCycle(), [&] { service.addLink(*x, *a, blockedBy, linkedAt); });
+    expectRefusal(PMError::duplicateLink(), [&] { service.addLink(*y, *c, relatedTo, linkedAt); });
+    service.addLink(*y, *c, blockedBy, linkedAt);
 }
 
 // ---- File links ------------------------------------------------------------
@@ -151,19 +150,18 @@ TEST_F(FileLinksTest, APickedFileIsLinkedWithATokenThatNamesIt)
 {
     Ticket* ticket = newTicket("Pay");
     const QString path = write(QStringLiteral("brief.pdf"));
-    const Instant before = Instant::now();
 
-    TicketFileLink* link = service.addFileLink(*ticket, path);
+    TicketFileLink* link = service.addFileLink(*ticket, path, linkedAt);
     EXPECT_EQ(link->name(), QStringLiteral("brief.pdf"));
     EXPECT_EQ(link->path(), path);
-    EXPECT_GE(link->addedAt(), before);
+    EXPECT_EQ(link->addedAt(), linkedAt);
     EXPECT_EQ(link->ticket(), ticket);
     ASSERT_TRUE(link->bookmark().has_value());
     EXPECT_EQ(FileLinkToken::resolve(*link->bookmark()), std::optional<QString>(QFileInfo(path).canonicalFilePath()));
     EXPECT_EQ(link->withAccess([](const LinkedFile& file) { return file.read(); }), std::optional<QByteArray>("brief"));
 
     // Linking the same file again gives a second link.
-    service.addFileLink(*ticket, path);
+    service.addFileLink(*ticket, path, linkedAt);
     EXPECT_EQ(ticket->fileLinks().size(), 2);
     EXPECT_FALSE(context.hasChanges());
 }
@@ -175,15 +173,15 @@ TEST_F(FileLinksTest, WhatCannotBeSignedIsLinkedWithoutAToken)
     const QString folder = dir.filePath(QStringLiteral("designs/"));
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    TicketFileLink* toMissing = service.addFileLink(*ticket, missing);
+    TicketFileLink* toMissing = service.addFileLink(*ticket, missing, linkedAt);
     EXPECT_EQ(toMissing->name(), QStringLiteral("gone.txt"));
     EXPECT_FALSE(toMissing->bookmark().has_value());
-    TicketFileLink* toFolder = service.addFileLink(*ticket, folder);
+    TicketFileLink* toFolder = service.addFileLink(*ticket, folder, linkedAt);
     EXPECT_EQ(toFolder->name(), QStringLiteral("designs"));
     EXPECT_EQ(toFolder->path(), folder);
     EXPECT_FALSE(toFolder->bookmark().has_value());
 
-    expectRefusal(PMError::emptyText(), [&] { service.addFileLink(*ticket, QString()); });
+    expectRefusal(PMError::emptyText(), [&] { service.addFileLink(*ticket, QString(), linkedAt); });
     EXPECT_EQ(ticket->fileLinks().size(), 2);
     EXPECT_FALSE(context.hasChanges());
 }
@@ -192,7 +190,7 @@ TEST_F(FileLinksTest, RemovingALinkLeavesTheFile)
 {
     Ticket* ticket = newTicket("Pay");
     const QString path = write(QStringLiteral("brief.pdf"));
-    TicketFileLink* link = service.addFileLink(*ticket, path);
+    TicketFileLink* link = service.addFileLink(*ticket, path, linkedAt);
 
     service.removeFileLink(*link);
     EXPECT_TRUE(ticket->fileLinks().isEmpty());

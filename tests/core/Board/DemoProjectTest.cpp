@@ -337,14 +337,13 @@ TEST(DemoProject, TicketsCarryTheirHistoryAndDetails)
 TEST(DemoProject, LinksFollowTheTickets)
 {
     Store store;
-    const Instant before = Instant::now();
     Project* project = store.service.loadDemoProject(loadedAt);
     const auto links = store.context.fetch<TicketLink>();
     QStringList described;
     for (const TicketLink* link : links) {
         described.append(link->source()->title() + " " + link->kindRaw() + " " + link->target()->title());
-        // Links are made now, not back-dated.
-        EXPECT_GE(link->createdAt(), before);
+        // Links are made at the load, not back-dated.
+        EXPECT_EQ(link->createdAt(), loadedAt);
     }
     EXPECT_EQ(described, (QStringList{
                              "Failed payment retries blocked_by Refund handling",

@@ -75,7 +75,7 @@ protected:
 
     TicketFileLink* link(Ticket& ticket, const QString& path, const QString& name = QString())
     {
-        TicketFileLink* made = service().addFileLink(ticket, path);
+        TicketFileLink* made = service().addFileLink(ticket, path, t0);
         if (!name.isNull())
             made->setName(name);
         return made;

@@ -147,14 +147,14 @@ TEST_F(DevPackPlanTest, BriefCopiesTheTicketWithItsListsInOrder)
     Ticket* waiting = card(*project, QStringLiteral("Waits on it"));
     Ticket* friendTicket = card(*project, QStringLiteral("Friend"));
     Ticket* odd = card(*project, QStringLiteral("Odd kind"));
-    service().addLink(*ticket, *doneBlocker, LinkKind::blockedBy);
-    service().addLink(*waiting, *ticket, LinkKind::blockedBy);
-    service().addLink(*ticket, *friendTicket, LinkKind::relatedTo);
-    TicketLink* strange = service().addLink(*odd, *ticket, LinkKind::relatedTo);
+    service().addLink(*ticket, *doneBlocker, LinkKind::blockedBy, t0);
+    service().addLink(*waiting, *ticket, LinkKind::blockedBy, t0);
+    service().addLink(*ticket, *friendTicket, LinkKind::relatedTo, t0);
+    TicketLink* strange = service().addLink(*odd, *ticket, LinkKind::relatedTo, t0);
     strange->setKindRaw(QStringLiteral("duplicates"));
 
-    TicketFileLink* named = service().addFileLink(*ticket, QStringLiteral("/nowhere/spec.pdf"));
-    TicketFileLink* unnamed = service().addFileLink(*ticket, QStringLiteral("/nowhere/plan.txt"));
+    TicketFileLink* named = service().addFileLink(*ticket, QStringLiteral("/nowhere/spec.pdf"), t0);
+    TicketFileLink* unnamed = service().addFileLink(*ticket, QStringLiteral("/nowhere/plan.txt"), t0);
     unnamed->setName(QString());
     named->setAddedAt(unnamed->addedAt().addingSeconds(1)); // added later, listed later
     context().save();
