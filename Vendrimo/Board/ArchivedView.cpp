@@ -7,7 +7,6 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
-#include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -30,7 +29,8 @@ const std::vector<TicketField> archiveFields = {
 } // namespace
 
 ArchivedView::ArchivedView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectID(project.id()), m_filter(filter)
+    : TicketTableView(context, project, filter, new TicketTable(archiveFields, {TicketSortKey::archivedAt, false}),
+                      parent)
 {
     setObjectName(QStringLiteral("archivedView"));
     m_errorAlert = new ErrorAlert(this);
@@ -38,7 +38,6 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_table = new TicketTable(archiveFields, {TicketSortKey::archivedAt, false});
     m_table->setObjectName(QStringLiteral("archiveTable"));
     QHeaderView* header = m_table->horizontalHeader();
     const int widths[] = {84, 360, 140, 160, 160, 120, 70};
@@ -88,22 +87,6 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
         if (const Ticket* ticket = m_table->ticketModel()->ticket(index.row()))
             restore({ticket->id()});
     });
-    connect(m_table, &TicketTable::openRequested, this, &ArchivedView::open);
-    connect(&m_context, &ModelContext::changed, this, &ArchivedView::modelChanged);
-    refresh();
-}
-
-void ArchivedView::setFilter(const TicketFilter& filter)
-{
-    if (filter == m_filter)
-        return;
-    m_filter = filter;
-    refresh();
-}
-
-void ArchivedView::setCalendar(const UserCalendar& calendar)
-{
-    m_table->ticketModel()->setCalendar(calendar);
     refresh();
 }
 
@@ -113,8 +96,6 @@ QString ArchivedView::footerText(qsizetype count)
            + (count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"))
            + QStringLiteral(". Double-click to open one.");
 }
-
-const std::vector<Ticket*>& ArchivedView::rows() const { return m_table->ticketModel()->tickets(); }
 
 bool ArchivedView::showsEmptyState() const { return m_stack->currentWidget() == m_empty; }
 
@@ -133,20 +114,6 @@ void ArchivedView::restore(const QList<QUuid>& ids)
     }
     if (failure)
         m_errorAlert->show(*failure);
-}
-
-void ArchivedView::modelChanged(const ModelChange& change)
-{
-    switch (projectChange(change, m_projectID)) {
-    case ProjectChange::gone:
-        m_table->showTickets({});
-        break;
-    case ProjectChange::refresh:
-        refresh();
-        break;
-    case ProjectChange::none:
-        break;
-    }
 }
 
 void ArchivedView::refresh()
@@ -171,15 +138,3 @@ void ArchivedView::refresh()
         m_stack->setCurrentWidget(m_table);
     }
 }
-
-void ArchivedView::open(const QList<QUuid>& ids)
-{
-    const Project* project = this->project();
-    if (ids.isEmpty() || !project)
-        return;
-    Ticket* ticket = m_context.object<Ticket>(ids.first());
-    if (ticket && ticket->project() == project)
-        emit openRequested(ticket);
-}
-
-Project* ArchivedView::project() const { return m_context.object<Project>(m_projectID); }

@@ -1,7 +1,6 @@
 #include "Board/TicketTableModel.h"
 
 #include "Board/TicketCard.h"
-#include "Board/TicketListView.h"
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -9,9 +8,25 @@
 
 #include <QColor>
 
+#include "NumberText.h"
+
 TicketTableModel::TicketTableModel(std::vector<TicketField> fields, QObject* parent)
     : QAbstractTableModel(parent), m_fields(std::move(fields))
 {
+}
+
+QString TicketTableModel::flowText(const Ticket& ticket, Instant now)
+{
+    const FlowState flow = ticket.flow();
+    if (flow.startedAt && flow.completedAt) {
+        const double days = flow.completedAt->secondsSince(*flow.startedAt) / 86400.0;
+        return QString::fromStdString(NumberText::fixed(days, 1)) + QStringLiteral(" d cycle");
+    }
+    if (flow.startedAt) {
+        const double days = now.secondsSince(*flow.startedAt) / 86400.0;
+        return QString::fromStdString(NumberText::fixed(days, 0)) + QStringLiteral(" d old");
+    }
+    return {};
 }
 
 QString TicketTableModel::header(TicketField field)
@@ -146,7 +161,7 @@ QString TicketTableModel::text(int row, TicketField field) const
     case TicketField::archived:
         return t->archivedAt() ? dayText(*t->archivedAt()) : QString();
     case TicketField::flow:
-        return TicketListView::flowText(*t, m_now);
+        return flowText(*t, m_clock.now());
     case TicketField::restore:
         return QStringLiteral("Restore");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Board/TicketSortOrder.h"
+#include "Kit/Clock.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
@@ -54,6 +55,10 @@ public:
     explicit TicketTableModel(std::vector<TicketField> fields, QObject* parent = nullptr);
 
     static QString header(TicketField field);
+    // "1.5 d cycle" for a finished ticket (one decimal), "3 d old" for one
+    // started and not finished (counted to `now`, whole days), empty for one
+    // never started, also when it has a completion.
+    static QString flowText(const Ticket& ticket, Instant now);
     // None for the columns that do not sort.
     static std::optional<TicketSortKey> sortKey(TicketField field);
 
@@ -69,8 +74,8 @@ public:
     // The column showing `field`, or -1.
     int column(TicketField field) const;
 
-    // The moment ages are counted to and the calendar days are read in.
-    void setNow(Instant now) { m_now = now; }
+    // The clock ages are counted to and the calendar days are read in.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     void setCalendar(const UserCalendar& calendar) { m_calendar = calendar; }
 
     // The cell's text as shown.
@@ -87,6 +92,6 @@ private:
     std::vector<TicketField> m_fields;
     std::vector<Ticket*> m_tickets;
     QHash<QUuid, int> m_rows;
-    Instant m_now = Instant::now();
+    Clock m_clock;
     UserCalendar m_calendar = UserCalendar::current();
 };

@@ -196,18 +196,18 @@ TEST(TicketList, FlowTextMatchesPrintf)
             std::to_chars(digits, digits + sizeof digits, days, std::chars_format::fixed, c.cycleHours ? 1 : 0).ptr;
         const QString expected = QString::fromLatin1(digits, end - digits)
                                  + (c.cycleHours ? QStringLiteral(" d cycle") : QStringLiteral(" d old"));
-        EXPECT_EQ(TicketListView::flowText(*ticket, now), expected) << expected.toStdString();
+        EXPECT_EQ(TicketTableModel::flowText(*ticket, now), expected) << expected.toStdString();
     }
     Ticket* never = f.add("Never started");
-    EXPECT_EQ(TicketListView::flowText(*never, now), "");
+    EXPECT_EQ(TicketTableModel::flowText(*never, now), "");
     never->setCompletedAt(now);
-    EXPECT_EQ(TicketListView::flowText(*never, now), "");
+    EXPECT_EQ(TicketTableModel::flowText(*never, now), "");
 
     // Moved back to the backlog: the start stays, the completion goes, so it ages.
     Ticket* back = f.add("Back again", f.inProgress);
     f.service.moveTicket(*back, *f.done, std::nullopt, f.now.addingSeconds(86400));
     f.service.moveTicket(*back, *f.backlog, std::nullopt, f.now.addingSeconds(2 * 86400));
-    EXPECT_TRUE(TicketListView::flowText(*back, f.now.addingSeconds(3 * 86400)).endsWith(" d old"));
+    EXPECT_TRUE(TicketTableModel::flowText(*back, f.now.addingSeconds(3 * 86400)).endsWith(" d old"));
 }
 
 TEST(TicketList, DoubleClickOrReturnOpensOneTicket)
