@@ -33,8 +33,7 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     layout->setSpacing(16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto* title = new QLabel(QStringLiteral("New project"));
-    title->setFont(fontFor(TextStyle::title2));
+    QLabel* title = pageTitle(QStringLiteral("New project"));
     layout->addWidget(title);
 
     m_name = new QLineEdit;

@@ -50,10 +50,7 @@ AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget*
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(QStringLiteral("Add column"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Add column"));
     layout->addWidget(title);
 
     auto* form = new QFormLayout;

@@ -108,11 +108,8 @@ CalendarView::CalendarView(ModelContext& context, Project& project, const Ticket
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 10, 16, 10);
     header->setSpacing(6);
-    m_title = new QLabel;
+    m_title = pageTitle();
     m_title->setObjectName(QStringLiteral("monthTitle"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
     header->addWidget(m_title);
     header->addStretch(1);
     m_previous = headerButton(QString());

@@ -28,10 +28,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(QStringLiteral("Column settings"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Column settings"));
     // 400 wide; the height follows the stepper as it comes and goes.
     title->setMinimumWidth(400 - 2 * 20);
     layout->addWidget(title);

@@ -30,10 +30,7 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    auto* title = new QLabel(QStringLiteral("People"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("People"));
     layout->addWidget(title);
 
     auto* explanation = new QLabel(QStringLiteral(

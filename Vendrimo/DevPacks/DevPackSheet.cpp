@@ -78,10 +78,7 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    QLabel* title = plainLabel(QStringLiteral("Development packs"), TextStyle::title2);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Development packs"));
     layout->addWidget(title);
     layout->addWidget(plainLabel(QStringLiteral("Each person gets one email with a PDF of their tickets for the week "
                                                 "and a zip with the files attached to those tickets. The tickets are "

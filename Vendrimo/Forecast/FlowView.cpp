@@ -103,10 +103,7 @@ QWidget* FlowView::makeHeader()
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Flow metrics"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Flow metrics"));
     row->addWidget(title);
     row->addStretch(1);
 

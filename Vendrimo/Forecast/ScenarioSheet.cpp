@@ -79,10 +79,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    QLabel* title = plainLabel(QStringLiteral("Compare scenarios"), TextStyle::title2);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Compare scenarios"));
     layout->addWidget(title);
     QLabel* intro = secondaryLine(
         QStringLiteral("Each scenario changes the weekly throughput and the number of remaining tickets, then runs "

@@ -56,7 +56,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    auto* title = textLabel(QStringLiteral("Import tickets"), TextStyle::title2);
+    QLabel* title = pageTitle(QStringLiteral("Import tickets"));
     layout->addWidget(title);
     layout->addWidget(secondaryLabel(
         QStringLiteral("Only title is required. Save the template to see every column with its allowed values, "

@@ -48,6 +48,14 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QLabel* pageTitle(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(boldFontFor(TextStyle::title2));
+    return label;
+}
+
 QLabel* headingLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -30,6 +30,9 @@ QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
 QLabel* secondaryLine(const QString& text, TextStyle style = TextStyle::body);
 // A caption in the secondary colour, plain text, wrapping.
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
+// The title on top of a sheet, or of a pane without a header row: bold
+// title 2 on one line.
+QLabel* pageTitle(const QString& text = QString());
 // The "subheadline, medium" heading of a block.
 QLabel* headingLabel(const QString& text, QWidget* parent = nullptr);
 // Gives a widget's text (its WindowText) a colour of its own.

@@ -76,10 +76,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Project setup"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Project setup"));
     layout->addWidget(title);
     layout->addWidget(secondaryLabel(
         QStringLiteral(
