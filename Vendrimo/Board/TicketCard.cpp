@@ -1,6 +1,7 @@
 #include "Board/TicketCard.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/Capsule.h"
 #include "Kit/DayText.h"
 #include "Kit/FocusRing.h"
 #include "Kit/ViewHelpers.h"
@@ -457,14 +458,9 @@ void TicketCard::paintEvent(QPaintEvent*)
     p.setFont(m.caption2);
     const int icon2 = caption2IconSize();
     if (!l.chip.isNull()) {
-        QColor fill = l.epicColour;
-        fill.setAlphaF(0.2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        const qreal r = l.chip.height() / 2.0;
-        p.drawRoundedRect(QRectF(l.chip), r, r);
-        p.setPen(primary);
-        p.drawText(l.chip, Qt::AlignCenter | Qt::TextSingleLine, l.chipText);
+        Capsule chip{l.chipText, l.epicColour, 0.2};
+        chip.textColour = primary;
+        chip.paint(p, QRectF(l.chip));
     }
     const auto label = [&](const QRect& r, const QString& symbol, const QString& text, const QColor& colour) {
         p.drawPixmap(QPoint(r.left(), r.top() + (r.height() - icon2) / 2), cachedSymbol(symbol, colour, icon2, ratio));

@@ -25,7 +25,7 @@ void Capsule::paint(QPainter& painter, const QRectF& rect) const
         painter.setBrush(fillColour());
         painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     }
-    painter.setPen(colour);
+    painter.setPen(textColour.isValid() ? textColour : colour);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include "Board/EpicQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/Capsule.h"
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -214,14 +215,8 @@ void EpicCard::paintEvent(QPaintEvent*)
     painter.drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.nameText);
 
     if (m_late) {
-        QColor fill = problemColour();
-        fill.setAlphaF(0.15);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(l.late, l.late.height() / 2.0, l.late.height() / 2.0);
         painter.setFont(lateFont());
-        painter.setPen(problemColour());
-        painter.drawText(l.late, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Late"));
+        Capsule{QStringLiteral("Late"), problemColour()}.paint(painter, l.late);
     }
 
     painter.setFont(fontFor(TextStyle::callout));

@@ -1,5 +1,6 @@
 #include "Reports/ReportFrame.h"
 
+#include "Kit/Capsule.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
@@ -27,14 +28,13 @@ QFont titleFont() { return ReportText::font(12, true); }
 QFont markFont() { return ReportText::font(7, true); }
 QFont footerFont() { return ReportText::font(8); }
 
-const QString internalMark = QStringLiteral("INTERNAL");
-constexpr double markHorizontalPadding = 5;
-constexpr double markVerticalPadding = 2;
+// Beside the title of an internal report.
+Capsule internalMark() { return {QStringLiteral("INTERNAL"), ReportColours::orange(), 0.18, 5, 2}; }
 
 QSizeF markSize()
 {
-    return {ReportText::width(markFont(), internalMark) + 2 * markHorizontalPadding,
-            ReportText::lineHeight(markFont()) + 2 * markVerticalPadding};
+    const Capsule mark = internalMark();
+    return mark.sizeAround({ReportText::width(markFont(), mark.text), ReportText::lineHeight(markFont())});
 }
 
 QSizeF logoSize(const QImage& logo)
@@ -165,11 +165,8 @@ void ReportFrame::paintHeader(QPainter& painter, const QImage& logo) const
     if (internal) {
         const QRectF markRect(
             QPointF(rightEdge - titleWidth - 6 - mark.width(), y + (titleRowHeight - mark.height()) / 2), mark);
-        QPainterPath capsule;
-        capsule.addRoundedRect(markRect, mark.height() / 2, mark.height() / 2);
-        painter.fillPath(capsule, ReportColours::tinted(ReportColours::orange(), 0.18));
-        ReportText::drawLine(painter, markRect.adjusted(markHorizontalPadding, markVerticalPadding, 0, 0), markFont(),
-                             ReportColours::orange(), internalMark);
+        painter.setFont(markFont());
+        internalMark().paint(painter, markRect);
     }
     // A subtitle already shortened to its page's measure (a ticket's title)
     // is not cut again at half the width: beside the prepared-for line it
