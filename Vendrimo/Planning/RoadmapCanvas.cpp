@@ -86,7 +86,7 @@ void drawSymbol(QPainter& painter, const QString& symbol, const QColor& colour, 
 
 } // namespace
 
-RoadmapCanvas::RoadmapCanvas(QWidget* parent) : QWidget(parent)
+RoadmapCanvas::RoadmapCanvas(QWidget* parent) : RoadmapRows(parent)
 {
     setObjectName(QStringLiteral("roadmapCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -490,32 +490,13 @@ void RoadmapCanvas::paintArrow(QPainter& painter, const RoadmapArrow& arrow) con
     painter.fillPath(head, colour);
 }
 
-void RoadmapCanvas::mousePressEvent(QMouseEvent* event)
-{
-    m_pressedRow = (m_scene && event->button() == Qt::LeftButton) ? m_scene->rowAt(event->position().y()) : -1;
-}
-
-void RoadmapCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int pressed = m_pressedRow;
-    m_pressedRow = -1;
-    if (!m_scene || event->button() != Qt::LeftButton || pressed < 0
-        || m_scene->rowAt(event->position().y()) != pressed)
-        return;
-    const int epicCount = int(m_scene->epics.size());
-    if (pressed < epicCount)
-        emit epicClicked(m_scene->epics[std::size_t(pressed)].id);
-    else
-        emit milestoneClicked(m_scene->milestones[std::size_t(pressed - epicCount)].id);
-}
-
 bool RoadmapCanvas::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && m_scene) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const int row = m_scene->rowAt(help->pos().y());
-        if (row >= 0 && row < int(m_scene->epics.size()))
-            QToolTip::showText(help->globalPos(), plainToolTip(m_scene->epics[std::size_t(row)].name), this);
+        const auto item = itemAt(help->pos().y());
+        if (item && item->isEpic)
+            QToolTip::showText(help->globalPos(), plainToolTip(item->name), this);
         else
             QToolTip::hideText();
         return true;

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "Planning/RoadmapRows.h"
+
 #include <QFont>
 #include <QRectF>
 #include <QString>
 #include <QUuid>
-#include <QWidget>
 
 #include <limits>
 #include <utility>
 #include <vector>
-
-struct RoadmapArrow;
-struct RoadmapEpicRow;
-struct RoadmapScene;
 
 // The roadmap's timeline: month and week ticks in the header, one row per
 // dated epic (track, progress, outline, due marker, captions, forecast band),
@@ -23,7 +20,7 @@ struct RoadmapScene;
 //
 // It reads the scene its view owns and keeps nothing of its own; a click on a
 // row asks for its epic or milestone, the arrows take no clicks.
-class RoadmapCanvas : public QWidget {
+class RoadmapCanvas : public RoadmapRows {
     Q_OBJECT
 public:
     explicit RoadmapCanvas(QWidget* parent = nullptr);
@@ -79,14 +76,8 @@ public:
     // How many rows the last paint drew: what a scroll frame cost.
     int rowsPainted() const { return m_rowsPainted; }
 
-signals:
-    void epicClicked(const QUuid& epic);
-    void milestoneClicked(const QUuid& milestone);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -97,8 +88,6 @@ private:
     void paintArrow(QPainter& painter, const RoadmapArrow& arrow) const;
     double rowCentre(int row) const;
 
-    const RoadmapScene* m_scene = nullptr;
     double m_visibleLeft = 0;
-    int m_pressedRow = -1;
     mutable int m_rowsPainted = 0;
 };

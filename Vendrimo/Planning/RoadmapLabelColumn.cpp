@@ -29,7 +29,7 @@ QFont nameFont()
 
 } // namespace
 
-RoadmapLabelColumn::RoadmapLabelColumn(int width, QWidget* parent) : QWidget(parent)
+RoadmapLabelColumn::RoadmapLabelColumn(int width, QWidget* parent) : RoadmapRows(parent)
 {
     setObjectName(QStringLiteral("roadmapLabels"));
     setFixedWidth(width);
@@ -71,8 +71,6 @@ QRectF RoadmapLabelColumn::chainMarkRect(int row) const
     const double top = cell.center().y() - (names.height() + 2 + dates.height()) / 2;
     return QRectF(textX + nameWidth + 4, top + (names.height() - markSize) / 2, markSize, markSize);
 }
-
-int RoadmapLabelColumn::rowAt(double y) const { return m_scene ? m_scene->rowAt(y + m_offset) : -1; }
 
 void RoadmapLabelColumn::paintEvent(QPaintEvent* event)
 {
@@ -142,36 +140,15 @@ void RoadmapLabelColumn::paintEvent(QPaintEvent* event)
     }
 }
 
-void RoadmapLabelColumn::mousePressEvent(QMouseEvent* event)
-{
-    m_pressedRow = event->button() == Qt::LeftButton ? rowAt(event->position().y()) : -1;
-}
-
-void RoadmapLabelColumn::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int pressed = m_pressedRow;
-    m_pressedRow = -1;
-    if (!m_scene || event->button() != Qt::LeftButton || pressed < 0 || rowAt(event->position().y()) != pressed)
-        return;
-    const int epicCount = int(m_scene->epics.size());
-    if (pressed < epicCount)
-        emit epicClicked(m_scene->epics[std::size_t(pressed)].id);
-    else
-        emit milestoneClicked(m_scene->milestones[std::size_t(pressed - epicCount)].id);
-}
-
 bool RoadmapLabelColumn::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && m_scene) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const int row = rowAt(help->pos().y());
-        if (row >= 0 && chainMarkRect(row).adjusted(-2, -2, 2, 2).contains(help->pos()))
+        const auto item = itemAt(help->pos().y());
+        if (item && chainMarkRect(item->row).adjusted(-2, -2, 2, 2).contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("On the longest chain"), this);
-        else if (row >= 0 && row < int(m_scene->epics.size()))
-            QToolTip::showText(help->globalPos(), plainToolTip(m_scene->epics[std::size_t(row)].name), this);
-        else if (row >= int(m_scene->epics.size()))
-            QToolTip::showText(help->globalPos(),
-                               plainToolTip(m_scene->milestones[std::size_t(row) - m_scene->epics.size()].name), this);
+        else if (item)
+            QToolTip::showText(help->globalPos(), plainToolTip(item->name), this);
         else
             QToolTip::hideText();
         return true;

@@ -22,6 +22,19 @@ int RoadmapScene::rowAt(double y) const
     return row < rowCount() ? int(row) : -1;
 }
 
+std::optional<RoadmapSceneItem> RoadmapScene::itemAt(double y) const
+{
+    const int row = rowAt(y);
+    if (row < 0)
+        return std::nullopt;
+    if (row < int(epics.size())) {
+        const RoadmapEpicRow& epic = epics[std::size_t(row)];
+        return RoadmapSceneItem{row, true, epic.id, epic.name};
+    }
+    const RoadmapMilestoneRow& milestone = milestones[std::size_t(row) - epics.size()];
+    return RoadmapSceneItem{row, false, milestone.id, milestone.name};
+}
+
 RoadmapScene buildRoadmapScene(const Project& project, const std::optional<RoadmapForecast>& forecast, RoadmapZoom zoom,
                                Instant now, const UserCalendar& calendar, double rowHeight, double headerHeight)
 {

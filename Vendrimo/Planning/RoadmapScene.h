@@ -53,6 +53,14 @@ struct RoadmapMilestoneRow {
     QColor colour() const;
 };
 
+// What a row of the scene shows: an epic (the rows first) or a milestone.
+struct RoadmapSceneItem {
+    int row = -1;
+    bool isEpic = true;
+    QUuid id;
+    QString name;
+};
+
 struct RoadmapScene {
     std::vector<RoadmapEpicRow> epics;
     std::vector<RoadmapMilestoneRow> milestones;
@@ -68,6 +76,8 @@ struct RoadmapScene {
     double height() const { return headerHeight + rowHeight * rowCount(); }
     // The row under a y of the canvas, or -1 in the header and below the last.
     int rowAt(double y) const;
+    // The epic or milestone of the row under a y of the canvas.
+    std::optional<RoadmapSceneItem> itemAt(double y) const;
     // The x of a day on the canvas.
     double x(QDate day) const { return range.x(day); }
 };
