@@ -1,7 +1,7 @@
 #include "DevPacks/DevPackCoverPage.h"
 
 #include "DevPack/DevPackFiles.h"
-#include "DevPacks/DevPackPDF.h"
+#include "DevPacks/DevPackPageParts.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"

@@ -15,8 +15,6 @@ namespace DevPackPDF {
 
 namespace {
 
-constexpr double lineHeight = 13.5;
-
 QString factsLine(const DevTicketBrief& brief, const UserCalendar& calendar)
 {
     QStringList facts{QStringLiteral("Priority: ") + label(brief.priority)};
@@ -51,25 +49,6 @@ double neededWithNext(const std::vector<Block>& blocks, size_t i)
 }
 
 } // namespace
-
-double Block::fixedHeight(Kind kind)
-{
-    switch (kind) {
-    case Kind::title:
-        return 21;
-    case Kind::heading:
-        return 26;
-    case Kind::line:
-        return lineHeight;
-    case Kind::continued:
-        return 22;
-    case Kind::gap:
-        return 6;
-    }
-    return lineHeight;
-}
-
-Block Block::make(Kind kind, const QString& text) { return Block{kind, text, fixedHeight(kind)}; }
 
 QStringList wrap(const QString& text, int width)
 {
@@ -212,12 +191,6 @@ QString subtitle(const QString& title)
     if (Text::graphemeCount(title) <= subtitleLength)
         return title;
     return Text::leftGraphemes(title, subtitleLength) + QStringLiteral("\u2026");
-}
-
-QString greetingName(const QString& name)
-{
-    const QStringList pieces = name.split(u' ', Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? name : pieces.first();
 }
 
 std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectName, const QString& weekText,

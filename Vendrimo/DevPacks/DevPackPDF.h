@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevPack/DevPackPlan.h"
+#include "DevPacks/DevPackPageParts.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 #include "Reports/ReportBranding.h"
@@ -27,21 +28,6 @@ constexpr int commentWidth = 85;
 constexpr int textWidth = 88;
 constexpr int subtitleLength = 70;
 
-// One line-sized piece of a ticket page.
-struct Block {
-    enum class Kind { title, heading, line, continued, gap };
-    Kind kind = Kind::gap;
-    QString text;
-    // The room it takes: fixed per kind, except that a title or a line that
-    // needs more at the page's width (a long facts line, wide letters, a wide
-    // script) takes what it needs, so it is neither cut nor run into the footer.
-    double height = 0;
-
-    static double fixedHeight(Kind kind);
-    static Block make(Kind kind, const QString& text = QString());
-    bool operator==(const Block&) const = default;
-};
-
 // The whole pack as PDF bytes; none when the PDF cannot be drawn. Covers list
 // 24 tickets each (the first fewer when its other parts need the room); a
 // pack without tickets still gives its one cover page.
@@ -61,7 +47,5 @@ std::vector<std::vector<Block>> flow(const std::vector<Block>& blocks, const QSt
 QStringList wrap(const QString& text, int width);
 // A ticket page's subtitle: the title, cut to 70 characters and "…".
 QString subtitle(const QString& title);
-// "Ann" of "Ann Lee": the first piece between spaces, else the name as it is.
-QString greetingName(const QString& name);
 
 } // namespace DevPackPDF

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DevPacks/DevPackPDF.h"
+#include "DevPacks/DevPackPageParts.h"
 #include "Kit/PageContent.h"
 
 #include <QFont>
