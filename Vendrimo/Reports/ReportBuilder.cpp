@@ -3,6 +3,7 @@
 #include "Board/ProjectRecipients.h"
 #include "Forecast/FlowMetricsSnapshot.h"
 #include "Forecast/ForecastService.h"
+#include "Forecast/ForecastServiceError.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/ReportColours.h"
 #include "Model/CivilDateConversions.h"
@@ -37,6 +38,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include "MonteCarlo.h"
 
 namespace {
 
@@ -83,9 +86,8 @@ void addPages(std::vector<Entry>& entries, const QString& title, const std::opti
 namespace ReportBuilder {
 
 void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
-             const ReportBranding& branding, QObject* receiver, PDFHandler done)
+             const ReportBranding& branding, Instant now, QObject* receiver, PDFHandler done)
 {
-    const Instant now = Instant::now();
     const UserCalendar calendar = UserCalendar::current();
     const QUuid projectID = project.id();
     // The project is looked up again once the forecast is back: it may have
@@ -94,22 +96,32 @@ void makePDF(ReportKind kind, const ReportOptions& options, Project& project, Mo
                    done](const std::optional<WhenForecast>& forecast) {
         const Project* found = context.object<Project>(projectID);
         if (!found) {
-            done(std::nullopt);
+            done({});
             return;
         }
-        done(render(frames(kind, options, *found, branding, now, forecast, calendar)));
+        done({render(frames(kind, options, *found, branding, now, forecast, calendar)), std::nullopt});
     };
 
     std::optional<ForecastInput> input;
     if (needsForecast(kind)) {
         try {
             input = ForecastService(context).input(project, ForecastService::todayUTC(now));
+        } catch (const ForecastServiceError&) {
+            // The forecast's own refusals: the report goes without one, and its page says so.
+        } catch (const ForecastException&) {
+            // As above.
         } catch (...) {
-            // The report is built without a forecast; its page says so.
+            // Answered later, as every build is, so callers meet one order of events.
+            QMetaObject::invokeMethod(
+                receiver,
+                [done, failure = BackgroundRun::sentenceOf(std::current_exception())] {
+                    done({std::nullopt, failure});
+                },
+                Qt::QueuedConnection);
+            return;
         }
     }
     if (!input) {
-        // Answered later, as when a forecast runs, so callers meet one order of events.
         QMetaObject::invokeMethod(
             receiver, [finish = std::move(finish)] { finish(std::nullopt); }, Qt::QueuedConnection);
         return;

@@ -25,19 +25,25 @@ class QObject;
 // the render routine and the list cutting, so their pages look and number alike.
 namespace ReportBuilder {
 
-// What a finished build hands back: the PDF, or none when it could not be
-// drawn or the project was deleted while its forecast ran.
-using PDFHandler = std::function<void(std::optional<QByteArray>)>;
+// What a finished build hands back: the PDF; or none, when it could not be
+// drawn, the project was deleted while its forecast ran, or a failure
+// stopped it, whose sentence `failure` then holds to be shown as it stands.
+struct BuildResult {
+    std::optional<QByteArray> pdf;
+    std::optional<QString> failure;
+};
+using PDFHandler = std::function<void(BuildResult)>;
 
-// Builds one report of the project as of this instant and hands the PDF to
-// `done` on the main thread, always later than this call returns, through
+// Builds one report of the project as of `now` and hands the PDF to `done`
+// on the main thread, always later than this call returns, through
 // `receiver`: once the receiver is gone, `done` is never called. The
 // delivery forecast and the full project report run their forecast on the
-// thread pool; a forecast that cannot be made leaves the report without one.
-// Nothing is saved but the project's cold-start filler the first time a
-// forecast is made for it. Builds keep no state and may overlap. Main thread.
+// thread pool; a forecast that refuses its input leaves the report without
+// one, while any other failure (the store's) fails the build. Nothing is
+// saved but the project's cold-start filler the first time a forecast is
+// made for it. Builds keep no state and may overlap. Main thread.
 void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
-             const ReportBranding& branding, QObject* receiver, PDFHandler done);
+             const ReportBranding& branding, Instant now, QObject* receiver, PDFHandler done);
 
 // Whether the kind's report shows a delivery forecast.
 bool needsForecast(ReportKind kind);

@@ -8,4 +8,4 @@
 // ReportBuilder::makePDF, or in a test a builder that answers as it is told.
 using ReportMaker =
     std::function<void(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
-                       const ReportBranding& branding, QObject* receiver, ReportBuilder::PDFHandler done)>;
+                       const ReportBranding& branding, Instant now, QObject* receiver, ReportBuilder::PDFHandler done)>;

@@ -14,7 +14,6 @@
 #include "Reports/BrandingStore.h"
 #include "Reports/ProjectSetupSheet.h"
 #include "Reports/ReportLetter.h"
-#include "Reports/ReportMailer.h"
 #include "Reports/WeeklyPackSheet.h"
 
 #include <QDateEdit>
@@ -184,11 +183,7 @@ QLayout* ReportsSheet::buildTitleHeader()
     header->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_title = new QLabel;
-    m_title->setTextFormat(Qt::PlainText);
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    m_title = pageTitle();
     titleRow->addWidget(m_title);
     m_tag = new CapsuleLabel(boldFontFor(TextStyle::caption2));
     titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
@@ -317,27 +312,34 @@ ReportsSheet::Mail ReportsSheet::mail(const Project& project, ReportKind kind, c
     return mail;
 }
 
+Project* ReportsSheet::projectToBuild()
+{
+    if (m_working)
+        return nullptr;
+    Project* current = project();
+    if (!current)
+        m_errorAlert->show(buildFailure);
+    return current;
+}
+
 void ReportsSheet::save()
 {
-    Project* current = project();
-    if (m_working)
+    Project* current = projectToBuild();
+    if (!current)
         return;
-    if (!current) {
-        m_errorAlert->show(buildFailure);
-        return;
-    }
     const ReportKind kind = effectiveKind();
     setWorking(true);
-    m_maker(kind, m_options, *current, m_context, m_branding, this, [this, kind](std::optional<QByteArray> pdf) {
-        setWorking(false);
-        Project* built = project();
-        if (!pdf || !built) {
-            m_errorAlert->show(buildFailure);
-            return;
-        }
-        m_document = PDFFileDocument{*pdf};
-        openSavePanel(fileName(built->name(), kind));
-    });
+    m_maker(kind, m_options, *current, m_context, m_branding, m_clock.now(), this,
+            [this, kind](ReportBuilder::BuildResult built) {
+                setWorking(false);
+                const Project* project = this->project();
+                if (!built.pdf || !project) {
+                    m_errorAlert->show(built.failure.value_or(buildFailure));
+                    return;
+                }
+                m_document = PDFFileDocument{*built.pdf};
+                openSavePanel(fileName(project->name(), kind));
+            });
 }
 
 void ReportsSheet::openSavePanel(const QString& name)
@@ -367,48 +369,19 @@ void ReportsSheet::openSavePanel(const QString& name)
 
 void ReportsSheet::email()
 {
-    Project* current = project();
-    if (m_working)
+    Project* current = projectToBuild();
+    if (!current)
         return;
-    if (!current) {
-        m_errorAlert->show(buildFailure);
-        return;
-    }
     const ReportKind kind = effectiveKind();
-    setWorking(true);
-    // The message still opens when the window has closed meanwhile: the
-    // answers come through an object of their own, gone once the mail is handed over.
-    auto* courier = new QObject;
-    QPointer<ReportsSheet> self(this);
-    ModelContext& context = m_context;
-    const QUuid projectID = m_projectID;
-    const ReportBranding branding = m_branding;
-    m_maker(kind, m_options, *current, m_context, m_branding, courier,
-            [self, courier, &context, projectID, kind, branding](std::optional<QByteArray> pdf) {
-                Project* built = context.object<Project>(projectID);
-                if (!pdf || !built) {
-                    if (self) {
-                        self->setWorking(false);
-                        self->m_errorAlert->show(buildFailure);
-                    }
-                    courier->deleteLater();
-                    return;
-                }
-                const Mail message = mail(*built, kind, branding);
-                // The window stays busy until the mail program has taken the
-                // message, and hears of a failure found later while it is open.
-                QObject* receiver = self ? static_cast<QObject*>(self.data()) : courier;
-                ReportMailer::compose(message.to, message.subject, message.body, *pdf, fileName(built->name(), kind),
-                                      receiver, [self](std::optional<QString> failure, ReportMailer::Stage stage) {
-                                          if (!self)
-                                              return;
-                                          if (stage == ReportMailer::Stage::handOver)
-                                              self->setWorking(false);
-                                          if (failure)
-                                              self->m_errorAlert->show(*failure);
-                                      });
-                courier->deleteLater();
-            });
+    ReportMailStep::start(
+        *this, m_context, m_projectID,
+        [this, kind, current](QObject* receiver, ReportBuilder::PDFHandler done) {
+            m_maker(kind, m_options, *current, m_context, m_branding, m_clock.now(), receiver, std::move(done));
+        },
+        [kind, branding = m_branding](const Project& built) {
+            return ReportMailStep::Message{mail(built, kind, branding), fileName(built.name(), kind)};
+        },
+        buildFailure, [this](bool busy) { setWorking(busy); });
 }
 
 void ReportsSheet::setWorking(bool working)
@@ -525,22 +498,17 @@ void ReportsSheet::showBranding()
 {
     if (m_brandingSheet)
         return;
-    auto* sheet = new QDialog(this);
+    auto* sheet = new Sheet(this);
     sheet->setObjectName(QStringLiteral("brandingSheet"));
     sheet->setWindowTitle(QStringLiteral("Branding"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new BrandingSettingsView);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(20, 0, 20, 20);
-    buttons->addStretch(1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setDefault(true);
+    QPushButton* done = defaultButton(QStringLiteral("Done"));
     connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-    buttons->addWidget(done);
+    QHBoxLayout* buttons = buttonRow({}, {done});
+    buttons->setContentsMargins(20, 0, 20, 20);
     layout->addLayout(buttons);
     // However the sheet closes, the box shows what is stored now.
     connect(sheet, &QDialog::finished, this, [this] {

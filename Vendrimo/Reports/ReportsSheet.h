@@ -5,6 +5,7 @@
 #include "Kit/Sheet.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
+#include "Reports/ReportMailStep.h"
 #include "Reports/ReportMaker.h"
 #include "Reports/ReportOptions.h"
 
@@ -63,11 +64,7 @@ public:
     // From the start of this month to the start of today.
     static ReportOptions thisMonth(Instant now, const UserCalendar& calendar = UserCalendar::current());
 
-    struct Mail {
-        QString to;
-        QString subject;
-        QString body;
-    };
+    using Mail = ReportMailStep::Mail;
     // The message of a report of this kind; addressed to the kind's audience only.
     static Mail mail(const Project& project, ReportKind kind, const ReportBranding& branding);
 
@@ -112,6 +109,9 @@ private:
     QLayout* buildActionRow();
 
     Project* project() const;
+    // The shown project, or none while a build is under way or once the
+    // project is gone (the alert says so then).
+    Project* projectToBuild();
     void showKind();
     void showRecipient();
     void showBrandingBox();

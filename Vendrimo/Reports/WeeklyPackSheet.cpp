@@ -13,7 +13,6 @@
 #include "Reports/BrandingStore.h"
 #include "Reports/PDFJoin.h"
 #include "Reports/ReportLetter.h"
-#include "Reports/ReportMailer.h"
 #include "Reports/ReportOptions.h"
 
 #include <QButtonGroup>
@@ -65,10 +64,7 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Weekly pack"));
-    QFont titleFont = fontFor(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = pageTitle(QStringLiteral("Weekly pack"));
     layout->addWidget(title);
     layout->addWidget(secondaryLabel(QStringLiteral("Builds the usual weekly reports in one go, as two PDFs: one for "
                                                     "the client and one for the team."),
@@ -202,41 +198,43 @@ WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudien
 
 void WeeklyPackSheet::buildPack(ReportAudience pack, int days, Instant now, ModelContext& context,
                                 const QUuid& projectID, const ReportBranding& branding, const ReportMaker& maker,
-                                QObject* receiver, PackHandler done)
+                                QObject* receiver, ReportBuilder::PDFHandler done)
 {
     // One report after the other: each build starts when the one before has answered.
     struct Run {
         std::vector<ReportKind> kinds;
         ReportOptions options;
         ReportBranding branding;
+        Instant now;
         ReportMaker maker;
         std::vector<QByteArray> documents;
         std::function<void()> next;
     };
-    auto run = std::make_shared<Run>(Run{kinds(pack), ReportOptions::lastDays(days, now), branding, maker, {}, {}});
+    auto run =
+        std::make_shared<Run>(Run{kinds(pack), ReportOptions::lastDays(days, now), branding, now, maker, {}, {}});
     std::weak_ptr<Run> weak = run;
     run->next = [weak, &context, projectID, receiver, done] {
         const std::shared_ptr<Run> current = weak.lock();
         if (!current)
             return;
         if (current->documents.size() == current->kinds.size()) {
-            done(joinPDFs(current->documents));
+            done({joinPDFs(current->documents), std::nullopt});
             return;
         }
         Project* project = context.object<Project>(projectID);
         if (!project) {
-            done(std::nullopt);
+            done({});
             return;
         }
         const ReportKind kind = current->kinds.at(current->documents.size());
         // The pending answer holds the run; the run holds its next step only weakly.
-        current->maker(kind, current->options, *project, context, current->branding, receiver,
-                       [current, done](std::optional<QByteArray> pdf) {
-                           if (!pdf) {
-                               done(std::nullopt);
+        current->maker(kind, current->options, *project, context, current->branding, current->now, receiver,
+                       [current, done](ReportBuilder::BuildResult built) {
+                           if (!built.pdf) {
+                               done(std::move(built));
                                return;
                            }
-                           current->documents.push_back(*pdf);
+                           current->documents.push_back(*built.pdf);
                            current->next();
                        });
     };
@@ -263,42 +261,17 @@ void WeeklyPackSheet::email(ReportAudience pack)
 {
     if (m_working)
         return;
-    setWorking(true);
-    // The message still opens when the window has closed meanwhile.
-    auto* courier = new QObject;
-    QPointer<WeeklyPackSheet> self(this);
-    ModelContext& context = m_context;
-    const QUuid projectID = m_projectID;
-    const ReportBranding branding = m_branding;
-    buildPack(pack, m_days, m_clock.now(), m_context, m_projectID, m_branding, m_maker, courier,
-              [self, courier, &context, projectID, pack, branding, clock = m_clock](std::optional<QByteArray> pdf) {
-                  Project* project = context.object<Project>(projectID);
-                  if (!pdf || !project) {
-                      if (self) {
-                          self->setWorking(false);
-                          self->m_errorAlert->show(mailBuildFailure);
-                      }
-                      courier->deleteLater();
-                      return;
-                  }
-                  const Mail message = mail(*project, pack, branding);
-                  // The window stays busy until the mail program has taken the
-                  // message, and hears of a failure found later while it is open.
-                  QObject* receiver = self ? static_cast<QObject*>(self.data()) : courier;
-                  ReportMailer::compose(
-                      message.to, message.subject, message.body, *pdf, name(project->name(), pack, clock.now()),
-                      receiver,
-                      [self](std::optional<QString> failure, ReportMailer::Stage stage) {
-                          if (!self)
-                              return;
-                          if (stage == ReportMailer::Stage::handOver)
-                              self->setWorking(false);
-                          if (failure)
-                              self->m_errorAlert->show(*failure);
-                      },
-                      QStringLiteral("Save both to a folder"));
-                  courier->deleteLater();
-              });
+    const Instant now = m_clock.now();
+    ReportMailStep::start(
+        *this, m_context, m_projectID,
+        [this, pack, now](QObject* receiver, ReportBuilder::PDFHandler done) {
+            buildPack(pack, m_days, now, m_context, m_projectID, m_branding, m_maker, receiver, std::move(done));
+        },
+        [pack, now, branding = m_branding](const Project& project) {
+            return ReportMailStep::Message{mail(project, pack, branding), name(project.name(), pack, now),
+                                           QStringLiteral("Save both to a folder")};
+        },
+        mailBuildFailure, [this](bool busy) { setWorking(busy); });
 }
 
 void WeeklyPackSheet::saveBoth()
@@ -355,7 +328,7 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
     };
     ModelContext& context = m_context;
     save->savePack = [=, &context, projectID = m_projectID, days = m_days, branding = m_branding, maker = m_maker,
-                      clock = m_clock](size_t index) {
+                      now = m_clock.now()](size_t index) {
         if (index == packs.size()) {
             finish(std::nullopt,
                    QStringLiteral("Saved two PDFs in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.');
@@ -363,15 +336,15 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
         }
         const ReportAudience pack = packs.at(index);
         // The pending answer holds the run; the run holds its steps only weakly.
-        buildPack(pack, days, clock.now(), context, projectID, branding, maker, courier,
-                  [=, &context, run = weakSave.lock()](std::optional<QByteArray> pdf) {
+        buildPack(pack, days, now, context, projectID, branding, maker, courier,
+                  [=, &context, run = weakSave.lock()](ReportBuilder::BuildResult built) {
                       Project* project = context.object<Project>(projectID);
-                      if (!pdf || !project) {
-                          finish(saveBuildFailure, std::nullopt);
+                      if (!built.pdf || !project) {
+                          finish(built.failure.value_or(saveBuildFailure), std::nullopt);
                           return;
                       }
-                      const QString path = QDir(folder).filePath(name(project->name(), pack, clock.now()) + ".pdf");
-                      if (const auto failure = PDFFileDocument{*pdf}.write(path)) {
+                      const QString path = QDir(folder).filePath(name(project->name(), pack, now) + ".pdf");
+                      if (const auto failure = PDFFileDocument{*built.pdf}.write(path)) {
                           finish(*failure == FileDocumentError::writeFailed ? ::saveFailure(path)
                                                                             : description(*failure),
                                  std::nullopt);

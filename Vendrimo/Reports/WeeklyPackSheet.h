@@ -5,6 +5,7 @@
 #include "Reports/ReportAudience.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
+#include "Reports/ReportMailStep.h"
 #include "Reports/ReportMaker.h"
 
 #include <QFileDialog>
@@ -47,21 +48,17 @@ public:
     static QString clientRecipient(const Project& project);
     static QString internalRecipient(const Project& project);
 
-    struct Mail {
-        QString to;
-        QString subject;
-        QString body;
-    };
+    using Mail = ReportMailStep::Mail;
     // The message of a pack, addressed to its own audience only.
     static Mail mail(const Project& project, ReportAudience pack, const ReportBranding& branding);
 
-    using PackHandler = std::function<void(std::optional<QByteArray>)>;
     // Builds the pack's reports one after the other for the last `days` days
-    // and hands the joined PDF, or none when any step fails, to `done` through
+    // as of `now` and hands the joined PDF, or none (with the failure's
+    // sentence when one stopped it) when any step fails, to `done` through
     // `receiver`.
     static void buildPack(ReportAudience pack, int days, Instant now, ModelContext& context, const QUuid& projectID,
                           const ReportBranding& branding, const ReportMaker& maker, QObject* receiver,
-                          PackHandler done);
+                          ReportBuilder::PDFHandler done);
 
     int days() const { return m_days; }
     void setDays(int days);

@@ -47,9 +47,9 @@ Build build(ReportKind kind, Project& project, ModelContext& context, Instant no
         sinceTurn.restart();
     });
     ticker.start();
-    ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, now), project, context, ReportBranding(), &receiver,
-                           [&](std::optional<QByteArray> pdf) {
-                               result.bytes = pdf ? pdf->size() : -1;
+    ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, now), project, context, ReportBranding(), now, &receiver,
+                           [&](ReportBuilder::BuildResult built) {
+                               result.bytes = built.pdf ? built.pdf->size() : -1;
                                done = true;
                            });
     result.longestStall = std::max(result.longestStall, sinceTurn.nsecsElapsed() / 1e6);

@@ -64,7 +64,7 @@ std::optional<QByteArray> buildPack(Store& store, ReportAudience pack)
     QObject receiver;
     WeeklyPackSheet::buildPack(pack, 7, Instant::now(), store.container->mainContext(), store.project->id(),
                                ReportBranding(), ReportBuilder::makePDF, &receiver,
-                               [&](std::optional<QByteArray> pdf) { result = std::move(pdf); });
+                               [&](ReportBuilder::BuildResult built) { result = std::move(built.pdf); });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 60'000))
         return std::nullopt;
     return *result;
@@ -93,9 +93,10 @@ void BM_JoinSevenReports(benchmark::State& state)
         for (ReportKind kind : WeeklyPackSheet::kinds(pack)) {
             std::optional<std::optional<QByteArray>> result;
             QObject receiver;
-            ReportBuilder::makePDF(kind, ReportOptions::lastDays(7, Instant::now()), *store.project,
-                                   store.container->mainContext(), ReportBranding(), &receiver,
-                                   [&](std::optional<QByteArray> pdf) { result = std::move(pdf); });
+            const Instant now = Instant::now();
+            ReportBuilder::makePDF(kind, ReportOptions::lastDays(7, now), *store.project,
+                                   store.container->mainContext(), ReportBranding(), now, &receiver,
+                                   [&](ReportBuilder::BuildResult built) { result = std::move(built.pdf); });
             if (!QTest::qWaitFor([&] { return result.has_value(); }, 60'000) || !*result) {
                 state.SkipWithError("a report was not built");
                 return;

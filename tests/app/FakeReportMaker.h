@@ -30,6 +30,7 @@ public:
     struct Call {
         ReportKind kind;
         ReportOptions options;
+        Instant now;
         QPointer<QObject> receiver;
         ReportBuilder::PDFHandler done;
     };
@@ -38,14 +39,15 @@ public:
 
     ReportMaker maker() const
     {
-        return [state = m_state](ReportKind kind, const ReportOptions& options, Project&, ModelContext&,
-                                 const ReportBranding&, QObject* receiver, ReportBuilder::PDFHandler done) {
-            state->calls.push_back({kind, options, receiver, done});
-            if (!state->answer)
-                return;
-            if (const auto answer = state->answer(kind))
-                QTimer::singleShot(0, receiver, [done, pdf = *answer] { done(pdf); });
-        };
+        return
+            [state = m_state](ReportKind kind, const ReportOptions& options, Project&, ModelContext&,
+                              const ReportBranding&, Instant now, QObject* receiver, ReportBuilder::PDFHandler done) {
+                state->calls.push_back({kind, options, now, receiver, done});
+                if (!state->answer)
+                    return;
+                if (const auto answer = state->answer(kind))
+                    QTimer::singleShot(0, receiver, [done, pdf = *answer] { done({pdf, std::nullopt}); });
+            };
     }
 
     // The answer of a build that gives no PDF, as opposed to none (pending).
@@ -62,7 +64,7 @@ private:
     {
         Call& call = m_state->calls.at(index);
         if (call.receiver)
-            call.done(pdf);
+            call.done({pdf, std::nullopt});
     }
 
     struct State {

@@ -86,16 +86,23 @@ namespace {
 struct Answer {
     bool arrived = false;
     std::optional<QByteArray> pdf;
+    std::optional<QString> failure;
+
+    ReportBuilder::PDFHandler handler()
+    {
+        return [this](ReportBuilder::BuildResult built) {
+            arrived = true;
+            pdf = std::move(built.pdf);
+            failure = std::move(built.failure);
+        };
+    }
 };
 
 Answer waitForBuild(ReportFixture& f, ReportKind kind, QObject* receiver)
 {
     Answer answer;
     ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context, ReportFixture::branding(),
-                           receiver, [&answer](std::optional<QByteArray> pdf) {
-                               answer.arrived = true;
-                               answer.pdf = std::move(pdf);
-                           });
+                           f.now, receiver, answer.handler());
     // The answer comes later, never inside the call.
     EXPECT_FALSE(answer.arrived);
     EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
@@ -141,8 +148,8 @@ TEST(ReportBuildAsync, AReceiverGoneBeforeTheForecastReturnsHearsNothing)
     for (ReportKind kind : {ReportKind::fullProject, ReportKind::risks}) {
         auto receiver = std::make_unique<QObject>();
         ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context,
-                               ReportFixture::branding(), receiver.get(),
-                               [&called](std::optional<QByteArray>) { called = true; });
+                               ReportFixture::branding(), f.now, receiver.get(),
+                               [&called](ReportBuilder::BuildResult) { called = true; });
         receiver.reset();
     }
     // Long enough for the forecast to have come back and been dropped.
@@ -158,17 +165,14 @@ TEST(ReportBuildAsync, AProjectDeletedWhileItsForecastRunsGivesNoPDF)
     QObject receiver;
     Answer answer;
     ReportBuilder::makePDF(ReportKind::fullProject, ReportOptions::lastDays(14, f.now), *f.project, f.context,
-                           ReportFixture::branding(), &receiver, [&answer](std::optional<QByteArray> pdf) {
-                               answer.arrived = true;
-                               answer.pdf = std::move(pdf);
-                           });
+                           ReportFixture::branding(), f.now, &receiver, answer.handler());
     f.context.remove(f.project);
     f.context.save();
     ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
     EXPECT_FALSE(answer.pdf);
 }
 
-TEST(ReportBuildAsync, AForecastThatCannotBeMadeStillGivesItsPageWithoutOne)
+TEST(ReportBuildAsync, AStoreThatFailsUnderTheForecastFailsTheBuildWithItsSentence)
 {
     // A project whose filler is missing must save it before a forecast; here that save fails.
     StoreFixture f;
@@ -181,18 +185,21 @@ TEST(ReportBuildAsync, AForecastThatCannotBeMadeStillGivesItsPageWithoutOne)
         Answer answer;
         whileStoreLocked(f.path, [&] {
             ReportBuilder::makePDF(kind, ReportOptions::lastDays(14, f.now), *f.project, f.context, ReportBranding(),
-                                   &receiver, [&answer](std::optional<QByteArray> pdf) {
-                                       answer.arrived = true;
-                                       answer.pdf = std::move(pdf);
-                                   });
+                                   f.now, &receiver, answer.handler());
         });
+        EXPECT_FALSE(answer.arrived);
         ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
-        ASSERT_TRUE(answer.pdf);
-        const QString text = PdfFile(*answer.pdf).pageText(1);
-        EXPECT_TRUE(text.contains(kind == ReportKind::forecast ? "A forecast could not be produced."
-                                                               : "No forecast could be produced."))
-            << text.toStdString();
+        EXPECT_FALSE(answer.pdf);
+        ASSERT_TRUE(answer.failure);
+        EXPECT_TRUE(answer.failure->startsWith("The changes could not be saved")) << answer.failure->toStdString();
     }
+    // Once the store answers again, the same build gives its forecast.
+    Answer answer;
+    ReportBuilder::makePDF(ReportKind::forecast, ReportOptions::lastDays(14, f.now), *f.project, f.context,
+                           ReportBranding(), f.now, &receiver, answer.handler());
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
+    ASSERT_TRUE(answer.pdf);
+    EXPECT_TRUE(PdfFile(*answer.pdf).text().contains("85% likely to be finished by"));
 }
 
 TEST(ReportBuild, AnEmptyProjectGivesEveryKindItsPages)

@@ -31,6 +31,7 @@
 #include "FakeMailProgram.h"
 #include "FakeReportMaker.h"
 #include "PdfSupport.h"
+#include "StoreFixture.h"
 
 namespace {
 
@@ -370,6 +371,26 @@ TEST(ReportsSheet, SavePdfWritesTheBuiltReport)
     const PdfFile pdf(file.readAll());
     EXPECT_GE(pdf.pageCount(), 1);
     EXPECT_EQ(shown->errorAlert()->pending(), std::nullopt);
+}
+
+TEST(ReportsSheet, AStoreFailureWhileTheForecastIsPreparedIsSaidAsItIs)
+{
+    // The first forecast of a project saves its cold-start filler; here that save fails.
+    StoreFixture f;
+    f.add(QStringLiteral("Open work"));
+    f.project->setFillerCounts({});
+    f.context.save();
+    QPointer<ReportsSheet> sheet(new ReportsSheet(f.context, *f.project, nullptr, ReportBuilder::makePDF));
+    sheet->show();
+    QApplication::processEvents();
+    clickKind(*sheet, ReportKind::forecast);
+    whileStoreLocked(f.path, [&] { sheet->saveButton()->click(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->working(); }, 20000));
+    ASSERT_TRUE(sheet->errorAlert()->pending().has_value());
+    EXPECT_TRUE(sheet->errorAlert()->pending()->startsWith("The changes could not be saved"))
+        << sheet->errorAlert()->pending()->toStdString();
+    EXPECT_EQ(sheet->savePanel(), nullptr);
+    delete sheet.data();
 }
 
 TEST(ReportsSheet, MailGoesOnlyToTheKindsAudience)

@@ -132,7 +132,7 @@ TEST(WeeklyPack, APackJoinsItsReportsPagesInOrder)
     QObject receiver;
     WeeklyPackSheet::buildPack(ReportAudience::customer, shown->days(), now, f.context, f.project->id(),
                                ReportBranding(), fake.maker(), &receiver,
-                               [&](std::optional<QByteArray> pdf) { joined = std::move(pdf); });
+                               [&](ReportBuilder::BuildResult built) { joined = std::move(built.pdf); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return joined.has_value(); }, 10000));
     ASSERT_TRUE(joined->has_value());
 
