@@ -1,5 +1,6 @@
 #include "App/ProjectWindow.h"
 
+#include "App/ProjectToolbar.h"
 #include "Board/AddColumnSheet.h"
 #include "Board/ArchivedView.h"
 #include "Board/BoardService.h"
@@ -52,37 +53,6 @@
 
 #include <algorithm>
 
-QString title(ProjectViewMode mode)
-{
-    switch (mode) {
-    case ProjectViewMode::board:
-        return QStringLiteral("Board");
-    case ProjectViewMode::list:
-        return QStringLiteral("List");
-    case ProjectViewMode::calendar:
-        return QStringLiteral("Calendar");
-    case ProjectViewMode::roadmap:
-        return QStringLiteral("Roadmap");
-    case ProjectViewMode::epics:
-        return QStringLiteral("Epics");
-    case ProjectViewMode::iterations:
-        return QStringLiteral("Iterations");
-    case ProjectViewMode::forecast:
-        return QStringLiteral("Forecast");
-    case ProjectViewMode::flow:
-        return QStringLiteral("Flow");
-    case ProjectViewMode::archived:
-        return QStringLiteral("Archived");
-    }
-    return {};
-}
-
-bool showsFilterBar(ProjectViewMode mode)
-{
-    return mode == ProjectViewMode::board || mode == ProjectViewMode::list || mode == ProjectViewMode::calendar
-           || mode == ProjectViewMode::archived;
-}
-
 namespace {
 
 // A mode whose view is still to come: its name, quietly.
@@ -96,48 +66,6 @@ QWidget* placeholder(ProjectViewMode mode)
     return label;
 }
 
-// Room enough for the overflow button to read as a button, not a sliver.
-class ToolbarStyle : public QProxyStyle {
-public:
-    explicit ToolbarStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_ToolBarExtensionExtent)
-            return 26;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// Nine segments, padded less on a narrow window.
-constexpr int roomyPadding = 7;
-constexpr int compactPadding = 3;
-constexpr int compactPaddingSaving = 2 * (roomyPadding - compactPadding) * int(allProjectViewModes.size());
-
-QString modeControlStyle(bool compact)
-{
-    return QStringLiteral(
-               "#modeControl { background: #E7E9EC; border-radius: 7px; }"
-               "#modeControl QToolButton { border: 1px solid transparent; background: transparent; color: #374151;"
-               "  padding: 2px %1px; border-radius: 5px; }"
-               "#modeControl QToolButton:hover:!checked { background: rgba(31, 35, 40, 0.06); }"
-               "#modeControl QToolButton:checked { background: white; color: #111827; border-color: #D1D5DB; }"
-               "#modeControl QToolButton::menu-indicator { image: none; width: 0; }")
-               .arg(compact ? compactPadding : roomyPadding)
-           + focusRingRule(QStringLiteral("#modeControl QToolButton"));
-}
-
-// "More" names the mode shown when that mode is one of its entries, so the
-// row always says which view is on.
-QString moreModesText(ProjectViewMode mode, bool folded)
-{
-    return folded ? title(mode) + QStringLiteral(" \u25BE") : QStringLiteral("More");
-}
-
-// The project's name keeps this much (its whole width, when less) once the
-// toolbar's entries have folded away; below it the mode control folds its
-// last segments into "More".
-constexpr int nameFloor = 160;
-
 } // namespace
 
 ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
@@ -149,7 +77,18 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    buildToolbar(m_layout);
+    m_bar = new ProjectToolbar(this->project() != nullptr);
+    connect(m_bar, &ProjectToolbar::modeChosen, this, &ProjectWindow::setViewMode);
+    connect(m_bar, &ProjectToolbar::peopleChosen, this, &ProjectWindow::showPeople);
+    connect(m_bar, &ProjectToolbar::importChosen, this, &ProjectWindow::openImport);
+    connect(m_bar, &ProjectToolbar::excelExportChosen, this, &ProjectWindow::exportExcel);
+    connect(m_bar, &ProjectToolbar::csvExportChosen, this, &ProjectWindow::exportCSV);
+    connect(m_bar, &ProjectToolbar::projectSetupChosen, this, &ProjectWindow::showProjectSetup);
+    connect(m_bar, &ProjectToolbar::devPacksChosen, this, &ProjectWindow::showDevPacks);
+    connect(m_bar, &ProjectToolbar::reportsChosen, this, &ProjectWindow::openReports);
+    m_layout->addWidget(m_bar);
+    m_layout->addWidget(horizontalDivider());
+    showName();
 
     m_filterBar = new FilterBar(context, project);
     connect(m_filterBar, &FilterBar::filterEdited, this, &ProjectWindow::filterEdited);
@@ -161,20 +100,6 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
     m_filterDivider = horizontalDivider();
     m_layout->addWidget(m_filterDivider);
 
-    // Ctrl+1 to Ctrl+9: whichever part of the main window has the focus.
-    auto* modes = new QActionGroup(this);
-    for (std::size_t i = 0; i < allProjectViewModes.size(); ++i) {
-        const ProjectViewMode mode = allProjectViewModes[i];
-        auto* action = new QAction(title(mode), modes);
-        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setCheckable(true);
-        action->setChecked(mode == m_mode);
-        connect(action, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
-        addAction(action);
-        m_modeShortcuts[i] = action;
-    }
-
     m_content = makeContent(m_mode);
     m_layout->addWidget(m_content, 1);
     connect(&m_context, &ModelContext::changed, this, &ProjectWindow::modelChanged);
@@ -182,226 +107,18 @@ ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* p
 
 Project* ProjectWindow::project() const { return m_context.object<Project>(m_projectID); }
 
+Ticket* ProjectWindow::selectedTicket() const { return m_context.object<Ticket>(m_selectedTicketID); }
+
+BoardColumn* ProjectWindow::editingColumn() const { return m_context.object<BoardColumn>(m_editingColumnID); }
+
+Epic* ProjectWindow::editingEpic() const { return m_context.object<Epic>(m_editingEpicID); }
+
 ProjectWindow::~ProjectWindow() = default;
-
-void ProjectWindow::buildToolbar(QVBoxLayout* layout)
-{
-    auto* top = new QWidget;
-    top->setObjectName(QStringLiteral("projectToolbar"));
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(12, 8, 8, 8);
-    row->setSpacing(8);
-
-    // The project's name stands where a window's title would.
-    m_name = new ElidedLabel(QString());
-    m_name->setObjectName(QStringLiteral("projectName"));
-    QFont nameFont = fontFor(TextStyle::title3);
-    nameFont.setBold(true);
-    m_name->setFont(nameFont);
-    m_name->setMaximumWidth(260);
-    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    row->addWidget(m_name, 0, Qt::AlignVCenter);
-    showName();
-
-    // The mode control: one segment per mode, the chosen one raised.
-    m_modeControl = new QWidget;
-    m_modeControl->setObjectName(QStringLiteral("modeControl"));
-    m_modeControl->setAccessibleName(QStringLiteral("View"));
-    // The segments never shrink: the last of them fold into "More", as the
-    // toolbar beside them folds into its menu.
-    m_modeControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_modeControl->setAttribute(Qt::WA_StyledBackground);
-    m_modeControl->setStyleSheet(modeControlStyle(false));
-    auto* segments = new QHBoxLayout(m_modeControl);
-    segments->setContentsMargins(2, 2, 2, 2);
-    segments->setSpacing(1);
-    m_modeButtons = new QButtonGroup(this);
-    m_modeButtons->setExclusive(true);
-    for (ProjectViewMode mode : allProjectViewModes) {
-        auto* segment = new QToolButton;
-        segment->setText(title(mode));
-        const int number = static_cast<int>(m_modeButtons->buttons().size()) + 1;
-        segment->setToolTip(
-            title(mode) + QStringLiteral(" (")
-            + QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number)).toString(QKeySequence::NativeText)
-            + u')');
-        segment->setCheckable(true);
-        segment->setChecked(mode == m_mode);
-        segment->setFocusPolicy(Qt::TabFocus);
-        m_modeButtons->addButton(segment, static_cast<int>(mode));
-        segments->addWidget(segment);
-    }
-    connect(m_modeButtons, &QButtonGroup::idClicked, this,
-            [this](int id) { setViewMode(static_cast<ProjectViewMode>(id)); });
-    // Where the segments do not all fit beside the name, the last ones are
-    // entries of this menu.
-    m_moreModes = new QToolButton;
-    m_moreModes->setObjectName(QStringLiteral("moreModes"));
-    m_moreModes->setText(QStringLiteral("More"));
-    m_moreModes->setToolTip(QStringLiteral("More views"));
-    m_moreModes->setCheckable(true);
-    m_moreModes->setFocusPolicy(Qt::TabFocus);
-    m_moreModes->setPopupMode(QToolButton::InstantPopup);
-    m_moreModes->setMenu(new QMenu(m_moreModes));
-    m_moreModes->hide();
-    connect(m_moreModes, &QToolButton::toggled, this, &ProjectWindow::showModeInMore);
-    segments->addWidget(m_moreModes);
-    row->addWidget(m_modeControl, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-
-    m_toolbar = new QToolBar;
-    m_toolbar->setObjectName(QStringLiteral("projectActions"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->setIconSize(QSize(16, 16));
-    m_toolbar->setMovable(false);
-    m_toolbar->setStyle(new ToolbarStyle(m_toolbar));
-    m_toolbar->setFloatable(false);
-    // An empty first item: Qt's toolbar keeps its first item whatever the
-    // room, and every entry must be able to fold behind the overflow button.
-    auto* lead = new QWidget;
-    lead->setFixedWidth(0);
-    m_toolbar->addWidget(lead);
-    m_toolbar->setStyleSheet(
-        QStringLiteral("QToolBar { border: none; background: transparent; spacing: 2px; }"
-                       "QToolButton { border: none; border-radius: 6px; padding: 4px 7px; color: #1F2328; }"
-                       "QToolButton:hover { background: rgba(31, 35, 40, 0.07); }"
-                       "QToolButton:disabled { color: #9CA3AF; }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }"
-                       // The entries that do not fit fold behind this button.
-                       "QToolBarExtension { qproperty-icon: url(:/icons/chevron.right.2.svg); padding: 4px; }"));
-    // The toolbar shows the plain name; the menu bar, which holds the same
-    // entries, names them as menus do, with a mnemonic and an ellipsis where
-    // a window opens.
-    const auto entry = [this](const QString& name, const QString& menuText, const QString& symbol) {
-        QIcon icon = symbolIcon(symbol, QColor(0x37, 0x41, 0x51), 16);
-        for (qreal ratio : {1.0, 2.0})
-            icon.addPixmap(symbolPixmap(symbol, QColor(0xB8, 0xBE, 0xC6), 16, ratio), QIcon::Disabled);
-        QAction* action = m_toolbar->addAction(icon, menuText);
-        action->setIconText(name);
-        action->setToolTip(name);
-        return action;
-    };
-    connect(entry(QStringLiteral("People"), QStringLiteral("&People\u2026"), QStringLiteral("person.2")),
-            &QAction::triggered, this, &ProjectWindow::showPeople);
-    connect(entry(QStringLiteral("Import"), QStringLiteral("&Import\u2026"), QStringLiteral("square.and.arrow.down")),
-            &QAction::triggered, this, &ProjectWindow::openImport);
-    QAction* exportTickets = entry(QStringLiteral("Export tickets"), QStringLiteral("E&xport tickets"),
-                                   QStringLiteral("square.and.arrow.up"));
-    auto* exportMenu = new QMenu(this);
-    m_excelExport = exportMenu->addAction(QStringLiteral("Excel spreadsheet (.xlsx)"));
-    connect(m_excelExport, &QAction::triggered, this, &ProjectWindow::exportExcel);
-    m_csvExport = exportMenu->addAction(QStringLiteral("CSV to import again (.csv)"));
-    connect(m_csvExport, &QAction::triggered, this, &ProjectWindow::exportCSV);
-    exportTickets->setMenu(exportMenu);
-    if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(exportTickets)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    m_projectSetupEntry = entry(QStringLiteral("Project setup"), QStringLiteral("Project &setup\u2026"),
-                                QStringLiteral("person.crop.rectangle"));
-    m_projectSetupEntry->setEnabled(project() != nullptr);
-    connect(m_projectSetupEntry, &QAction::triggered, this, &ProjectWindow::showProjectSetup);
-    QAction* devPacks =
-        entry(QStringLiteral("Dev packs"), QStringLiteral("&Dev packs\u2026"), QStringLiteral("paperplane"));
-    devPacks->setEnabled(project() != nullptr);
-    connect(devPacks, &QAction::triggered, this, &ProjectWindow::showDevPacks);
-    QAction* reports =
-        entry(QStringLiteral("Reports"), QStringLiteral("&Reports\u2026"), QStringLiteral("doc.richtext"));
-    reports->setEnabled(project() != nullptr);
-    connect(reports, &QAction::triggered, this, &ProjectWindow::openReports);
-    row->addWidget(m_toolbar, 0, Qt::AlignVCenter);
-    m_toolbar->ensurePolished();
-    m_toolbarTextWidth = m_toolbar->sizeHint().width();
-
-    layout->addWidget(top);
-    layout->addWidget(horizontalDivider());
-}
 
 void ProjectWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fitToolbarRow();
-}
-
-void ProjectWindow::fitToolbarRow()
-{
-    // The row's margins and the spacing around the mode control and the stretch.
-    const int room = width() - 12 - 8 - 3 * 8;
-    const int name = std::min(m_name->sizeHint().width(), m_name->maximumWidth());
-    const int floor = std::min(name, nameFloor);
-    const int toolbarLeast = m_toolbar->minimumSizeHint().width();
-    // The mode control with its first `shown` segments, and "More" when any is
-    // left out; the segments are measured in the padding they have now.
-    const int segmentCount = int(allProjectViewModes.size());
-    const int paddingNow = m_compactModes ? compactPadding : roomyPadding;
-    const auto modesWidth = [&](int shown, bool compact) {
-        const int padding = compact ? compactPadding : roomyPadding;
-        const bool more = shown < segmentCount;
-        int total = 2 + 2 + (shown + (more ? 1 : 0) - 1);
-        for (int i = 0; i < shown; ++i)
-            total += m_modeButtons->button(i)->sizeHint().width() + 2 * (padding - paddingNow);
-        if (more) {
-            const QFontMetrics metrics = m_moreModes->fontMetrics();
-            total += m_moreModes->sizeHint().width() - metrics.horizontalAdvance(m_moreModes->text())
-                     + metrics.horizontalAdvance(moreModesText(m_mode, static_cast<int>(m_mode) >= shown))
-                     + 2 * (padding - paddingNow);
-        }
-        return total;
-    };
-    // The segments give up their padding before a label of theirs is cut, and
-    // the last ones fold into "More" before the name is cut below its floor.
-    const bool compact = room < modesWidth(segmentCount, false) + name + toolbarLeast;
-    int shown = segmentCount;
-    if (compact)
-        while (shown > 1 && modesWidth(shown, true) + floor + toolbarLeast > room)
-            --shown;
-    const int modes = modesWidth(shown, compact);
-    // The window may narrow down to one segment and "More": it fits the rest
-    // as it is resized.
-    m_modeControl->setMinimumWidth(modesWidth(1, true));
-    if (compact != m_compactModes) {
-        m_compactModes = compact;
-        m_modeControl->setStyleSheet(modeControlStyle(compact));
-    }
-    showModeSegments(shown);
-    // Where the names of the entries would crowd out the project's name, the
-    // entries show their symbols alone (their names then come up on hover).
-    m_toolbar->setToolButtonStyle(room >= modes + name + m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon
-                                                                            : Qt::ToolButtonIconOnly);
-    // The project's name before the entries: they fold into the toolbar's
-    // overflow menu first, and the toolbar gets no more than the name leaves
-    // (else the row's layout would cut both alike).
-    // Measured in the style just set: the buttons only ask to be measured
-    // again on the next turn of the event loop.
-    m_toolbar->layout()->invalidate();
-    const int least = m_toolbar->minimumSizeHint().width();
-    const int nameRoom = std::clamp(room - modes - least, floor, name);
-    m_name->setMinimumWidth(nameRoom);
-    m_toolbar->setMaximumWidth(std::max(least, room - modes - nameRoom));
-}
-
-void ProjectWindow::showModeSegments(int shown)
-{
-    QMenu* menu = m_moreModes->menu();
-    menu->clear();
-    for (int i = 0; i < int(allProjectViewModes.size()); ++i) {
-        const bool visible = i < shown;
-        QAbstractButton* segment = m_modeButtons->button(i);
-        if (segment->isHidden() == visible)
-            segment->setVisible(visible);
-        if (!visible && m_modeShortcuts[std::size_t(i)])
-            menu->addAction(m_modeShortcuts[std::size_t(i)]);
-    }
-    const bool more = shown < int(allProjectViewModes.size());
-    if (m_moreModes->isHidden() == more)
-        m_moreModes->setVisible(more);
-    showModeInMore();
-}
-
-void ProjectWindow::showModeInMore()
-{
-    const QSignalBlocker quiet(m_moreModes);
-    const bool folded = m_modeButtons->button(static_cast<int>(m_mode))->isHidden();
-    m_moreModes->setChecked(folded);
-    m_moreModes->setText(moreModesText(m_mode, folded));
+    m_bar->fit(width());
 }
 
 QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
@@ -461,11 +178,10 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    if (QAbstractButton* segment = m_modeButtons->button(static_cast<int>(mode)))
-        segment->setChecked(true);
+    m_bar->showMode(mode);
     // "More" takes the name of a mode folded into it, and may need the room
     // of a segment.
-    fitToolbarRow();
+    m_bar->fit(width());
     modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
     m_content = makeContent(mode);
@@ -513,7 +229,7 @@ void ProjectWindow::showFilterInContent()
 
 void ProjectWindow::openTicket(Ticket* ticket)
 {
-    m_selectedTicket = ticket;
+    m_selectedTicketID = ticket ? ticket->id() : QUuid();
     presentTicketEditor();
     emit selectedTicketChanged(ticket);
 }
@@ -522,16 +238,17 @@ TicketDetailView* ProjectWindow::ticketEditor() const { return m_ticketEditor; }
 
 void ProjectWindow::presentTicketEditor()
 {
-    if (m_ticketEditor && (!m_selectedTicket || m_ticketEditor->ticketID() != m_selectedTicket->id())) {
+    Ticket* selected = selectedTicket();
+    if (m_ticketEditor && (!selected || m_ticketEditor->ticketID() != selected->id())) {
         // Closing never touches the ticket: it may be about to be deleted.
         TicketDetailView* closing = m_ticketEditor;
         m_ticketEditor = nullptr;
         closing->done(QDialog::Rejected);
     }
-    if (!m_selectedTicket || m_ticketEditor)
+    if (!selected || m_ticketEditor)
         return;
     m_ticketEditor = new TicketDetailView(
-        m_context, *m_selectedTicket, [this](Ticket& ticket) { deleteTicket(ticket); }, this);
+        m_context, *selected, [this](Ticket& ticket) { deleteTicket(ticket); }, this);
     // However the editor closes (Done, Escape, archiving), the selection goes with it.
     connect(m_ticketEditor, &QDialog::finished, this, [this, editor = m_ticketEditor] {
         if (editor != m_ticketEditor)
@@ -544,7 +261,7 @@ void ProjectWindow::presentTicketEditor()
 
 void ProjectWindow::editColumn(BoardColumn* column)
 {
-    m_editingColumn = column;
+    m_editingColumnID = column ? column->id() : QUuid();
     if (ColumnSettingsSheet* open = m_columnSheet) {
         m_columnSheet = nullptr;
         open->reject();
@@ -627,7 +344,7 @@ void ProjectWindow::openEpic(Epic* epic)
         m_epicSheet = nullptr;
         previous->close();
     }
-    m_editingEpic = epic;
+    m_editingEpicID = epic ? epic->id() : QUuid();
     if (epic) {
         m_epicSheet = new EpicDetailSheet(
             m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
@@ -636,7 +353,7 @@ void ProjectWindow::openEpic(Epic* epic)
             if (m_epicSheet != sheet)
                 return;
             m_epicSheet = nullptr;
-            m_editingEpic = nullptr;
+            m_editingEpicID = QUuid();
             emit editingEpicChanged(nullptr);
         });
         m_epicSheet->open();
@@ -760,41 +477,32 @@ void ProjectWindow::showName()
     if (!project)
         return;
     setWindowTitle(project->name());
-    m_name->setText(project->name());
-    // A renamed project's name has the same priority.
-    if (m_toolbar)
-        fitToolbarRow();
+    m_bar->setName(project->name());
+    // A renamed project's name has the same priority; the first fit comes
+    // with the window's first size.
+    if (m_content)
+        m_bar->fit(width());
 }
 
 void ProjectWindow::showError(const QString& sentence) { m_errorAlert->show(sentence); }
 
-QAbstractButton* ProjectWindow::modeButton(ProjectViewMode mode) const
-{
-    return m_modeButtons->button(static_cast<int>(mode));
-}
+QWidget* ProjectWindow::modeControl() const { return m_bar->modeControl(); }
 
-QAction* ProjectWindow::modeShortcut(ProjectViewMode mode) const
-{
-    return m_modeShortcuts[static_cast<std::size_t>(mode)];
-}
+QAbstractButton* ProjectWindow::modeButton(ProjectViewMode mode) const { return m_bar->modeButton(mode); }
 
-void ProjectWindow::addCommandsTo(QMenu& menu) const
-{
-    for (QAction* entry : m_toolbar->actions())
-        if (!qobject_cast<QWidgetAction*>(entry))
-            menu.addAction(entry);
-    menu.addSeparator();
-    for (QAction* mode : m_modeShortcuts)
-        menu.addAction(mode);
-}
+QAction* ProjectWindow::modeShortcut(ProjectViewMode mode) const { return m_bar->modeShortcut(mode); }
 
-QAction* ProjectWindow::toolbarAction(const QString& text) const
-{
-    for (QAction* action : m_toolbar->actions())
-        if (action->iconText() == text)
-            return action;
-    return nullptr;
-}
+QToolButton* ProjectWindow::moreModesButton() const { return m_bar->moreModesButton(); }
+
+QToolBar* ProjectWindow::toolbar() const { return m_bar->toolbar(); }
+
+QAction* ProjectWindow::toolbarAction(const QString& text) const { return m_bar->toolbarAction(text); }
+
+QAction* ProjectWindow::csvExportAction() const { return m_bar->csvExportAction(); }
+
+QAction* ProjectWindow::excelExportAction() const { return m_bar->excelExportAction(); }
+
+void ProjectWindow::addCommandsTo(QMenu& menu) const { m_bar->addCommandsTo(menu); }
 
 FilterBar* ProjectWindow::filterBar() const { return showsFilterBar(m_mode) ? m_filterBar : nullptr; }
 
@@ -803,9 +511,9 @@ BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(
 void ProjectWindow::modelChanged(const ModelChange& change)
 {
     if (change.deletedIDs.contains(m_projectID)) {
-        m_selectedTicket = nullptr;
+        m_selectedTicketID = QUuid();
         presentTicketEditor();
-        m_editingEpic = nullptr;
+        m_editingEpicID = QUuid();
         editColumn(nullptr);
         if (AddColumnSheet* sheet = m_addColumnSheet)
             sheet->reject();
@@ -814,11 +522,11 @@ void ProjectWindow::modelChanged(const ModelChange& change)
     Project* project = this->project();
     if (!project)
         return;
-    if (m_selectedTicket && change.deletes(m_selectedTicket))
+    if (!m_selectedTicketID.isNull() && change.deletedIDs.contains(m_selectedTicketID))
         openTicket(nullptr);
-    if (m_editingColumn && change.deletes(m_editingColumn))
+    if (!m_editingColumnID.isNull() && change.deletedIDs.contains(m_editingColumnID))
         editColumn(nullptr);
-    if (m_editingEpic && change.deletes(m_editingEpic))
+    if (!m_editingEpicID.isNull() && change.deletedIDs.contains(m_editingEpicID))
         openEpic(nullptr);
     if (change.touches(project))
         showName();

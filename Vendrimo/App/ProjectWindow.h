@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/ProjectViewMode.h"
 #include "Board/TicketFilter.h"
 #include "Kit/FileDocuments.h"
 
@@ -18,7 +19,6 @@ class BoardColumn;
 class BoardContent;
 class ColumnSettingsSheet;
 class Epic;
-class ElidedLabel;
 class EpicDetailSheet;
 class ErrorAlert;
 class FilterBar;
@@ -26,12 +26,12 @@ class ImportView;
 class ModelContext;
 class PeopleSheet;
 class ProjectSetupSheet;
+class ProjectToolbar;
 class ReportsSheet;
 class DevPackSheet;
 class Project;
 class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -42,20 +42,6 @@ class QVBoxLayout;
 class Ticket;
 class TicketDetailView;
 struct ModelChange;
-
-// The nine ways of looking at a project, in the order of the mode control and
-// of Ctrl+1 to Ctrl+9.
-enum class ProjectViewMode { board, list, calendar, roadmap, epics, iterations, forecast, flow, archived };
-
-inline constexpr std::array<ProjectViewMode, 9> allProjectViewModes = {
-    ProjectViewMode::board,    ProjectViewMode::list,  ProjectViewMode::calendar,
-    ProjectViewMode::roadmap,  ProjectViewMode::epics, ProjectViewMode::iterations,
-    ProjectViewMode::forecast, ProjectViewMode::flow,  ProjectViewMode::archived};
-
-// "Board", "List", ... "Archived": the segment's title and the mode's name.
-QString title(ProjectViewMode mode);
-// Board, List, Calendar and Archived show the filter bar above them.
-bool showsFilterBar(ProjectViewMode mode);
 
 // The window of one project beside the project list: the mode control and the
 // toolbar on top, the filter bar in the modes that filter, and the current
@@ -85,9 +71,9 @@ public:
 
     // The items that open the ticket editor, the column settings and the epic
     // sheet; cleared when their object is deleted or their sheet closes.
-    Ticket* selectedTicket() const { return m_selectedTicket; }
-    BoardColumn* editingColumn() const { return m_editingColumn; }
-    Epic* editingEpic() const { return m_editingEpic; }
+    Ticket* selectedTicket() const;
+    BoardColumn* editingColumn() const;
+    Epic* editingEpic() const;
     void openTicket(Ticket* ticket);
     void editColumn(BoardColumn* column);
     void openEpic(Epic* epic);
@@ -141,16 +127,16 @@ public:
     void showError(const QString& sentence);
 
     // The parts a user sees and touches, for whoever drives the window.
-    QWidget* modeControl() const { return m_modeControl; }
+    QWidget* modeControl() const;
     QAbstractButton* modeButton(ProjectViewMode mode) const;
     QAction* modeShortcut(ProjectViewMode mode) const;
     // The segment whose menu holds the modes that the row cannot show.
-    QToolButton* moreModesButton() const { return m_moreModes; }
-    QToolBar* toolbar() const { return m_toolbar; }
+    QToolButton* moreModesButton() const;
+    QToolBar* toolbar() const;
     // The toolbar entry titled `text`, or null.
     QAction* toolbarAction(const QString& text) const;
-    QAction* csvExportAction() const { return m_csvExport; }
-    QAction* excelExportAction() const { return m_excelExport; }
+    QAction* csvExportAction() const;
+    QAction* excelExportAction() const;
     // Null in the modes without the bar.
     FilterBar* filterBar() const;
     QWidget* content() const { return m_content; }
@@ -185,14 +171,6 @@ private:
     void filterEdited(const TicketFilter& filter);
     void showFilterInContent();
     QWidget* makeContent(ProjectViewMode mode);
-    void buildToolbar(QVBoxLayout* layout);
-    // Shares the top row out: the mode control whole, then the project's
-    // name, then the toolbar's entries, which fold away first.
-    void fitToolbarRow();
-    // Shows the first `shown` segments; the rest are entries of "More".
-    void showModeSegments(int shown);
-    // "More" is raised while the mode shown is one of its entries.
-    void showModeInMore();
     void showName();
     // Opens the editor of the selected ticket, or closes it when there is none.
     void presentTicketEditor();
@@ -202,23 +180,15 @@ private:
     ProjectViewMode m_mode = ProjectViewMode::board;
     TicketFilter m_filter;
     QTimer* m_typedSearch = nullptr;
-    Ticket* m_selectedTicket = nullptr;
-    BoardColumn* m_editingColumn = nullptr;
-    Epic* m_editingEpic = nullptr;
+    // Held by id: a ticket, column or epic deleted meanwhile is gone.
+    QUuid m_selectedTicketID;
+    QUuid m_editingColumnID;
+    QUuid m_editingEpicID;
     QPointer<EpicDetailSheet> m_epicSheet;
     std::optional<CSVDocument> m_exportDocument;
     std::optional<XLSXDocument> m_excelDocument;
 
-    ElidedLabel* m_name = nullptr;
-    QWidget* m_modeControl = nullptr;
-    QButtonGroup* m_modeButtons = nullptr;
-    std::array<QAction*, 9> m_modeShortcuts{};
-    QToolBar* m_toolbar = nullptr;
-    int m_toolbarTextWidth = 0;
-    bool m_compactModes = false;
-    QToolButton* m_moreModes = nullptr;
-    QAction* m_csvExport = nullptr;
-    QAction* m_excelExport = nullptr;
+    ProjectToolbar* m_bar = nullptr;
     FilterBar* m_filterBar = nullptr;
     QFrame* m_filterDivider = nullptr;
     QVBoxLayout* m_layout = nullptr;
@@ -233,5 +203,4 @@ private:
     QPointer<ImportView> m_importView;
     QPointer<ProjectSetupSheet> m_projectSetupSheet;
     QPointer<ReportsSheet> m_reportsSheet;
-    QAction* m_projectSetupEntry = nullptr;
 };
