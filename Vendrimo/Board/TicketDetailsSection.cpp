@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -115,12 +116,14 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     m_form->addRow(QString(),
                    addRow(m_newPerson, m_addPerson, QStringLiteral("New person"), QStringLiteral("newPerson")));
     connect(m_addPerson, &QPushButton::clicked, this, &TicketDetailsSection::addPerson);
+    m_newPerson->installEventFilter(this);
 
     m_epic = makePicker(QStringLiteral("Epic"));
     m_form->addRow(QStringLiteral("Epic"), m_epic);
     connect(m_epic, &QComboBox::activated, this, &TicketDetailsSection::epicChosen);
     m_form->addRow(QString(), addRow(m_newEpic, m_addEpic, QStringLiteral("New epic"), QStringLiteral("newEpic")));
     connect(m_addEpic, &QPushButton::clicked, this, &TicketDetailsSection::addEpic);
+    m_newEpic->installEventFilter(this);
 
     m_iteration = makePicker(QStringLiteral("Iteration"));
     m_form->addRow(QStringLiteral("Iteration"), m_iteration);
@@ -295,6 +298,24 @@ void TicketDetailsSection::addEpic()
     });
     if (added)
         m_newEpic->clear();
+}
+
+bool TicketDetailsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return adds the typed name and keeps the editor open, as in every other
+    // add field: "Done" would drop the name. Also while "Add" is disabled, so
+    // that a blank name gets its sentence.
+    if ((watched == m_newPerson || watched == m_newEpic) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_newPerson)
+                addPerson();
+            else
+                addEpic();
+            return true;
+        }
+    }
+    return TicketEditorSection::eventFilter(watched, event);
 }
 
 void TicketDetailsSection::dueToggled(bool on)

@@ -55,6 +55,9 @@ public:
     QDateEdit* duePicker() const { return m_due; }
     QLineEdit* tagsField() const { return m_tags; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void columnChosen(int index);
     void priorityChosen(int index);

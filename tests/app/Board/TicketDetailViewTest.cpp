@@ -9,6 +9,7 @@
 #include "Kit/DayText.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "StoreLock.h"
@@ -242,6 +244,61 @@ TEST(TicketEditor, ReturnInTheCommentAndChecklistFieldsAddsAndKeepsTheEditorOpen
     EXPECT_EQ(takeAlert(editor), "A name, title or path cannot be empty.");
     EXPECT_EQ(ticket->checklistTotal(), 1);
     EXPECT_EQ(shown.window.ticketEditor(), editor);
+}
+
+TEST(TicketEditor, ReturnInTheNewPersonAndNewEpicFieldsAddsAndKeepsTheEditorOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<QLineEdit*(TicketDetailsSection&)> field;
+        std::function<QComboBox*(TicketDetailsSection&)> picker;
+        std::function<QString(const Ticket&)> given; // the name the ticket now has
+        QString blankSentence;
+    };
+    const std::vector<Case> cases{
+        {"new person", [](TicketDetailsSection& s) { return s.newPersonField(); },
+         [](TicketDetailsSection& s) { return s.assigneePicker(); },
+         [](const Ticket& t) { return t.assignee() ? t.assignee()->name() : QString(); },
+         "A name, title or path cannot be empty."},
+        {"new epic", [](TicketDetailsSection& s) { return s.newEpicField(); },
+         [](TicketDetailsSection& s) { return s.epicPicker(); },
+         [](const Ticket& t) { return t.epic() ? t.epic()->name() : QString(); },
+         "A name, title or comment cannot be empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        Ticket* ticket = f.add("Plan", f.backlog);
+        EditorWindow shown(f);
+        TicketDetailView* editor = shown.open(ticket);
+        ASSERT_NE(editor, nullptr);
+        TicketDetailsSection& details = *editor->detailsSection();
+        QLineEdit* field = c.field(details);
+        field->setFocus();
+
+        QTest::keyClicks(field, "  Ann Lee ");
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(shown.window.ticketEditor(), editor) << "Return is not Done here";
+        EXPECT_EQ(c.given(*ticket), "Ann Lee");
+        EXPECT_EQ(c.picker(details)->currentText(), "Ann Lee");
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(takeAlert(editor), "");
+
+        // Enter does the same; a taken name keeps the field for the user to mend.
+        QTest::keyClicks(field, "ann lee");
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_EQ(takeAlert(editor), "\"ann lee\" is already in use.");
+        EXPECT_EQ(field->text(), "ann lee");
+        EXPECT_EQ(shown.window.ticketEditor(), editor);
+
+        // Blank: the button refuses, Return asks the service, which explains.
+        field->clear();
+        QTest::keyClicks(field, "   ");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(takeAlert(editor), c.blankSentence);
+        EXPECT_EQ(shown.window.ticketEditor(), editor);
+    }
 }
 
 TEST(TicketEditorChecklist, CountsInTheHeadingAndPositionsCloseUp)
