@@ -166,8 +166,8 @@ RootView::RootView(ModelContext& context, QWidget* parent, Clock clock)
         QStringLiteral("Start blank and import tickets from a CSV or the Excel template with Import in the "
                        "toolbar, explore the demo project, or restore a backup."));
     m_emptyState->setObjectName(QStringLiteral("emptyState"));
-    connect(m_emptyState->addButton(QStringLiteral("Start a blank project")), &QPushButton::clicked, this,
-            &RootView::showNewProject);
+    m_startBlank = m_emptyState->addButton(QStringLiteral("Start a blank project"));
+    connect(m_startBlank, &QPushButton::clicked, this, &RootView::showNewProject);
     connect(m_emptyState->addButton(QStringLiteral("Load the demo project")), &QPushButton::clicked, this,
             &RootView::loadDemo);
     connect(m_emptyState->addButton(QStringLiteral("Restore from a backup\u2026")), &QPushButton::clicked, this,
@@ -240,8 +240,10 @@ void RootView::fillList()
     }
     // An empty list would take the focus with no row to ring: Tab passes it by.
     m_list->setFocusPolicy(m_list->count() > 0 ? Qt::StrongFocus : Qt::NoFocus);
-    if (m_list->count() == 0 && m_list->hasFocus())
-        m_menuButton->setFocus(Qt::OtherFocusReason);
+    // Also while a confirmation over the window has the keyboard: the list
+    // would take it back when the window is active again.
+    if (m_list->count() == 0 && window()->focusWidget() == m_list)
+        m_startBlank->setFocus(Qt::OtherFocusReason);
     m_filling = false;
 }
 
@@ -285,6 +287,9 @@ void RootView::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         selectFirstIfNone();
+        // With no project yet, Return starts one.
+        if (!selection())
+            m_startBlank->setFocus(Qt::OtherFocusReason);
     }
 }
 

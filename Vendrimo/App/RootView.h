@@ -20,6 +20,7 @@ class ModelContext;
 class Project;
 class QDateTime;
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QToolButton;
 struct ModelChange;
@@ -102,6 +103,7 @@ private:
     QToolButton* m_menuButton;
     QStackedWidget* m_detail;
     ContentUnavailableView* m_emptyState;
+    QPushButton* m_startBlank; // the empty state's main button
     QWidget* m_projectView = nullptr;
     ErrorAlert* m_errorAlert;
     QPointer<NewProjectSheet> m_newProjectSheet;

@@ -1,11 +1,13 @@
 #include "App/MainWindow.h"
 
 #include "App/HelpView.h"
+#include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
 #include "Board/BoardService.h"
 #include "Board/PeopleSheet.h"
 #include "Board/TicketDetailView.h"
+#include "Kit/ContentUnavailableView.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Reports/BrandingSettingsView.h"
@@ -13,11 +15,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +49,37 @@ TEST(MainWindow, IsTitledAndAtLeastMinimumSize)
     EXPECT_EQ(window.windowTitle(), "Vendrimo");
     EXPECT_GE(window.width(), 900);
     EXPECT_GE(window.height(), 600);
+}
+
+TEST(MainWindow, OnAFreshStoreReturnStartsABlankProjectAndDoesSoAgainOnceTheLastIsDeleted)
+{
+    auto container = Persistence::makeContainer(true);
+    MainWindow window(container->mainContext());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    RootView* root = window.rootView();
+    auto* startBlank = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(startBlank, nullptr) << "the page's main button has the focus, not the sidebar's +";
+    EXPECT_EQ(startBlank->text(), "Start a blank project");
+    EXPECT_TRUE(root->emptyState()->isAncestorOf(startBlank));
+
+    QTest::keyClick(startBlank, Qt::Key_Return);
+    NewProjectSheet* sheet = root->newProjectSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(root->newProjectMenuButton()->menu()->isVisible());
+    QTest::keyClicks(sheet->nameField(), "Website");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(root->selection(), nullptr);
+
+    // The last project deleted from the list: the page is back, and so is its focus.
+    root->projectList()->setFocus(Qt::MouseFocusReason);
+    root->confirmDelete(*root->selection());
+    root->deleteConfirmation()->findChild<QPushButton*>("deleteButton")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(root->emptyState()->isVisible());
+    EXPECT_EQ(window.focusWidget(), startBlank);
 }
 
 TEST(MainWindow, HelpMenuOpensTheOneHelpWindow)
