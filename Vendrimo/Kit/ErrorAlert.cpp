@@ -3,9 +3,11 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/UserFacingError.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -64,7 +66,27 @@ void ErrorAlert::show(const QString& sentence)
         emit dismissed();
     });
     m_alert = box;
-    box->open();
+    openOverHost();
+}
+
+void ErrorAlert::openOverHost()
+{
+    QWidget* window = m_host->window();
+    if (window->isVisible())
+        m_alert->open();
+    else
+        window->installEventFilter(this);
+}
+
+bool ErrorAlert::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == m_host->window()) {
+        watched->removeEventFilter(this);
+        // The window is shown after its show event: the alert follows it.
+        if (m_alert)
+            QTimer::singleShot(0, m_alert, [alert = m_alert] { alert->open(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool ErrorAlert::attempt(const std::function<void()>& action)

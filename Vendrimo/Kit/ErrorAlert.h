@@ -37,7 +37,15 @@ public:
 signals:
     void dismissed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Opens the alert over the host's window; over one not shown yet (a
+    // sentence of a view still being built) once it has been shown, so that
+    // the alert comes up last and has the keyboard.
+    void openOverHost();
+
     QWidget* m_host;
     std::optional<QString> m_pending;
     QPointer<QMessageBox> m_alert;

@@ -111,7 +111,15 @@ TEST(DamagedStore, OpeningATicketAndSearchingSayWhatIsWrongAndGoOn)
         TicketDetailView* editor = projectWindow->ticketEditor();
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsDamage(editor->errorAlert()); }, 2000));
-        dismiss(editor->errorAlert());
+        // The alert came up over the editor and has the keyboard: Return closes
+        // the alert, not the editor behind it.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == editor->errorAlert()->alert(); }, 2000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->errorAlert()->pending().has_value());
+        ASSERT_EQ(projectWindow->ticketEditor(), editor);
+        EXPECT_TRUE(editor->isVisible());
         editor->reject();
         QApplication::processEvents();
 
