@@ -5,6 +5,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FileDocuments.h"
 #include "Kit/FormParts.h"
 #include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
@@ -13,6 +14,7 @@
 #include "Reports/BrandingStore.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,6 +155,7 @@ QString DevPackSheet::chooseFolder(QWidget* parent)
     panel.setFileMode(QFileDialog::Directory);
     panel.setOption(QFileDialog::ShowDirsOnly);
     panel.setLabelText(QFileDialog::Accept, QStringLiteral("Save here"));
+    panel.setDirectory(startFolder(PanelKind::report));
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return {};
     return panel.selectedFiles().constFirst();
@@ -433,7 +436,11 @@ void DevPackSheet::saveAll()
     setWorking(true);
     setNotice(std::nullopt);
     runAfterPaint([this, folder] {
-        showOutcome(m_controller.saveAll(folder, m_clock.now(), m_zone));
+        const DevPackController::Outcome outcome = m_controller.saveAll(folder, m_clock.now(), m_zone);
+        // Only a folder every pack went into is where the next panel starts.
+        if (!outcome.error)
+            rememberFolder(PanelKind::report, QDir(folder).filePath(QStringLiteral("pack.pdf")));
+        showOutcome(outcome);
         setWorking(false);
     });
 }

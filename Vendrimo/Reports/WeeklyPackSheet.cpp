@@ -304,7 +304,6 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
 {
     if (m_working)
         return;
-    rememberFolder(PanelKind::report, QDir(folder).filePath(QStringLiteral("pack.pdf")));
     setWorking(true);
     // A notice of an earlier save must not stand beside this run's failure.
     setMessage(std::nullopt);
@@ -330,6 +329,8 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
     save->savePack = [=, &context, projectID = m_projectID, days = m_days, branding = m_branding, maker = m_maker,
                       now = m_clock.now()](size_t index) {
         if (index == packs.size()) {
+            // Only a folder both packs went into is where the next panel starts.
+            rememberFolder(PanelKind::report, QDir(folder).filePath(QStringLiteral("pack.pdf")));
             finish(std::nullopt,
                    QStringLiteral("Saved two PDFs in ") + QFileInfo(QDir::cleanPath(folder)).fileName() + u'.');
             return;

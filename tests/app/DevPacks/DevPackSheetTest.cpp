@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,7 +19,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +292,48 @@ TEST_F(DevPackSheetTest, SaveAllWritesEveryPackIntoTheChosenFolder)
     EXPECT_EQ(sheet->notice(), QStringLiteral("Saved 2 packs in ") + QDir(chosen).dirName() + u'.');
     EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(sheet->opened().isEmpty());
+}
+
+TEST_F(DevPackSheetTest, SaveAllStartsInTheLastFolderPacksWentInto)
+{
+    flagged("One", person("Ann", "ann@example.com"));
+    QTemporaryDir root;
+    const QString saved = QDir(root.filePath("Saved")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(saved));
+    QString chosen = saved;
+    DevPackSheet* sheet = show();
+    sheet->setFolderChooser([&] { return chosen; });
+    const auto save = [&] {
+        QTest::mouseClick(sheet->saveAllButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->working(); }, 10000));
+        if (QMessageBox* alert = sheet->errorAlert()->alert())
+            alert->button(QMessageBox::Ok)->click();
+    };
+    // The folder panel as the button opens it, asked where it starts.
+    const auto panelFolder = [&] {
+        QString folder;
+        QTimer::singleShot(0, [&] {
+            if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                folder = panel->directory().absolutePath();
+                panel->reject();
+            }
+        });
+        EXPECT_EQ(DevPackSheet::chooseFolder(sheet), QString());
+        return folder;
+    };
+
+    save();
+    EXPECT_EQ(QDir(saved).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(panelFolder(), saved);
+
+    // A folder the packs could not go into (a file stands in its place) is not remembered.
+    chosen = root.filePath("Refusing");
+    QFile blocker(chosen);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    save();
+    EXPECT_EQ(sheet->notice(), std::nullopt);
+    EXPECT_EQ(panelFolder(), saved);
 }
 
 TEST_F(DevPackSheetTest, ClosingWhileAPackIsBeingBuiltDropsTheWork)

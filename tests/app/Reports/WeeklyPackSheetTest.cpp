@@ -245,6 +245,53 @@ TEST(WeeklyPack, AFolderThatCannotBeWrittenShowsWhy)
     EXPECT_EQ(fake.calls().size(), 3u) << "the internal pack is not built";
 }
 
+TEST(WeeklyPack, TheNextPanelStartsOnlyInAFolderBothPacksWentInto)
+{
+    BoardFixture f;
+    FakeReportMaker fake;
+    fake.answerWith([](ReportKind) { return Answer(pagesPDF({"x"})); });
+    ShownPack shown(f, fake);
+    const auto panelFolder = [&] {
+        QTest::mouseClick(shown->saveButton(), Qt::LeftButton);
+        QFileDialog* panel = shown->folderPanel();
+        const QString folder = panel ? panel->directory().absolutePath() : QString();
+        if (panel)
+            panel->reject();
+        return folder;
+    };
+    QTemporaryDir root;
+    const QString saved = QDir(root.filePath("Saved")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(saved));
+    shown->saveBothInto(saved);
+    ASSERT_TRUE(waitIdle(*shown.sheet));
+    ASSERT_FALSE(shown->errorAlert()->pending().has_value());
+    EXPECT_EQ(panelFolder(), saved);
+
+    // A folder that takes no file (a file stands in its place) is not remembered.
+    const QString refusing = root.filePath("Refusing");
+    QFile blocker(refusing);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    shown->saveBothInto(refusing);
+    ASSERT_TRUE(waitIdle(*shown.sheet));
+    ASSERT_TRUE(shown->errorAlert()->pending().has_value());
+    shown->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(panelFolder(), saved);
+
+    // Nor is one where the first pack went and the second failed.
+    fake.answerWith([](ReportKind kind) {
+        return Answer(kind == ReportKind::workload ? std::nullopt : std::optional<QByteArray>(pagesPDF({"x"})));
+    });
+    const QString half = QDir(root.filePath("Half")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(half));
+    shown->saveBothInto(half);
+    ASSERT_TRUE(waitIdle(*shown.sheet));
+    EXPECT_EQ(filesIn(half).size(), 1);
+    ASSERT_TRUE(shown->errorAlert()->pending().has_value());
+    shown->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(panelFolder(), saved);
+}
+
 TEST(WeeklyPack, MailGoesToThePacksOwnAudience)
 {
     BoardFixture f;
