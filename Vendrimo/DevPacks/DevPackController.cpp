@@ -68,10 +68,16 @@ std::optional<QString> DevPackController::setIncludeComments(bool include)
 std::optional<QString> DevPackController::rebuildPlan()
 {
     m_plan = DevPackPlan{};
-    return refusalOf([this] {
+    m_planFailure = refusalOf([this] {
         if (const Project* shown = project())
             m_plan = devPackPlan(*shown, m_includeComments);
     });
+    return m_planFailure;
+}
+
+bool DevPackController::commentsUnreadable() const
+{
+    return m_planFailure && m_includeComments && m_context.isUnreadable(TicketComment::staticEntityType());
 }
 
 QString DevPackController::weekText(Instant now, const QTimeZone& zone)

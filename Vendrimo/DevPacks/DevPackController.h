@@ -60,6 +60,11 @@ public:
     // are left out.
     std::optional<QString> setIncludeComments(bool include);
     std::optional<QString> rebuildPlan();
+    // The sentence of what stopped the last build of the plan, or none.
+    const std::optional<QString>& planFailure() const { return m_planFailure; }
+    // Whether the comments stopped it: they are included, and the store
+    // cannot give them.
+    bool commentsUnreadable() const;
     const ReportBranding& branding() const { return m_branding; }
     // The project, or null once it has been deleted.
     const Project* project() const;
@@ -101,4 +106,5 @@ private:
     ReportBranding m_branding;
     bool m_includeComments = true;
     DevPackPlan m_plan;
+    std::optional<QString> m_planFailure;
 };

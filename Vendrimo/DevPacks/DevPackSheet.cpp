@@ -178,10 +178,19 @@ void DevPackSheet::showPlan(const QUuid& actedOn)
 
     const DevPackPlan& plan = m_controller.plan();
     if (plan.isEmpty()) {
-        m_empty = new ContentUnavailableView(
-            QStringLiteral("calendar.badge.clock"), QStringLiteral("No tickets flagged for this week"),
-            QStringLiteral("Open a ticket and turn on \"In this week's development pack\". The This week filter shows "
-                           "what is flagged."));
+        // An empty plan that could not be made says why, not that nothing is flagged.
+        if (m_controller.commentsUnreadable())
+            m_empty = new ContentUnavailableView(
+                QStringLiteral("exclamationmark.triangle"), QStringLiteral("The comments cannot be read"),
+                QStringLiteral("Turn off \"Include the comments on each ticket\" to make the packs without them."));
+        else if (const std::optional<QString>& failure = m_controller.planFailure())
+            m_empty = new ContentUnavailableView(QStringLiteral("exclamationmark.triangle"),
+                                                 QStringLiteral("The packs cannot be made"), *failure);
+        else
+            m_empty = new ContentUnavailableView(
+                QStringLiteral("calendar.badge.clock"), QStringLiteral("No tickets flagged for this week"),
+                QStringLiteral("Open a ticket and turn on \"In this week's development pack\". The This week filter "
+                               "shows what is flagged."));
         m_boxes->addWidget(m_empty, 1);
     }
     if (!plan.unassigned.empty())

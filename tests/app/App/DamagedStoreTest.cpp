@@ -10,14 +10,17 @@
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
 #include "DevPacks/DevPackSheet.h"
+#include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -130,11 +133,19 @@ TEST(DamagedStore, OpeningATicketAndSearchingSayWhatIsWrongAndGoOn)
         packs->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsDamage(packs->errorAlert()); }, 2000));
         EXPECT_TRUE(packs->controller().plan().packs.empty());
+        // Tickets are flagged: the empty list says why there is no pack, and how to make one.
+        ASSERT_NE(packs->emptyState(), nullptr);
+        EXPECT_EQ(packs->emptyState()->titleLabel()->text(), "The comments cannot be read");
+        EXPECT_EQ(packs->emptyState()->descriptionLabel()->text(),
+                  "Turn off \"Include the comments on each ticket\" to make the packs without them.");
+        EXPECT_FALSE(packs->saveAllButton()->isEnabled());
         dismiss(packs->errorAlert());
         auto* includeComments = packs->findChild<QCheckBox*>(QStringLiteral("includeComments"));
         ASSERT_NE(includeComments, nullptr);
         includeComments->click();
         EXPECT_FALSE(packs->controller().plan().packs.empty());
+        EXPECT_EQ(packs->emptyState(), nullptr);
+        EXPECT_TRUE(packs->saveAllButton()->isEnabled());
         EXPECT_FALSE(packs->errorAlert()->pending().has_value());
         packs->close();
         QApplication::processEvents();
