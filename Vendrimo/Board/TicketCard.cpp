@@ -28,6 +28,10 @@
 namespace {
 
 constexpr int padding = 10;
+// How far below the pointer a held card's image hangs: more than half the gap
+// between two cards and the insertion line's own thickness, the furthest
+// below the pointer that line is drawn.
+constexpr int dragImageDrop = 12;
 constexpr int rowSpacing = 6;
 constexpr int itemSpacing = 6;
 constexpr int badgeSize = 22;
@@ -602,7 +606,9 @@ void TicketCard::startDrag()
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(TicketDragItem{m_ticket->id()}.toMimeData());
-    // The card itself, a little faded, follows the pointer.
+    // The card itself, a little faded, hangs just below the pointer wherever
+    // it was grabbed: the line that shows where it will land is drawn at the
+    // pointer or above it, so the image never covers it.
     const QPixmap face = grab();
     QPixmap preview(face.size());
     preview.setDevicePixelRatio(face.devicePixelRatio());
@@ -613,7 +619,7 @@ void TicketCard::startDrag()
         painter.drawPixmap(0, 0, face);
     }
     drag->setPixmap(preview);
-    drag->setHotSpot(m_pressPosition);
+    drag->setHotSpot(QPoint(m_pressPosition.x(), -dragImageDrop));
     // The drop may move this very card to another place or hand this widget to
     // another ticket while the drag runs; nothing after exec() relies on it.
     drag->exec(Qt::MoveAction);
