@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -321,8 +322,15 @@ IterationRow* IterationsView::showRow(int index)
 
 bool IterationsView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        // The rows are as wide as the list was when it last laid them out,
+        // which for a view not yet shown is no width of the sidebar's: laid
+        // out again at once, they fit before the first frame is drawn.
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width() && !m_refreshing)
+            m_list->doItemsLayout();
         buildRowsInView();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "Planning/IterationsView.h"
 
+#include "App/ProjectWindow.h"
 #include "Kit/CapsuleLabel.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Model/ModelContext.h"
@@ -263,5 +264,56 @@ TEST(IterationsView, RowsAreBuiltAsTheyComeNearTheView)
         // Measured on one row of its kind, the item fits this row as its own measure would.
         EXPECT_EQ(list->visualItemRect(list->item(i)).height(), list->itemWidget(list->item(i))->sizeHint().height())
             << i;
+    }
+}
+
+// Every row fits the sidebar from the first frame, the first of its kind
+// (which the list measures its rows on) as much as the others: in the project
+// window at the sizes people use, and again when the mode is left and chosen
+// again by keyboard.
+TEST(IterationsView, EveryRowFitsTheSidebarFromTheFirstFrame)
+{
+    PlanningFixture f;
+    Iteration* closed = f.iteration("Closed", f.daysFromToday(-28), f.daysFromToday(-15));
+    closeWith(f, closed, 1, f.daysFromToday(-15));
+    Iteration* active = f.iteration("Active sprint with a name long enough to need cutting in the sidebar");
+    f.service.startIteration(*active, f.now);
+    f.iteration("Planned next", f.daysFromToday(14), f.daysFromToday(27));
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700)}) {
+        ProjectWindow window(f.context, *f.project);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << size.width() << (round ? " after Ctrl+1, Ctrl+6" : ""));
+            if (round)
+                QTest::keyClick(&window, Qt::Key_1, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_6, Qt::ControlModifier);
+            auto* view = qobject_cast<IterationsView*>(window.content());
+            ASSERT_NE(view, nullptr);
+            // As the first frame draws it: the window laid out, no more.
+            QApplication::processEvents();
+            QListWidget* list = view->list();
+            const QRect viewport = list->viewport()->rect();
+            ASSERT_LE(viewport.width(), IterationsView::sidebarWidth);
+            int rows = 0;
+            for (int i = 0; i < list->count(); ++i) {
+                auto* row = qobject_cast<IterationRow*>(list->itemWidget(list->item(i)));
+                if (!row)
+                    continue;
+                ++rows;
+                SCOPED_TRACE(row->stateBadge()->text().toStdString());
+                const QRect placed = row->geometry();
+                EXPECT_GE(placed.left(), viewport.left());
+                EXPECT_LE(placed.right(), viewport.right());
+                const QRect badge(row->stateBadge()->mapTo(list->viewport(), QPoint(0, 0)), row->stateBadge()->size());
+                EXPECT_LE(badge.right(), viewport.right() - 6);
+                if (QProgressBar* progress = row->progressBar()) {
+                    EXPECT_LE(progress->mapTo(list->viewport(), QPoint(progress->width(), 0)).x(),
+                              viewport.right() - 6);
+                }
+            }
+            EXPECT_EQ(rows, 3);
+        }
     }
 }
