@@ -21,6 +21,7 @@ namespace {
 constexpr double secondsPerDay = 86400.0;
 constexpr double tickLength = 4;
 constexpr double labelGap = 4;
+constexpr double ruleTextGap = 4; // between a rule's text and a bar beside it
 constexpr double legendSwatch = 8;
 
 double niceStep(double span, int desired, bool wholeNumbers)
@@ -573,11 +574,12 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
             const QRectF mark(QPointF(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
                               QPointF(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
             const QRectF preferred = annotationBox(*rule.annotation, size, mark, bounds);
-            // Clear of the bars too where there is room; where there is none,
+            // Clear of the bars too, by a gap that keeps the text from reading
+            // as part of the bar, where there is room; where there is none,
             // over a bar, on the halo, rather than not at all.
             std::vector<QRectF> takenWithBars = taken;
             for (const PlacedBar& bar : layout.bars)
-                takenWithBars.push_back(bar.rect);
+                takenWithBars.push_back(bar.rect.adjusted(-ruleTextGap, 0, ruleTextGap, 0));
             std::optional<QRectF> box = clearBox(preferred, l, *rule.annotation, plot, bounds, takenWithBars);
             if (!box)
                 box = clearBox(preferred, l, *rule.annotation, plot, bounds, taken);

@@ -141,10 +141,12 @@ TEST(ChartKit, CategoryBarsAndHorizontalRules)
     EXPECT_NEAR(layout.bars[2].rect.bottom(), layout.plot.bottom(), 0.01);
     EXPECT_DOUBLE_EQ(layout.bars[1].rect.height(), 0);
     EXPECT_NEAR(layout.rules[0].line.y1(), layout.yPosition(10.0 / 3), 0.01);
-    // The last bar rises through the rule's right end: its text stands clear of it, above the rule.
+    // The last bar rises through the rule's right end: its text stands clear of it, above the rule,
+    // with a gap before the bar rather than flush against it.
     const QRectF text = layout.rules[0].annotation[0].rect;
     for (const PlacedBar& bar : layout.bars)
         EXPECT_FALSE(text.intersects(bar.rect));
+    EXPECT_GE(layout.bars[2].rect.left() - text.right(), 3);
     EXPECT_NEAR(text.bottom(), layout.rules[0].line.y1() - 2, 0.01);
     ASSERT_EQ(layout.legend.size(), 2u);
     EXPECT_GT(layout.legend[0].label.rect.top(), layout.plot.bottom());
