@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -241,13 +242,17 @@ void RoadmapView::setZoom(RoadmapZoom zoom)
         button->setChecked(true);
     if (zoom == m_zoom)
         return;
-    // Keep the day in the middle of the view in the middle at the new scale.
-    const double oldScale = m_scene.range.pointsPerDay;
-    const double middle = m_scroll->horizontalScrollBar()->value() + m_scroll->viewport()->width() / 2.0;
+    // The scale changes about a day that stays where it stands on screen:
+    // today when it is in view, else the day in the middle of the view.
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const double shown = m_scroll->viewport()->width();
+    const double left = bar->value();
+    const double today = m_scene.range.todayX;
+    const double anchor = today >= left && today <= left + shown ? today - left : shown / 2.0;
+    const double days = (left + anchor) / m_scene.range.pointsPerDay;
     m_zoom = zoom;
     rebuild();
-    const double scaled = middle / oldScale * m_scene.range.pointsPerDay;
-    m_scroll->horizontalScrollBar()->setValue(int(scaled - m_scroll->viewport()->width() / 2.0));
+    bar->setValue(int(std::lround(days * m_scene.range.pointsPerDay - anchor)));
 }
 
 QAbstractButton* RoadmapView::zoomButton(RoadmapZoom zoom) const

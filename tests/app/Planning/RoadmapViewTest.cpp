@@ -290,3 +290,68 @@ TEST(RoadmapView, TheLegendIsNeverCutAndTheFirstMonthInViewKeepsItsName)
         }
     }
 }
+
+// A zoom keeps today where it stood when it was in view, and otherwise the
+// day in the middle of the view in the middle, whichever way the scale goes.
+TEST(RoadmapView, AZoomKeepsTodayOrTheMiddleDayInView)
+{
+    RoadmapFixture f;
+    const QDate today = UserCalendar::current().dayOf(f.now);
+    Epic* epic = f.epic("Long", f.day(2024, 1, 1), f.day(2029, 12, 1));
+    auto view = f.view();
+    ASSERT_TRUE(waitForIdle(*view));
+    QScrollBar* bar = view->canvasScrollArea()->horizontalScrollBar();
+    const auto dayAt = [&](double viewportX) {
+        const RoadmapRange& range = view->scene().range;
+        return range.start.addDays(qint64(std::floor((bar->value() + viewportX) / range.pointsPerDay)));
+    };
+    const auto zoomTo = [&](RoadmapZoom zoom) {
+        click(view->zoomButton(zoom), view->zoomButton(zoom)->rect().center());
+        ASSERT_EQ(view->zoom(), zoom);
+    };
+    const std::vector<RoadmapZoom> zooms = {RoadmapZoom::quarters, RoadmapZoom::weeks, RoadmapZoom::months,
+                                            RoadmapZoom::weeks, RoadmapZoom::quarters};
+    // The project window beside the sidebar at 1440 and at 1024.
+    for (int width : {1440 - 221, 1024 - 221}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        const double shown = view->canvasScrollArea()->viewport()->width();
+        zoomTo(RoadmapZoom::months);
+        view->todayButton()->click();
+        // Today a little left of the middle: it stays where it is on screen.
+        bar->setValue(bar->value() + int(shown / 4));
+        const double todayOnScreen = view->scene().range.todayX - bar->value();
+        for (RoadmapZoom zoom : zooms) {
+            SCOPED_TRACE(zoomLabel(zoom).toStdString());
+            zoomTo(zoom);
+            EXPECT_NEAR(view->scene().range.todayX - bar->value(), todayOnScreen, 1.0);
+        }
+        // Today out of view: the day in the middle stays in the middle.
+        bar->setValue(int(view->scene().range.x(QDate(2028, 6, 1)) - shown / 2));
+        const QDate middle = dayAt(shown / 2);
+        for (RoadmapZoom zoom : {RoadmapZoom::weeks, RoadmapZoom::months, RoadmapZoom::quarters}) {
+            SCOPED_TRACE(zoomLabel(zoom).toStdString());
+            zoomTo(zoom);
+            EXPECT_LE(std::abs(dayAt(shown / 2).daysTo(middle)), 1);
+        }
+    }
+
+    // A short roadmap, whole in view at Quarters with today near its left
+    // end: every zoom still shows today.
+    f.service.updateEpic(*epic, "Long", QString(), f.calendar.startOfDay(today.addDays(-20)),
+                         f.calendar.startOfDay(today.addDays(90)), std::nullopt);
+    ASSERT_TRUE(waitForIdle(*view));
+    for (int width : {1440 - 221, 1024 - 221}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        const double shown = view->canvasScrollArea()->viewport()->width();
+        for (RoadmapZoom zoom : zooms) {
+            SCOPED_TRACE(zoomLabel(zoom).toStdString());
+            zoomTo(zoom);
+            EXPECT_LE(dayAt(0), today);
+            EXPECT_GE(dayAt(shown - 1), today);
+        }
+    }
+}
