@@ -264,10 +264,10 @@ Report restoreBackup(ModelContext& context, const QByteArray& bytes)
 {
     // Whatever fails, the context is back in its saved state before the user
     // is told: no later save writes a part of the restore.
-    const ModelOperation operation(context);
+    ModelOperation operation(context);
     const File file = readBackup(bytes);
     Report report = Restore(context).run(file);
-    context.save();
+    operation.commit();
     return report;
 }
 

@@ -6,7 +6,8 @@
 // anything, saves the context before it returns, and throws a UserFacingError
 // (BoardError, PMError) on refusal or StoreError when the store cannot be read
 // or the save fails. Each is all or nothing (ModelOperation): whatever it
-// throws, the context has returned to its last saved state.
+// throws, the context has returned to its last saved state. An operation
+// called inside another is part of that one, which saves for both.
 
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationClose.h"
@@ -182,7 +183,7 @@ public:
     // ---- The demo project (DemoProject.h) --------------------------------------
 
     // A complete project with fourteen weeks of history up to `now`, built through
-    // the operations above.
+    // the operations above in one step: whole, or nothing of it.
     Project* loadDemoProject(Instant now);
 
 private:

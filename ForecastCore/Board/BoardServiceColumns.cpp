@@ -21,7 +21,7 @@ void requireValidLimit(const std::optional<qint64>& limit)
 BoardColumn* BoardService::addColumn(Project& project, const QString& name, ColumnType type,
                                      std::optional<qint64> wipLimit, std::optional<qint64> index)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
@@ -37,33 +37,33 @@ BoardColumn* BoardService::addColumn(Project& project, const QString& name, Colu
     column->setProject(&project);
     ordered.insert(ordered.begin() + at, column);
     BoardPositions::renumber(ordered);
-    m_context.save();
+    operation.commit();
     return column;
 }
 
 void BoardService::renameColumn(BoardColumn& column, const QString& name)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
     if (column.project() && nameTaken(column.project()->columns(), trimmedName, &column))
         throw BoardError::duplicateName(trimmedName);
     column.setName(trimmedName);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::setWIPLimit(BoardColumn& column, std::optional<qint64> limit)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     requireValidLimit(limit);
     column.setWIPLimit(limit);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::moveColumn(BoardColumn& column, qint64 index)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     Project* project = column.project();
     if (!project)
         throw BoardError::columnNotInProject();
@@ -71,12 +71,12 @@ void BoardService::moveColumn(BoardColumn& column, qint64 index)
     const qint64 at = BoardPositions::clampedIndex(index, static_cast<qsizetype>(ordered.size()));
     ordered.insert(ordered.begin() + at, &column);
     BoardPositions::renumber(ordered);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::deleteColumn(BoardColumn& column)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     Project* project = column.project();
     if (!project)
         throw BoardError::columnNotInProject();
@@ -96,5 +96,5 @@ void BoardService::deleteColumn(BoardColumn& column)
     std::vector<BoardColumn*> remaining = BoardPositions::without(project->sortedColumns(), &column);
     m_context.remove(&column);
     BoardPositions::renumber(remaining);
-    m_context.save();
+    operation.commit();
 }

@@ -7,7 +7,7 @@
 
 EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (successor.id() == waitsFor.id())
         throw PMError::epicDependencyOnSelf();
     if (!successor.project() || !waitsFor.project() || successor.project()->id() != waitsFor.project()->id())
@@ -23,13 +23,13 @@ EpicDependency* BoardService::addEpicDependency(Epic& successor, Epic& waitsFor,
     EpicDependency* record = m_context.insert(std::make_unique<EpicDependency>(now));
     record->setPredecessor(&waitsFor);
     record->setSuccessor(&successor);
-    m_context.save();
+    operation.commit();
     return record;
 }
 
 void BoardService::removeEpicDependency(Epic& successor, const Epic& waitsFor)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     std::vector<EpicDependency*> records;
     for (EpicDependency* record : successor.waitsOn())
         if (record->predecessor() && record->predecessor()->id() == waitsFor.id())
@@ -38,5 +38,5 @@ void BoardService::removeEpicDependency(Epic& successor, const Epic& waitsFor)
         return;
     for (EpicDependency* record : records)
         m_context.remove(record);
-    m_context.save();
+    operation.commit();
 }

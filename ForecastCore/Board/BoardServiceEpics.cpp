@@ -8,7 +8,7 @@
 Epic* BoardService::createEpic(Project& project, const QString& name, const std::optional<QString>& colorHex,
                                const std::optional<Instant>& dueDate)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw BoardError::emptyText();
@@ -18,7 +18,7 @@ Epic* BoardService::createEpic(Project& project, const QString& name, const std:
 
     Epic* epic = m_context.insert(std::make_unique<Epic>(trimmed, colorHex, dueDate));
     epic->setProject(&project);
-    m_context.save();
+    operation.commit();
     return epic;
 }
 
@@ -26,7 +26,7 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
                               const std::optional<Instant>& startDate, const std::optional<Instant>& dueDate,
                               const std::optional<QString>& colorHex)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -43,12 +43,12 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
     epic.setStartDate(startDate);
     epic.setDueDate(dueDate);
     epic.setColorHex(colorHex);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::deleteEpic(Epic& epic)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     m_context.remove(&epic);
-    m_context.save();
+    operation.commit();
 }

@@ -33,7 +33,7 @@ void requireCanEnter(const Ticket& ticket, const Iteration& iteration)
 Iteration* BoardService::createIteration(Project& project, const QString& name, const QString& goal, Instant startDate,
                                          Instant endDate)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -45,14 +45,14 @@ Iteration* BoardService::createIteration(Project& project, const QString& name, 
     Iteration* iteration =
         m_context.insert(std::make_unique<Iteration>(trimmed, Text::trimmed(goal), startDate, endDate));
     iteration->setProject(&project);
-    m_context.save();
+    operation.commit();
     return iteration;
 }
 
 void BoardService::updateIteration(Iteration& iteration, const QString& name, const QString& goal, Instant startDate,
                                    Instant endDate)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (iteration.state() == IterationState::closed)
         throw PMError::iterationClosed();
     const QString trimmed = Text::trimmed(name);
@@ -66,18 +66,19 @@ void BoardService::updateIteration(Iteration& iteration, const QString& name, co
     iteration.setGoal(Text::trimmed(goal));
     iteration.setStartDate(startDate);
     iteration.setEndDate(endDate);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::setIteration(Ticket& ticket, Iteration* iteration)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     setIteration(std::vector<Ticket*>{&ticket}, iteration);
+    operation.commit();
 }
 
 void BoardService::setIteration(const std::vector<Ticket*>& tickets, Iteration* iteration)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (iteration) {
         if (iteration->state() == IterationState::closed)
             throw PMError::iterationClosed();
@@ -86,12 +87,12 @@ void BoardService::setIteration(const std::vector<Ticket*>& tickets, Iteration* 
     }
     for (Ticket* ticket : tickets)
         ticket->setIteration(iteration);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::startIteration(Iteration& iteration, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     switch (iteration.state()) {
     case IterationState::active:
         throw PMError::iterationAlreadyStarted();
@@ -107,12 +108,12 @@ void BoardService::startIteration(Iteration& iteration, Instant now)
     iteration.setStartedAt(now);
     // Done tickets count: the commitment is what the iteration holds at its start.
     iteration.setCommittedCount(static_cast<qint64>(activeTickets(iteration).size()));
-    m_context.save();
+    operation.commit();
 }
 
 IterationCloseResult BoardService::closeIteration(Iteration& iteration, IterationCarryOver carryOver, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     switch (iteration.state()) {
     case IterationState::planned:
         throw PMError::iterationNotActive();
@@ -137,13 +138,13 @@ IterationCloseResult BoardService::closeIteration(Iteration& iteration, Iteratio
     iteration.setFinishedCount(result.finished);
     iteration.setCarriedOverCount(result.carriedOver);
     iteration.setClosedAt(now);
-    m_context.save();
+    operation.commit();
     return result;
 }
 
 void BoardService::deleteIteration(Iteration& iteration)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     m_context.remove(&iteration);
-    m_context.save();
+    operation.commit();
 }

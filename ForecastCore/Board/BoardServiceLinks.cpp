@@ -44,7 +44,7 @@ bool linksTo(const Ticket& from, const Ticket& to, LinkKind kind)
 
 TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (from.id() == to.id())
         throw PMError::linkToSelf();
     if (!from.project() || !to.project() || from.project()->id() != to.project()->id())
@@ -59,20 +59,20 @@ TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind, Insta
     TicketLink* link = context().insert(std::make_unique<TicketLink>(kind, now));
     link->setSource(&from);
     link->setTarget(&to);
-    context().save();
+    operation.commit();
     return link;
 }
 
 void BoardService::removeLink(TicketLink& link)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     context().remove(&link);
-    context().save();
+    operation.commit();
 }
 
 TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (path.isEmpty())
         throw PMError::emptyText();
 
@@ -84,13 +84,13 @@ TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path, I
     fileLink->setBookmark(FileLinkToken::make(path));
     TicketFileLink* inserted = context().insert(std::move(fileLink));
     inserted->setTicket(&ticket);
-    context().save();
+    operation.commit();
     return inserted;
 }
 
 void BoardService::removeFileLink(TicketFileLink& fileLink)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     context().remove(&fileLink);
-    context().save();
+    operation.commit();
 }

@@ -10,7 +10,7 @@ using BoardServiceSupport::sameProject;
 Milestone* BoardService::createMilestone(Project& project, const QString& name, Instant date, Epic* epic,
                                          const QString& details)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -21,14 +21,14 @@ Milestone* BoardService::createMilestone(Project& project, const QString& name, 
     milestone->setDetails(Text::trimmed(details));
     milestone->setProject(&project);
     milestone->setEpic(epic);
-    m_context.save();
+    operation.commit();
     return milestone;
 }
 
 void BoardService::updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
                                    const QString& details)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -39,19 +39,19 @@ void BoardService::updateMilestone(Milestone& milestone, const QString& name, In
     milestone.setDate(date);
     milestone.setEpic(epic);
     milestone.setDetails(Text::trimmed(details));
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::setMilestone(Milestone& milestone, bool done, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     milestone.setCompletedAt(done ? std::optional<Instant>(now) : std::nullopt);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::deleteMilestone(Milestone& milestone)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     m_context.remove(&milestone);
-    m_context.save();
+    operation.commit();
 }

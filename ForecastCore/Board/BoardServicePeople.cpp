@@ -8,7 +8,7 @@ using BoardServiceSupport::nameTaken;
 
 Person* BoardService::createPerson(const QString& name, const std::optional<QString>& colorHex)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -16,13 +16,13 @@ Person* BoardService::createPerson(const QString& name, const std::optional<QStr
         throw PMError::duplicateName(trimmed);
 
     Person* person = context().insert(std::make_unique<Person>(trimmed, colorHex));
-    context().save();
+    operation.commit();
     return person;
 }
 
 void BoardService::renamePerson(Person& person, const QString& name)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
@@ -30,12 +30,12 @@ void BoardService::renamePerson(Person& person, const QString& name)
         throw PMError::duplicateName(trimmed);
 
     person.setName(trimmed);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::updatePerson(Person& person, const QString& name, const QString& email, const QString& phone)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw PMError::emptyText();
@@ -48,13 +48,13 @@ void BoardService::updatePerson(Person& person, const QString& name, const QStri
     person.setName(trimmedName);
     person.setEmail(trimmedEmail);
     person.setPhone(Text::trimmed(phone));
-    context().save();
+    operation.commit();
 }
 
 void BoardService::deletePerson(Person& person)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     // The store's nullify rule leaves the person's tickets unassigned.
     context().remove(&person);
-    context().save();
+    operation.commit();
 }

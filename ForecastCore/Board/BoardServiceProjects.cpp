@@ -10,7 +10,7 @@
 Project* BoardService::createProject(const QString& name, const std::optional<QString>& key, Instant now,
                                      const QList<ColumnTemplate>& columns)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
@@ -43,13 +43,13 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
                                                                              columns[i].type, columns[i].wipLimit));
         column->setProject(project);
     }
-    m_context.save();
+    operation.commit();
     return project;
 }
 
 void BoardService::deleteProject(Project& project)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     m_context.remove(&project);
-    m_context.save();
+    operation.commit();
 }

@@ -33,7 +33,7 @@ bool hasInternalRecipient(const Project& project)
 void BoardService::updateSetup(Project& project, const QString& clientName, const QString& clientCompany,
                                const QString& clientEmail, const QString& internalName, const QString& internalEmail)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString client = Text::trimmed(clientEmail);
     const QString internal = Text::trimmed(internalEmail);
     if (!client.isEmpty() && !ClientEmail::isValid(client))
@@ -49,14 +49,15 @@ void BoardService::updateSetup(Project& project, const QString& clientName, cons
     project.setClientEmail(client);
     project.setInternalName(Text::trimmed(internalName));
     project.setInternalEmail(internal);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::updateClient(Project& project, const QString& name, const QString& company, const QString& email)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     // Copies: updateSetup writes the project's own fields while reading these.
     const QString internalName = project.internalName();
     const QString internalEmail = project.internalEmail();
     updateSetup(project, name, company, email, internalName, internalEmail);
+    operation.commit();
 }

@@ -4,67 +4,67 @@
 
 void BoardService::setAssignee(Ticket& ticket, Person* person)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     ticket.setAssignee(person);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::setBlocked(Ticket& ticket, bool blocked)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     ticket.setBlocked(blocked);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::setThisWeek(Ticket& ticket, bool thisWeek)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     ticket.setThisWeek(thisWeek);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::clearThisWeek(const std::vector<Ticket*>& tickets)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     for (Ticket* ticket : tickets)
         ticket->setThisWeek(false);
-    context().save();
+    operation.commit();
 }
 
 ChecklistItem* BoardService::addChecklistItem(Ticket& ticket, const QString& title)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
 
     ChecklistItem* item = context().insert(std::make_unique<ChecklistItem>(trimmed, ticket.checklist().size()));
     item->setTicket(&ticket);
-    context().save();
+    operation.commit();
     return item;
 }
 
 void BoardService::setChecklistItem(ChecklistItem& item, bool done)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     item.setIsDone(done);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::renameChecklistItem(ChecklistItem& item, const QString& title)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
 
     item.setTitle(trimmed);
-    context().save();
+    operation.commit();
 }
 
 void BoardService::deleteChecklistItem(ChecklistItem& item)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     Ticket* ticket = item.ticket();
     context().remove(&item);
     // Renumbered before the one save, so that no store ever keeps a gap in the
@@ -75,5 +75,5 @@ void BoardService::deleteChecklistItem(ChecklistItem& item)
             if (remaining != &item)
                 remaining->setPosition(position++);
     }
-    context().save();
+    operation.commit();
 }

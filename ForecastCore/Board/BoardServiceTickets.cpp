@@ -34,7 +34,7 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
                                    TicketPriority priority, BoardColumn* column, Epic* epic,
                                    std::optional<Instant> dueDate, const QStringList& tags, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedTitle = Text::trimmed(title);
     if (trimmedTitle.isEmpty())
         throw BoardError::emptyText();
@@ -56,13 +56,13 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
     ticket->setEpic(epic);
     project.setNextTicketNumber(number + 1);
     recordEntry(m_context, *ticket, nullptr, *target, now);
-    m_context.save();
+    operation.commit();
     return ticket;
 }
 
 MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::optional<qint64> index, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (ticket.isArchived())
         throw BoardError::archivedTicket();
     if (!ticket.project() || column.project() != ticket.project())
@@ -83,7 +83,7 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
         ticket.setColumn(&column);
         recordEntry(m_context, ticket, oldColumn, column, now);
     }
-    m_context.save();
+    operation.commit();
 
     const std::optional<qint64>& limit = column.wipLimit();
     return MoveResult{changedColumn, limit.has_value() && static_cast<qint64>(target.size()) > *limit};
@@ -91,7 +91,7 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
 
 void BoardService::archive(Ticket& ticket, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (ticket.isArchived())
         return;
     std::vector<Ticket*> remaining;
@@ -99,23 +99,23 @@ void BoardService::archive(Ticket& ticket, Instant now)
         remaining = BoardPositions::without(column->activeTickets(), &ticket);
     ticket.setArchivedAt(now);
     BoardPositions::renumber(remaining);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::unarchive(Ticket& ticket)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (!ticket.isArchived())
         return;
     if (const BoardColumn* column = ticket.column())
         ticket.setPosition(column->wipCount());
     ticket.setArchivedAt(std::nullopt);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::deleteTicket(Ticket& ticket)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     // Deleted and renumbered in one save: a failed save leaves the column as it
     // was, never with a gap in the positions.
     BoardColumn* column = ticket.column();
@@ -124,26 +124,26 @@ void BoardService::deleteTicket(Ticket& ticket)
         remaining = BoardPositions::without(column->activeTickets(), &ticket);
     m_context.remove(&ticket);
     BoardPositions::renumber(remaining);
-    m_context.save();
+    operation.commit();
 }
 
 void BoardService::assign(Ticket& ticket, Epic* epic)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (epic && epic->project() != ticket.project())
         throw BoardError::epicNotInProject();
     ticket.setEpic(epic);
-    m_context.save();
+    operation.commit();
 }
 
 TicketComment* BoardService::addComment(Ticket& ticket, const QString& body, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     const QString trimmedBody = Text::trimmed(body);
     if (trimmedBody.isEmpty())
         throw BoardError::emptyText();
     TicketComment* comment = m_context.insert(std::make_unique<TicketComment>(trimmedBody, now));
     comment->setTicket(&ticket);
-    m_context.save();
+    operation.commit();
     return comment;
 }

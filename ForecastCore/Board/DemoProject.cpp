@@ -3,6 +3,7 @@
 #include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
+#include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
@@ -136,27 +137,6 @@ struct Clock {
     Instant at(int day, int hour = 0) const { return t0.addingSeconds(day * secondsPerDay + hour * secondsPerHour); }
 };
 
-// Every operation saves, so the demo saves some three hundred times; waiting for
-// the disk after each would take seconds. The commits skip that wait until the
-// last save, which makes all of them durable at once. The wait is back on even
-// when the build fails: the next save anywhere then writes the rest out.
-class OneWaitForDisk {
-public:
-    explicit OneWaitForDisk(ModelContext& context) : m_context(context) { m_context.setWaitForDisk(false); }
-    ~OneWaitForDisk()
-    {
-        try {
-            m_context.setWaitForDisk(true);
-        } catch (...) {
-        }
-    }
-    OneWaitForDisk(const OneWaitForDisk&) = delete;
-    OneWaitForDisk& operator=(const OneWaitForDisk&) = delete;
-
-private:
-    ModelContext& m_context;
-};
-
 BoardColumn& columnNamed(const Project& project, const QString& name)
 {
     for (BoardColumn* column : project.columns())
@@ -201,7 +181,8 @@ const std::vector<Row>& rows()
 
 Project* build(BoardService& service, Instant now)
 {
-    std::optional<OneWaitForDisk> oneWait(service.context());
+    // The operations below all run inside this one, which saves once at the end.
+    ModelOperation operation(service.context());
     const Clock clock{Instant(std::floor(now.secondsSince1970 / secondsPerDay) * secondsPerDay)};
 
     Project* project = service.createProject(QStringLiteral("Demo \u2013 Wrenfield Portal"), QStringLiteral("WRE"),
@@ -296,15 +277,10 @@ Project* build(BoardService& service, Instant now)
     project->setClientEmail(QString::fromLatin1(clientEmail));
     project->setInternalName(QStringLiteral("Delivery team"));
     project->setInternalEmail(QString::fromLatin1(internalEmail));
-    oneWait.reset();
-    service.context().save();
+    operation.commit();
     return project;
 }
 
 } // namespace DemoProject
 
-Project* BoardService::loadDemoProject(Instant now)
-{
-    const ModelOperation operation(m_context);
-    return DemoProject::build(*this, now);
-}
+Project* BoardService::loadDemoProject(Instant now) { return DemoProject::build(*this, now); }

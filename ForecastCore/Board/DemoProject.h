@@ -67,8 +67,9 @@ const std::vector<Row>& rows();
 inline constexpr const char* clientEmail = "nadia.fenn@example.org";
 inline constexpr const char* internalEmail = "delivery@example.com";
 
-// Builds the project through the service's operations and returns it. The first
-// refusal ends the build and is thrown on; what was saved before it stays.
+// Builds the project through the service's operations, in one step saved once,
+// and returns it. The first refusal or failed save ends the build and is
+// thrown on; nothing of the project stays, in memory or in the store.
 Project* build(BoardService& service, Instant now);
 
 } // namespace DemoProject

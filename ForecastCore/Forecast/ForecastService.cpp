@@ -58,13 +58,14 @@ std::vector<ProvenanceTier> provenanceOf(const std::vector<PeriodCount>& history
     return tiers;
 }
 
-ForecastRecord* logRecord(ModelContext& context, std::unique_ptr<ForecastRecord> record, Project& project)
+ForecastRecord* logRecord(ModelContext& context, ModelOperation& operation, std::unique_ptr<ForecastRecord> record,
+                          Project& project)
 {
     ForecastRecord* inserted = context.insert(std::move(record));
     inserted->setProject(&project);
     // A failed save rolls the context back, taking the new record with it,
     // so that trying again cannot leave two.
-    context.save();
+    operation.commit();
     return inserted;
 }
 
@@ -109,17 +110,17 @@ void ForecastService::ensureFiller(Project& project)
     // Views ask for the history as they refresh: one that has it changes nothing.
     if (project.fillerCounts().size() == historyPeriods)
         return;
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     // A restored project can carry any rate; one the estimate would refuse
     // counts as none rather than failing every forecast of the project.
     const double rate = usableFillerLambda(project.fillerLambda()).value_or(ColdStart::defaultLambda);
     drawFiller(project, rate);
-    m_context.save();
+    operation.commit();
 }
 
 void ForecastService::setColdStartEstimate(Project& project, std::optional<double> weeklyThroughput)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     if (weeklyThroughput && !isAcceptedEstimate(*weeklyThroughput))
         throw ForecastServiceError::invalidEstimate();
     double rate = ColdStart::defaultLambda;
@@ -132,7 +133,7 @@ void ForecastService::setColdStartEstimate(Project& project, std::optional<doubl
         project.setFillerTierRaw(QString::fromUtf8(rawValue(ProvenanceTier::systemDefault)));
     }
     drawFiller(project, rate);
-    m_context.save();
+    operation.commit();
 }
 
 std::vector<PeriodCount> ForecastService::history(Project& project, CivilDate asOf)
@@ -232,14 +233,14 @@ RoadmapForecastInput ForecastService::roadmapInput(Project& project, CivilDate a
 
 void ForecastService::setCommitment(Project& project, std::optional<CivilDate> day)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     project.setCommittedDate(day ? std::optional(utcMidnight(*day)) : std::nullopt);
-    m_context.save();
+    operation.commit();
 }
 
 ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& project, const QString& note, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     std::vector<CivilDate> days;
     for (int64_t level : confidenceLevels)
         if (const auto found = forecast.dates.find(level); found != forecast.dates.end())
@@ -260,12 +261,12 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
         .confidencePct = forecast.commitmentConfidencePct,
         .note = Text::trimmed(note),
     });
-    return logRecord(m_context, std::move(record), project);
+    return logRecord(m_context, operation, std::move(record), project);
 }
 
 ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     QList<qint64> counts;
     for (int64_t level : confidenceLevels) {
         const auto found = forecast.counts.find(level);
@@ -286,19 +287,19 @@ ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& pr
         .confidencePct = forecast.backlogDonePct,
         .note = Text::trimmed(note),
     });
-    return logRecord(m_context, std::move(record), project);
+    return logRecord(m_context, operation, std::move(record), project);
 }
 
 void ForecastService::updateNote(ForecastRecord& record, const QString& note)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     record.setNote(Text::trimmed(note));
-    m_context.save();
+    operation.commit();
 }
 
 void ForecastService::deleteRecord(ForecastRecord& record)
 {
-    const ModelOperation operation(m_context);
+    ModelOperation operation(m_context);
     m_context.remove(&record);
-    m_context.save();
+    operation.commit();
 }

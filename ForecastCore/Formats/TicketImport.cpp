@@ -227,7 +227,7 @@ ImportPreview previewImport(const ParsedImport& parsed, const Project& project, 
 ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
                            bool extendProjectHistory)
 {
-    const ModelOperation operation(context);
+    ModelOperation operation(context);
     const std::vector<BoardColumn*> columns = project.sortedColumns();
     if (columns.empty())
         throw BoardError::noColumns();
@@ -308,6 +308,6 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
         report.projectHistoryExtendedTo = earliestCreated;
     }
 
-    context.save();
+    operation.commit();
     return report;
 }

@@ -789,8 +789,20 @@ void ModelContext::emitPending(ModelChange::Cause cause)
         }
     }
     m_batched.clear();
-    if (!change.isEmpty())
+    if (change.isEmpty())
+        return;
+    // By the time the signal goes out the step is stored or undone, and the
+    // caller must hear that, not a view's fault; whoever emits frees what it
+    // retires after this returns.
+    try {
         emit changed(change);
+    } catch (const UserFacingError& error) {
+        qCritical("A view failed to follow a change of the model: %s", qUtf8Printable(error.sentence()));
+    } catch (const std::exception& error) {
+        qCritical("A view failed to follow a change of the model: %s", error.what());
+    } catch (...) {
+        qCritical("A view failed to follow a change of the model.");
+    }
 }
 
 void ModelContext::remove(ModelObject* object)
@@ -833,6 +845,8 @@ void ModelContext::remove(ModelObject* object)
 void ModelContext::save()
 {
     requireOwningThread();
+    if (m_operations > 0)
+        qFatal("The model was saved inside an operation; the outermost operation commits.");
     m_autosave.stop();
     if (m_touched.empty()) {
         emitPending(ModelChange::Cause::save);
@@ -1096,7 +1110,8 @@ void ModelContext::freeRetired(std::vector<ModelObject*> previouslyRetired)
 
 void ModelContext::autosave()
 {
-    if (!hasChanges())
+    // Edits made while an operation runs are part of it: it commits them.
+    if (!hasChanges() || m_operations > 0)
         return;
     try {
         save();
@@ -1108,28 +1123,38 @@ void ModelContext::autosave()
 // ---------------------------------------------------------------------------
 // ModelOperation
 
-ModelOperation::ModelOperation(ModelContext& context) : m_context(context), m_uncaught(std::uncaught_exceptions())
+ModelOperation::ModelOperation(ModelContext& context)
+    : m_context(context), m_uncaught(std::uncaught_exceptions()), m_outermost(context.m_operations == 0)
 {
     m_context.requireOwningThread();
     // Saved before the count goes up: a view that answers this save's signal
     // with an operation of its own runs that one by itself.
-    if (m_context.m_operations == 0 && m_context.hasChanges())
+    if (m_outermost && m_context.hasChanges())
         m_context.save();
     ++m_context.m_operations;
 }
 
+void ModelOperation::commit()
+{
+    if (!m_outermost || m_committed)
+        return;
+    // The count goes down first: the save is the context's own again, and a
+    // view that answers its signal with an operation runs that one by itself.
+    m_committed = true;
+    --m_context.m_operations;
+    m_context.save();
+}
+
 ModelOperation::~ModelOperation()
 {
+    if (m_committed)
+        return; // a failed commit has rolled back already
     --m_context.m_operations;
-    // A failed save has rolled back already.
-    if (m_context.m_operations > 0 || std::uncaught_exceptions() <= m_uncaught || !m_context.hasChanges())
+    if (!m_outermost || !m_context.hasChanges())
         return;
-    try {
-        m_context.rollback();
-    } catch (...) {
-        // A view answering the rollback's signal failed; the operation's own
-        // error is on its way to the caller, and the context is back already.
-    }
+    if (std::uncaught_exceptions() <= m_uncaught)
+        qFatal("An operation ended with changes it neither committed nor threw away.");
+    m_context.rollback();
 }
 
 void ModelContext::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db.handle(), milliseconds); }

@@ -18,14 +18,21 @@
 //   transaction. On failure the file is unchanged, the context returns to its last
 //   saved state (the change signal says so) and StoreError is thrown.
 // - Operate: every write of a service, the import and the restore begins with a
-//   ModelOperation (below): whatever it throws, the context is back in its saved
-//   state before the caller hears of it.
+//   ModelOperation (below) and ends with its commit(): whatever it throws, the
+//   context is back in its saved state before the caller hears of it. One
+//   operation may call others; the outermost saves once, for all of them.
 // - Direct edits (setters called by a view without a save) are saved by the
 //   context about a second after the last edit, and when the application quits.
 // - Views: connect to changed(const ModelChange&). It fires once after every save,
 //   rollback or batch of direct edits (one event-loop turn), never once per object.
 //   A view that holds a pointer to an object listed in change.deleted must drop it
-//   without touching it: deleted objects are freed after the next save or rollback.
+//   without touching it (its id is in change.deletedIDs, its class in
+//   change.entityTypes): deleted objects are freed after the next save or rollback.
+//   Slots do not throw: they run while a save or rollback finishes, when the
+//   step is stored or undone already, and a throw would keep the slots after
+//   them from hearing of it. Should one throw all the same, the context logs
+//   the error and finishes the save or rollback, freeing what it retires; the
+//   caller hears only what the step itself did.
 //   LiveQuery<T> (LiveQuery.h) is a fetch that keeps itself current this way.
 // - A failed automatic save has no caller: autosaveFailed(sentence) reports it;
 //   nor has a class read while the application is idle: readFailed(sentence).
@@ -279,11 +286,17 @@ private:
 // Makes one write of a service, the import or the restore all or nothing.
 // Declared first in the operation, it saves the edits made before it (a
 // refusal must not take back what the user typed a moment ago) and checks the
-// thread; when the operation then throws, whatever it throws (a refusal, a
-// failed save, a class that cannot be read), it returns the context to its
-// saved state before the caller hears of it, so that no later save writes a
-// part of the operation. An operation inside another leaves both to the
-// outermost one.
+// thread. The operation ends with commit(): the outermost operation saves
+// there, once, what it and every operation inside it changed, and an inner one
+// leaves the save to it, so that a step made of steps is stored whole or not
+// at all. When the operation throws instead, whatever it throws (a refusal, a
+// failed save, a class that cannot be read), the outermost one returns the
+// context to its saved state before the caller hears of it, so that no later
+// save writes a part of it. An operation that goes on after one inside it
+// threw would commit what that one changed: let the error end the step.
+// Saving the context directly while an operation runs, and ending the
+// outermost one with changes neither committed nor thrown, are programming
+// errors and abort.
 class ModelOperation {
 public:
     // Throws StoreError when saving the earlier edits fails (they are then undone).
@@ -292,9 +305,16 @@ public:
     ModelOperation(const ModelOperation&) = delete;
     ModelOperation& operator=(const ModelOperation&) = delete;
 
+    // Saves when this is the outermost operation; nothing for an inner one.
+    // Throws StoreError when the save fails: the context is then back in its
+    // saved state. Nothing the operation changes after it is part of it.
+    void commit();
+
 private:
     ModelContext& m_context;
     int m_uncaught;
+    bool m_outermost;
+    bool m_committed = false;
 };
 
 template <class T>

@@ -31,7 +31,16 @@ bool concernsLinks(const ModelChange& change, const QUuid& ticketID)
                 return true;
         return false;
     };
-    return otherTicket(change.inserted) || otherTicket(change.updated) || otherTicket(change.deleted);
+    if (otherTicket(change.inserted) || otherTicket(change.updated))
+        return true;
+    // Deleted objects are never touched: any deletion besides this ticket's own
+    // may be another ticket's when tickets are involved at all.
+    if (!change.involves<Ticket>())
+        return false;
+    for (const QUuid& id : change.deletedIDs)
+        if (id != ticketID)
+            return true;
+    return false;
 }
 
 } // namespace

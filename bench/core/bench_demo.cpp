@@ -1,5 +1,5 @@
 // Loading the demo project into a store on disk, as the main window does: some
-// three hundred operations, each saving once. Prints the time of one load into a
+// three hundred operations inside one, saved once at its end. Prints the time of one load into a
 // fresh store and into a store that already holds demo projects (people reused).
 
 #include "Board/BoardService.h"

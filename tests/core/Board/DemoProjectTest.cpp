@@ -2,6 +2,7 @@
 
 #include "Board/BoardService.h"
 #include "Board/ClientEmail.h"
+#include "Board/ColumnTemplate.h"
 #include "Forecast/ForecastService.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -406,6 +408,67 @@ TEST(DemoProject, SurvivesSaveAndReopen)
     EXPECT_EQ(digest(*project, today), before);
     EXPECT_EQ(reopened->mainContext().fetch<Person>().size(), 6u);
     EXPECT_EQ(reopened->mainContext().fetch<TicketLink>().size(), 7u);
+}
+
+// The demo is one step: a store that refuses it part-way (here the tenth
+// ticket, as a full disk would) keeps nothing of it, in memory or in the file,
+// and what the store held before is left alone.
+TEST(DemoProject, LoadsWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Vendrimo.store"));
+    const auto rows = [&](const char* table) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table).toUtf8().constData(), -1,
+                           &statement, nullptr);
+        qint64 count = -1;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    };
+    const auto sql = [&](const char* statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+
+    auto container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    const Project* kept =
+        service.createProject(QStringLiteral("Kept"), std::nullopt, loadedAt, ColumnTemplate::standard());
+    service.createTicket(*context.object<Project>(kept->id()), QStringLiteral("Already here"), QString(),
+                         TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, loadedAt);
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON \"Ticket\" WHEN (SELECT count(*) FROM \"Ticket\") >= 10 "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+
+    EXPECT_THROW(service.loadDemoProject(loadedAt), StoreError);
+    EXPECT_FALSE(context.hasChanges());
+    const std::vector<Project*> projects = context.fetch<Project>();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects.front()->name(), QStringLiteral("Kept"));
+    EXPECT_EQ(context.count<Ticket>(), 1);
+    EXPECT_EQ(context.count<Person>(), 0);
+    EXPECT_EQ(context.count<Epic>(), 0);
+    EXPECT_EQ(context.count<BoardColumn>(), 5);
+    const std::pair<const char*, qint64> stored[] = {{"Project", 1},     {"BoardColumn", 5}, {"Ticket", 1},
+                                                     {"TicketEvent", 1}, {"Person", 0},      {"Epic", 0},
+                                                     {"TicketLink", 0}};
+    for (const auto& [table, count] : stored)
+        EXPECT_EQ(rows(table), count) << table;
+
+    // Once the store takes it, the same load gives the whole project.
+    sql("DROP TRIGGER refuse");
+    const Project* demo = service.loadDemoProject(loadedAt);
+    EXPECT_EQ(demo->tickets().size(), 63);
+    EXPECT_EQ(rows("Ticket"), 64);
+    EXPECT_EQ(rows("Person"), 6);
 }
 
 TEST(DemoProject, LooksTheSameOnAnyDayItIsLoaded)

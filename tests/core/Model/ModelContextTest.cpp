@@ -11,12 +11,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <thread>
+
+#include "StoreLock.h"
 
 // Three small classes of our own exercise the layer apart from the domain model:
 // every kind of attribute, a cascade list, a nullify list and two references.
@@ -94,6 +98,9 @@ class Author final : public ModelObject {
 
 public:
     explicit Author(const QString& name) : m_name(name) {}
+    ~Author() override { ++freed; }
+    // How many authors have been freed, so that a test can see retired objects go.
+    static inline int freed = 0;
     const QString& name() const { return m_name; }
     void setName(const QString& v) { assign(m_name, v); }
     const ToMany<Book>& books() const { return m_books; }
@@ -912,6 +919,151 @@ TEST_F(ModelContextTest, AKilledSaveNeverCorruptsNorHalfAppliesTheStore)
             << "round " << round << ": store holds " << generation << ", last committed " << committed;
         reported = std::max(reported, generation);
     }
+}
+
+// A step made of steps: the operations inside the outermost one leave the
+// save to it, which stores all of them at once or, when anything throws,
+// none of them.
+TEST_F(ModelContextTest, OperationsInsideAnotherAreSavedOnceByTheOutermost)
+{
+    auto context = openLibrary(path());
+    ChangeLog log(*context);
+    const auto inner = [&](const QString& name) {
+        ModelOperation operation(*context);
+        context->insert(std::make_unique<Shelf>(name));
+        operation.commit();
+    };
+    {
+        ModelOperation outer(*context);
+        inner(QStringLiteral("First"));
+        inner(QStringLiteral("Second"));
+        EXPECT_TRUE(context->hasChanges());
+        EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 0);
+        outer.commit();
+    }
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 2);
+    context->processPendingChanges();
+    const auto saves = std::count_if(log.changes.begin(), log.changes.end(),
+                                     [](const ModelChange& c) { return c.cause == ModelChange::Cause::save; });
+    EXPECT_EQ(saves, 1);
+
+    // A failure after the inner steps have committed takes all of them back.
+    const auto failing = [&] {
+        ModelOperation outer(*context);
+        inner(QStringLiteral("Third"));
+        inner(QStringLiteral("Fourth"));
+        throw std::runtime_error("refused");
+    };
+    EXPECT_THROW(failing(), std::runtime_error);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->count<Shelf>(), 2);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 2);
+
+    // So does a failed save of the outermost one, in memory and in the file.
+    context->setBusyTimeout(0);
+    whileStoreLocked(path(), [&] {
+        ModelOperation outer(*context);
+        inner(QStringLiteral("Fifth"));
+        EXPECT_THROW(outer.commit(), StoreError);
+    });
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->count<Shelf>(), 2);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 2);
+}
+
+TEST_F(ModelContextTest, AnOperationAnsweringTheCommitsSignalRunsByItself)
+{
+    auto context = openLibrary(path());
+    bool answered = false;
+    QObject receiver;
+    QObject::connect(context.get(), &ModelContext::changed, &receiver, [&](const ModelChange& change) {
+        if (change.cause != ModelChange::Cause::save || answered)
+            return;
+        answered = true;
+        ModelOperation operation(*context);
+        context->insert(std::make_unique<Author>(QStringLiteral("Answer")));
+        operation.commit();
+    });
+    {
+        ModelOperation operation(*context);
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Step")));
+        operation.commit();
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 1);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Author\""), 1);
+}
+
+// Slots must not throw; one that does all the same neither turns a stored step
+// into a reported failure nor keeps the emitter from freeing what it retired,
+// after a save, a failed save and a rollback alike.
+TEST_F(ModelContextTest, ASlotThatThrowsLeavesTheStepAsItWasAndTheRetiredObjectsFreed)
+{
+    auto context = openLibrary(path());
+    context->setBusyTimeout(0);
+    const auto retire = [&] {
+        Author* author = context->insert(std::make_unique<Author>(QStringLiteral("Gone")));
+        context->save();
+        context->remove(author);
+        context->save(); // retired now, freed after the next save or rollback
+    };
+    QObject receiver;
+    QObject::connect(context.get(), &ModelContext::changed, &receiver,
+                     [](const ModelChange&) { throw std::runtime_error("a faulty view"); });
+
+    retire();
+    int freed = Author::freed;
+    {
+        ModelOperation operation(*context);
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Stored")));
+        EXPECT_NO_THROW(operation.commit());
+    }
+    EXPECT_EQ(Author::freed, freed + 1);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 1);
+
+    retire();
+    freed = Author::freed;
+    whileStoreLocked(path(), [&] {
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Refused")));
+        try {
+            context->save();
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::saveFailed);
+        }
+    });
+    EXPECT_EQ(Author::freed, freed + 1);
+    EXPECT_EQ(context->count<Shelf>(), 1);
+
+    retire();
+    freed = Author::freed;
+    context->insert(std::make_unique<Shelf>(QStringLiteral("Taken back")));
+    EXPECT_NO_THROW(context->rollback());
+    EXPECT_EQ(Author::freed, freed + 1);
+    EXPECT_EQ(context->count<Shelf>(), 1);
+}
+
+TEST(ModelContextDeathTest, AnOperationMustCommitAndNothingInsideItSaves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto context = openLibrary(QString());
+            ModelOperation operation(*context);
+            context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+            context->save();
+        },
+        "saved inside an operation");
+    EXPECT_DEATH(
+        {
+            auto context = openLibrary(QString());
+            ModelOperation operation(*context);
+            context->insert(std::make_unique<Shelf>(QStringLiteral("S")));
+        },
+        "neither committed nor threw away");
 }
 
 TEST(ModelContextDeathTest, UseFromAnotherThreadIsAProgrammingError)
