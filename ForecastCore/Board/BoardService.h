@@ -50,6 +50,11 @@ public:
     void renameColumn(BoardColumn& column, const QString& name);
     // No limit without a value; a limit below the column's count is allowed.
     void setWIPLimit(BoardColumn& column, std::optional<qint64> limit);
+    // Both settings in one step: renamed when `name` differs in any way from
+    // the stored name (an unchanged one is not checked again, so a stored name
+    // the rules would now refuse does not block a change of the limit), then
+    // the limit set. A refused rename sets no limit.
+    void updateColumn(BoardColumn& column, const QString& name, std::optional<qint64> limit);
     // `index` is the new position among all columns, clamped.
     void moveColumn(BoardColumn& column, qint64 index);
     // Refused while the column holds any ticket, archived ones included, and for
@@ -155,6 +160,10 @@ public:
     void updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic, const QString& details);
     // Marking a reached milestone reached again moves its time to `now`.
     void setMilestone(Milestone& milestone, bool done, Instant now);
+    // The update and the reached state in one step; the state, and its time,
+    // change only when `done` differs from it. A refused update marks nothing.
+    void updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic, const QString& details,
+                         bool done, Instant now);
     void deleteMilestone(Milestone& milestone);
 
     // Iterations: planned, then active (started), then closed, never back; at

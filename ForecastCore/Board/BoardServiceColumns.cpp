@@ -61,6 +61,15 @@ void BoardService::setWIPLimit(BoardColumn& column, std::optional<qint64> limit)
     operation.commit();
 }
 
+void BoardService::updateColumn(BoardColumn& column, const QString& name, std::optional<qint64> limit)
+{
+    ModelOperation operation(m_context);
+    if (name != column.name())
+        renameColumn(column, name);
+    setWIPLimit(column, limit);
+    operation.commit();
+}
+
 void BoardService::moveColumn(BoardColumn& column, qint64 index)
 {
     ModelOperation operation(m_context);

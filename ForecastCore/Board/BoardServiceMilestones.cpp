@@ -49,6 +49,16 @@ void BoardService::setMilestone(Milestone& milestone, bool done, Instant now)
     operation.commit();
 }
 
+void BoardService::updateMilestone(Milestone& milestone, const QString& name, Instant date, Epic* epic,
+                                   const QString& details, bool done, Instant now)
+{
+    ModelOperation operation(m_context);
+    updateMilestone(milestone, name, date, epic, details);
+    if (done != milestone.isDone())
+        setMilestone(milestone, done, now);
+    operation.commit();
+}
+
 void BoardService::deleteMilestone(Milestone& milestone)
 {
     ModelOperation operation(m_context);

@@ -102,12 +102,8 @@ void ColumnSettingsSheet::save()
         return;
     }
     const bool saved = m_errorAlert->attempt([&] {
-        BoardService service(m_context);
-        // An unchanged name is never checked, so a stored name the rules would
-        // now refuse does not block a change of the limit.
-        if (m_name->text() != column->name())
-            service.renameColumn(*column, m_name->text());
-        service.setWIPLimit(*column, m_limited->isChecked() ? std::optional<qint64>(m_limit) : std::nullopt);
+        BoardService(m_context).updateColumn(*column, m_name->text(),
+                                             m_limited->isChecked() ? std::optional<qint64>(m_limit) : std::nullopt);
     });
     if (saved)
         accept();

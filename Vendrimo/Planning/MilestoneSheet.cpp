@@ -163,13 +163,11 @@ void MilestoneSheet::save()
             epic = candidate;
     const bool saved = m_errorAlert->attempt([&] {
         BoardService service(m_context);
-        if (!milestone) {
+        if (!milestone)
             service.createMilestone(*project, m_name->text(), day, epic, m_notes->toPlainText());
-        } else {
-            service.updateMilestone(*milestone, m_name->text(), day, epic, m_notes->toPlainText());
-            if (m_reached->isChecked() != milestone->isDone())
-                service.setMilestone(*milestone, m_reached->isChecked(), m_clock.now());
-        }
+        else
+            service.updateMilestone(*milestone, m_name->text(), day, epic, m_notes->toPlainText(),
+                                    m_reached->isChecked(), m_clock.now());
     });
     if (saved)
         accept();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "StoreFixture.h"
 
 namespace {
 
@@ -123,6 +124,37 @@ TEST(ColumnSettingsSheet, RenamesAreTrimmedAndRefusalsKeepTheSheetAndTheLimit)
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_EQ(f.inProgress->name(), "in progress");
     EXPECT_EQ(f.inProgress->wipLimit(), 9);
+}
+
+// One press of Save is one step: when the store takes the new name but not the
+// limit, neither is kept, in memory or in the file, and the sheet keeps both.
+TEST(ColumnSettingsSheet, ASaveTheStoreRefusesPartWayKeepsNeitherSetting)
+{
+    StoreFixture f;
+    BoardColumn* toDo = f.column(1);
+    f.sql("CREATE TRIGGER refuse BEFORE UPDATE OF \"wipLimit\" ON \"BoardColumn\" "
+          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *toDo);
+    retype(sheet->nameField(), "Ready");
+    clickBox(sheet->limitToggle());
+    sheet->limitStepper()->setValue(4);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(takeAlert(sheet->errorAlert()),
+              "The changes could not be saved (database or disk is full) and were undone.");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->nameField()->text(), "Ready");
+    EXPECT_EQ(toDo->name(), "To Do");
+    EXPECT_FALSE(toDo->wipLimit().has_value());
+    EXPECT_FALSE(f.context.hasChanges());
+    EXPECT_EQ(f.storedText("SELECT \"name\" FROM \"BoardColumn\" WHERE \"position\" = 1"), "To Do");
+
+    f.sql("DROP TRIGGER refuse");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+    EXPECT_EQ(toDo->name(), "Ready");
+    EXPECT_EQ(toDo->wipLimit(), 4);
+    EXPECT_EQ(f.storedText("SELECT \"name\" || ':' || \"wipLimit\" FROM \"BoardColumn\" WHERE \"position\" = 1"),
+              "Ready:4");
 }
 
 TEST(ColumnSettingsSheet, MovesActAtOnceAndStopAtTheEdges)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "PlanningFixture.h"
+#include "StoreFixture.h"
 
 namespace {
 
@@ -109,6 +110,37 @@ TEST(MilestoneSheet, EditingStoresTheDayAtItsStartAndReachedOnlyWhenSwitched)
     sheet->saveButton()->click();
     ASSERT_TRUE(milestone->completedAt());
     EXPECT_GE(*milestone->completedAt(), before);
+}
+
+// One press of Save is one step: when the store takes the update but not the
+// reached mark, neither is kept, in memory or in the file.
+TEST(MilestoneSheet, ASaveTheStoreRefusesPartWayKeepsNeitherChange)
+{
+    StoreFixture f;
+    Milestone* milestone = f.service.createMilestone(*f.project, "Beta", f.now, nullptr, "");
+    f.sql("CREATE TRIGGER refuse BEFORE UPDATE OF \"completedAt\" ON \"Milestone\" "
+          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    auto* sheet = new MilestoneSheet(f.context, *f.project, milestone, [](Milestone&) {});
+    sheet->open();
+    sheet->nameField()->setText("Beta launch");
+    sheet->reachedSwitch()->click();
+    sheet->saveButton()->click();
+    EXPECT_EQ(takeAlert(sheet->errorAlert()),
+              "The changes could not be saved (database or disk is full) and were undone.");
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->nameField()->text(), "Beta launch");
+    EXPECT_EQ(milestone->name(), "Beta");
+    EXPECT_FALSE(milestone->isDone());
+    EXPECT_FALSE(f.context.hasChanges());
+    EXPECT_EQ(f.storedText("SELECT \"name\" FROM \"Milestone\""), "Beta");
+
+    f.sql("DROP TRIGGER refuse");
+    sheet->saveButton()->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(milestone->name(), "Beta launch");
+    EXPECT_TRUE(milestone->isDone());
+    EXPECT_EQ(f.storedText("SELECT \"name\" || ':' || (\"completedAt\" IS NOT NULL) FROM \"Milestone\""),
+              "Beta launch:1");
 }
 
 TEST(MilestoneSheet, AnEpicDeletedWhileOpenIsNotSaved)
