@@ -39,6 +39,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <utility>
+
 #include "MonteCarlo.h"
 
 namespace {
@@ -88,6 +90,14 @@ namespace ReportBuilder {
 void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
              const ReportBranding& branding, Instant now, QObject* receiver, PDFHandler done)
 {
+    makePDFWithForecastRun(&ForecastInput::runWhen, kind, options, project, context, branding, now, receiver,
+                           std::move(done));
+}
+
+void makePDFWithForecastRun(ForecastRun run, ReportKind kind, const ReportOptions& options, Project& project,
+                            ModelContext& context, const ReportBranding& branding, Instant now, QObject* receiver,
+                            PDFHandler done)
+{
     const UserCalendar calendar = UserCalendar::current();
     const QUuid projectID = project.id();
     // The project is looked up again once the forecast is back: it may have
@@ -128,15 +138,27 @@ void makePDF(ReportKind kind, const ReportOptions& options, Project& project, Mo
     }
     // The run belongs to the receiver: once the receiver is gone the result
     // has nobody to go to and is dropped.
-    auto* run = new BackgroundRun(receiver);
-    auto finishOnce = [run, finish = std::move(finish)](const std::optional<WhenForecast>& forecast) {
-        run->deleteLater();
-        finish(forecast);
-    };
-    run->start([input = std::move(*input)] { return input.runWhen(); },
-               [finishOnce](WhenForecast forecast) { finishOnce(forecast); },
-               // The forecast's error is not the report's: it goes without one.
-               [finishOnce](const QString&) { finishOnce(std::nullopt); });
+    auto* background = new BackgroundRun(receiver);
+    background->start(
+        [run = std::move(run), input = std::move(*input)]() -> std::optional<WhenForecast> {
+            try {
+                return run(input);
+            } catch (const ForecastServiceError&) {
+                // The forecast's own refusals: the report goes without one, and its page says so.
+            } catch (const ForecastException&) {
+                // As above.
+            }
+            return std::nullopt;
+        },
+        [background, finish = std::move(finish)](const std::optional<WhenForecast>& forecast) {
+            background->deleteLater();
+            finish(forecast);
+        },
+        // Any other failure is the build's.
+        [background, done](const QString& failure) {
+            background->deleteLater();
+            done({std::nullopt, failure});
+        });
 }
 
 bool needsForecast(ReportKind kind) { return kind == ReportKind::forecast || kind == ReportKind::fullProject; }

@@ -39,11 +39,20 @@ using PDFHandler = std::function<void(BuildResult)>;
 // `receiver`: once the receiver is gone, `done` is never called. The
 // delivery forecast and the full project report run their forecast on the
 // thread pool; a forecast that refuses its input leaves the report without
-// one, while any other failure (the store's) fails the build. Nothing is
+// one, while any other failure (the store's, the run's) fails the build. Nothing is
 // saved but the project's cold-start filler the first time a forecast is
 // made for it. Builds keep no state and may overlap. Main thread.
 void makePDF(ReportKind kind, const ReportOptions& options, Project& project, ModelContext& context,
              const ReportBranding& branding, Instant now, QObject* receiver, PDFHandler done);
+
+// How a build runs its forecast on the thread pool, on its own copy of the input.
+using ForecastRun = std::function<WhenForecast(const ForecastInput&)>;
+// makePDF with the forecast run given (makePDF runs ForecastInput::runWhen),
+// so that a test can run one that refuses its input or fails otherwise. A
+// ForecastException or ForecastServiceError is the forecast's refusal.
+void makePDFWithForecastRun(ForecastRun run, ReportKind kind, const ReportOptions& options, Project& project,
+                            ModelContext& context, const ReportBranding& branding, Instant now, QObject* receiver,
+                            PDFHandler done);
 
 // Whether the kind's report shows a delivery forecast.
 bool needsForecast(ReportKind kind);

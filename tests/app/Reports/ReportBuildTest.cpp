@@ -1,5 +1,8 @@
 #include "Forecast/ForecastService.h"
+#include "Forecast/ForecastServiceError.h"
+#include "Reports/ForecastOnePager.h"
 #include "Reports/ReportBuilder.h"
+#include "Reports/SummaryPage.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -7,7 +10,9 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
+#include "MonteCarlo.h"
 #include "PdfSupport.h"
 #include "ReportFixture.h"
 #include "StoreFixture.h"
@@ -200,6 +205,63 @@ TEST(ReportBuildAsync, AStoreThatFailsUnderTheForecastFailsTheBuildWithItsSenten
     ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000));
     ASSERT_TRUE(answer.pdf);
     EXPECT_TRUE(PdfFile(*answer.pdf).text().contains("85% likely to be finished by"));
+}
+
+// Only the forecast's own refusal means a report without a forecast, and such
+// a report still arrives, saying so on its page; any other failure of the run
+// fails the build with its sentence.
+TEST(ReportBuildAsync, OnlyTheForecastsRefusalLeavesTheReportWithoutOne)
+{
+    ReportFixture f;
+    QObject receiver;
+    const auto answerWith = [&](ReportKind kind, ReportBuilder::ForecastRun run) {
+        Answer answer;
+        ReportBuilder::makePDFWithForecastRun(std::move(run), kind, ReportOptions::lastDays(14, f.now), *f.project,
+                                              f.context, ReportFixture::branding(), f.now, &receiver, answer.handler());
+        EXPECT_FALSE(answer.arrived);
+        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.arrived; }, 30000)) << "no answer";
+        return answer;
+    };
+    const struct {
+        const char* what;
+        ReportBuilder::ForecastRun run;
+    } refusals[] = {
+        {"the engine's refusal",
+         [](const ForecastInput&) -> WhenForecast { throw ForecastException(ForecastError::emptySamples); }},
+        {"the service's refusal",
+         [](const ForecastInput&) -> WhenForecast { throw ForecastServiceError::missingTarget(); }},
+    };
+    const struct {
+        ReportKind kind;
+        int page;
+        QString missing;
+    } kinds[] = {
+        {ReportKind::forecast, 1, ForecastOnePager::noForecastText()},
+        {ReportKind::fullProject, 1, SummaryPage::noForecastText()},
+    };
+    for (const auto& refusal : refusals)
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(refusal.what) + ", " + rawValue(kind.kind).toStdString());
+            const Answer answer = answerWith(kind.kind, refusal.run);
+            EXPECT_FALSE(answer.failure);
+            ASSERT_TRUE(answer.pdf);
+            const QString text = PdfFile(*answer.pdf).pageText(kind.page);
+            EXPECT_TRUE(text.contains(kind.missing)) << text.toStdString();
+        }
+
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(rawValue(kind.kind).toStdString());
+        const Answer answer = answerWith(kind.kind, [](const ForecastInput&) -> WhenForecast {
+            throw std::runtime_error("The forecast ran out of memory.");
+        });
+        EXPECT_FALSE(answer.pdf);
+        EXPECT_EQ(answer.failure, QStringLiteral("The forecast ran out of memory."));
+    }
+
+    // The input's own run, for comparison: the forecast stands on the page.
+    const Answer made = answerWith(ReportKind::forecast, &ForecastInput::runWhen);
+    ASSERT_TRUE(made.pdf);
+    EXPECT_FALSE(PdfFile(*made.pdf).text().contains(ForecastOnePager::noForecastText()));
 }
 
 TEST(ReportBuild, AnEmptyProjectGivesEveryKindItsPages)
