@@ -68,8 +68,8 @@ QWidget* placeholder(ProjectViewMode mode)
 
 } // namespace
 
-ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectID(project.id())
+ProjectWindow::ProjectWindow(ModelContext& context, Project& project, QWidget* parent, Clock clock)
+    : QWidget(parent), m_context(context), m_projectID(project.id()), m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("projectWindow"));
     m_errorAlert = new ErrorAlert(this);
@@ -133,7 +133,7 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     // again, widget by widget, when the window's layout takes it in.
     switch (mode) {
     case ProjectViewMode::board: {
-        auto* board = new BoardContent(m_context, *project, m_filter, this);
+        auto* board = new BoardContent(m_context, *project, m_filter, this, m_clock);
         board->setColumnSheetsAvailable(true);
         connect(board, &BoardContent::openRequested, this, &ProjectWindow::openTicket);
         connect(board, &BoardContent::editRequested, this, &ProjectWindow::editColumn);
@@ -143,31 +143,35 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
     }
     case ProjectViewMode::list: {
         auto* list = new TicketListView(m_context, *project, m_filter, this);
+        list->setClock(m_clock);
         connect(list, &TicketListView::openRequested, this, &ProjectWindow::openTicket);
         return list;
     }
     case ProjectViewMode::calendar: {
         auto* calendar = new CalendarView(m_context, *project, m_filter, this);
+        calendar->setClock(m_clock);
         connect(calendar, &CalendarView::openTicketRequested, this, &ProjectWindow::openTicket);
         connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
         return calendar;
     }
     case ProjectViewMode::forecast:
-        return new ForecastView(m_context, *project, Clock(), this);
+        return new ForecastView(m_context, *project, m_clock, this);
     case ProjectViewMode::flow:
-        return new FlowView(m_context, *project, Clock(), this);
+        return new FlowView(m_context, *project, m_clock, this);
     case ProjectViewMode::archived: {
         auto* archive = new ArchivedView(m_context, *project, m_filter, this);
         connect(archive, &ArchivedView::openRequested, this, &ProjectWindow::openTicket);
         return archive;
     }
     case ProjectViewMode::epics:
-        return new EpicsView(m_context, *project, this);
+        return new EpicsView(m_context, *project, this, m_clock);
     case ProjectViewMode::iterations:
         return new IterationsView(
-            m_context, *project, [this](Ticket& ticket) { openTicket(&ticket); }, this);
+            m_context, *project, [this](Ticket& ticket) { openTicket(&ticket); }, this, m_clock);
     case ProjectViewMode::roadmap:
-        return new RoadmapView(m_context, *project, [this](Epic& epic) { openEpic(&epic); });
+        // The view's own row, header and label sizes.
+        return new RoadmapView(
+            m_context, *project, [this](Epic& epic) { openEpic(&epic); }, 54, 44, 250, m_clock);
     default:
         return placeholder(mode);
     }
@@ -248,7 +252,7 @@ void ProjectWindow::presentTicketEditor()
     if (!selected || m_ticketEditor)
         return;
     m_ticketEditor = new TicketDetailView(
-        m_context, *selected, [this](Ticket& ticket) { deleteTicket(ticket); }, this);
+        m_context, *selected, [this](Ticket& ticket) { deleteTicket(ticket); }, this, m_clock);
     // However the editor closes (Done, Escape, archiving), the selection goes with it.
     connect(m_ticketEditor, &QDialog::finished, this, [this, editor = m_ticketEditor] {
         if (editor != m_ticketEditor)
@@ -330,6 +334,7 @@ void ProjectWindow::showDevPacks()
     if (m_devPackSheet || !project)
         return;
     auto* sheet = new DevPackSheet(m_context, *project, this);
+    sheet->setClock(m_clock, QTimeZone::systemTimeZone());
     m_devPackSheet = sheet;
     connect(sheet, &QDialog::finished, this, [this] { m_devPackSheet = nullptr; });
     sheet->open();
@@ -347,7 +352,7 @@ void ProjectWindow::openEpic(Epic* epic)
     m_editingEpicID = epic ? epic->id() : QUuid();
     if (epic) {
         m_epicSheet = new EpicDetailSheet(
-            m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
+            m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this, m_clock);
         // However the sheet closes, nothing is being edited any more.
         connect(m_epicSheet, &QDialog::finished, this, [this, sheet = m_epicSheet.data()] {
             if (m_epicSheet != sheet)
@@ -450,7 +455,7 @@ void ProjectWindow::openImport()
         m_importView->raise();
         return;
     }
-    m_importView = new ImportView(m_context, *project, this);
+    m_importView = new ImportView(m_context, *project, this, m_clock);
     m_importView->open();
 }
 
@@ -465,7 +470,7 @@ void ProjectWindow::openReports()
         m_reportsSheet->raise();
         return;
     }
-    m_reportsSheet = new ReportsSheet(m_context, *project, this);
+    m_reportsSheet = new ReportsSheet(m_context, *project, this, ReportBuilder::makePDF, m_clock);
     m_reportsSheet->open();
 }
 

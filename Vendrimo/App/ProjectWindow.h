@@ -2,6 +2,7 @@
 
 #include "App/ProjectViewMode.h"
 #include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
 
 #include <QFileDialog>
@@ -56,7 +57,8 @@ struct ModelChange;
 class ProjectWindow : public QWidget {
     Q_OBJECT
 public:
-    ProjectWindow(ModelContext& context, Project& project, QWidget* parent = nullptr);
+    // Every tab and sheet of the window reads the time from `clock`.
+    ProjectWindow(ModelContext& context, Project& project, QWidget* parent = nullptr, Clock clock = Clock());
     ~ProjectWindow() override;
 
     // Null once the project has been deleted.
@@ -177,6 +179,7 @@ private:
 
     ModelContext& m_context;
     QUuid m_projectID;
+    Clock m_clock;
     ProjectViewMode m_mode = ProjectViewMode::board;
     TicketFilter m_filter;
     QTimer* m_typedSearch = nullptr;

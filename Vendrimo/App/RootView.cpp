@@ -349,7 +349,7 @@ void RootView::showSelection()
         emit selectionShown();
         return;
     }
-    m_projectView = new ProjectWindow(m_context, *selection);
+    m_projectView = new ProjectWindow(m_context, *selection, nullptr, m_clock);
     m_detail->addWidget(m_projectView);
     m_detail->setCurrentWidget(m_projectView);
     emit selectionShown();

@@ -30,9 +30,10 @@
 #include "NumberText.h"
 
 ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
-                       QWidget* parent)
+                       QWidget* parent, Clock clock)
     : QWidget(parent), m_context(context), m_column(&column), m_projectID(project.id()), m_filter(filter)
 {
+    m_clock = std::move(clock);
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setAcceptDrops(true);

@@ -44,7 +44,7 @@ class ColumnView : public QWidget {
     Q_OBJECT
 public:
     ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, Clock clock = Clock());
     ~ColumnView() override;
 
     static constexpr int width = 290;

@@ -17,9 +17,11 @@
 
 #include <algorithm>
 
-BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
+BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent,
+                           Clock clock)
     : QScrollArea(parent), m_context(context), m_projectID(project.id()), m_filter(filter)
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("boardContent"));
     setFrameShape(QFrame::NoFrame);
     // The columns' controls and cards take the focus, never the area around them.
@@ -89,7 +91,7 @@ ColumnView* BoardContent::columnView(const BoardColumn* column) const
 
 ColumnView* BoardContent::makeColumnView(Project& project, BoardColumn& column)
 {
-    auto* view = new ColumnView(m_context, column, project, m_filter, m_row);
+    auto* view = new ColumnView(m_context, column, project, m_filter, m_row, m_clock);
     view->installEventFilter(this);
     view->setSettingsAvailable(m_columnSheetsAvailable);
     connect(view, &ColumnView::openRequested, this, &BoardContent::openRequested);

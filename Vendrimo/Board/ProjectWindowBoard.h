@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Board/TicketFilter.h"
+#include "Kit/Clock.h"
 
 #include <QPoint>
 #include <QScrollArea>
@@ -28,7 +29,8 @@ struct ModelChange;
 class BoardContent : public QScrollArea {
     Q_OBJECT
 public:
-    BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr);
+    BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr,
+                 Clock clock = Clock());
 
     void setFilter(const TicketFilter& filter);
     // Whether the columns' gear buttons and "Add column" are offered: only
@@ -68,6 +70,7 @@ private:
     ModelContext& m_context;
     QUuid m_projectID;
     TicketFilter m_filter;
+    Clock m_clock;
     bool m_columnSheetsAvailable = false;
     std::vector<ColumnView*> m_columns;
     QWidget* m_row;

@@ -50,9 +50,11 @@ const QString formStyle =
 
 } // namespace
 
-TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent)
+TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent,
+                                   Clock clock)
     : Sheet(parent), m_context(context), m_ticketID(ticket.id()), m_onDelete(std::move(onDelete))
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("ticketDetailView"));
     setWindowTitle(ticket.referenceCode());
 

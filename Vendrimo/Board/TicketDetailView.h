@@ -56,7 +56,8 @@ class TicketDetailView : public Sheet {
 public:
     using DeleteHandler = std::function<void(Ticket&)>;
 
-    TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent = nullptr);
+    TicketDetailView(ModelContext& context, Ticket& ticket, DeleteHandler onDelete, QWidget* parent = nullptr,
+                     Clock clock = Clock());
     ~TicketDetailView() override;
 
     ModelContext& context() const { return m_context; }

@@ -45,9 +45,10 @@ QFont monospaced(QFont font)
 
 } // namespace
 
-ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent)
+ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent, Clock clock)
     : Sheet(parent), m_context(context), m_projectID(project.id())
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("importView"));
     setWindowTitle(QStringLiteral("Import tickets"));
     setFixedSize(680, 600);

@@ -42,7 +42,7 @@ class QVBoxLayout;
 class ImportView : public Sheet {
     Q_OBJECT
 public:
-    ImportView(ModelContext& context, Project& project, QWidget* parent = nullptr);
+    ImportView(ModelContext& context, Project& project, QWidget* parent = nullptr, Clock clock = Clock());
 
     // The CSV template (the header line and one example line), built once.
     static const QString& csvTemplate();

@@ -75,7 +75,7 @@ QLabel* plainLabel(const QString& text = {})
 
 } // namespace
 
-EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent)
+EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent, Clock clock)
     : Sheet(parent),
       m_context(context),
       m_epicID(epic.id()),
@@ -83,6 +83,7 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
       m_onDelete(std::move(onDelete)),
       m_colourHex(epic.colorHex())
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("epicDetailSheet"));
     setWindowTitle(QStringLiteral("Epic"));
 
@@ -262,7 +263,7 @@ QFrame* EpicDetailSheet::buildForecastCard()
     QFrame* forecast = formCard();
     auto* forecastColumn = new QVBoxLayout(forecast);
     forecastColumn->setContentsMargins(0, 0, 0, 0);
-    m_forecastSection = new EpicForecastSection(m_context, m_epicID);
+    m_forecastSection = new EpicForecastSection(m_context, m_epicID, m_clock);
     connect(m_forecastSection, &EpicForecastSection::failed, m_errorAlert, &ErrorAlert::show);
     forecastColumn->addWidget(m_forecastSection);
     return forecast;

@@ -43,7 +43,8 @@ public:
     // closes the sheet and deletes the epic.
     using DeleteAction = std::function<void(Epic&)>;
 
-    EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent = nullptr);
+    EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction onDelete, QWidget* parent = nullptr,
+                    Clock clock = Clock());
     ~EpicDetailSheet() override;
 
     static constexpr int preferredWidth = 580;

@@ -24,9 +24,10 @@
 
 #include <algorithm>
 
-EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent)
+EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent, Clock clock)
     : QWidget(parent), m_context(context), m_projectID(project.id())
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("epicsView"));
     m_errorAlert = new ErrorAlert(this);
 
@@ -152,7 +153,7 @@ void EpicsView::edit(Epic* epic)
     if (!epic)
         return;
     m_sheet = new EpicDetailSheet(
-        m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this);
+        m_context, *epic, [this](Epic& epic) { deleteEpic(epic); }, this, m_clock);
     m_sheet->open();
 }
 

@@ -32,7 +32,7 @@ struct ModelChange;
 class EpicsView : public QWidget {
     Q_OBJECT
 public:
-    EpicsView(ModelContext& context, Project& project, QWidget* parent = nullptr);
+    EpicsView(ModelContext& context, Project& project, QWidget* parent = nullptr, Clock clock = Clock());
     ~EpicsView() override;
 
     // The project's epics in display order.

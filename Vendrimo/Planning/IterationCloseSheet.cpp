@@ -30,9 +30,11 @@ QLabel* figureLabel()
 
 } // namespace
 
-IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent)
+IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent,
+                                         Clock clock)
     : Sheet(parent), m_context(context), m_projectID(project.id()), m_iterationID(iteration.id())
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("iterationCloseSheet"));
     setWindowTitle(QStringLiteral("Close iteration"));
     setFixedSize(480, 420);

@@ -27,7 +27,8 @@ struct ModelChange;
 class IterationCloseSheet : public Sheet {
     Q_OBJECT
 public:
-    IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent = nullptr);
+    IterationCloseSheet(ModelContext& context, Project& project, Iteration& iteration, QWidget* parent = nullptr,
+                        Clock clock = Clock());
 
     // The project's open iterations but this one, by first day, then name.
     std::vector<Iteration*> others() const;

@@ -46,13 +46,14 @@ IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project
 }
 
 IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration,
-                                       SavedAction onSaved, QWidget* parent)
+                                       SavedAction onSaved, QWidget* parent, Clock clock)
     : Sheet(parent),
       m_context(context),
       m_projectID(project.id()),
       m_iterationID(iteration ? iteration->id() : QUuid()),
       m_onSaved(std::move(onSaved))
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("iterationFormSheet"));
     setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
     setFixedSize(480, 400);

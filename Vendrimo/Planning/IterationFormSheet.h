@@ -34,7 +34,7 @@ public:
 
     // Without an iteration the sheet creates one.
     IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration, SavedAction onSaved,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, Clock clock = Clock());
 
     // What a new iteration proposes, in the calendar: "Sprint n+1" over the
     // project's n iterations of every state; from today, or from the day

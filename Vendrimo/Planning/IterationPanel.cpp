@@ -74,13 +74,14 @@ QToolButton* lineButton(const QIcon& icon, const QString& help)
 } // namespace
 
 IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteration& iteration, OpenAction onOpen,
-                               QWidget* parent)
+                               QWidget* parent, Clock clock)
     : QWidget(parent),
       m_context(context),
       m_projectID(project.id()),
       m_iterationID(iteration.id()),
       m_onOpen(std::move(onOpen))
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("iterationPanel"));
     m_errorAlert = new ErrorAlert(this);
 
@@ -96,7 +97,7 @@ IterationPanel::IterationPanel(ModelContext& context, Project& project, Iteratio
 
     column->addWidget(buildResultCard());
 
-    m_outlook = new IterationOutlookCard(m_context, m_projectID, m_iterationID);
+    m_outlook = new IterationOutlookCard(m_context, m_projectID, m_iterationID, m_clock);
     column->addWidget(m_outlook);
 
     column->addLayout(buildTickets());
@@ -487,7 +488,7 @@ void IterationPanel::openCloseSheet()
     Iteration* iteration = this->iteration();
     if (!project || !iteration || m_closeSheet)
         return;
-    m_closeSheet = new IterationCloseSheet(m_context, *project, *iteration, this);
+    m_closeSheet = new IterationCloseSheet(m_context, *project, *iteration, this, m_clock);
     m_closeSheet->open();
 }
 
@@ -497,7 +498,7 @@ void IterationPanel::openEditSheet()
     Iteration* iteration = this->iteration();
     if (!project || !iteration || m_editSheet)
         return;
-    m_editSheet = new IterationFormSheet(m_context, *project, iteration, {}, this);
+    m_editSheet = new IterationFormSheet(m_context, *project, iteration, {}, this, m_clock);
     m_editSheet->open();
 }
 

@@ -45,7 +45,7 @@ public:
     using OpenAction = std::function<void(Ticket&)>;
 
     IterationPanel(ModelContext& context, Project& project, Iteration& iteration, OpenAction onOpen,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Clock clock = Clock());
     ~IterationPanel() override;
 
     static constexpr qsizetype backlogLimit = 200;

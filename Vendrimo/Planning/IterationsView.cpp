@@ -30,9 +30,10 @@
 
 #include "NumberText.h"
 
-IterationsView::IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent)
+IterationsView::IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent, Clock clock)
     : QWidget(parent), m_context(context), m_projectID(project.id()), m_onOpen(std::move(onOpen))
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("iterationsView"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -204,7 +205,7 @@ void IterationsView::openNewSheet()
     if (!project || m_newSheet)
         return;
     m_newSheet = new IterationFormSheet(
-        m_context, *project, nullptr, [this](Iteration& saved) { select(saved.id()); }, this);
+        m_context, *project, nullptr, [this](Iteration& saved) { select(saved.id()); }, this, m_clock);
     m_newSheet->open();
 }
 
@@ -273,7 +274,7 @@ void IterationsView::showDetail()
     if (shown && project && !m_panel) {
         // Made inside the stack: a panel built apart is styled again, line by
         // line, when it moves in.
-        m_panel = new IterationPanel(m_context, *project, *shown, m_onOpen, m_detail->parentWidget());
+        m_panel = new IterationPanel(m_context, *project, *shown, m_onOpen, m_detail->parentWidget(), m_clock);
         m_detail->addWidget(m_panel);
     }
     m_detail->setCurrentWidget(m_panel ? static_cast<QWidget*>(m_panel) : m_empty);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/Clock.h"
 #include "Model/UserCalendar.h"
 
 #include <QPointer>
@@ -38,7 +39,8 @@ class IterationsView : public QWidget {
 public:
     using OpenAction = std::function<void(Ticket&)>;
 
-    IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent = nullptr);
+    IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent = nullptr,
+                   Clock clock = Clock());
     ~IterationsView() override;
 
     static constexpr int sidebarWidth = 270;
@@ -90,6 +92,7 @@ private:
     ModelContext& m_context;
     QUuid m_projectID;
     OpenAction m_onOpen;
+    Clock m_clock;
     std::optional<QUuid> m_selectedID;
     QPushButton* m_new = nullptr;
     QListWidget* m_list = nullptr;

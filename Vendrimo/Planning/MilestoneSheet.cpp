@@ -37,13 +37,14 @@ std::vector<Epic*> MilestoneSheet::epicChoices(const Project& project)
 }
 
 MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Milestone* milestone, DeleteAction onDelete,
-                               QWidget* parent)
+                               QWidget* parent, Clock clock)
     : Sheet(parent),
       m_context(context),
       m_projectID(project.id()),
       m_milestoneID(milestone ? milestone->id() : QUuid()),
       m_onDelete(std::move(onDelete))
 {
+    m_clock = std::move(clock);
     setObjectName(QStringLiteral("milestoneSheet"));
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
     setFixedSize(preferredWidth, preferredHeight);

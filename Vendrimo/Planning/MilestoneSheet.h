@@ -39,7 +39,7 @@ public:
 
     // Without a milestone the sheet creates one.
     MilestoneSheet(ModelContext& context, Project& project, Milestone* milestone, DeleteAction onDelete,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, Clock clock = Clock());
 
     static constexpr int preferredWidth = 480;
     static constexpr int preferredHeight = 480;

@@ -391,7 +391,7 @@ void RoadmapView::showNewMilestone()
     if (!project || m_sheet)
         return;
     m_sheet = new MilestoneSheet(
-        m_context, *project, nullptr, [](Milestone&) {}, this);
+        m_context, *project, nullptr, [](Milestone&) {}, this, m_clock);
     m_sheet->open();
 }
 
@@ -406,7 +406,7 @@ void RoadmapView::editMilestone(Milestone* milestone)
     if (!milestone || !project)
         return;
     m_sheet = new MilestoneSheet(
-        m_context, *project, milestone, [this](Milestone& chosen) { deleteMilestone(chosen); }, this);
+        m_context, *project, milestone, [this](Milestone& chosen) { deleteMilestone(chosen); }, this, m_clock);
     m_sheet->open();
 }
 
