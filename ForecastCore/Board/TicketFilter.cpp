@@ -6,6 +6,7 @@
 #include "Model/Text.h"
 
 #include <QCoreApplication>
+#include <QStringMatcher>
 #include <QThread>
 
 #include <algorithm>
@@ -78,33 +79,55 @@ std::optional<ColumnType> requiredColumnType(StatusFilter status)
 
 bool TicketFilter::isActive() const { return *this != TicketFilter{}; }
 
-namespace {
+// Each word folded, with what finds it quickly in a ticket's folded text: a
+// word of one letter is a scan for that letter, a longer one skips ahead by
+// its length, so the search of tens of thousands of tickets reads only a
+// part of each text.
+struct TicketFilter::Search {
+    struct Word {
+        QString folded;
+        QStringMatcher matcher;
+    };
+    std::vector<Word> words;
+    // The search texts of the tickets' context; none for tickets outside one.
+    TicketSearchIndex* index = nullptr;
+    bool withComments = false;
 
-// The search texts of the tickets' context; none for tickets outside one.
-TicketSearchIndex* searchIndexOf(const Ticket& ticket)
+    bool foundIn(QStringView haystack) const
+    {
+        for (const Word& word : words)
+            if (word.folded.size() == 1 ? !haystack.contains(word.folded.front()) : word.matcher.indexIn(haystack) < 0)
+                return false;
+        return true;
+    }
+};
+
+TicketFilter::Search TicketFilter::search(const Ticket* first) const
 {
-    ModelContext* context = ticket.modelContext();
-    return context ? &TicketSearchIndex::of(*context) : nullptr;
+    Search search;
+    for (const QString& word : foldedWords())
+        search.words.push_back({word, QStringMatcher(word)});
+    if (search.words.empty() || !first)
+        return search;
+    if (ModelContext* context = first->modelContext()) {
+        search.index = &TicketSearchIndex::of(*context);
+        // Asked once for the list: the answer is the context's, not the ticket's.
+        search.withComments = commentsSearchable(*first);
+    }
+    return search;
 }
 
-} // namespace
-
-bool TicketFilter::matches(const Ticket& ticket) const
-{
-    const QStringList words = foldedWords();
-    return matches(ticket, words, words.isEmpty() ? nullptr : searchIndexOf(ticket));
-}
+bool TicketFilter::matches(const Ticket& ticket) const { return matches(ticket, search(&ticket)); }
 
 std::vector<Ticket*> TicketFilter::apply(std::span<Ticket* const> tickets) const
 {
     requireMainThread();
     // Split and fold the words once for the whole list, not once per ticket.
-    const QStringList words = foldedWords();
-    TicketSearchIndex* index = words.isEmpty() || tickets.empty() ? nullptr : searchIndexOf(*tickets.front());
+    const Search search = this->search(tickets.empty() ? nullptr : tickets.front());
     std::vector<Ticket*> kept;
     kept.reserve(tickets.size());
     for (Ticket* ticket : tickets)
-        if (matches(*ticket, words, index && ticket->modelContext() == index->parent() ? index : nullptr))
+        if (matches(*ticket, search))
             kept.push_back(ticket);
     return kept;
 }
@@ -131,7 +154,7 @@ QStringList TicketFilter::foldedWords() const
     return words;
 }
 
-bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords, TicketSearchIndex* index) const
+bool TicketFilter::matches(const Ticket& ticket, const Search& search) const
 {
     if (archivedOnly) {
         if (!ticket.isArchived())
@@ -187,13 +210,11 @@ bool TicketFilter::matches(const Ticket& ticket, const QStringList& foldedWords,
 
     // The search text is the costliest criterion, so it is built last and only
     // for tickets every other criterion has let through.
-    if (foldedWords.isEmpty())
+    if (search.words.empty())
         return true;
-    const QString haystack = index ? index->foldedText(ticket) : Text::foldedForSearch(searchText(ticket));
-    for (const QString& word : foldedWords)
-        if (!haystack.contains(word))
-            return false;
-    return true;
+    if (search.index && ticket.modelContext() == search.index->parent())
+        return search.foundIn(search.index->foldedText(ticket, search.withComments));
+    return search.foundIn(Text::foldedForSearch(searchText(ticket)));
 }
 
 QString searchText(const Ticket& ticket)

@@ -117,7 +117,10 @@ struct TicketFilter {
     friend bool operator==(const TicketFilter&, const TicketFilter&) = default;
 
 private:
-    bool matches(const Ticket& ticket, const QStringList& foldedWords, TicketSearchIndex* index) const;
+    // The search words made ready once for a whole list of tickets.
+    struct Search;
+    Search search(const Ticket* first) const;
+    bool matches(const Ticket& ticket, const Search& search) const;
     QStringList foldedWords() const;
 };
 

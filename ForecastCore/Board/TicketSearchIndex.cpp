@@ -66,11 +66,12 @@ void TicketSearchIndex::prepareSome()
     // The comments are read while idle too: folding before they are in would
     // read them all at once here, in one long stall, or fold every ticket twice.
     // A store that cannot give them is searched without them.
-    if (const EntityType& comments = TicketComment::staticEntityType();
-        !m_context.isLoaded(comments) && !m_context.isUnreadable(comments)) {
+    const EntityType& comments = TicketComment::staticEntityType();
+    if (!m_context.isLoaded(comments) && !m_context.isUnreadable(comments)) {
         m_preparing.setInterval(waitingForCommentsMs);
         return;
     }
+    const bool withComments = m_context.isLoaded(comments);
     m_preparing.setInterval(0);
     // Short enough that a key press waiting behind it is not felt.
     constexpr qint64 sliceNs = 6'000'000;
@@ -79,7 +80,7 @@ void TicketSearchIndex::prepareSome()
     const ToMany<Ticket>& tickets = project->tickets();
     while (m_preparedCount < tickets.size() && slice.nsecsElapsed() < sliceNs)
         for (const qsizetype end = std::min(tickets.size(), m_preparedCount + 64); m_preparedCount < end;)
-            foldedText(*tickets[m_preparedCount++]);
+            foldedText(*tickets[m_preparedCount++], withComments);
     if (m_preparedCount >= tickets.size())
         m_preparing.stop();
 }
@@ -92,7 +93,7 @@ TicketSearchIndex& TicketSearchIndex::of(ModelContext& context)
     return *new TicketSearchIndex(context);
 }
 
-TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
+TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket, bool withComments)
 {
     Sources sources{ticket.title(),
                     ticket.details(),
@@ -103,7 +104,7 @@ TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
                     ticket.tags(),
                     {},
                     {}};
-    if (commentsSearchable(ticket))
+    if (withComments)
         for (const TicketComment* comment : ticket.comments())
             sources.comments.push_back(comment->body());
     for (const ChecklistItem* item : ticket.checklist())
@@ -111,7 +112,7 @@ TicketSearchIndex::Sources TicketSearchIndex::sourcesOf(const Ticket& ticket)
     return sources;
 }
 
-bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticket)
+bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticket, bool withComments)
 {
     if (!same(sources.title, ticket.title()) || !same(sources.details, ticket.details())
         || sources.number != ticket.number() || !same(sources.key, projectKey(ticket))
@@ -119,26 +120,36 @@ bool TicketSearchIndex::stillCurrent(const Sources& sources, const Ticket& ticke
         return false;
     if (sources.tags.constData() != ticket.tags().constData() || sources.tags.size() != ticket.tags().size())
         return false;
-    const qsizetype comments = commentsSearchable(ticket) ? ticket.comments().size() : 0;
-    if (sources.comments.size() != static_cast<std::size_t>(comments)
-        || sources.checklist.size() != static_cast<std::size_t>(ticket.checklist().size()))
+    const ToMany<ChecklistItem>& checklist = ticket.checklist();
+    if (sources.checklist.size() != static_cast<std::size_t>(checklist.size()))
+        return false;
+    for (std::size_t i = 0; i < sources.checklist.size(); ++i)
+        if (!same(sources.checklist[i], checklist[static_cast<qsizetype>(i)]->title()))
+            return false;
+    if (!withComments)
+        return sources.comments.empty();
+    // Read through the list once: each look at it checks that the comments are in.
+    const ToMany<TicketComment>& comments = ticket.comments();
+    if (sources.comments.size() != static_cast<std::size_t>(comments.size()))
         return false;
     for (std::size_t i = 0; i < sources.comments.size(); ++i)
-        if (!same(sources.comments[i], ticket.comments()[static_cast<qsizetype>(i)]->body()))
-            return false;
-    for (std::size_t i = 0; i < sources.checklist.size(); ++i)
-        if (!same(sources.checklist[i], ticket.checklist()[static_cast<qsizetype>(i)]->title()))
+        if (!same(sources.comments[i], comments[static_cast<qsizetype>(i)]->body()))
             return false;
     return true;
 }
 
 const QString& TicketSearchIndex::foldedText(const Ticket& ticket)
 {
+    return foldedText(ticket, commentsSearchable(ticket));
+}
+
+const QString& TicketSearchIndex::foldedText(const Ticket& ticket, bool withComments)
+{
     m_context.requireOwningThread();
     auto it = m_entries.find(&ticket);
-    if (it != m_entries.end() && stillCurrent(it->sources, ticket))
+    if (it != m_entries.end() && stillCurrent(it->sources, ticket, withComments))
         return it->folded;
-    Entry entry{sourcesOf(ticket), Text::foldedForSearch(searchText(ticket))};
+    Entry entry{sourcesOf(ticket, withComments), Text::foldedForSearch(searchText(ticket))};
     if (it != m_entries.end())
         *it = std::move(entry);
     else

@@ -36,6 +36,9 @@ public:
     // Text::foldedForSearch(searchText(ticket)), folded again only when one of
     // its texts changed.
     const QString& foldedText(const Ticket& ticket);
+    // The same for a search of many tickets, which asks commentsSearchable
+    // once for all of them and passes the answer.
+    const QString& foldedText(const Ticket& ticket, bool withComments);
 
     // Folds the texts of the project's tickets a few milliseconds at a time
     // while the event loop is idle, so that the first letter typed into a
@@ -62,8 +65,8 @@ private:
         std::vector<QString> comments;
         std::vector<QString> checklist;
     };
-    static Sources sourcesOf(const Ticket& ticket);
-    static bool stillCurrent(const Sources& sources, const Ticket& ticket);
+    static Sources sourcesOf(const Ticket& ticket, bool withComments);
+    static bool stillCurrent(const Sources& sources, const Ticket& ticket, bool withComments);
 
     struct Entry {
         Sources sources;

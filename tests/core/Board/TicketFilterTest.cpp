@@ -229,6 +229,10 @@ TEST(TicketFilter, SearchNeedsEveryWordAnywhereIgnoringCaseAndAccents)
         {QStringLiteral("tallow"), {1, 5}}, // assignee name; 7 is archived
         {QStringLiteral("backend"), {2}},   // tag
         {QStringLiteral("form\nsometimes"), {1}},
+        {QStringLiteral("copy"), {1}},        // the last word of the last entry
+        {QStringLiteral("lo"), {1, 2, 4, 5}}, // Login, upload, Tallow
+        {QStringLiteral("w"), {1, 2, 3, 4, 5, 6}},
+        {QStringLiteral("loginformcheckoutmiratallow"), {}},
         {QStringLiteral("   "), {1, 2, 3, 4, 5, 6}},
     };
     for (const auto& [text, expected] : cases) {
