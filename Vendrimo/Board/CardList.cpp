@@ -53,6 +53,37 @@ void CardList::setTickets(std::vector<Ticket*> tickets)
     measure();
 }
 
+void CardList::narrowTo(std::vector<Ticket*> tickets)
+{
+    // Each ticket kept is looked for after the one before it: one walk of
+    // both lists, however long.
+    bool kept = !m_pending && m_heights.size() == m_tickets.size() && m_measured.size() == m_tickets.size();
+    std::vector<int> heights;
+    std::vector<bool> measured;
+    if (kept) {
+        heights.reserve(tickets.size());
+        measured.reserve(tickets.size());
+        std::size_t from = 0;
+        for (const Ticket* ticket : tickets) {
+            while (from < m_tickets.size() && m_tickets[from] != ticket)
+                ++from;
+            if (from == m_tickets.size()) {
+                kept = false;
+                break;
+            }
+            heights.push_back(m_heights[from]);
+            measured.push_back(m_measured[from]);
+            ++from;
+        }
+    }
+    if (!kept)
+        return setTickets(std::move(tickets));
+    m_tickets = std::move(tickets);
+    m_heights = std::move(heights);
+    m_measured = std::move(measured);
+    measure(false, true);
+}
+
 void CardList::clear()
 {
     const bool hadFocus = focusedIndex().has_value();
@@ -295,7 +326,7 @@ void CardList::placeIfPending()
         measure(true);
 }
 
-void CardList::measure(bool evenIfHidden)
+void CardList::measure(bool evenIfHidden, bool heightsKnown)
 {
     if (!isVisible() && !evenIfHidden) {
         m_pending = true;
@@ -312,25 +343,28 @@ void CardList::measure(bool evenIfHidden)
         if (!needsBar)
             needsBar = place(fullWidth, true) > viewHeight;
     }
+    // A list that needs its bar measures the cards as they come into view,
+    // however few it holds: laying out the titles of cards nobody sees would
+    // hold up every letter typed into the search.
     if (needsBar)
-        place(std::max(1, fullWidth - scrollBarWidth), count <= measuredInFull);
+        place(std::max(1, fullWidth - scrollBarWidth), false, heightsKnown);
     setVerticalScrollBarPolicy(needsBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setPageStep(std::max(1, viewHeight));
     setRange();
     layoutCards();
 }
 
-int CardList::place(int width, bool measureAll)
+int CardList::place(int width, bool measureAll, bool heightsKnown)
 {
-    m_cardWidth = width;
     if (measureAll) {
         m_heights.resize(m_tickets.size());
         m_measured.assign(m_tickets.size(), true);
         for (std::size_t i = 0; i < m_tickets.size(); ++i)
             m_heights[i] = TicketCard::heightFor(TicketCard::heightKey(*m_tickets[i]), width);
-    } else {
+    } else if (!heightsKnown || width != m_cardWidth) {
         TicketCard::knownHeights(m_tickets, width, m_heights, m_measured);
     }
+    m_cardWidth = width;
     stackFrom(0);
     return m_total;
 }

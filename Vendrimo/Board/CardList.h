@@ -30,6 +30,10 @@ public:
 
     const std::vector<Ticket*>& tickets() const { return m_tickets; }
     void setTickets(std::vector<Ticket*> tickets);
+    // Shows fewer of the same tickets, as a search typed on does: `tickets`
+    // keeps some of those shown, in their order, none changed since they were
+    // shown, so each keeps the height it had. Anything else is setTickets.
+    void narrowTo(std::vector<Ticket*> tickets);
     // Forgets every ticket without reading any: they may be gone.
     void clear();
 
@@ -69,8 +73,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // Up to this many cards a list measures them all, so that whether it
-    // needs its scroll bar is exact; more never fit a screen.
+    // Up to this many cards a list that may fit its height measures them
+    // all, so that whether it needs its scroll bar is exact; more never fit
+    // a screen.
     static constexpr std::size_t measuredInFull = 200;
 
     // The index of the ticket whose card has the focus of the window.
@@ -85,10 +90,12 @@ private:
     // Lays out the cards for the width they will get: the whole width, or the
     // width beside the scroll bar when they do not fit the height. A list
     // that is not on screen yet waits for its size.
-    void measure(bool evenIfHidden = false);
+    // With `heightsKnown` the heights the cards have stand while their width does.
+    void measure(bool evenIfHidden = false, bool heightsKnown = false);
     // Places every card at `width`, measured or at the height known for its
-    // title; returns the height of them all.
-    int place(int width, bool measureAll);
+    // title (the one it has, with `heightsKnown` and the same width); returns
+    // the height of them all.
+    int place(int width, bool measureAll, bool heightsKnown = false);
     // The tops of the cards from `first` on, after their heights changed.
     void stackFrom(std::size_t first);
     void setRange();

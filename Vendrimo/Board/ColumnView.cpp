@@ -184,7 +184,7 @@ void ColumnView::setFilter(const TicketFilter& filter)
     const bool narrowing = m_column && filter.narrows(m_filter);
     m_filter = filter;
     if (narrowing)
-        m_cards->setTickets(filter.apply(m_cards->tickets()));
+        m_cards->narrowTo(filter.apply(m_cards->tickets()));
     else
         refresh();
 }

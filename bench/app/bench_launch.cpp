@@ -9,7 +9,7 @@
 //   - every view mode of the large project from its shortcut (Ctrl+2 … Ctrl+9)
 //     to the painted and to the settled view, the first visit and a later one
 //     (goal 300 ms), and Ctrl+1 back to the board (150 ms);
-//   - a letter typed into the board's search to the settled board (100 ms);
+//   - a letter typed into the board's search to the settled board (80 ms);
 //   - the first switch to the large project from a small one (300 ms), and a
 //     later one.
 //
