@@ -236,3 +236,8 @@ bool commentsSearchable(const Ticket& ticket)
     const ModelContext* context = ticket.modelContext();
     return !context || context->loadIfReadable(TicketComment::staticEntityType());
 }
+
+bool searchLeavesOutComments(const ModelContext& context)
+{
+    return context.isUnreadable(TicketComment::staticEntityType());
+}

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+class ModelContext;
 class Ticket;
 class TicketSearchIndex;
 
@@ -133,3 +134,6 @@ QString searchText(const Ticket& ticket);
 // when they are not yet. A store whose comments cannot be read is searched
 // in everything else; its context reports the damage (readFailed).
 bool commentsSearchable(const Ticket& ticket);
+// Whether a search of the context's tickets leaves their comments out: reading
+// them met a damaged store.
+bool searchLeavesOutComments(const ModelContext& context);

@@ -2,6 +2,7 @@
 
 #include "Board/IterationQueries.h"
 #include "Board/TicketSearchIndex.h"
+#include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
@@ -109,6 +110,8 @@ public:
     }
 
     void setTrailing(QWidget* widget) { m_trailing = widget; }
+    // A line under the row, at the left edge, while it is shown.
+    void setFootnote(QWidget* widget) { m_footnote = widget; }
 
     void addItem(QLayoutItem* item) override { m_items.append(item); }
     int count() const override { return static_cast<int>(m_items.size()); }
@@ -130,11 +133,13 @@ public:
         int width = 0;
         int height = 0;
         for (QLayoutItem* item : m_items) {
-            if (item->isEmpty() && !(m_trailing && item->widget() == m_trailing))
+            if ((item->isEmpty() && !(m_trailing && item->widget() == m_trailing)) || isFootnote(item))
                 continue;
             width += item->sizeHint().width() + spacing();
             height = std::max(height, item->sizeHint().height());
         }
+        if (const QLayoutItem* footnote = shownFootnote())
+            height += spacing() + footnote->sizeHint().height();
         const QMargins m = contentsMargins();
         return {width + m.left() + m.right(), height + m.top() + m.bottom()};
     }
@@ -185,11 +190,17 @@ private:
         for (QLayoutItem* item : m_items) {
             if (m_trailing && item->widget() == m_trailing)
                 trailingItem = item;
-            else if (!item->isEmpty())
+            else if (!item->isEmpty() && !isFootnote(item))
                 place(item, false);
         }
         if (trailingItem)
             place(trailingItem, true);
+        if (QLayoutItem* footnote = shownFootnote()) {
+            y += rowHeights.back() + spacing();
+            rowHeights.push_back(0);
+            x = area.left();
+            place(footnote, false);
+        }
         if (apply) {
             // Each item centred on the height of its row.
             std::vector<int> rowTops{area.top()};
@@ -211,8 +222,18 @@ private:
         return height + m.top() + m.bottom();
     }
 
+    bool isFootnote(const QLayoutItem* item) const { return m_footnote && item->widget() == m_footnote; }
+    QLayoutItem* shownFootnote() const
+    {
+        for (QLayoutItem* item : m_items)
+            if (isFootnote(item) && !item->isEmpty())
+                return item;
+        return nullptr;
+    }
+
     QList<QLayoutItem*> m_items;
     QPointer<QWidget> m_trailing;
+    QPointer<QWidget> m_footnote;
 };
 
 } // namespace
@@ -271,6 +292,16 @@ FilterBar::FilterBar(ModelContext& context, Project& project, QWidget* parent)
     m_clear->setSizePolicy(clearKeepsItsRoom);
     row->addWidget(m_clear);
     row->setTrailing(m_clear);
+    // A store whose comments cannot be read is searched without them: the
+    // user is told beside the search, not left to wonder why a word is missing.
+    m_searchNote = captionLabel(QStringLiteral("Comments could not be read and were not searched."));
+    m_searchNote->setObjectName(QStringLiteral("searchNote"));
+    m_searchNote->setWordWrap(false);
+    m_searchNote->hide();
+    row->addWidget(m_searchNote);
+    row->setFootnote(m_searchNote);
+    // The search meets the damage after the bar has shown its text.
+    connect(&context, &ModelContext::readFailed, this, &FilterBar::showSearchNote);
 
     connectEdits();
 
@@ -633,6 +664,7 @@ void FilterBar::showFilter()
     m_thisWeek->setChecked(m_filter.thisWeekOnly);
     m_archived->setChecked(m_filter.includeArchived);
     m_clear->setVisible(m_filter.isActive());
+    showSearchNote();
     m_updating = false;
     // The pickers' widths follow their entries, and the folded ones' values show on "More".
     fitRow();
@@ -647,6 +679,13 @@ void FilterBar::edit(const std::function<void(TicketFilter&)>& change)
     m_filter = edited;
     showFilter();
     emit filterEdited(m_filter);
+}
+
+void FilterBar::showSearchNote()
+{
+    const bool shown = !Text::words(m_filter.text).isEmpty() && searchLeavesOutComments(m_context);
+    if (m_searchNote->isHidden() == shown)
+        m_searchNote->setVisible(shown);
 }
 
 Project* FilterBar::project() const { return m_context.object<Project>(m_projectID); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -72,6 +73,8 @@ public:
     QPushButton* thisWeekToggle() const { return m_thisWeek; }
     QPushButton* archivedToggle() const { return m_archived; }
     QPushButton* clearButton() const { return m_clear; }
+    // Under the row while a search leaves out comments the store cannot give.
+    QLabel* searchNote() const { return m_searchNote; }
     // "More": the controls the bar's width cannot hold, in a menu; hidden
     // while every control fits.
     QPushButton* moreButton() const { return m_more; }
@@ -106,6 +109,7 @@ private:
     void refreshChoices();
     // Shows the filter's values in every control.
     void showFilter();
+    void showSearchNote();
     void edit(const std::function<void(TicketFilter&)>& change);
 
     ModelContext& m_context;
@@ -134,4 +138,5 @@ private:
     QPushButton* m_more;
     QMenu* m_moreMenu;
     QShortcut* m_findShortcut;
+    QLabel* m_searchNote;
 };

@@ -92,12 +92,33 @@ TEST(DamagedStore, OpeningATicketAndSearchingSayWhatIsWrongAndGoOn)
         QTest::keyClicks(projectWindow->filterBar()->searchField(), "a");
         QApplication::processEvents();
         ErrorAlert* mainAlert = window.rootView()->errorAlert();
-        if (QString::fromLatin1(table) == QLatin1String("TicketComment")) {
+        const bool commentsDamaged = QString::fromLatin1(table) == QLatin1String("TicketComment");
+        if (commentsDamaged) {
             EXPECT_TRUE(showsDamage(mainAlert));
         }
         dismiss(mainAlert);
+        // Under the search, for as long as there is one: comments were left out.
+        QLabel* note = projectWindow->filterBar()->searchNote();
+        EXPECT_EQ(note->isVisible(), commentsDamaged);
         QTest::keyClick(projectWindow->filterBar()->searchField(), Qt::Key_Backspace);
         QApplication::processEvents();
+        EXPECT_FALSE(note->isVisible());
+        if (commentsDamaged) {
+            // A word found only in comments: the empty board says why.
+            QLineEdit* field = projectWindow->filterBar()->searchField();
+            QTest::keyClicks(field, "thread that runs");
+            QApplication::processEvents();
+            for (const ColumnView* column : projectWindow->board()->columnViews())
+                EXPECT_TRUE(column->cards().empty());
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_EQ(note->text(), "Comments could not be read and were not searched.");
+            EXPECT_GE(note->y(), field->mapTo(projectWindow->filterBar(), QPoint(0, field->height())).y());
+            EXPECT_TRUE(projectWindow->filterBar()->rect().contains(note->geometry()));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QApplication::processEvents();
+            EXPECT_FALSE(note->isVisible());
+        }
 
         // The ticket opened from its card: the editor shows the rest of it, and says why a part is missing.
         Ticket* ticket = nullptr;

@@ -166,11 +166,13 @@ TEST_F(DamagedStore, TheIdleReadingReportsTheDamageOnceAndASearchGoesOnWithoutIt
 
     // A search before the idle reading got there: what the store still gives is searched.
     const std::vector<Ticket*> tickets = projectOf(context).tickets().toVector();
+    EXPECT_FALSE(searchLeavesOutComments(context));
     TicketFilter filter;
     filter.text = activeTicket(context).title();
     EXPECT_FALSE(filter.apply(tickets).empty());
     filter.text = QStringLiteral("thread that runs");
     EXPECT_TRUE(filter.apply(tickets).empty());
+    EXPECT_TRUE(searchLeavesOutComments(context));
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported.front().startsWith(damagedSentence)) << reported.front().toStdString();
 
