@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
+#include <string>
+#include <string_view>
 
 #include "NumberText.h"
 
@@ -19,6 +22,122 @@ namespace XLSXReader {
 namespace {
 
 enum class ParseEnd { finished, stopped, malformed };
+
+// Walks the bytes of a part ahead of the parser and refuses a start tag too
+// long or with too many attributes before the parser builds it. Text is
+// skipped to the next "<"; comments, character data sections and processing
+// instructions are passed over to their ends, which may lie in a later piece.
+class TagBounds {
+public:
+    void scan(QByteArrayView piece)
+    {
+        const char* at = piece.data();
+        const char* const end = at + piece.size();
+        while (at < end) {
+            if (m_state == State::text) {
+                at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+                if (!at)
+                    return;
+                m_state = State::opened;
+                ++at;
+                continue;
+            }
+            step(*at++);
+        }
+    }
+
+private:
+    enum class State { text, opened, startTag, quoted, endTag, bang, comment, characterData, declaration, instruction };
+
+    void step(char c)
+    {
+        switch (m_state) {
+        case State::text:
+            break;
+        case State::opened:
+            if (c == '/') {
+                m_state = State::endTag;
+            } else if (c == '!') {
+                m_state = State::bang;
+                m_prefix.clear();
+            } else if (c == '?') {
+                m_state = State::instruction;
+                m_run = 0;
+            } else {
+                m_state = State::startTag;
+                m_tagBytes = 2;
+                m_attributes = 0;
+                stepInTag(c);
+            }
+            break;
+        case State::startTag:
+            countTagByte();
+            stepInTag(c);
+            break;
+        case State::quoted:
+            countTagByte();
+            if (c == m_quote)
+                m_state = State::startTag;
+            break;
+        case State::endTag:
+        case State::declaration:
+            if (c == '>')
+                m_state = State::text;
+            break;
+        case State::bang: {
+            m_prefix.push_back(c);
+            static constexpr std::string_view comment = "--";
+            static constexpr std::string_view characterData = "[CDATA[";
+            m_run = 0;
+            if (m_prefix == comment)
+                m_state = State::comment;
+            else if (m_prefix == characterData)
+                m_state = State::characterData;
+            else if (!comment.starts_with(m_prefix) && !characterData.starts_with(m_prefix))
+                m_state = c == '>' ? State::text : State::declaration;
+            break;
+        }
+        case State::comment:
+        case State::characterData: {
+            const char closer = m_state == State::comment ? '-' : ']';
+            if (c == '>' && m_run >= 2)
+                m_state = State::text;
+            m_run = c == closer ? m_run + 1 : 0;
+            break;
+        }
+        case State::instruction:
+            if (c == '>' && m_run >= 1)
+                m_state = State::text;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        }
+    }
+
+    void stepInTag(char c)
+    {
+        if (c == '>') {
+            m_state = State::text;
+        } else if (c == '"' || c == '\'') {
+            m_state = State::quoted;
+            m_quote = c;
+        } else if (c == '=' && ++m_attributes > maxAttributes) {
+            throw XLSXReadError::unsupported(QStringLiteral("an element of a part has more than 64 attributes"));
+        }
+    }
+
+    void countTagByte()
+    {
+        if (++m_tagBytes > maxStartTagBytes)
+            throw XLSXReadError::unsupported(QStringLiteral("an element of a part has a tag longer than 64 KiB"));
+    }
+
+    State m_state = State::text;
+    std::string m_prefix; // what follows "<!", until it says what it opens
+    qint64 m_tagBytes = 0;
+    int m_attributes = 0;
+    int m_run = 0; // closing characters seen in a row
+    char m_quote = 0;
+};
 
 // Drives a handler with the events of one part: start(name, reader)
 // returning false stops the parse, characters(text), end(name). Names are
@@ -34,11 +153,15 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
     // a whole part at once would cost twice its size again.
     constexpr qsizetype pieceSize = 1 << 20;
     qsizetype fed = 0;
+    TagBounds tags;
     const auto feed = [&] {
-        reader.addData(xml.mid(fed, pieceSize));
+        const QByteArray piece = xml.mid(fed, pieceSize);
+        tags.scan(piece);
+        reader.addData(piece);
         fed = std::min(fed + pieceSize, xml.size());
     };
     feed();
+    int depth = 0;
     for (;;) {
         switch (reader.readNext()) {
         case QXmlStreamReader::Invalid:
@@ -54,6 +177,10 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
             // out entity expansion whatever the parser would allow.
             throw XLSXReadError::unsupported(QStringLiteral("a part declares a document type"));
         case QXmlStreamReader::StartElement:
+            // The parser keeps every open element: a deep nest costs memory
+            // whatever its size in bytes.
+            if (++depth > maxNestingDepth)
+                throw XLSXReadError::unsupported(QStringLiteral("a part nests elements more than 64 deep"));
             if (!handler.start(reader.qualifiedName(), reader))
                 return ParseEnd::stopped;
             break;
@@ -61,6 +188,7 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
             handler.characters(reader.text());
             break;
         case QXmlStreamReader::EndElement:
+            --depth;
             handler.end(reader.qualifiedName());
             break;
         default:
@@ -131,8 +259,11 @@ public:
     }
     void characters(QStringView text)
     {
-        if (m_inText)
-            m_current.append(text);
+        if (!m_inText)
+            return;
+        if (m_current.size() + text.size() > maxCellTextLength)
+            throw XLSXReadError::unsupported(QStringLiteral("a shared text is longer than 1,000,000 characters"));
+        m_current.append(text);
     }
     void end(QStringView name)
     {
@@ -235,8 +366,11 @@ public:
 
     void characters(QStringView text)
     {
-        if (m_inValue || m_inInlineText)
-            m_value.append(text);
+        if (!m_inValue && !m_inInlineText)
+            return;
+        if (m_value.size() + text.size() > maxCellTextLength)
+            throw XLSXReadError::unsupported(QStringLiteral("a cell holds more than 1,000,000 characters"));
+        m_value.append(text);
     }
 
     void end(QStringView name)
@@ -309,7 +443,13 @@ private:
         if (m_column >= maxColumns)
             throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 1,024 columns"));
         if (m_row >= maxRows)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 1,048,576 rows"));
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 100,000 rows"));
+        // Whoever reads the grid copies each cell's text, however many cells
+        // share it.
+        m_textLength += cell.textValue().size();
+        if (m_textLength > maxSheetTextLength)
+            throw XLSXReadError::unsupported(
+                QStringLiteral("the cells of the first sheet hold more than 32,000,000 characters"));
         const int column = int(m_column);
         const int row = int(m_row);
         const int widest = std::max(maxColumn, column);
@@ -335,7 +475,8 @@ private:
     }
 
     const QStringList& m_sharedStrings;
-    qint64 m_values = 0; // positions holding a cell
+    qint64 m_values = 0;     // positions holding a cell
+    qint64 m_textLength = 0; // of every text cell stored
     qint64 m_column = 0;
     qint64 m_row = 0;
     qint64 m_nextColumn = 0;

@@ -40,9 +40,10 @@ using Row = QList<std::optional<Cell>>;
 
 // A sheet beyond these is refused rather than laid out in memory: every cell
 // of the grid, filled or not, takes memory and time. A ticket sheet has a few
-// dozen columns; a project of 50,000 tickets fills under a million cells.
+// dozen columns; a project of 50,000 tickets fills under a million cells, and
+// every row below the header becomes a ticket.
 constexpr int maxColumns = 1024;
-constexpr int maxRows = 1048576;
+constexpr int maxRows = 100'000;
 constexpr qint64 maxCells = 2'000'000;
 // A grid beyond the floor must hold a value in at least one of so many cells:
 // a few values far apart are a stray entry or a trap, not a table.
@@ -57,6 +58,22 @@ constexpr qint64 maxUnpackedBytes = 96LL * 1024 * 1024;
 // Each shared text costs memory even when empty and never used.
 constexpr qint64 maxSharedStrings = 1'000'000;
 
+// What the XML of a part may ask of its parser. Workbook parts nest a dozen
+// levels and carry a few dozen attributes on their widest element; a parser
+// holds every open element and checks each attribute against the others of
+// its element, so either unbounded costs memory or time out of all proportion
+// to the bytes.
+constexpr int maxNestingDepth = 64;
+constexpr qint64 maxStartTagBytes = 64 * 1024;
+constexpr int maxAttributes = 64;
+
+// The text that cells may hold. A shared text is stored once but becomes the
+// text of every cell that names it, so the sheet's cells are counted, not its
+// parts. No spreadsheet program writes a cell of more than 32,767
+// characters; 50,000 tickets with long descriptions hold a few million.
+constexpr qint64 maxCellTextLength = 1'000'000;
+constexpr qint64 maxSheetTextLength = 32'000'000;
+
 struct CellPosition {
     int column; // zero-based
     int row;    // zero-based
@@ -70,12 +87,13 @@ struct CellPosition {
 QList<Row> firstSheetRows(const QByteArray& workbook);
 
 // One worksheet part read with the workbook's shared strings. Throws
-// XLSXReadError::unsupported for a damaged part, a sheet beyond the limits or
-// a shared-text index that names none of them.
+// XLSXReadError::unsupported for a damaged part, a sheet or XML beyond the
+// limits or a shared-text index that names none of them.
 QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings);
 
 // The texts of a shared strings part, in order. Throws
-// XLSXReadError::unsupported for a damaged part or more than maxSharedStrings.
+// XLSXReadError::unsupported for a damaged part, XML beyond the limits, more
+// than maxSharedStrings or one longer than maxCellTextLength.
 QStringList sharedStrings(const QByteArray& xml);
 
 // A reference such as B7, $AA$10 or b7 as a zero-based position; none when it

@@ -2,14 +2,16 @@
 // a 50,000-row sheet of 13 text and date columns, shaped like the ticket
 // sheet. Reading: a 50,000-row workbook as spreadsheet programs write it
 // (deflated parts, shared strings, dates as serial numbers) turned into the
-// CSV text the importer reads, with the peak memory it took. The ticket
-// sheet: a project of 50,000 tickets written as its workbook.
+// CSV text the importer reads, with the peak memory it took; and workbooks
+// crafted to cost their reader, read to their refusal. The ticket sheet: a
+// project of 50,000 tickets written as its workbook.
 #include "Formats/TicketSheet.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/UserFacingError.h"
 
 #include <QFile>
 #include <QStringList>
@@ -272,6 +274,109 @@ void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
 }
 BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
+
+// --- Crafted workbooks ------------------------------------------------------
+
+// Workbooks made to cost their reader what no ticket file needs, each read to
+// its refusal (or, for the one within every bound, to its end): the time it
+// took and the memory the read held at its peak.
+// Counting digits: a text that packs like text, not like padding.
+QByteArray filler(qsizetype size)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < size; ++i)
+        text += QByteArray::number(i);
+    return text.left(size);
+}
+
+QByteArray craftedWorkbook(int which)
+{
+    const QByteArray start = "<worksheet><sheetData>";
+    const QByteArray end = "</sheetData></worksheet>";
+    QByteArray sheet;
+    QByteArray strings;
+    switch (which) {
+    case 0: { // four million nested elements, named apart so that they pack no better than a sheet
+        sheet = start;
+        for (int i = 0; i < 4'000'000; ++i)
+            sheet += "<e" + QByteArray::number(i) + '>';
+        for (int i = 4'000'000; i-- > 0;)
+            sheet += "</e" + QByteArray::number(i) + '>';
+        sheet += end;
+        break;
+    }
+    case 1: { // 300,000 attributes on one element
+        sheet = start + "<row><c r=\"A1\"";
+        for (int i = 0; i < 300'000; ++i)
+            sheet += " a" + QByteArray::number(i) + "=\"\"";
+        sheet += "><v>1</v></c></row>" + end;
+        break;
+    }
+    case 2: { // 90 MiB of elements of 64 attributes each, ignored but parsed
+        QByteArray attributes;
+        for (int i = 1; i < 64; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        sheet = start + "<row>";
+        for (int i = 0; sheet.size() < 90 * 1024 * 1024; ++i)
+            sheet += "<x n=\"" + QByteArray::number(i) + '"' + attributes + "/>";
+        sheet += "</row>" + end;
+        break;
+    }
+    case 3: { // a text of a mebibyte named by 200 cells
+        strings = "<sst><si><t>" + filler(1 << 20) + "</t></si></sst>";
+        sheet = start;
+        for (int r = 1; r <= 200; ++r)
+            sheet += "<row><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+        sheet += end;
+        break;
+    }
+    case 4: { // the longest text named by as many cells as the budget allows, and one more
+        strings = "<sst><si><t>" + filler(1'000'000) + "</t></si></sst>";
+        sheet = start;
+        for (int r = 1; r <= 33; ++r)
+            sheet += "<row><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+        sheet += end;
+        break;
+    }
+    default: // two million rows of one number
+        sheet = start;
+        for (int r = 1; r <= 2'000'000; ++r)
+            sheet += "<row><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        sheet += end;
+        break;
+    }
+    QList<ZipArchive::Entry> entries{
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"S", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    if (!strings.isEmpty())
+        entries.append({"xl/sharedStrings.xml", strings});
+    return deflatedZip(entries);
+}
+
+void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
+{
+    const QByteArray workbook = craftedWorkbook(int(state.range(0)));
+    qint64 peakAboveStart = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        const qint64 before = residentKiB("VmRSS:");
+        state.ResumeTiming();
+        try {
+            benchmark::DoNotOptimize(TicketXLSX::csv(workbook).constData());
+        } catch (const UserFacingError&) {
+            refused = true;
+        }
+        state.PauseTiming();
+        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["packed_KB"] = static_cast<double>(workbook.size()) / 1e3;
+    state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
+    state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // --- The ticket sheet of a large project ------------------------------------
 

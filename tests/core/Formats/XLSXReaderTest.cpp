@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 #include <zlib.h>
 
@@ -411,10 +412,10 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
          "a part declares a document type"},
         {"too wide", [] { readSheet("<row r=\"1\"><c r=\"AMK1\"><v>1</v></c></row>"); },
          "the first sheet is wider than 1,024 columns"},
-        {"too long", [] { readSheet("<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>"); },
-         "the first sheet is longer than 1,048,576 rows"},
+        {"too long", [] { readSheet("<row r=\"100001\"><c r=\"A100001\"><v>1</v></c></row>"); },
+         "the first sheet is longer than 100,000 rows"},
         {"too many cells",
-         [] { readSheet("<row><c r=\"B1\"><v>1</v></c></row><row><c r=\"A1000001\"><v>1</v></c></row>"); },
+         [] { readSheet("<row><c r=\"AMJ1\"><v>1</v></c></row><row><c r=\"A1954\"><v>1</v></c></row>"); },
          "the first sheet has more than 2,000,000 cells"},
         {"two values far apart",
          [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"AMJ1000\"><v>1</v></c></row>"); },
@@ -443,10 +444,10 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
     }
 
     // Right at the limits the sheet is read.
-    QByteArray everyTenthRow;
-    for (int r = 10; r < 1048576; r += 10)
-        everyTenthRow += "<c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c>";
-    EXPECT_EQ(readSheet(everyTenthRow + "<c r=\"A1048576\"><v>1</v></c>").size(), 1048576);
+    QByteArray everyRow;
+    for (int r = 1; r <= 100'000; ++r)
+        everyRow += "<c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c>";
+    EXPECT_EQ(readSheet(everyRow).size(), 100'000);
     EXPECT_EQ(readSheet("<row><c r=\"AMJ1\"><v>1</v></c></row>")[0].size(), 1024);
     // A grid past the floor with a value in more than one cell of ten is a
     // sheet, not a trap.
@@ -600,6 +601,125 @@ TEST(XLSXReader, CraftedWorkbooksAreRefusedByTheWorkTheyWouldTake)
     for (const auto& c : cases)
         EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(c.workbook); }), XLSXReadError::unsupported(c.detail))
             << c.what;
+}
+
+TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
+{
+    // Each part is packed as it is made, so none of these is ever held whole
+    // by the test.
+    // Counting digits: a text that packs like text, not like padding.
+    const auto filler = [](qsizetype size) {
+        QByteArray text;
+        for (int i = 0; text.size() < size; ++i)
+            text += QByteArray::number(i);
+        return text.left(size);
+    };
+    const auto part = [](const QString& name, const std::function<void(PackedPart&)>& fill) {
+        auto packed = std::make_unique<PackedPart>(name, Z_DEFAULT_STRATEGY);
+        fill(*packed);
+        packed->finish();
+        return packed;
+    };
+    const auto sheet = [&](const std::function<void(PackedPart&)>& rows) {
+        return part("xl/worksheets/sheet1.xml", [&](PackedPart& p) {
+            p.append(sheetStart);
+            rows(p);
+            p.append(sheetEnd);
+        });
+    };
+    const auto texts = [&](const QByteArray& text) {
+        return part("xl/sharedStrings.xml", [&](PackedPart& p) {
+            p.append("<sst><si><t>");
+            p.append(text);
+            p.append("</t></si></sst>");
+        });
+    };
+    const auto cellsNamingText = [&](int cells) {
+        return sheet([cells](PackedPart& p) {
+            QByteArray rows;
+            for (int r = 1; r <= cells; ++r)
+                rows += "<row><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+            p.append(rows);
+        });
+    };
+    QByteArray attributes = "<row><c r=\"A1\"";
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    attributes += "><v>1</v></c></row>";
+
+    // Named apart, so that no rule of packing ratio refuses it first.
+    const auto nested = sheet([](PackedPart& p) {
+        QByteArray elements;
+        for (int i = 0; i < 1'000'000; ++i)
+            elements += "<e" + QByteArray::number(i) + '>';
+        for (int i = 1'000'000; i-- > 0;)
+            elements += "</e" + QByteArray::number(i) + '>';
+        p.append(elements);
+    });
+    const auto manyAttributes = sheet([&](PackedPart& p) { p.append(attributes); });
+    const auto longTag = sheet([&](PackedPart& p) {
+        p.append("<row><c r=\"A1\" note=\"");
+        p.append(filler(1 << 20));
+        p.append("\"><v>1</v></c></row>");
+    });
+    const auto longInline = sheet([&](PackedPart& p) {
+        p.append("<row><c r=\"A1\" t=\"inlineStr\"><is><t>");
+        p.append(filler(1'000'001));
+        p.append("</t></is></c></row>");
+    });
+    const auto millionRows = sheet([](PackedPart& p) {
+        QByteArray rows;
+        for (int r = 1; r <= 1'048'575; ++r) {
+            rows += "<row><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+            if (rows.size() > (1 << 20)) {
+                p.append(rows);
+                rows.clear();
+            }
+        }
+        p.append(rows);
+    });
+    const auto mebibyteText = texts(filler(1 << 20));
+    const auto twoHundredCells = cellsNamingText(200);
+    const auto longestText = texts(filler(1'000'000));
+    const auto thirtyThreeCells = cellsNamingText(33);
+
+    const struct {
+        const char* what;
+        std::vector<const PackedPart*> parts;
+        const char* detail;
+    } cases[] = {
+        {"a million nested elements", {nested.get()}, "a part nests elements more than 64 deep"},
+        {"100,000 attributes on one cell", {manyAttributes.get()}, "an element of a part has more than 64 attributes"},
+        {"a tag of a mebibyte", {longTag.get()}, "an element of a part has a tag longer than 64 KiB"},
+        {"an inline text of a million characters and more",
+         {longInline.get()},
+         "a cell holds more than 1,000,000 characters"},
+        {"a shared text of a mebibyte",
+         {mebibyteText.get(), twoHundredCells.get()},
+         "a shared text is longer than 1,000,000 characters"},
+        {"the longest text named by 33 cells",
+         {longestText.get(), thirtyThreeCells.get()},
+         "the cells of the first sheet hold more than 32,000,000 characters"},
+        {"a million rows", {millionRows.get()}, "the first sheet is longer than 100,000 rows"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(craftedWorkbook(c.parts)); }),
+                  XLSXReadError::unsupported(c.detail))
+            << c.what;
+
+    // At the bounds a sheet reads, and what is markup only to the eye (a "<"
+    // in a comment, a "=" or ">" in a value) counts for nothing.
+    QByteArray widest = "<row><c r=\"A1\"";
+    for (int i = 1; i < XLSXReader::maxAttributes; ++i)
+        widest += " a" + QByteArray::number(i) + "=\"=>\"";
+    const QByteArray deepest = QByteArray("<x>").repeated(XLSXReader::maxNestingDepth - 4) + "<v>1</v>"
+                               + QByteArray("</x>").repeated(XLSXReader::maxNestingDepth - 4);
+    const auto rows = readSheet(widest + "><v>2</v></c><!-- <c a=\"1\" b=\"2\" --><?pi <x?>"
+                                + "<![CDATA[ <a b=\"c\" ]]></row><row>" + deepest + "</row>");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0], Cell::number(2));
+    EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><t>" + QByteArray(1'000'000, 'x') + "</t></si></sst>")[0].size(),
+              1'000'000);
 }
 
 TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
