@@ -1,16 +1,46 @@
 #include "Formats/CSV.h"
 
+#include "Model/IntegerText.h"
 #include "Model/Text.h"
 
 #include <optional>
 #include <vector>
 
-CSVError::CSVError(Kind kind, QString sentence) : UserFacingError(std::move(sentence)), m_kind(kind) {}
+CSVError::CSVError(Kind kind, QString sentence, qsizetype record)
+    : UserFacingError(std::move(sentence)), m_kind(kind), m_record(record)
+{
+}
 
 CSVError CSVError::unterminatedQuote()
 {
     return CSVError(Kind::unterminatedQuote,
                     QStringLiteral("The file ends inside a quoted field. A closing quote is missing."));
+}
+
+CSVError CSVError::tooManyRecords()
+{
+    return CSVError(Kind::tooManyRecords, QStringLiteral("The file has more than 100,000 rows. Split it into "
+                                                         "smaller files and import them one by one."));
+}
+
+CSVError CSVError::tooManyFields()
+{
+    return CSVError(Kind::tooManyFields, QStringLiteral("The file has more than 2,000,000 fields. Remove the "
+                                                        "columns that are not imported and try again."));
+}
+
+CSVError CSVError::tooManyFieldsInRecord(qsizetype record)
+{
+    return CSVError(Kind::tooManyFieldsInRecord,
+                    QStringLiteral("Row %1 of the file has more than 1,024 fields.").arg(integerText(record)), record);
+}
+
+CSVError CSVError::fieldTooLong(qsizetype record)
+{
+    return CSVError(
+        Kind::fieldTooLong,
+        QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters.").arg(integerText(record)),
+        record);
 }
 
 namespace CSV {
@@ -100,7 +130,14 @@ QString detectDelimiter(const QString& text)
     qsizetype counts[3] = {0, 0, 0};
     Characters characters(text, 0);
     bool insideQuotes = false;
+    // A first record that the reader refuses whichever delimiter it has (a
+    // record of too many fields, a field too long even with every quote
+    // doubled) is walked no further: the choice no longer matters.
+    qsizetype lastCounted = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i - lastCounted > 2 * maxFieldLength + 2 || counts[0] >= maxFieldsPerRecord
+            || counts[1] >= maxFieldsPerRecord || counts[2] >= maxFieldsPerRecord)
+            break;
         const char16_t c = text.at(i).unicode();
         if (c == quote) {
             if (characters.isQuote(i))
@@ -111,10 +148,13 @@ QString detectDelimiter(const QString& text)
             continue;
         if (c == lineFeed || c == carriageReturn)
             break;
-        if (c == u'\t')
+        if (c == u'\t') {
             ++counts[2];
-        else if ((c == u',' || c == u';') && characters.isWhole(i, i + 1))
+            lastCounted = i;
+        } else if ((c == u',' || c == u';') && characters.isWhole(i, i + 1)) {
             ++counts[c == u',' ? 0 : 1];
+            lastCounted = i;
+        }
     }
     int choice = 0;
     qsizetype best = 0;
@@ -146,14 +186,32 @@ Rows parse(const QString& text, const QString& delimiter)
     // Ordinary characters are not copied one by one: the pending run
     // [runStart, i) joins the field whenever something special happens.
     qsizetype runStart = i;
+    // Counted as the text is read, so that a record or field past the limits
+    // is refused before it is copied.
+    qsizetype fields = 0;
+    auto grow = [&](qsizetype length) {
+        if (field.size() + length > maxFieldLength)
+            throw CSVError::fieldTooLong(rows.size() + 1);
+    };
     auto flushRun = [&](qsizetype end) {
-        if (end > runStart)
+        if (end > runStart) {
+            grow(end - runStart);
             field.append(QStringView(text).mid(runStart, end - runStart));
+        }
     };
     auto endField = [&] {
+        if (record.size() >= maxFieldsPerRecord)
+            throw CSVError::tooManyFieldsInRecord(rows.size() + 1);
+        if (++fields > maxFields)
+            throw CSVError::tooManyFields();
         record.append(field);
         field.clear();
         quoteOpened = false;
+    };
+    auto endRecord = [&] {
+        if (rows.size() >= maxRecords)
+            throw CSVError::tooManyRecords();
+        rows.append(record);
     };
 
     while (i < size) {
@@ -162,6 +220,7 @@ Rows parse(const QString& text, const QString& delimiter)
             if (c == quote && characters.isQuote(i)) {
                 flushRun(i);
                 if (i + 1 < size && characters.isQuote(i + 1)) {
+                    grow(1);
                     field.append(QChar(quote));
                     i += 2;
                 } else {
@@ -171,6 +230,8 @@ Rows parse(const QString& text, const QString& delimiter)
                 runStart = i;
             } else {
                 ++i;
+                if (field.size() + (i - runStart) > maxFieldLength)
+                    throw CSVError::fieldTooLong(rows.size() + 1);
             }
             continue;
         }
@@ -189,10 +250,12 @@ Rows parse(const QString& text, const QString& delimiter)
         }
         if (const qsizetype length = lineEndLength(text, i)) {
             flushRun(i);
-            const bool blankLine = record.isEmpty() && field.isEmpty() && !fieldQuoted;
-            endField();
-            if (!blankLine)
-                rows.append(record);
+            if (record.isEmpty() && field.isEmpty() && !fieldQuoted) {
+                quoteOpened = false; // a blank line
+            } else {
+                endField();
+                endRecord();
+            }
             record.clear();
             fieldQuoted = false;
             i += length;
@@ -200,14 +263,16 @@ Rows parse(const QString& text, const QString& delimiter)
             continue;
         }
         ++i;
+        if (field.size() + (i - runStart) > maxFieldLength)
+            throw CSVError::fieldTooLong(rows.size() + 1);
     }
 
     if (insideQuotes)
         throw CSVError::unterminatedQuote();
     flushRun(size);
     if (!(field.isEmpty() && record.isEmpty() && !fieldQuoted)) {
-        record.append(field);
-        rows.append(record);
+        endField();
+        endRecord();
     }
     return rows;
 }

@@ -7,22 +7,37 @@
 #include <QString>
 #include <QStringList>
 
-// The reason a delimited text cannot be read at all.
+// The reason a delimited text cannot be read at all. Equal when the case and
+// the record are.
 class CSVError : public UserFacingError {
 public:
-    enum class Kind { unterminatedQuote };
+    enum class Kind { unterminatedQuote, tooManyRecords, tooManyFields, tooManyFieldsInRecord, fieldTooLong };
 
     static CSVError unterminatedQuote();
+    static CSVError tooManyRecords();
+    static CSVError tooManyFields();
+    // The record counts from 1, as a spreadsheet numbers its rows.
+    static CSVError tooManyFieldsInRecord(qsizetype record);
+    static CSVError fieldTooLong(qsizetype record);
 
     Kind kind() const { return m_kind; }
+    // The record the case names; 0 for the others.
+    qsizetype record() const { return m_record; }
 
-    friend bool operator==(const CSVError& a, const CSVError& b) { return a.m_kind == b.m_kind; }
-    friend size_t qHash(const CSVError& error, size_t seed = 0) { return qHash(static_cast<int>(error.m_kind), seed); }
+    friend bool operator==(const CSVError& a, const CSVError& b)
+    {
+        return a.m_kind == b.m_kind && a.m_record == b.m_record;
+    }
+    friend size_t qHash(const CSVError& error, size_t seed = 0)
+    {
+        return qHashMulti(seed, static_cast<int>(error.m_kind), error.m_record);
+    }
 
 private:
-    CSVError(Kind kind, QString sentence);
+    CSVError(Kind kind, QString sentence, qsizetype record = 0);
 
     Kind m_kind;
+    qsizetype m_record;
 };
 
 // Delimited text: records of fields, separated by a delimiter and line ends,
@@ -37,14 +52,23 @@ namespace CSV {
 using Record = QStringList;
 using Rows = QList<Record>;
 
+// What one read may hold. A ticket file of 50,000 tickets in 13 columns has
+// 650,000 fields, and no ticket's text comes near a million characters;
+// every field costs memory however short, and every record becomes a ticket.
+constexpr qsizetype maxRecords = 100'000;
+constexpr qsizetype maxFieldsPerRecord = 1024;
+constexpr qsizetype maxFields = 2'000'000;
+constexpr qsizetype maxFieldLength = 1'000'000;
+
 // The delimiter the first record uses outside quotes: ",", ";" or "\t",
 // whichever occurs most (ties in that order); "," when none occurs.
 QString detectDelimiter(const QString& text);
 
 // Reads every record. Byte-order marks at the start are dropped; LF, CR and
 // CR LF end records; blank lines are skipped, but a line holding only "" is a
-// record of one empty field. Throws CSVError when the text ends inside quotes;
-// every other text reads. An empty delimiter never splits a record.
+// record of one empty field. Throws CSVError when the text ends inside quotes
+// or holds more than the limits above allow; every other text reads. An empty
+// delimiter never splits a record.
 Rows parse(const QString& text, const QString& delimiter);
 
 // Writes the records, one per line, each ended by a line feed (no records give

@@ -97,6 +97,48 @@ TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)
     }
 }
 
+TEST(CSV, RefusesTextsBeyondTheLimitsBeforeCopyingThem)
+{
+    const QString comma = QStringLiteral(",");
+    const QString mebibyte(1 << 20, u'x');
+    const struct {
+        const char* what;
+        QString text;
+        CSVError error;
+        const char* sentence;
+    } cases[] = {
+        {"one line of a million fields", QString(1'000'000, u','), CSVError::tooManyFieldsInRecord(1),
+         "Row 1 of the file has more than 1,024 fields."},
+        {"a field of four mebibytes", QStringLiteral("title\n") + mebibyte.repeated(4), CSVError::fieldTooLong(2),
+         "Row 2 of the file has a field longer than 1,000,000 characters."},
+        {"a quoted field of doubled quotes", QStringLiteral("a\nb\n\"") + QString(2'000'002, u'"') + u'"',
+         CSVError::fieldTooLong(3), "Row 3 of the file has a field longer than 1,000,000 characters."},
+        {"a long field at the end of the text", QStringLiteral("title\n") + QString(1'000'001, u'x'),
+         CSVError::fieldTooLong(2), "Row 2 of the file has a field longer than 1,000,000 characters."},
+        {"2,048 records of 1,024 fields", (QString(1023, u',') + u'\n').repeated(2048), CSVError::tooManyFields(),
+         "The file has more than 2,000,000 fields. Remove the columns that are not imported and try again."},
+        {"a million records", QStringLiteral("x\n").repeated(1'000'000), CSVError::tooManyRecords(),
+         "The file has more than 100,000 rows. Split it into smaller files and import them one by one."},
+    };
+    for (const auto& c : cases) {
+        try {
+            CSV::parse(c.text, comma);
+            ADD_FAILURE() << c.what;
+        } catch (const CSVError& error) {
+            EXPECT_EQ(error, c.error) << c.what;
+            EXPECT_EQ(error.sentence(), QString::fromUtf8(c.sentence)) << c.what;
+        }
+    }
+
+    // At the limits the text reads; blank lines are no records.
+    const Rows widest = CSV::parse(QString(CSV::maxFieldsPerRecord - 1, u',') + u'\n', comma);
+    ASSERT_EQ(widest.size(), 1);
+    EXPECT_EQ(widest[0].size(), CSV::maxFieldsPerRecord);
+    const Rows longest = CSV::parse(u'"' + QString(CSV::maxFieldLength - 1, u'x') + QStringLiteral("\"\"\""), comma);
+    EXPECT_EQ(longest[0][0].size(), CSV::maxFieldLength);
+    EXPECT_EQ(CSV::parse(QStringLiteral("x\n\n").repeated(CSV::maxRecords), comma).size(), CSV::maxRecords);
+}
+
 TEST(CSV, EncodesQuotingOnlyWhereNeeded)
 {
     struct Case {
