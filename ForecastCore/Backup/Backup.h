@@ -282,9 +282,10 @@ QByteArray encode(const File& file);
 File decode(const QByteArray& bytes);
 
 // What a restore accepts: a document that decodes, names the backup format
-// exactly, has a version no newer than ours and holds each record once (no
-// identifier of one kind twice, no ticket number twice in a project).
-// Throws BackupError.
+// exactly, has a version no newer than ours, holds each record once (no
+// identifier of one kind twice, no ticket number twice in a project) and
+// nothing the services refuse to make (a ticket linked to itself, an epic
+// depending on itself). Throws BackupError.
 File readBackup(const QByteArray& bytes);
 
 // ---- Backup and restore of the store

@@ -469,6 +469,22 @@ bool repeatsARecord(const File& file)
     return false;
 }
 
+// Our own services never link a ticket to itself nor make an epic wait for
+// itself, so neither reaches a file our writer made; restored, either would
+// meet every view and report that follows links or dependencies.
+bool refersToItself(const File& file)
+{
+    for (const ProjectRecord& project : file.projects)
+        for (const EpicDependencyRecord& dependency : project.epicDependencies.value_or(QList<EpicDependencyRecord>()))
+            if (dependency.predecessorID == dependency.successorID)
+                return true;
+    for (const ProjectLinks& entry : file.links.value_or(QList<ProjectLinks>()))
+        for (const LinkRecord& link : entry.links)
+            if (link.sourceID == link.targetID)
+                return true;
+    return false;
+}
+
 } // namespace
 
 File decode(const QByteArray& bytes)
@@ -502,7 +518,7 @@ File readBackup(const QByteArray& bytes)
         for (const TicketRecord& ticket : project.tickets)
             if (ticket.number == std::numeric_limits<qint64>::max())
                 throw BackupError::notABackup();
-    if (repeatsARecord(file))
+    if (repeatsARecord(file) || refersToItself(file))
         throw BackupError::notABackup();
     return file;
 }

@@ -473,7 +473,7 @@ TEST_F(BackupRestoreTest, ADependencyLoopRestoresWithoutWarnings)
     Epic* b = add(context, std::make_unique<Epic>("B", std::nullopt, std::nullopt));
     a->setProject(project);
     b->setProject(project);
-    for (auto [predecessor, successor] : {std::pair{a, b}, std::pair{b, a}, std::pair{a, a}}) {
+    for (auto [predecessor, successor] : {std::pair{a, b}, std::pair{b, a}}) {
         EpicDependency* d = add(context, std::make_unique<EpicDependency>(day0));
         d->setPredecessor(predecessor);
         d->setSuccessor(successor);
@@ -481,9 +481,9 @@ TEST_F(BackupRestoreTest, ADependencyLoopRestoresWithoutWarnings)
     context.save();
 
     const Report report = restoreBackup(target->mainContext(), makeBackup(context, day0));
-    EXPECT_EQ(report.epicDependencies, 3);
+    EXPECT_EQ(report.epicDependencies, 2);
     EXPECT_TRUE(report.warnings.isEmpty());
-    EXPECT_EQ(target->mainContext().count<EpicDependency>(), 3);
+    EXPECT_EQ(target->mainContext().count<EpicDependency>(), 2);
 }
 
 // ---- Refusals
@@ -638,7 +638,7 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
                    {doingID, "In Progress", 1, "in_progress", std::nullopt},
                    {QUuid::createUuid(), "Shipped", 2, "Done", std::nullopt}};
     web.epics = {{epicID, "Near", std::nullopt, std::nullopt, std::nullopt, ""}};
-    web.epicDependencies = QList<EpicDependencyRecord>{{epicID, otherEpicID, day0}, {epicID, epicID, day0}};
+    web.epicDependencies = QList<EpicDependencyRecord>{{epicID, otherEpicID, day0}};
     web.milestones = QList<MilestoneRecord>{{QUuid::createUuid(), "M", "", day0, std::nullopt, otherEpicID}};
 
     TicketRecord t12;
@@ -670,7 +670,7 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     EXPECT_EQ(report.warnings, QStringList({"WEB: an epic dependency referred to a missing epic and was dropped.",
                                             "WEB-12: a column move referred to a missing column and was dropped.",
                                             "WEB-12: a column move referred to a missing column and was dropped."}));
-    EXPECT_EQ(report.epicDependencies, 1);
+    EXPECT_EQ(report.epicDependencies, 0);
     EXPECT_EQ(report.milestones, 1);
 
     const Project* restored = projectNamed(context, "Web");
@@ -776,7 +776,7 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
 }
 
-TEST_F(BackupRestoreTest, AFileThatRepeatsARecordIsNoBackupAndChangesNothing)
+TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsNoBackupAndChangesNothing)
 {
     buildWebShop(source->mainContext());
     const File whole = decode(makeBackup(source->mainContext(), day0));
@@ -797,6 +797,16 @@ TEST_F(BackupRestoreTest, AFileThatRepeatsARecordIsNoBackupAndChangesNothing)
         {"a ticket twice", [](File& f) { f.projects[0].tickets.append(f.projects[0].tickets[0]); }},
         {"two tickets of one number",
          [](File& f) { f.projects[0].tickets[1].number = f.projects[0].tickets[0].number; }},
+        {"a ticket linked to itself",
+         [](File& f) {
+             const QUuid ticket = f.projects[0].tickets[0].id;
+             f.links = QList<ProjectLinks>{{f.projects[0].id, {{"related_to", day0, ticket, ticket}}}};
+         }},
+        {"an epic depending on itself",
+         [](File& f) {
+             const QUuid epic = f.projects[0].epics[0].id;
+             f.projects[0].epicDependencies->append({epic, epic, day0});
+         }},
         {"one ticket in two projects",
          [](File& f) {
              ProjectRecord copy = f.projects[0];
