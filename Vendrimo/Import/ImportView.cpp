@@ -210,18 +210,23 @@ void ImportView::load(const QString& path)
 {
     if (path.isEmpty())
         return;
-    const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
-    if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-        m_errorAlert->show(description(*error));
-        return;
-    }
     const QString name = QFileInfo(path).fileName();
+    std::optional<FileDocumentError> unreadable;
     if (!m_errorAlert->attempt([&] {
+            const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
+            if (const auto* error = std::get_if<FileDocumentError>(&document)) {
+                unreadable = *error;
+                return;
+            }
             ParsedImport parsed =
                 TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
             m_parsed = std::move(parsed);
         }))
         return;
+    if (unreadable) {
+        m_errorAlert->show(description(*unreadable));
+        return;
+    }
     m_report.reset();
     m_fileName = name;
     showState();

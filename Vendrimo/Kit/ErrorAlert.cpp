@@ -1,6 +1,7 @@
 #include "Kit/ErrorAlert.h"
 
 #include "Kit/ViewHelpers.h"
+#include "Model/ResourceError.h"
 #include "Model/UserFacingError.h"
 
 #include <QEvent>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <new>
 
 namespace {
 
@@ -30,6 +33,9 @@ std::optional<QString> refusalOf(const std::function<void()>& action)
         action();
     } catch (const UserFacingError& error) {
         return error.sentence();
+    } catch (const std::bad_alloc&) {
+        // Whatever the action held is freed by now; a sentence fits in what is left.
+        return ResourceError::outOfMemory().sentence();
     }
     return std::nullopt;
 }

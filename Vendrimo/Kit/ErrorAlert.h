@@ -10,8 +10,9 @@
 
 class QWidget;
 
-// Runs `action` and returns the sentence of its refusal (a UserFacingError),
-// or nothing when it went through: the one place a view catches a refusal.
+// Runs `action` and returns the sentence of its refusal (a UserFacingError,
+// or ResourceError's for a failure to allocate), or nothing when it went
+// through: the one place a view catches a refusal.
 std::optional<QString> refusalOf(const std::function<void()>& action);
 
 // A view's pending error sentence and the alert that shows it. Setting a

@@ -1,6 +1,7 @@
 #include "Reports/BrandingSettingsView.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Reports/BrandingStore.h"
@@ -165,8 +166,13 @@ void BrandingSettingsView::chooseLogo()
 void BrandingSettingsView::importLogo(const QString& path)
 {
     std::optional<QByteArray> png;
-    if (const auto bytes = LogoImport::readImageFile(path))
-        png = LogoImport::pngData(*bytes, LogoImport::maxDimension);
+    if (const std::optional<QString> refusal = refusalOf([&] {
+            if (const auto bytes = LogoImport::readImageFile(path))
+                png = LogoImport::pngData(*bytes, LogoImport::maxDimension);
+        })) {
+        setProblem(*refusal);
+        return;
+    }
     if (!png) {
         setProblem(unreadableImage);
         return;

@@ -1,5 +1,7 @@
 #include "Kit/ErrorAlert.h"
 
+#include "Model/ResourceError.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -7,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +42,21 @@ TEST(ErrorAlert, ShowsTheSentenceAndOkClearsIt)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending() && alert.alert() == nullptr; }));
         EXPECT_EQ(alert.alert(), nullptr);
     }
+}
+
+TEST(ErrorAlert, AFailureToAllocateIsShownLikeARefusal)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    EXPECT_FALSE(alert.attempt([] { throw std::bad_alloc(); }));
+    ASSERT_NE(alert.alert(), nullptr);
+    EXPECT_EQ(alert.alert()->informativeText(), ResourceError::outOfMemory().sentence());
+    EXPECT_EQ(ResourceError::outOfMemory().sentence(),
+              "There was not enough memory to finish. Nothing was changed; close other programs or choose a smaller "
+              "file and try again.");
+    // Any other failure is a fault, not a refusal, and is not hidden.
+    EXPECT_THROW(refusalOf([] { throw std::logic_error("fault"); }), std::logic_error);
 }
 
 TEST(ErrorAlert, EscapeDismissesLikeOk)
