@@ -33,16 +33,49 @@ public:
     {
         const char* at = piece.data();
         const char* const end = at + piece.size();
+        // Text, tags and values, nearly all of a part, are run through to
+        // the next byte that matters; the rest goes a byte at a time.
         while (at < end) {
-            if (m_state == State::text) {
+            switch (m_state) {
+            case State::text:
                 at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
                 if (!at)
                     return;
                 m_state = State::opened;
                 ++at;
-                continue;
+                break;
+            case State::startTag: {
+                const char* next = at;
+                while (next < end && *next != '>' && *next != '"' && *next != '\'' && *next != '=')
+                    ++next;
+                countTagBytes(next - at);
+                at = next;
+                if (at < end) {
+                    countTagBytes(1);
+                    stepInTag(*at++);
+                }
+                break;
             }
-            step(*at++);
+            case State::quoted: {
+                const auto* closing = static_cast<const char*>(std::memchr(at, m_quote, size_t(end - at)));
+                const char* next = closing ? closing + 1 : end;
+                countTagBytes(next - at);
+                at = next;
+                if (closing)
+                    m_state = State::startTag;
+                break;
+            }
+            case State::endTag:
+                at = static_cast<const char*>(std::memchr(at, '>', size_t(end - at)));
+                if (!at)
+                    return;
+                m_state = State::text;
+                ++at;
+                break;
+            default:
+                step(*at++);
+                break;
+            }
         }
     }
 
@@ -53,7 +86,10 @@ private:
     {
         switch (m_state) {
         case State::text:
-            break;
+        case State::startTag:
+        case State::quoted:
+        case State::endTag:
+            break; // run through by scan()
         case State::opened:
             if (c == '/') {
                 m_state = State::endTag;
@@ -70,16 +106,6 @@ private:
                 stepInTag(c);
             }
             break;
-        case State::startTag:
-            countTagByte();
-            stepInTag(c);
-            break;
-        case State::quoted:
-            countTagByte();
-            if (c == m_quote)
-                m_state = State::startTag;
-            break;
-        case State::endTag:
         case State::declaration:
             if (c == '>')
                 m_state = State::text;
@@ -125,9 +151,10 @@ private:
         }
     }
 
-    void countTagByte()
+    void countTagBytes(qint64 bytes)
     {
-        if (++m_tagBytes > maxStartTagBytes)
+        m_tagBytes += bytes;
+        if (m_tagBytes > maxStartTagBytes)
             throw XLSXReadError::unsupported(QStringLiteral("an element of a part has a tag longer than 64 KiB"));
     }
 
