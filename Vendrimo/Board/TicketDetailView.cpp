@@ -108,7 +108,18 @@ TicketDetailView::TicketDetailView(ModelContext& context, Ticket& ticket, Delete
     m_title->setFocus();
 }
 
-TicketDetailView::~TicketDetailView() = default;
+TicketDetailView::~TicketDetailView()
+{
+    // QDialog hides the editor after this destructor, and hiding takes the
+    // focus from the field that has it, which finishes its editing. By then
+    // the editor is only a QDialog: neither it nor its sections may hear of it.
+    disconnect(&m_context, nullptr, this, nullptr);
+    for (QObject* part : findChildren<QObject*>()) {
+        part->disconnect(this);
+        for (TicketEditorSection* section : m_sections)
+            part->disconnect(section);
+    }
+}
 
 QWidget* TicketDetailView::buildHeader()
 {

@@ -174,6 +174,46 @@ TEST(TicketEditor, EscapeAndCtrlWCloseAndEachOpeningStartsAfresh)
     EXPECT_EQ(shown.window.selectedTicket(), nullptr);
 }
 
+// An editor can go while a field is mid-edit (its window closes, its ticket
+// is deleted): QDialog hides it once it is an editor no more, and the field
+// then loses the focus. Finishing that edit reaches neither the editor nor
+// its sections, which would otherwise rewrite the field from a ticket through
+// an editor already torn down.
+TEST(TicketEditor, GoingWhileAFieldIsMidEditLeavesTheFieldAlone)
+{
+    struct Case {
+        const char* name;
+        QLineEdit* (*field)(const TicketDetailView&);
+        QString typed;
+    };
+    const Case cases[] = {
+        {"blank title", [](const TicketDetailView& e) { return e.titleField(); }, QString()},
+        {"tags as typed", [](const TicketDetailView& e) { return e.detailsSection()->tagsField(); }, "a,,b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        Ticket* ticket = f.add("Draft", f.backlog);
+        EditorWindow shown(f);
+        TicketDetailView* editor = shown.open(ticket);
+        ASSERT_NE(editor, nullptr);
+        QLineEdit* field = c.field(*editor);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, c.typed);
+        ASSERT_TRUE(field->hasFocus());
+
+        QStringList rewrites;
+        QObject watcher;
+        QObject::connect(field, &QLineEdit::textChanged, &watcher,
+                         [&rewrites](const QString& text) { rewrites << text; });
+        delete editor;
+        EXPECT_EQ(rewrites, QStringList());
+        EXPECT_EQ(ticket->title(), "Draft");
+    }
+}
+
 TEST(TicketEditor, BlockedMarkFollowsTheFlagAndTheOpenBlockers)
 {
     BoardFixture f;
