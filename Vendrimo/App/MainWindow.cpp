@@ -96,6 +96,9 @@ bool MainWindow::ownsWindow(const QWidget& window) const
 
 MainWindow::~MainWindow()
 {
+    // Closing windows moves the focus, here and once QMainWindow hides this
+    // one, when it is no longer a MainWindow: it hears of that no more.
+    disconnect(qApp, nullptr, this, nullptr);
     // The help and settings windows are top-level windows of their own; they
     // go with the main window.
     delete m_help;
