@@ -20,13 +20,13 @@ bool isTabStop(const QWidget* widget)
 } // namespace
 
 TicketLineList::TicketLineList(ModelContext& context, QScrollArea& area, MakeLine makeLine, QWidget* parent)
-    : QWidget(parent), m_context(context), m_area(area), m_makeLine(std::move(makeLine))
+    : QWidget(parent), m_context(context), m_area(area), m_viewport(area.viewport()), m_makeLine(std::move(makeLine))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Empty, the list takes no room and no spacing in its column.
     setVisible(false);
     connect(m_area.verticalScrollBar(), &QScrollBar::valueChanged, this, &TicketLineList::placeLines);
-    m_area.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void TicketLineList::setTickets(std::vector<QUuid> tickets, Dress dress)
@@ -144,9 +144,11 @@ void TicketLineList::focusPart(QWidget& part)
 bool TicketLineList::eventFilter(QObject* watched, QEvent* event)
 {
     // The rows in view change as the viewport grows and as the list moves in
-    // the page, with whatever holds it.
-    if ((watched == m_area.viewport() && event->type() == QEvent::Resize)
-        || (watched != m_area.viewport() && event->type() == QEvent::Move))
+    // the page, with whatever holds it. Every other event passes untouched,
+    // and the area is not asked for its viewport: the events of the area's
+    // own teardown come here too, once it is an area no more.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Resize && watched == m_viewport) || (type == QEvent::Move && watched != m_viewport))
         placeLines();
     return QWidget::eventFilter(watched, event);
 }

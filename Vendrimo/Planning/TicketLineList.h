@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -74,6 +75,8 @@ private:
 
     ModelContext& m_context;
     QScrollArea& m_area;
+    // The area's viewport as the list first saw it, which it watches.
+    QPointer<QWidget> m_viewport;
     MakeLine m_makeLine;
     Dress m_dress;
     std::vector<QUuid> m_ids;
