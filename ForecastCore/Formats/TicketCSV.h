@@ -65,7 +65,8 @@ namespace TicketCSV {
 // "due_date", "assignee", "blocked".
 const QStringList& headers();
 
-// Reads a whole file. Throws CSVError when a quote is never closed,
+// Reads a whole file. Throws CSVError when a quote is never closed or the
+// text is beyond CSV's limits (rows, fields, a field's length),
 // TicketCSVError::empty for a text without records and
 // TicketCSVError::missingTitleColumn when the header names no title column;
 // everything else is an issue of the result.
