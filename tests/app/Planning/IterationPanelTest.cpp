@@ -390,6 +390,9 @@ TEST(IterationPanel, TabWalksEveryLineAndItsControlInOrder)
     shown.panel.resize(900, 500);
     shown.panel.activateWindow();
     QApplication::setActiveWindow(&shown.panel);
+    // The outlook's forecast changes the card's height when it comes in, and
+    // keys reach the panel only once that layout has settled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.panel.outlookCard()->isRunning(); }, 10000));
     QApplication::processEvents();
     TicketLineList* list = shown.panel.backlogList();
     QWidget* viewport = shown.panel.scrollArea()->viewport();
