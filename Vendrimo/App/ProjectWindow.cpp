@@ -142,14 +142,12 @@ QWidget* ProjectWindow::makeContent(ProjectViewMode mode)
         return board;
     }
     case ProjectViewMode::list: {
-        auto* list = new TicketListView(m_context, *project, m_filter, this);
-        list->setClock(m_clock);
+        auto* list = new TicketListView(m_context, *project, m_filter, this, m_clock);
         connect(list, &TicketListView::openRequested, this, &ProjectWindow::openTicket);
         return list;
     }
     case ProjectViewMode::calendar: {
-        auto* calendar = new CalendarView(m_context, *project, m_filter, this);
-        calendar->setClock(m_clock);
+        auto* calendar = new CalendarView(m_context, *project, m_filter, this, m_clock);
         connect(calendar, &CalendarView::openTicketRequested, this, &ProjectWindow::openTicket);
         connect(calendar, &CalendarView::openEpicRequested, this, &ProjectWindow::openEpic);
         return calendar;

@@ -97,8 +97,14 @@ QString CalendarView::monthTitle(QDate day, const QLocale& locale)
     return locale.toString(day, QStringLiteral("MMMM yyyy"));
 }
 
-CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
-    : QWidget(parent), m_context(context), m_projectID(project.id()), m_filter(filter), m_anchor(m_clock.now())
+CalendarView::CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent,
+                           Clock clock)
+    : QWidget(parent),
+      m_context(context),
+      m_projectID(project.id()),
+      m_filter(filter),
+      m_clock(std::move(clock)),
+      m_anchor(m_clock.now())
 {
     setObjectName(QStringLiteral("calendarView"));
     auto* layout = new QVBoxLayout(this);

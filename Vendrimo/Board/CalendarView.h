@@ -35,7 +35,8 @@ struct ModelChange;
 class CalendarView : public QWidget {
     Q_OBJECT
 public:
-    CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr);
+    CalendarView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr,
+                 Clock clock = {});
 
     // One pill's subject. Within a day: the epics' due days first, then their
     // start days, then the tickets, each kind in the order of its identifier

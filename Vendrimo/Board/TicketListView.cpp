@@ -15,9 +15,11 @@ const std::vector<TicketField> listFields = {
 
 } // namespace
 
-TicketListView::TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent)
+TicketListView::TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent,
+                               Clock clock)
     : TicketTableView(context, project, filter, new TicketTable(listFields, {TicketSortKey::number, true}), parent)
 {
+    m_table->ticketModel()->setClock(std::move(clock));
     setObjectName(QStringLiteral("ticketList"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,12 +32,6 @@ TicketListView::TicketListView(ModelContext& context, Project& project, const Ti
     for (int c = 0; c < int(std::size(widths)); ++c)
         header->resizeSection(c, widths[c]);
     m_table->setFillColumn(1);
-    refresh();
-}
-
-void TicketListView::setClock(Clock clock)
-{
-    m_table->ticketModel()->setClock(std::move(clock));
     refresh();
 }
 

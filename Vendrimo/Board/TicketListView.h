@@ -10,10 +10,9 @@
 class TicketListView : public TicketTableView {
     Q_OBJECT
 public:
-    TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr);
-
-    // Where ages are counted to and days are read; tests pin them.
-    void setClock(Clock clock);
+    // `clock`: where ages are counted to and days are read; tests pin it.
+    TicketListView(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent = nullptr,
+                   Clock clock = {});
 
 private:
     void refresh() override;
