@@ -189,15 +189,9 @@ Rows parse(const QString& text, const QString& delimiter)
     // Counted as the text is read, so that a record or field past the limits
     // is refused before it is copied.
     qsizetype fields = 0;
-    auto grow = [&](qsizetype length) {
-        if (field.size() + length > maxFieldLength)
-            throw CSVError::fieldTooLong(rows.size() + 1);
-    };
     auto flushRun = [&](qsizetype end) {
-        if (end > runStart) {
-            grow(end - runStart);
+        if (end > runStart)
             field.append(QStringView(text).mid(runStart, end - runStart));
-        }
     };
     auto endField = [&] {
         if (record.size() >= maxFieldsPerRecord)
@@ -214,13 +208,20 @@ Rows parse(const QString& text, const QString& delimiter)
         rows.append(record);
     };
 
-    while (i < size) {
+    for (;;) {
+        // The field read so far is what it holds and the run not yet copied;
+        // the quotes that open, close and escape count in neither. Checked
+        // here, before any run is copied, the bound holds for every way a
+        // field is built.
+        if (field.size() + (i - runStart) > maxFieldLength)
+            throw CSVError::fieldTooLong(rows.size() + 1);
+        if (i >= size)
+            break;
         const char16_t c = text.at(i).unicode();
         if (insideQuotes) {
             if (c == quote && characters.isQuote(i)) {
                 flushRun(i);
                 if (i + 1 < size && characters.isQuote(i + 1)) {
-                    grow(1);
                     field.append(QChar(quote));
                     i += 2;
                 } else {
@@ -230,8 +231,6 @@ Rows parse(const QString& text, const QString& delimiter)
                 runStart = i;
             } else {
                 ++i;
-                if (field.size() + (i - runStart) > maxFieldLength)
-                    throw CSVError::fieldTooLong(rows.size() + 1);
             }
             continue;
         }
@@ -263,8 +262,6 @@ Rows parse(const QString& text, const QString& delimiter)
             continue;
         }
         ++i;
-        if (field.size() + (i - runStart) > maxFieldLength)
-            throw CSVError::fieldTooLong(rows.size() + 1);
     }
 
     if (insideQuotes)

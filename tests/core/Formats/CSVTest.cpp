@@ -1,5 +1,6 @@
 #include "Formats/CSV.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "TestData.h"
@@ -137,6 +138,46 @@ TEST(CSV, RefusesTextsBeyondTheLimitsBeforeCopyingThem)
     const Rows longest = CSV::parse(u'"' + QString(CSV::maxFieldLength - 1, u'x') + QStringLiteral("\"\"\""), comma);
     EXPECT_EQ(longest[0][0].size(), CSV::maxFieldLength);
     EXPECT_EQ(CSV::parse(QStringLiteral("x\n\n").repeated(CSV::maxRecords), comma).size(), CSV::maxRecords);
+}
+
+// The bound is kept however the field is built: each form reads at the
+// limit and is refused one character past it, as the second record, whose
+// first field it is.
+TEST(CSV, EveryWayAFieldIsBuiltKeepsTheLengthBound)
+{
+    const QString comma = QStringLiteral(",");
+    const auto x = [](qsizetype n) { return QString(n, u'x'); };
+    const auto quoted = [](const QString& content) { return u'"' + content + u'"'; };
+    const struct {
+        const char* what;
+        std::function<QString(qsizetype)> field; // the text of a field of that length, and what follows it
+    } cases[] = {
+        {"unquoted, before a delimiter", [&](qsizetype n) { return x(n) + ",b"; }},
+        {"unquoted, before a line end", [&](qsizetype n) { return x(n) + "\r\nb"; }},
+        {"unquoted, at the end of the text", [&](qsizetype n) { return x(n); }},
+        {"unquoted, holding a quote", [&](qsizetype n) { return u'a' + x(n - 2) + u'"'; }},
+        {"quoted, before a delimiter", [&](qsizetype n) { return quoted(x(n)) + ",b"; }},
+        {"quoted, before a line end", [&](qsizetype n) { return quoted(x(n)) + "\nb"; }},
+        {"quoted, at the end of the text", [&](qsizetype n) { return quoted(x(n)); }},
+        {"quoted, holding line ends", [&](qsizetype n) { return quoted(QString(n, u'\n')); }},
+        {"only doubled quotes", [&](qsizetype n) { return quoted(QString(2 * n, u'"')); }},
+        {"a doubled quote first", [&](qsizetype n) { return quoted("\"\"" + x(n - 1)); }},
+        {"a doubled quote last", [&](qsizetype n) { return quoted(x(n - 1) + "\"\""); }},
+        {"a doubled quote last, before a delimiter", [&](qsizetype n) { return quoted(x(n - 1) + "\"\"") + ",b"; }},
+        {"text after the closing quote", [&](qsizetype n) { return quoted(x(n / 2)) + x(n - n / 2); }},
+        {"text after the closing quote, at a delimiter", [&](qsizetype n) { return quoted(x(n - 1)) + "y,b"; }},
+    };
+    for (const auto& c : cases) {
+        const Rows rows = CSV::parse(QStringLiteral("title\n") + c.field(CSV::maxFieldLength), comma);
+        ASSERT_GE(rows.size(), 2) << c.what;
+        EXPECT_EQ(rows[1][0].size(), CSV::maxFieldLength) << c.what;
+        try {
+            CSV::parse(QStringLiteral("title\n") + c.field(CSV::maxFieldLength + 1), comma);
+            ADD_FAILURE() << c.what;
+        } catch (const CSVError& error) {
+            EXPECT_EQ(error, CSVError::fieldTooLong(2)) << c.what;
+        }
+    }
 }
 
 TEST(CSV, EncodesQuotingOnlyWhereNeeded)
