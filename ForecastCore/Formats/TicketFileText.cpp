@@ -42,12 +42,12 @@ std::optional<QString> decodeWindows1252(QByteArrayView bytes)
 
 std::optional<QString> decode(const QByteArray& bytes)
 {
-    // Stateless, so a sequence cut off at the end of the file counts as invalid.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return decodeWindows1252(bytes);
+    // Checked before either decoding, so that a file of hundreds of megabytes
+    // is never held as two texts at once. A sequence cut off at the end of
+    // the file counts as invalid.
+    if (!bytes.isValidUtf8())
+        return decodeWindows1252(bytes);
+    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(bytes);
 }
 
 QString text(const QByteArray& bytes, const QString& fileName)

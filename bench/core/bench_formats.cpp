@@ -1,17 +1,20 @@
 // Figures for the text formats under the ticket import and export: a ticket
 // file of 50,000 rows with history dates, written and read as CSV, the ISO
-// date-time texts of its five date columns, and the whole export and import
-// of 50,000 tickets with their column history through a store on disk.
+// date-time texts of its five date columns, the whole export and import
+// of 50,000 tickets with their column history through a store on disk, and
+// the memory the largest file takes to become text.
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
 #include "Formats/TicketCSV.h"
+#include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
 #include "Model/Persistence.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BenchSupport.h"
@@ -229,6 +232,39 @@ void BM_TicketExport50k(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_TicketExport50k)->Unit(benchmark::kMillisecond);
+
+// The largest ticket file read at all, ASCII but for one byte that is not
+// UTF-8 at its end, turned into text: the UTF-8 reading fails and
+// Windows-1252 reads it. The figure is the memory the step held at its peak,
+// the file included, beside the file's size.
+void BM_TicketFileTextLargestNonUTF8File(benchmark::State& state)
+{
+    QByteArray file(TicketFileText::maxFileSize - 1, 'x');
+    for (qsizetype at = 80; at < file.size(); at += 81)
+        file[at] = '\n';
+    file.append('\xE9');
+    const QString name = QStringLiteral("tickets.csv");
+    qint64 peakAboveStart = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        const qint64 before = residentKiB("VmRSS:");
+        state.ResumeTiming();
+        const QString text = TicketFileText::text(file, name);
+        benchmark::DoNotOptimize(text.constData());
+        state.PauseTiming();
+        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        if (text.size() != file.size() || text.back() != QChar(0xE9))
+            state.SkipWithError("the text is not the file's");
+        state.ResumeTiming();
+    }
+    const double fileMiB = double(file.size()) / (1024 * 1024);
+    const double peakMiB = fileMiB + double(peakAboveStart) / 1024;
+    state.counters["file_MiB"] = fileMiB;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["peak_per_file"] = peakMiB / fileMiB;
+}
+BENCHMARK(BM_TicketFileTextLargestNonUTF8File)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

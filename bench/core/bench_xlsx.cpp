@@ -13,7 +13,6 @@
 #include "Model/Persistence.h"
 #include "Model/UserFacingError.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -230,27 +229,6 @@ QByteArray sharedStringsWorkbook()
         {"xl/sharedStrings.xml", sst},
         {"xl/worksheets/sheet1.xml", sheet},
     });
-}
-
-// Peak resident memory since the last reset, in bytes; the reset makes the
-// figure belong to the read alone.
-qint64 residentKiB(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)

@@ -48,6 +48,10 @@ TEST(TicketFileText, DecodingTriesUTF8ThenWindows1252)
         {"Windows-1252", "Caf\xE9 \x80 \x93q\x94", QStringLiteral("Café € “q”")},
         // A multi-byte sequence cut at the end of the file is not UTF-8.
         {"truncated UTF-8", "Caf\xC3", QStringLiteral("CafÃ")},
+        // Forms a lenient decoder would take are not UTF-8 either.
+        {"an encoded surrogate", "a\xED\xA0\x80", QStringLiteral("aí\u00A0€")},
+        {"an overlong slash", "\xC0\xAF", QStringLiteral("À¯")},
+        {"past U+10FFFF", "\xF4\xA0\x80\x80", QStringLiteral("ô\u00A0€€")},
         {"an undefined byte", "title\nA\x81", std::nullopt},
         {"binary", QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x8D\x90", 18), std::nullopt},
         {"empty", QByteArray(), QString()},
