@@ -16,3 +16,10 @@ XLSXReadError XLSXReadError::notAWorkbook()
 }
 
 XLSXReadError XLSXReadError::noSheet() { return {Kind::noSheet, QStringLiteral("The workbook has no sheet to read.")}; }
+
+XLSXReadError XLSXReadError::notUTF8()
+{
+    return {Kind::notUTF8, QStringLiteral("This workbook cannot be read: its text is not in UTF-8. Save it again "
+                                          "from a spreadsheet program, or save its sheet as CSV, and import that "
+                                          "file.")};
+}

@@ -7,13 +7,16 @@
 // Why a workbook could not be read. Equal when the case and the detail are.
 class XLSXReadError : public UserFacingError {
 public:
-    enum class Kind { unsupported, notAWorkbook, noSheet };
+    enum class Kind { unsupported, notAWorkbook, noSheet, notUTF8 };
 
     // "This workbook cannot be read: " and the detail, such as
     // "compression method 12".
     static XLSXReadError unsupported(const QString& detail);
     static XLSXReadError notAWorkbook();
     static XLSXReadError noSheet();
+    // A part written in an encoding other than UTF-8, which spreadsheet
+    // programs write and the reader's bounds are counted in.
+    static XLSXReadError notUTF8();
 
     Kind kind() const { return m_kind; }
     const QString& detail() const { return m_detail; }

@@ -24,7 +24,8 @@ namespace {
 enum class ParseEnd { finished, stopped, malformed };
 
 // Walks the bytes of a part ahead of the parser and refuses a start tag too
-// long or with too many attributes before the parser builds it. Text is
+// long or with too many attributes before the parser builds it. The bytes are
+// UTF-8, in which no byte of a character beyond ASCII is markup. Text is
 // skipped to the next "<"; comments, character data sections and processing
 // instructions are passed over to their ends, which may lie in a later piece.
 class TagBounds {
@@ -166,6 +167,49 @@ private:
     char m_quote = 0;
 };
 
+bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+QByteArrayView skippingXMLSpace(QByteArrayView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && isXMLSpace(text[at]))
+        ++at;
+    return text.sliced(at);
+}
+
+// The tag bounds read a part's bytes as ASCII, which holds for UTF-8 alone,
+// while the parser decodes a part that its byte-order mark, the zero bytes
+// about its first "<" or its declaration say is in UTF-16 or UTF-32 (or
+// anything else the declaration names): there "<", ">" and quotes are other
+// bytes, and a tag of any size would pass uncounted. Spreadsheet programs
+// write UTF-8, so a part in anything else is refused before it is scanned.
+void requireUTF8(QByteArrayView xml)
+{
+    const QByteArrayView lead = xml.first(std::min<qsizetype>(xml.size(), 4));
+    if (lead.startsWith("\xFE\xFF") || lead.startsWith("\xFF\xFE") || lead.contains('\0'))
+        throw XLSXReadError::notUTF8();
+    if (xml.startsWith("\xEF\xBB\xBF"))
+        xml = xml.sliced(3);
+    xml = skippingXMLSpace(xml);
+    if (xml.size() < 6 || xml.first(5).compare("<?xml", Qt::CaseInsensitive) != 0 || !isXMLSpace(xml[5]))
+        return;
+    // The declaration's pseudo-attributes are a few words: any "encoding" in
+    // it must name UTF-8, or the parser may decode what follows otherwise.
+    const qsizetype declarationEnd = xml.indexOf("?>");
+    const QByteArrayView declaration = declarationEnd < 0 ? xml : xml.first(declarationEnd);
+    static constexpr QByteArrayView encoding = "encoding";
+    for (qsizetype at = declaration.indexOf(encoding); at >= 0; at = declaration.indexOf(encoding, at + 1)) {
+        QByteArrayView rest = skippingXMLSpace(declaration.sliced(at + encoding.size()));
+        if (!rest.startsWith('='))
+            throw XLSXReadError::notUTF8();
+        rest = skippingXMLSpace(rest.sliced(1));
+        const char quote = rest.isEmpty() ? '\0' : rest.front();
+        const qsizetype closing = quote == '"' || quote == '\'' ? rest.indexOf(quote, 1) : -1;
+        if (closing < 0 || rest.sliced(1, closing - 1).compare("UTF-8", Qt::CaseInsensitive) != 0)
+            throw XLSXReadError::notUTF8();
+    }
+}
+
 // Drives a handler with the events of one part: start(name, reader)
 // returning false stops the parse, characters(text), end(name). Names are
 // taken as written, prefix included. The handler asks the reader for the
@@ -174,6 +218,7 @@ private:
 template <class Handler>
 ParseEnd parse(const QByteArray& xml, Handler& handler)
 {
+    requireUTF8(xml);
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     // Fed a piece at a time: the parser keeps what it is given as UTF-16, and

@@ -83,17 +83,20 @@ struct CellPosition {
 // The first sheet as a dense grid from A1: as many rows as the last used row,
 // each as wide as the rightmost used column of the whole sheet. Throws
 // XLSXReadError, unsupported when the parts it needs would unpack to more
-// than maxUnpackedBytes.
+// than maxUnpackedBytes, notUTF8 when one of them is in another encoding.
 QList<Row> firstSheetRows(const QByteArray& workbook);
 
 // One worksheet part read with the workbook's shared strings. Throws
 // XLSXReadError::unsupported for a damaged part, a sheet or XML beyond the
-// limits or a shared-text index that names none of them.
+// limits or a shared-text index that names none of them, and notUTF8 for a
+// part in another encoding than UTF-8 (by its byte-order mark, its first
+// bytes or its declaration).
 QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings);
 
 // The texts of a shared strings part, in order. Throws
 // XLSXReadError::unsupported for a damaged part, XML beyond the limits, more
-// than maxSharedStrings or one longer than maxCellTextLength.
+// than maxSharedStrings or one longer than maxCellTextLength, and notUTF8 as
+// sheetRows does.
 QStringList sharedStrings(const QByteArray& xml);
 
 // A reference such as B7, $AA$10 or b7 as a zero-based position; none when it

@@ -13,6 +13,7 @@
 #include "Model/Persistence.h"
 #include "Model/UserFacingError.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -267,6 +268,12 @@ QByteArray filler(qsizetype size)
     return text.left(size);
 }
 
+// With a byte-order mark, as a program writing UTF-16 would.
+QByteArray utf16LE(const QString& text)
+{
+    return QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text);
+}
+
 QByteArray craftedWorkbook(int which)
 {
     const QByteArray start = "<worksheet><sheetData>";
@@ -316,6 +323,26 @@ QByteArray craftedWorkbook(int which)
         sheet += end;
         break;
     }
+    case 6: { // 300,000 attributes named with U+4E3E (a ">" to a reader of bytes) in UTF-16LE
+        QString text = QStringLiteral("<worksheet><sheetData><row><c r=\"A1\"");
+        for (int i = 0; i < 300'000; ++i)
+            text += QStringLiteral(" \u4E3E") + QString::number(i) + QStringLiteral("=\"\"");
+        text += QStringLiteral("><v>1</v></c></row></sheetData></worksheet>");
+        sheet = utf16LE(text);
+        break;
+    }
+    case 7: { // 300 elements of 3,400 attributes whose first and last values hold U+2200 (a quote) in UTF-16LE
+        QString text = QStringLiteral("<worksheet><sheetData><row>");
+        for (int element = 0; element < 300; ++element) {
+            text += QStringLiteral("<x a0=\"\u2200\"");
+            for (int i = 1; i < 3399; ++i)
+                text += QStringLiteral(" a") + QString::number(i) + QStringLiteral("=\"\"");
+            text += QStringLiteral(" a3399=\"\u2200\"/>");
+        }
+        text += QStringLiteral("</row></sheetData></worksheet>");
+        sheet = utf16LE(text);
+        break;
+    }
     default: // two million rows of one number
         sheet = start;
         for (int r = 1; r <= 2'000'000; ++r)
@@ -354,7 +381,7 @@ void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
     state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
     state.counters["refused"] = refused ? 1 : 0;
 }
-BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // --- The ticket sheet of a large project ------------------------------------
 

@@ -4,6 +4,8 @@
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipReader.h"
 
+#include <QStringEncoder>
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -747,4 +749,93 @@ TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
     EXPECT_EQ(XLSXReader::sharedStrings(sst).size(), XLSXReader::maxSharedStrings);
     EXPECT_EQ(readError([&] { XLSXReader::sharedStrings(sst.chopped(6) + "<si/></sst>"); }),
               XLSXReadError::unsupported("the workbook has more than 1,000,000 shared texts"));
+}
+
+// The tag bounds count bytes, which are markup alike only in UTF-8. In
+// UTF-16LE U+4E3E is the bytes 3E 4E, a ">" to them, and U+2200 is 00 22, a
+// quote: such a part would end its tags or quote them to the bounds while
+// the parser reads every attribute.
+TEST(XLSXReader, PartsInAnyEncodingButUTF8AreRefused)
+{
+    QString namedAttributes = QStringLiteral("<worksheet><sheetData><row><c r=\"A1\"");
+    for (int i = 0; i < 100'000; ++i)
+        namedAttributes += QStringLiteral(" \u4E3E") + QString::number(i) + QStringLiteral("=\"\"");
+    namedAttributes += QStringLiteral("><v>1</v></c></row></sheetData></worksheet>");
+    QString quotedValues = QStringLiteral("<worksheet><sheetData><row>");
+    for (int element = 0; element < 300; ++element) {
+        quotedValues += QStringLiteral("<x a0=\"\u2200\"");
+        for (int i = 1; i < 3399; ++i)
+            quotedValues += QStringLiteral(" a") + QString::number(i) + QStringLiteral("=\"\"");
+        quotedValues += QStringLiteral(" a3399=\"\u2200\"/>");
+    }
+    quotedValues += QStringLiteral("</row></sheetData></worksheet>");
+    const auto encoded = [](const QString& text, QStringEncoder::Encoding encoding, bool byteOrderMark) {
+        QStringEncoder encoder(encoding,
+                               byteOrderMark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    const auto sheetPart = [](const QByteArray& bytes) {
+        auto part = std::make_unique<PackedPart>("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+        part->append(bytes);
+        part->finish();
+        return part;
+    };
+    using E = QStringEncoder;
+    const struct {
+        const char* what;
+        std::unique_ptr<PackedPart> sheet;
+    } crafted[] = {
+        {"U+4E3E names, UTF-16LE with a byte-order mark", sheetPart(encoded(namedAttributes, E::Utf16LE, true))},
+        {"U+4E3E names, UTF-16LE without", sheetPart(encoded(namedAttributes, E::Utf16LE, false))},
+        {"U+4E3E names, UTF-16BE with a byte-order mark", sheetPart(encoded(namedAttributes, E::Utf16BE, true))},
+        {"U+4E3E names, UTF-16BE without", sheetPart(encoded(namedAttributes, E::Utf16BE, false))},
+        {"U+4E3E names, UTF-32LE without", sheetPart(encoded(namedAttributes, E::Utf32LE, false))},
+        {"U+2200 values, UTF-16LE with a byte-order mark", sheetPart(encoded(quotedValues, E::Utf16LE, true))},
+        {"U+2200 values, UTF-16LE without", sheetPart(encoded(quotedValues, E::Utf16LE, false))},
+        {"U+2200 values, UTF-16BE with a byte-order mark", sheetPart(encoded(quotedValues, E::Utf16BE, true))},
+        {"U+2200 values, UTF-16BE without", sheetPart(encoded(quotedValues, E::Utf16BE, false))},
+        {"declared UTF-16, UTF-16LE",
+         sheetPart(encoded(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + namedAttributes, E::Utf16LE,
+                           true))},
+        {"declared UTF-16 in ASCII, then UTF-16LE",
+         sheetPart("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + encoded(quotedValues, E::Utf16LE, false))},
+        {"declared utf-16 after a UTF-8 byte-order mark",
+         sheetPart("\xEF\xBB\xBF<?xml version='1.0' encoding = 'utf-16'?>" + quotedValues.toUtf8())},
+        {"declared Latin-1", sheetPart("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + namedAttributes.toUtf8())},
+    };
+    for (const auto& c : crafted)
+        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(craftedWorkbook({c.sheet.get()})); }),
+                  XLSXReadError::notUTF8())
+            << c.what;
+
+    // Every part is read under the same rule, the workbook part and the
+    // shared texts among them.
+    const QByteArray sheet = sheetXml("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    const QByteArray workbook = XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8();
+    const QByteArray texts = "<sst><si><t>caf\xC3\xA9</t></si></sst>";
+    const auto utf16 = [&](const QByteArray& utf8) { return encoded(QString::fromUtf8(utf8), E::Utf16LE, true); };
+    const auto withParts = [&](const QByteArray& workbookPart, const QByteArray& textsPart) {
+        return ZipArchive::stored({{"xl/workbook.xml", workbookPart},
+                                   {"xl/sharedStrings.xml", textsPart},
+                                   {"xl/worksheets/sheet1.xml", sheet}});
+    };
+    EXPECT_EQ(XLSXReader::firstSheetRows(withParts(workbook, texts))[0][0], Cell::text(QStringLiteral("caf\u00E9")));
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(withParts(utf16(workbook), texts)); }),
+              XLSXReadError::notUTF8());
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(withParts(workbook, utf16(texts))); }),
+              XLSXReadError::notUTF8());
+    EXPECT_EQ(XLSXReadError::notUTF8().sentence(),
+              "This workbook cannot be read: its text is not in UTF-8. Save it again from a spreadsheet program, "
+              "or save its sheet as CSV, and import that file.");
+
+    // UTF-8 reads however it is declared.
+    const QByteArray body = "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>\xE2\x88\x80 \xE4\xB8\xBE"
+                            "</t></is></c></row></sheetData></worksheet>";
+    for (const QByteArray& lead : {QByteArray(), QByteArray("<?xml version=\"1.0\"?>"),
+                                   QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"),
+                                   QByteArray("<?xml version='1.0' encoding = 'utf-8'?>"),
+                                   QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Utf-8\"?>")})
+        EXPECT_EQ(XLSXReader::sheetRows(lead + body, {}),
+                  QList<Row>({Row({Cell::text(QStringLiteral("\u2200 \u4E3E"))})}))
+            << lead.toStdString();
 }
