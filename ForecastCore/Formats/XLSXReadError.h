@@ -14,8 +14,8 @@ public:
     static XLSXReadError unsupported(const QString& detail);
     static XLSXReadError notAWorkbook();
     static XLSXReadError noSheet();
-    // A part written in an encoding other than UTF-8, which spreadsheet
-    // programs write and the reader's bounds are counted in.
+    // A part in an encoding other than UTF-8, the one spreadsheet programs
+    // write and the reader counts its bounds in.
     static XLSXReadError notUTF8();
 
     Kind kind() const { return m_kind; }
