@@ -66,8 +66,8 @@ struct HeadedSheet {
     QVBoxLayout* body;
 };
 HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action);
-// A button of a sheet that Return never presses: Cancel, Close and every
-// action beside the sheet's default one.
+// A button of a sheet beside its default action (Cancel, Close, Move right):
+// Return presses the default even while this one has the focus, Space this one.
 QPushButton* sheetButton(const QString& text);
 // The sheet's default action, the one Return presses.
 QPushButton* defaultButton(const QString& text);

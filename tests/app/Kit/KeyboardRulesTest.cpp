@@ -1,5 +1,8 @@
 #include "Kit/KeyboardRules.h"
 
+#include "Kit/FormParts.h"
+#include "Kit/Sheet.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "ScreenshotSupport.h"
 
@@ -84,6 +88,95 @@ TEST(KeyboardRules, ReturnAndEnterActOnTheFocusedButtonAsSpaceDoes)
             EXPECT_NE(c.button->isChecked(), wasChecked);
         }
     }
+}
+
+TEST(KeyboardRules, InASheetReturnPressesTheDefaultButtonWhereverTheFocusIsAndSpaceTheFocusedOne)
+{
+    // Made on the heap: a sheet deletes itself when it closes.
+    auto* sheet = new Sheet(nullptr, Qt::NonModal);
+    auto* layout = new QVBoxLayout(sheet);
+    auto* field = new QLineEdit;
+    QPushButton* side = sheetButton("Move right");
+    // A plain push button, which Qt would make the default while it has the focus.
+    auto* plain = new QPushButton("Remove logo");
+    auto* tool = new QToolButton;
+    tool->setText("Template");
+    auto* box = new QCheckBox("Keep history");
+    QPushButton* save = defaultButton("Save");
+    for (QWidget* widget : std::initializer_list<QWidget*>{field, side, plain, tool, box, save}) {
+        widget->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(widget);
+    }
+    showActive(*sheet);
+    EXPECT_FALSE(plain->autoDefault());
+
+    struct Case {
+        QWidget* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool saveEnabled;
+        int saveClicks;
+        int focusedClicks;
+    };
+    const std::vector<Case> cases{
+        {side, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {side, Qt::Key_Enter, Qt::KeypadModifier, true, 1, 0},
+        {plain, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {tool, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {box, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {field, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {save, Qt::Key_Return, Qt::NoModifier, true, 1, 1},
+        {side, Qt::Key_Space, Qt::NoModifier, true, 0, 1},
+        {plain, Qt::Key_Space, Qt::NoModifier, true, 0, 1},
+        // While the default cannot act, the focused button takes Return as in a window.
+        {side, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {tool, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {box, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto* named = qobject_cast<QAbstractButton*>(c.focused);
+        SCOPED_TRACE((named ? named->text() : QString("field")).toStdString() + " key " + std::to_string(c.key)
+                     + (c.saveEnabled ? "" : ", Save disabled"));
+        save->setEnabled(c.saveEnabled);
+        c.focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.focused->hasFocus());
+        EXPECT_TRUE(save->isDefault()) << "the focus took the default";
+        QSignalSpy saved(save, &QAbstractButton::clicked);
+        std::optional<QSignalSpy> pressed;
+        if (named)
+            pressed.emplace(named, &QAbstractButton::clicked);
+        QTest::keyClick(c.focused, c.key, c.modifiers);
+        EXPECT_EQ(saved.count(), c.saveClicks);
+        if (pressed && named != save) {
+            EXPECT_EQ(pressed->count(), c.focusedClicks);
+        }
+    }
+    delete sheet;
+}
+
+TEST(KeyboardRules, ASheetWithoutADefaultButtonLeavesReturnToTheFocusedOne)
+{
+    // Beside it, a sheet over it whose default is its own, not this one's.
+    auto* sheet = new Sheet(nullptr, Qt::NonModal);
+    auto* layout = new QVBoxLayout(sheet);
+    QPushButton* saveAll = sheetButton("Save all to a folder…");
+    QPushButton* close = sheetButton("Close");
+    layout->addWidget(saveAll);
+    layout->addWidget(close);
+    auto* over = new Sheet(sheet, Qt::NonModal);
+    auto* overLayout = new QVBoxLayout(over);
+    QPushButton* done = defaultButton("Done");
+    overLayout->addWidget(done);
+    over->show();
+    showActive(*sheet);
+
+    QSignalSpy savedAll(saveAll, &QAbstractButton::clicked);
+    QSignalSpy doneClicked(done, &QAbstractButton::clicked);
+    saveAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(saveAll, Qt::Key_Return);
+    EXPECT_EQ(savedAll.count(), 1);
+    EXPECT_EQ(doneClicked.count(), 0);
+    delete sheet;
 }
 
 TEST(KeyboardRules, ReturnOpensTheMenuOfAFocusedMenuButton)
