@@ -511,6 +511,12 @@ FilterBar* ProjectWindow::filterBar() const { return showsFilterBar(m_mode) ? m_
 
 BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(m_content); }
 
+void ProjectWindow::focusBoard()
+{
+    if (BoardContent* shown = board())
+        shown->takeKeyboard();
+}
+
 void ProjectWindow::modelChanged(const ModelChange& change)
 {
     if (change.deletedIDs.contains(m_projectID)) {

@@ -128,6 +128,10 @@ public:
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
 
+    // Gives the keyboard to the board while it is shown (its first card), as
+    // the window opens at launch.
+    void focusBoard();
+
     // The parts a user sees and touches, for whoever drives the window.
     QWidget* modeControl() const;
     QAbstractButton* modeButton(ProjectViewMode mode) const;

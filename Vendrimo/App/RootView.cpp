@@ -287,9 +287,12 @@ void RootView::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         selectFirstIfNone();
-        // With no project yet, Return starts one.
+        // With no project yet, Return starts one; with one, the keyboard
+        // belongs to its board, not to the sidebar's first button.
         if (!selection())
             m_startBlank->setFocus(Qt::OtherFocusReason);
+        else if (auto* window = qobject_cast<ProjectWindow*>(m_projectView))
+            window->focusBoard();
     }
 }
 

@@ -303,6 +303,14 @@ bool ColumnView::focusCardNear(int y)
     return m_cards->focusCardNear(m_cards->viewport()->mapFrom(this, QPoint(0, y)).y());
 }
 
+bool ColumnView::focusCards()
+{
+    if (m_cards->tickets().empty())
+        return false;
+    m_cards->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 std::optional<std::size_t> ColumnView::insertionIndexAt(const QPoint& position) const
 {
     const QWidget* list = m_cards->viewport();

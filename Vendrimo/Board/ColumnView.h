@@ -100,6 +100,10 @@ public:
     // Gives the keyboard focus to the card in view nearest to the height `y`
     // (column coordinates); false when the column shows no card.
     bool focusCardNear(int y);
+    // Gives the keyboard focus to the column's cards, which hand it to the
+    // card that had it last, else the first in view, once they are laid out;
+    // false when the column shows no card.
+    bool focusCards();
     // The column's stops of the Tab chain, in order: gear, cards, add field.
     std::vector<QWidget*> tabStops() const;
 

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -266,6 +267,18 @@ void BoardContent::syncColumns()
         }
     if (previous)
         setTabOrder(previous, m_addColumn);
+}
+
+void BoardContent::takeKeyboard()
+{
+    for (ColumnView* view : m_columns) {
+        if (view->focusCards()) {
+            ensureWidgetVisible(view, 0, 0);
+            return;
+        }
+    }
+    if (!m_columns.empty())
+        m_columns.front()->addField()->setFocus(Qt::OtherFocusReason);
 }
 
 void BoardContent::focusBeside(ColumnView* from, int step, int y)

@@ -37,6 +37,10 @@ public:
     // once a window answers editRequested with the column sheets.
     void setColumnSheetsAvailable(bool available);
 
+    // Gives the keyboard to the board: the first card of the first column
+    // that shows one, else the field that adds a ticket to the first column.
+    void takeKeyboard();
+
     const std::vector<ColumnView*>& columnViews() const { return m_columns; }
     ColumnView* columnView(const BoardColumn* column) const;
     QPushButton* addColumnButton() const { return m_addColumn; }

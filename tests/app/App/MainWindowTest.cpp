@@ -6,6 +6,8 @@
 #include "App/RootView.h"
 #include "Board/BoardService.h"
 #include "Board/PeopleSheet.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Model/Models.h"
@@ -25,7 +27,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <gtest/gtest.h>
+
+#include "BoardFixture.h"
 
 namespace {
 
@@ -80,6 +85,53 @@ TEST(MainWindow, OnAFreshStoreReturnStartsABlankProjectAndDoesSoAgainOnceTheLast
     QApplication::processEvents();
     EXPECT_TRUE(root->emptyState()->isVisible());
     EXPECT_EQ(window.focusWidget(), startBlank);
+}
+
+TEST(MainWindow, WithAProjectTheKeyboardStartsOnItsBoardNotOnTheSidebar)
+{
+    struct Case {
+        const char* name;
+        // Fills the project; returns the ticket whose card has the focus, or
+        // none for the first column's add field.
+        std::function<Ticket*(BoardFixture&)> fill;
+    };
+    const std::vector<Case> cases{
+        {"the first card in column order",
+         [](BoardFixture& f) {
+             Ticket* first = f.add("Ship the release notes", f.inProgress);
+             f.add("Write the changelog", f.inProgress);
+             f.add("Tag the build", f.done);
+             return first;
+         }},
+        {"no card: the field that adds one", [](BoardFixture&) { return static_cast<Ticket*>(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        Ticket* expected = c.fill(f);
+        MainWindow window(f.context);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+        ASSERT_NE(project, nullptr);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_NE(focused, window.rootView()->newProjectMenuButton());
+        if (expected) {
+            auto* card = qobject_cast<TicketCard*>(focused);
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->ticket(), expected);
+            // Return opens it.
+            QTest::keyClick(card, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(project->selectedTicket(), expected);
+            ASSERT_NE(project->ticketEditor(), nullptr);
+            project->ticketEditor()->reject();
+            QApplication::processEvents();
+        } else {
+            EXPECT_EQ(focused, project->board()->columnView(f.backlog)->addField());
+        }
+    }
 }
 
 TEST(MainWindow, HelpMenuOpensTheOneHelpWindow)
