@@ -19,21 +19,16 @@
 #include "Reports/WeeklyPackSheet.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ManagedDisplay.h"
 #include "PlanningFixture.h"
 #include "SecondRun.h"
 
@@ -43,54 +38,16 @@
 // The windows open in a second run of this program on a virtual display of
 // its own with openbox.
 namespace {
-
 const char* innerMarker = "VENDRIMO_WINDOW_MANAGER";
-
-// A process of the test's own, ended when the test ends.
-struct Helper {
-    QProcess process;
-    ~Helper()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-        }
-    }
-};
-
-} // namespace
+}
 
 TEST(WindowManagerFit, EveryWindowAndSheetOpensWhollyOnASmallScreen)
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the windows in a second process";
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    const QString openbox = QStandardPaths::findExecutable("openbox");
-    ASSERT_FALSE(xvfb.isEmpty() || openbox.isEmpty()) << "Xvfb and openbox are missing: run scripts/install-deps";
-
-    Helper display;
-    display.process.setProcessChannelMode(QProcess::SeparateChannels);
-    display.process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x700x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(display.process.waitForStarted(10000));
-    QByteArray number;
-    while (!number.endsWith('\n') && display.process.waitForReadyRead(10000))
-        number += display.process.readAllStandardOutput();
-    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb named no display";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", ':' + QString::fromLatin1(number.trimmed()));
-
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString started = scratch.filePath("started");
-    Helper manager;
-    manager.process.setProcessEnvironment(environment);
-    manager.process.start(openbox, {"--sm-disable", "--startup", "touch " + started});
-    ASSERT_TRUE(manager.process.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 20000)) << "openbox did not start";
-
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    expectPassesInSecondRun(innerMarker, "WindowManagerFit.Inner", environment);
+    ManagedDisplay display(QSize(1024, 700));
+    ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
+    expectPassesInSecondRun(innerMarker, "WindowManagerFit.Inner", display.environment());
 }
 
 TEST(WindowManagerFit, Inner)

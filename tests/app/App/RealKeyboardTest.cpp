@@ -1,0 +1,168 @@
+#include "App/MainWindow.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/TicketCard.h"
+#include "Board/TicketDetailView.h"
+#include "Import/ImportView.h"
+#include "Kit/ScreenFit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "BoardFixture.h"
+#include "ManagedDisplay.h"
+#include "RealInput.h"
+#include "ScreenshotSupport.h"
+#include "SecondRun.h"
+
+// The keyboard as a user meets it on a desktop: keys pressed on a keyboard
+// reach the window the window manager gave the focus, the main window at
+// launch and each sheet as it opens over it. They run in a second run of this
+// program on a virtual display of its own with openbox, at a laptop's size and
+// on a small screen.
+namespace {
+
+const char* innerMarker = "VENDRIMO_REAL_KEYBOARD";
+
+void runOnScreen(QSize size)
+{
+    ManagedDisplay display(size);
+    ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
+    expectPassesInSecondRun(innerMarker, "RealKeyboard.Inner", display.environment());
+}
+
+// The whole screen, window frames included, when pictures are asked for.
+void shootScreen(const QString& name)
+{
+    if (shotFolder().isEmpty())
+        return;
+    QTest::qWait(200);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString file = QStringLiteral("keyboard-%1-%2x%3.png")
+                             .arg(name)
+                             .arg(screen->geometry().width())
+                             .arg(screen->geometry().height());
+    EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
+}
+
+// Whether `window` comes up as the window with the keyboard.
+bool becomesActive(QWidget* window)
+{
+    return window && QTest::qWaitFor([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);
+}
+
+} // namespace
+
+TEST(RealKeyboard, OnALaptopScreen)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the keys in a second process";
+    runOnScreen(QSize(1440, 900));
+}
+
+TEST(RealKeyboard, OnASmallScreen)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the keys in a second process";
+    runOnScreen(QSize(1024, 700));
+}
+
+TEST(RealKeyboard, Inner)
+{
+    if (!qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "the second process of RealKeyboard";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    new ScreenFit(qApp);
+    // As the application looks and lays out at launch.
+    AppliedAppearance appearance;
+    RealInput input;
+    ASSERT_TRUE(input.isConnected());
+
+    BoardFixture f;
+    Ticket* first = f.add("Audit the payment provider's webhook retries", f.backlog);
+    f.add("Ship the release notes", f.inProgress);
+    f.context.save();
+
+    // Launch: the keyboard belongs to the board's first card, not to the
+    // sidebar's "+", whose menu Return or Space would open.
+    MainWindow window(f.context);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    ASSERT_TRUE(becomesActive(&window));
+    auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TicketCard*>(QApplication::focusWidget()) != nullptr; }))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    EXPECT_EQ(qobject_cast<TicketCard*>(QApplication::focusWidget())->ticket(), first);
+    shootScreen("launch");
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    EXPECT_FALSE(window.rootView()->newProjectMenuButton()->menu()->isVisible());
+    ASSERT_TRUE(becomesActive(project->ticketEditor())) << "Return opens the card with the focus";
+    EXPECT_EQ(project->selectedTicket(), first);
+    // In the editor Return is Done.
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->ticketEditor() == nullptr; }));
+    ASSERT_TRUE(becomesActive(&window));
+
+    // Column settings: a move is saved at once; Space moves again, Return saves
+    // and closes rather than moving a third time.
+    project->editColumn(f.backlog);
+    ColumnSettingsSheet* columns = project->columnSheet();
+    ASSERT_TRUE(becomesActive(columns));
+    ASSERT_TRUE(input.click(*columns->moveRightButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 1; }));
+    EXPECT_TRUE(columns->moveRightButton()->hasFocus());
+    shootScreen("column-moved");
+    ASSERT_TRUE(input.key(Qt::Key_Space));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 2; })) << "Space presses the focused button";
+    ASSERT_TRUE(input.click(*columns->moveLeftButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 1; }));
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->columnSheet() == nullptr; })) << "Return is Save";
+    EXPECT_EQ(f.backlog->position(), 1);
+    ASSERT_TRUE(becomesActive(&window));
+
+    // Import: Return opens the chooser while there is nothing to import; once
+    // a file is loaded it imports, then closes.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("tickets.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("title\nOne\nTwo\nThree\nFour\n");
+    file.close();
+    project->openImport();
+    ImportView* import = project->importView();
+    ASSERT_TRUE(becomesActive(import));
+    EXPECT_TRUE(import->chooseButton()->hasFocus());
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(becomesActive(import->openPanel())) << "Return on Choose file… opens the chooser";
+    ASSERT_TRUE(input.type(path));
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
+    EXPECT_EQ(import->summaryLabel()->text(), "4 tickets ready to import, 0 rows skipped.");
+    EXPECT_TRUE(import->chooseButton()->hasFocus());
+    shootScreen("import-loaded");
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->report().has_value(); })) << "Return is Import";
+    EXPECT_EQ(import->report()->imported, 4);
+    EXPECT_EQ(import->openPanel(), nullptr);
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->importView() == nullptr; })) << "then Close";
+    EXPECT_EQ(f.backlog->activeTickets().size(), 5u);
+}
