@@ -6,6 +6,7 @@
 #include "Board/TicketDetailView.h"
 #include "Import/ImportView.h"
 #include "Kit/ScreenFit.h"
+#include "Planning/EpicDetailSheet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -22,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BoardFixture.h"
 #include "ManagedDisplay.h"
+#include "PlanningFixture.h"
 #include "RealInput.h"
 #include "ScreenshotSupport.h"
 #include "SecondRun.h"
@@ -91,7 +93,8 @@ TEST(RealKeyboard, Inner)
     RealInput input;
     ASSERT_TRUE(input.isConnected());
 
-    BoardFixture f;
+    PlanningFixture f;
+    Epic* epic = f.epic("Payments");
     Ticket* first = f.add("Audit the payment provider's webhook retries", f.backlog);
     f.add("Ship the release notes", f.inProgress);
     f.context.save();
@@ -135,6 +138,16 @@ TEST(RealKeyboard, Inner)
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->columnSheet() == nullptr; })) << "Return is Save";
     EXPECT_EQ(f.backlog->position(), 1);
+    ASSERT_TRUE(becomesActive(&window));
+
+    // The epic sheet: Return on "Delete epic…" saves, and asks nothing.
+    project->openEpic(epic);
+    QPointer<EpicDetailSheet> epicSheet = project->epicSheet();
+    ASSERT_TRUE(becomesActive(epicSheet));
+    epicSheet->deleteButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !epicSheet || !epicSheet->isVisible(); })) << "Return is Save";
+    EXPECT_EQ(f.project->epics().size(), 1u);
     ASSERT_TRUE(becomesActive(&window));
 
     // Import: Return opens the chooser while there is nothing to import; once
