@@ -389,7 +389,8 @@ Person::Person(const QString& name, const std::optional<QString>& colorHex) : m_
 QString Person::initials() const
 {
     QString letters;
-    const QStringList words = Text::words(m_name);
+    // The first two words lie at the start of a name of any length.
+    const QStringList words = Text::words(Text::leadingPart(m_name));
     for (qsizetype i = 0; i < words.size() && i < 2; ++i)
         letters += Text::leftGraphemes(words[i], 1);
     return Text::uppercased(letters);

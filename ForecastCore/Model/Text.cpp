@@ -139,24 +139,14 @@ int localizedStandardCompare(const QString& a, const QString& b) { return locali
 
 QCollatorSortKey localizedStandardSortKey(const QString& text) { return collator(QLocale(), true).sortKey(text); }
 
-QString foldedForSearch(const QString& text)
+namespace {
+
+// Upper then lower case gives the full case folding ("ß" → "ss"), which
+// QString::toCaseFolded (simple folding only) does not. Decomposing after the
+// case mappings lets every diacritic fall away as a non-spacing mark,
+// including the dot that lower-casing "İ" leaves behind.
+QString foldedPiece(const QString& text)
 {
-    // Plain ASCII, most of what is searched, folds to its lower case: none of
-    // its letters has a wider case mapping, a decomposition or a mark. This
-    // spares the three passes below over every title and comment.
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    if (std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; })) {
-        QString folded(size, Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 32) : units[i];
-        return folded;
-    }
-    // Upper then lower case gives the full case folding ("ß" → "ss"), which
-    // QString::toCaseFolded (simple folding only) does not. Decomposing after
-    // the case mappings lets every diacritic fall away as a non-spacing mark,
-    // including the dot that lower-casing "İ" leaves behind.
     const QString decomposed = text.toUpper().toLower().normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
@@ -172,6 +162,63 @@ QString foldedForSearch(const QString& text)
         } else if (unit.category() != QChar::Mark_NonSpacing) {
             folded.append(unit);
         }
+    }
+    return folded;
+}
+
+// Whether folding may start afresh at `i`: a character of combining class 0
+// that decomposes to nothing before it (a Hangul syllable decomposes to
+// letters of class 0 only), so that no decomposition or reordering reaches
+// across, and never between the halves of a pair.
+bool foldsOnItsOwnFrom(const QString& text, qsizetype i)
+{
+    const QChar unit = text.at(i);
+    if (unit.isLowSurrogate())
+        return false;
+    char32_t scalar = unit.unicode();
+    if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        scalar = QChar::surrogateToUcs4(unit, text.at(i + 1));
+    if (QChar::combiningClass(scalar) != 0)
+        return false;
+    return (scalar >= 0xAC00 && scalar <= 0xD7A3) || QChar::decompositionTag(scalar) == QChar::NoDecomposition;
+}
+
+} // namespace
+
+QString foldedForSearch(const QString& text)
+{
+    // Plain ASCII, most of what is searched, folds to its lower case: none of
+    // its letters has a wider case mapping, a decomposition or a mark. This
+    // spares the three passes below over every title and comment.
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    if (std::all_of(units, units + size, [](char16_t unit) { return unit < 0x80; })) {
+        QString folded(size, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = units[i] >= u'A' && units[i] <= u'Z' ? char16_t(units[i] + 32) : units[i];
+        return folded;
+    }
+    // Qt decomposes in place, moving the rest of the text at each character
+    // it decomposes: a long text is folded in pieces, or its cost would grow
+    // with the square of its length.
+    constexpr qsizetype pieceLength = 4096;
+    if (size <= pieceLength)
+        return foldedPiece(text);
+    QString folded;
+    folded.reserve(size);
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = std::min(size, start + pieceLength);
+        const qsizetype latest = std::min(size, end + pieceLength);
+        while (end < latest && !foldsOnItsOwnFrom(text, end))
+            ++end;
+        // A long run without such a character is cut all the same (what could
+        // reach across are marks, which fall away), but never inside a pair.
+        if (end < size && text.at(end).isLowSurrogate())
+            ++end;
+        folded += foldedPiece(text.mid(start, end - start));
+        start = end;
     }
     return folded;
 }
@@ -254,11 +301,52 @@ QString leftGraphemes(const QString& text, qsizetype count)
     return text;
 }
 
+QString leadingPart(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    if (limit <= 0)
+        return {};
+    // A boundary at `limit` depends only on what comes before it and on the
+    // character that starts there, so the boundaries of a window one pair past
+    // it are those of the whole text, found without reading the rest.
+    const std::vector<bool> boundaries = graphemeBoundaries(text.left(limit + 2));
+    for (qsizetype cut = limit; cut > 0; --cut)
+        if (boundaries[static_cast<std::size_t>(cut)])
+            return text.left(cut);
+    // One cluster longer than the limit (a letter under thousands of marks)
+    // is cut where it must be, but never between the halves of a pair.
+    const qsizetype cut = text.at(limit - 1).isHighSurrogate() && text.at(limit).isLowSurrogate() ? limit - 1 : limit;
+    return text.left(cut);
+}
+
+QString shownPart(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return leadingPart(text, limit) + QChar(0x2026);
+}
+
+QString storedFromShown(const QString& field, const QString& stored, qsizetype limit)
+{
+    return isCut(stored, limit) && field == shownPart(stored, limit) ? stored : field;
+}
+
 std::uint64_t scalarSum(const QString& text)
 {
+    // Read in place: a name of any length is summed without a copy of it.
     std::uint64_t sum = 0;
-    for (const char32_t scalar : text.toUcs4())
-        sum += scalar;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            sum += QChar::surrogateToUcs4(unit, text.at(i + 1));
+            ++i;
+        } else {
+            // A lone surrogate counts as U+FFFD, as the conversion to UCS-4 reads it.
+            sum += unit.isSurrogate() ? 0xFFFD : unit.unicode();
+        }
+    }
     return sum;
 }
 

@@ -95,6 +95,34 @@ QString leftGraphemes(const QString& text, qsizetype count);
 // starts or ends there. Offsets 0 and size() always are boundaries.
 std::vector<bool> graphemeBoundaries(const QString& text);
 
+// --- Shown parts -------------------------------------------------------------
+
+// A store may hold a text of any length (written by an older version, or by
+// hand), and laying out, folding or copying a text costs in proportion to its
+// length. So nothing that shows, prints or searches a text takes more than its
+// first part: a line, cell, label, menu entry or tool tip at most
+// `maxShownLength` characters, far more than a screen or page can show in one
+// run; a text read whole (a description or comment in the editor, in a
+// printed pack, in the search) at most `maxReadLength`, the longest field an
+// import takes, so that no text this version can write is ever cut there.
+constexpr qsizetype maxShownLength = 10'000;
+constexpr qsizetype maxReadLength = 1'000'000;
+
+// The text itself when it has at most `limit` UTF-16 code units; otherwise
+// its first part, cut at the last user-perceived character boundary at or
+// before `limit` (at least never inside a surrogate pair), followed by an
+// ellipsis, so that the reader sees that it goes on.
+QString shownPart(const QString& text, qsizetype limit = maxShownLength);
+// The same first part without the ellipsis, for what is searched rather than
+// read: a search for "…" never finds it in a text that was only cut.
+QString leadingPart(const QString& text, qsizetype limit = maxShownLength);
+// Whether `shownPart` cuts the text.
+inline bool isCut(const QString& text, qsizetype limit = maxShownLength) { return text.size() > limit; }
+// The text to store from a field that was given `stored`'s shown part: the
+// stored text itself while the field still holds that part unchanged, so that
+// saving a form never cuts a text the user did not edit; otherwise the field's.
+QString storedFromShown(const QString& field, const QString& stored, qsizetype limit = maxShownLength);
+
 // The sum of the text's Unicode scalar values (not of its UTF-16 code units).
 std::uint64_t scalarSum(const QString& text);
 

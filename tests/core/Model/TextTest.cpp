@@ -179,6 +179,23 @@ TEST(Text, SearchIgnoresCaseAndDiacritics)
             << c.haystack.toStdString() << " / " << c.needle.toStdString();
 }
 
+TEST(Text, ALongTextFoldsAsItsPiecesDo)
+{
+    // Pieces of every kind of character, so that a long text is cut in many places.
+    const QStringList units = {
+        QStringLiteral("Ärger mit der Straße, "), QStringLiteral("caf") + eAcuteDecomposed + QStringLiteral("\u0323 "),
+        QStringLiteral("\u00E9\u00E9\u00E9"),     QStringLiteral("한국어 İstanbul "),
+        thumbsUpDark + family + flagFR,           QStringLiteral("\U0001D400\U0001D165x"),
+    };
+    for (const QString& unit : units) {
+        const QString text = unit.repeated(20'000 / unit.size() + 1);
+        EXPECT_EQ(Text::foldedForSearch(text), Text::foldedForSearch(unit).repeated(20'000 / unit.size() + 1))
+            << unit.toStdString();
+    }
+    const QString mixed = units.join(QString()).repeated(500);
+    EXPECT_TRUE(Text::containsIgnoringCaseAndAccents(mixed, QStringLiteral("STRASSE, CAFE EEE")));
+}
+
 TEST(Text, GraphemesAreUserPerceivedCharacters)
 {
     struct Case {
@@ -212,4 +229,51 @@ TEST(Text, ScalarSumCountsScalarsNotCodeUnits)
     EXPECT_EQ(Text::scalarSum(QStringLiteral("Ab")), 65u + 98u);
     EXPECT_EQ(Text::scalarSum(QStringLiteral("\U0001F600")), 0x1F600u);
     EXPECT_EQ(Text::scalarSum(eAcuteDecomposed), 0x65u + 0x301u);
+    // A lone surrogate counts as the replacement character, as in UCS-4.
+    EXPECT_EQ(Text::scalarSum(QStringLiteral("a") + QChar(0xD800)), 0x61u + 0xFFFDu);
+    EXPECT_EQ(Text::scalarSum(QString(QChar(0xDC00)) + QChar(0xD800) + "b"), 2 * 0xFFFDu + 0x62u);
+}
+
+TEST(Text, ShownPartsAreCutOnACharacterBoundaryWithAnEllipsis)
+{
+    struct Case {
+        QString text;
+        qsizetype limit;
+        QString leading; // what is kept before the ellipsis
+    };
+    const QString marks = QStringLiteral("a") + QString(8, QChar(0x0301)); // one cluster of nine units
+    const Case cases[] = {
+        {QStringLiteral("abcdef"), 6, QStringLiteral("abcdef")},
+        {QStringLiteral("abcdefg"), 6, QStringLiteral("abcdef")},
+        {QStringLiteral("abcd") + eAcuteDecomposed + "x", 5, QStringLiteral("abcd")},
+        {QStringLiteral("ab") + family + "x", 6, QStringLiteral("ab")},
+        {QStringLiteral("ab") + family + "x", 10, QStringLiteral("ab") + family},
+        {QStringLiteral("a") + flagFR + flagFR + "x", 7, QStringLiteral("a") + flagFR},
+        {QStringLiteral("a\r\nb"), 2, QStringLiteral("a")},
+        // A cluster longer than the limit is cut inside, but never inside a pair.
+        {marks + "b", 4, marks.left(4)},
+        {QStringLiteral("a\U000E0100\U000E0100\U000E0100"), 4, QStringLiteral("a\U000E0100")},
+        {QStringLiteral("\U0001F600\U0001F600x"), 3, QStringLiteral("\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        const bool cut = c.text.size() > c.limit;
+        EXPECT_EQ(Text::leadingPart(c.text, c.limit), c.leading) << c.text.toStdString() << " " << c.limit;
+        EXPECT_EQ(Text::shownPart(c.text, c.limit), cut ? c.leading + QChar(0x2026) : c.text) << c.text.toStdString();
+        EXPECT_EQ(Text::isCut(c.text, c.limit), cut);
+    }
+
+    // A text within the bound is the same text, not a copy.
+    const QString title(Text::maxShownLength, u'x');
+    EXPECT_EQ(Text::shownPart(title).constData(), title.constData());
+    // A text far longer than the bound is cut without reading the rest of it.
+    const QString huge(5'000'000, u'y');
+    EXPECT_EQ(Text::shownPart(huge).size(), Text::maxShownLength + 1);
+    EXPECT_EQ(Text::leadingPart(huge, Text::maxReadLength).size(), Text::maxReadLength);
+
+    // A form saved with the cut text untouched keeps the whole text; an edit of it is stored as edited.
+    const QString stored = QStringLiteral("abcdefgh");
+    EXPECT_EQ(Text::storedFromShown(Text::shownPart(stored, 4), stored, 4), stored);
+    EXPECT_EQ(Text::storedFromShown(QStringLiteral("abcd\u2026!"), stored, 4), QStringLiteral("abcd\u2026!"));
+    EXPECT_EQ(Text::storedFromShown(QStringLiteral("abc"), QStringLiteral("abcd"), 4), QStringLiteral("abc"));
+    EXPECT_EQ(Text::storedFromShown(QString(), stored, 4), QString());
 }
