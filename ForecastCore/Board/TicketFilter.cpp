@@ -228,6 +228,10 @@ QString searchText(const Ticket& ticket)
             entries.append(comment->body());
     for (const ChecklistItem* item : ticket.checklist())
         entries.append(item->title());
+    // Folding costs in proportion to the text: a text longer than any field
+    // this version writes is searched in its leading part.
+    for (QString& entry : entries)
+        entry = Text::leadingPart(entry, Text::maxReadLength);
     return entries.join(QLatin1Char('\n'));
 }
 

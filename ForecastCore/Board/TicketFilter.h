@@ -127,7 +127,8 @@ private:
 
 // Everything the search looks in, one entry per line: title, details, reference
 // code, epic name, assignee name, then the tags, comment bodies and checklist
-// titles in the order the ticket holds them.
+// titles in the order the ticket holds them; of each, at most its first
+// Text::maxReadLength characters (Text::leadingPart).
 QString searchText(const Ticket& ticket);
 
 // Whether the search can look in the ticket's comments, which are read first

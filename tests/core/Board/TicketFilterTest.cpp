@@ -3,6 +3,7 @@
 #include "Board/TicketSearchIndex.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/Text.h"
 
 #include <QSet>
 
@@ -253,6 +254,28 @@ TEST(TicketFilter, SearchTextListsEveryEntryOnItsOwnLine)
     TicketFilter spanning;
     spanning.text = QStringLiteral("formsometimes");
     EXPECT_EQ(board.kept(spanning), Numbers{});
+}
+
+TEST(TicketFilter, SearchLooksInTheLeadingPartOfATextOfAnyLength)
+{
+    Board board;
+    Ticket* ticket = board.tickets[1];
+    // A title longer than any field this version writes, as an older one could leave it.
+    const QString head = QString(Text::maxReadLength - 6, u'a') + QStringLiteral(" early");
+    ticket->setTitle(head + QStringLiteral(" late") + QString(2 * Text::maxReadLength, u'z'));
+    ticket->setDetails(QStringLiteral("Mid details"));
+
+    const QString text = searchText(*ticket);
+    EXPECT_TRUE(text.startsWith(head + u'\n'));
+    EXPECT_LT(text.size(), Text::maxReadLength + 100);
+    const auto found = [&](const char* words) {
+        TicketFilter filter;
+        filter.text = QString::fromUtf8(words);
+        return board.kept(filter) == Numbers{2};
+    };
+    EXPECT_TRUE(found("early"));
+    EXPECT_TRUE(found("early mid"));
+    EXPECT_FALSE(found("late"));
 }
 
 TEST(TicketFilter, StatusAndIterationValues)
