@@ -1,5 +1,7 @@
 #include "Kit/Capsule.h"
 
+#include "Model/Text.h"
+
 #include <QPainter>
 
 QColor Capsule::fillColour() const
@@ -26,6 +28,6 @@ void Capsule::paint(QPainter& painter, const QRectF& rect) const
         painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
     }
     painter.setPen(textColour.isValid() ? textColour : colour);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, Text::shownPart(text));
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "Kit/CapsuleLabel.h"
 
+#include "Model/Text.h"
+
 #include <QPainter>
 
 CapsuleLabel::CapsuleLabel(const QFont& font, QWidget* parent) : QWidget(parent)
@@ -8,8 +10,9 @@ CapsuleLabel::CapsuleLabel(const QFont& font, QWidget* parent) : QWidget(parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void CapsuleLabel::setCapsule(const Capsule& capsule)
+void CapsuleLabel::setCapsule(Capsule capsule)
 {
+    capsule.text = Text::shownPart(capsule.text);
     const bool resized = capsule.text != m_capsule.text || capsule.horizontalPadding != m_capsule.horizontalPadding
                          || capsule.verticalPadding != m_capsule.verticalPadding;
     m_capsule = capsule;

@@ -12,8 +12,9 @@ class CapsuleLabel : public QWidget {
 public:
     explicit CapsuleLabel(const QFont& font, QWidget* parent = nullptr);
 
-    // Shows this capsule, its padding included, in place of the last one.
-    void setCapsule(const Capsule& capsule);
+    // Shows this capsule, its padding included, in place of the last one; of
+    // its text, the shown part (Text::shownPart).
+    void setCapsule(Capsule capsule);
     const Capsule& capsule() const { return m_capsule; }
     const QString& text() const { return m_capsule.text; }
     const QColor& colour() const { return m_capsule.colour; }

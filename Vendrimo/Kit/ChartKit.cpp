@@ -1,6 +1,7 @@
 #include "Kit/ChartKit.h"
 
 #include "Model/CivilDateConversions.h"
+#include "Model/Text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -162,7 +163,7 @@ std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
         Tick tick;
         tick.value = value;
         if (scale.kind == ScaleKind::category)
-            tick.label = scale.label ? scale.label(value) : scale.categories.value(qsizetype(value));
+            tick.label = Text::shownPart(scale.label ? scale.label(value) : scale.categories.value(qsizetype(value)));
         else
             tick.label = scale.label ? scale.label(value) : defaultLabel(scale.kind, value);
         ticks.push_back(std::move(tick));
@@ -183,8 +184,9 @@ std::vector<PlacedText> stackAnnotation(const Annotation& annotation, const QPai
     std::vector<PlacedText> lines;
     for (const AnnotationLine& line : annotation.lines) {
         const QFontMetricsF metrics(line.font, const_cast<QPaintDevice*>(device));
-        const double width = line.text.isEmpty() ? 0 : metrics.horizontalAdvance(line.text);
-        lines.push_back({line.text, line.font, line.colour, QRectF(0, 0, width, metrics.height())});
+        const QString text = Text::shownPart(line.text);
+        const double width = text.isEmpty() ? 0 : metrics.horizontalAdvance(text);
+        lines.push_back({text, line.font, line.colour, QRectF(0, 0, width, metrics.height())});
     }
     return lines;
 }
@@ -441,14 +443,17 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     {
         double x = 0;
         for (const LegendEntry& entry : chart.legend) {
-            const double width = legendSwatch + 4 + metrics.horizontalAdvance(entry.label);
+            // A label (a column's name) wider than the whole chart is cut to it.
+            const QString label = metrics.elidedText(Text::shownPart(entry.label), Qt::ElideRight,
+                                                     std::max(1.0, bounds.width() - legendSwatch - 4));
+            const double width = legendSwatch + 4 + metrics.horizontalAdvance(label);
             if (rows.empty() || (x > 0 && x + width > bounds.width())) {
                 rows.emplace_back();
                 x = 0;
             }
             PlacedLegendEntry placed;
             placed.swatch = QRectF(x, 0, legendSwatch, legendSwatch);
-            placed.label = {entry.label, chart.font, chart.textColour,
+            placed.label = {label, chart.font, chart.textColour,
                             QRectF(x + legendSwatch + 4, 0, width - legendSwatch - 4, lineHeight)};
             rows.back().push_back(placed);
             x += width + 12;

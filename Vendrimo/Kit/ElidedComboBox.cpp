@@ -1,5 +1,7 @@
 #include "Kit/ElidedComboBox.h"
 
+#include "Model/Text.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -18,7 +20,8 @@ QString ElidedComboBox::shownText(const QStyleOptionComboBox& option) const
     if (!option.currentIcon.isNull())
         field.setLeft(field.left() + option.iconSize.width() + 4);
     // The style draws the label a pixel in from each side of the field.
-    return option.fontMetrics.elidedText(option.currentText, Qt::ElideRight, std::max(0, field.width() - 4));
+    return option.fontMetrics.elidedText(Text::shownPart(option.currentText), Qt::ElideRight,
+                                         std::max(0, field.width() - 4));
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*)

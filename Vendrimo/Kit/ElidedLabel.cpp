@@ -1,13 +1,14 @@
 #include "Kit/ElidedLabel.h"
 
 #include "Kit/ViewHelpers.h"
+#include "Model/Text.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(text, parent), m_mode(mode)
+    : QLabel(Text::shownPart(text), parent), m_mode(mode)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -16,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* p
 
 void ElidedLabel::setText(const QString& text)
 {
-    QLabel::setText(text);
+    QLabel::setText(Text::shownPart(text));
     setToolTip(plainToolTip(text));
 }
 

@@ -4,7 +4,8 @@
 
 // A one-line plain-text label that gives way when its row is narrow, cutting
 // its text with an ellipsis where `mode` says (the middle suits paths); its
-// whole text is then its help text.
+// whole text is then its help text. It holds the text's shown part
+// (Text::shownPart), never more.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

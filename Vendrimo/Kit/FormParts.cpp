@@ -1,6 +1,7 @@
 #include "Kit/FormParts.h"
 
 #include "Kit/ViewHelpers.h"
+#include "Model/Text.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -20,7 +21,7 @@ QFont boldFontFor(TextStyle style)
 
 QLabel* textLabel(const QString& text, TextStyle style)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(Text::shownPart(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(fontFor(style));
@@ -50,7 +51,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
 
 QLabel* pageTitle(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(Text::shownPart(text));
     label->setTextFormat(Qt::PlainText);
     label->setFont(boldFontFor(TextStyle::title2));
     return label;
@@ -58,7 +59,7 @@ QLabel* pageTitle(const QString& text)
 
 QLabel* headingLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(Text::shownPart(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = fontFor(TextStyle::subheadline);

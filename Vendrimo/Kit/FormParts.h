@@ -18,7 +18,8 @@ class QVBoxLayout;
 class QWidget;
 
 // The pieces the forms and sheets are built of, so that every sheet groups
-// its fields the same way. Texts are shown as plain text.
+// its fields the same way. Texts are shown as plain text, each its shown part
+// (Text::shownPart).
 
 // The font of a style in bold.
 QFont boldFontFor(TextStyle style);

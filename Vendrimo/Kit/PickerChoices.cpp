@@ -1,5 +1,7 @@
 #include "Kit/PickerChoices.h"
 
+#include "Model/Text.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 
@@ -22,8 +24,12 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker)
     return choices;
 }
 
-void setPickerChoices(QComboBox* picker, const std::vector<PickerChoice>& choices)
+void setPickerChoices(QComboBox* picker, const std::vector<PickerChoice>& wanted)
 {
+    // A menu measures every entry: each holds its text's shown part only.
+    std::vector<PickerChoice> choices = wanted;
+    for (PickerChoice& choice : choices)
+        choice.text = Text::shownPart(choice.text);
     if (pickerChoices(picker) == choices)
         return;
     picker->clear();

@@ -19,7 +19,8 @@ struct PickerChoice {
 // The entries the picker holds now.
 std::vector<PickerChoice> pickerChoices(const QComboBox* picker);
 // Rebuilds the picker only when its entries changed, so that an open menu is
-// not disturbed by a change elsewhere.
+// not disturbed by a change elsewhere. Each entry shows its text's shown part
+// (Text::shownPart).
 void setPickerChoices(QComboBox* picker, const std::vector<PickerChoice>& choices);
 // Shows the entry whose value equals `value`; none when there is none.
 void selectPickerValue(QComboBox* picker, const QVariant& value);

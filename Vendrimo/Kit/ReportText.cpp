@@ -1,6 +1,7 @@
 #include "Kit/ReportText.h"
 
 #include "Kit/ViewHelpers.h"
+#include "Model/Text.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -97,13 +98,13 @@ QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const
 
 double wrappedHeight(const QFont& font, const QString& text, double width)
 {
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(pointDevice()));
+    QTextLayout layout(Text::shownPart(text), font, const_cast<QPaintDevice*>(pointDevice()));
     return layOut(layout, width);
 }
 
 double drawWrapped(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text)
 {
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(pointDevice()));
+    QTextLayout layout(Text::shownPart(text), font, const_cast<QPaintDevice*>(pointDevice()));
     const double height = layOut(layout, rect.width());
     painter.setPen(colour);
     layout.draw(&painter, rect.topLeft());

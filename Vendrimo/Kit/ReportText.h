@@ -23,6 +23,8 @@ double lineHeight(const QFont& font);
 double ascent(const QFont& font);
 double width(const QFont& font, const QString& text);
 
+// Every text of a page is its shown part (Text::shownPart), measured and drawn.
+
 // The text on one line, cut with "…" when it is wider than `width`. Line
 // breaks count as spaces.
 QString elided(const QFont& font, const QString& text, double width);

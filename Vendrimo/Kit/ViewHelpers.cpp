@@ -3,6 +3,7 @@
 #include "Kit/Resources.h"
 #include "Model/IdentifierText.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -166,6 +167,7 @@ QColor personBadgeColour(const QString& name)
 
 QString singleLine(QString text)
 {
+    text = Text::shownPart(text);
     for (QChar breaking : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
         text.replace(breaking, u' ');
     return text;
@@ -173,7 +175,7 @@ QString singleLine(QString text)
 
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, WrapOverflow overflow)
 {
-    QString flowing = text;
+    QString flowing = Text::shownPart(text);
     flowing.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     flowing.replace(u'\n', QChar::LineSeparator);
     flowing.replace(u'\r', QChar::LineSeparator);
@@ -245,7 +247,10 @@ void registerResources()
     Q_UNUSED(registered);
 }
 
-QString plainToolTip(const QString& text) { return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal); }
+QString plainToolTip(const QString& text)
+{
+    return Qt::convertFromPlainText(Text::shownPart(text), Qt::WhiteSpaceNormal);
+}
 
 QFrame* horizontalDivider()
 {

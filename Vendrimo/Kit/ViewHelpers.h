@@ -82,15 +82,17 @@ QColor badgeColour(const Person& person);
 // user typed is shown as it was typed.
 QString literalButtonText(QString text);
 
-// The text with every line break turned into a space, for a label of one line.
+// The text's shown part (Text::shownPart) with every line break turned into a
+// space, for a label of one line.
 QString singleLine(QString text);
 
 // What the last line shown holds when a text goes on past it: the rest of its
 // own paragraph, or the rest of the whole text on one line.
 enum class WrapOverflow { restOfParagraph, restOfText };
-// The text broken into at most `maxLines` lines of `width` in `font`, breaking
-// long words where they must, its own line breaks kept and trailing spaces
-// dropped; when it goes on, the last line ends in an ellipsis, cut to the width.
+// The text's shown part broken into at most `maxLines` lines of `width` in
+// `font`, breaking long words where they must, its own line breaks kept and
+// trailing spaces dropped; when it goes on, the last line ends in an
+// ellipsis, cut to the width.
 QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines, WrapOverflow overflow);
 
 // The application's own icon, for its windows and the desktop.
@@ -103,8 +105,8 @@ QIcon applicationIcon();
 // a day the calendar cannot form sits at noon UTC.
 Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
 
-// A text from the user or a file as a tool tip: a tool tip that looks like
-// markup would be drawn as markup.
+// A text from the user or a file as a tool tip (its shown part): a tool tip
+// that looks like markup would be drawn as markup.
 QString plainToolTip(const QString& text);
 
 // A hairline across a window, in the separator colour, between a bar and what it heads.
