@@ -10,6 +10,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Reports/BrandingSettingsView.h"
 
 #include <QAction>
@@ -125,7 +126,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::showTitle()
 {
     const Project* project = m_root->selection();
-    setWindowTitle(project ? project->name() + QStringLiteral(" \u2014 Vendrimo") : QStringLiteral("Vendrimo"));
+    setWindowTitle(project ? Text::shownPart(project->name()) + QStringLiteral(" \u2014 Vendrimo")
+                           : QStringLiteral("Vendrimo"));
 }
 
 void MainWindow::fillProjectMenu()

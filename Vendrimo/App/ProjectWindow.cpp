@@ -25,6 +25,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
 #include "Planning/IterationsView.h"
@@ -479,8 +480,8 @@ void ProjectWindow::showName()
     const Project* project = this->project();
     if (!project)
         return;
-    setWindowTitle(project->name());
-    m_bar->setName(project->name());
+    setWindowTitle(Text::shownPart(project->name()));
+    m_bar->setName(Text::shownPart(project->name()));
     // A renamed project's name has the same priority; the first fit comes
     // with the window's first size.
     if (m_content)

@@ -229,10 +229,10 @@ void RootView::fillList()
     for (int row = 0; row < m_list->count(); ++row) {
         const Project& project = *m_projects[row];
         QListWidgetItem* item = m_list->item(row);
-        item->setData(Qt::DisplayRole, project.name());
+        item->setData(Qt::DisplayRole, Text::shownPart(project.name()));
         item->setData(projectIDRole, projectIDText(project));
         item->setData(openCountRole, qlonglong(remainingBacklog(project)));
-        item->setToolTip(project.name().toHtmlEscaped());
+        item->setToolTip(Text::shownPart(project.name()).toHtmlEscaped());
         if (project.id() == m_selectionId && !item->isSelected()) {
             item->setSelected(true);
             m_list->setCurrentItem(item);
@@ -415,14 +415,15 @@ void RootView::confirmDelete(Project& project)
         m_deleteConfirmation->close();
     const QUuid id = project.id();
     // A long name is shortened inside the button; the verb always shows.
-    const QString shownName = fontMetrics().elidedText(project.name(), Qt::ElideRight, longestNameOnButton);
+    const QString shownName =
+        fontMetrics().elidedText(Text::shownPart(project.name()), Qt::ElideRight, longestNameOnButton);
     m_deleteConfirmation = openDestructiveConfirmation(
         this, QStringLiteral("Delete this project and all its tickets?"),
         QStringLiteral("This cannot be undone. Use Back up everything first if you want a copy."),
         QStringLiteral("Delete ") + shownName, [this, id] { deleteProject(id); });
     if (shownName != project.name())
         m_deleteConfirmation->findChild<QPushButton*>(QStringLiteral("deleteButton"))
-            ->setToolTip(project.name().toHtmlEscaped());
+            ->setToolTip(Text::shownPart(project.name()).toHtmlEscaped());
 }
 
 void RootView::deleteProject(const QUuid& id)

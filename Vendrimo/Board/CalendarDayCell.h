@@ -28,7 +28,7 @@ public:
     struct Pill {
         PillKind kind = PillKind::ticket;
         QUuid id;          // the ticket's or the epic's
-        QString text;      // the title, the epic's name, or "Starts: " and the name
+        QString text;      // the title, the epic's name, or "Starts: " and the name (their shown parts)
         QString help;      // the tool tip
         QColor textColour; // as meant; pillInk() is what is drawn
         QColor barColour;  // the epic's colour: a ticket's stripe, an epic's border

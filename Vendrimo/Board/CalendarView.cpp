@@ -7,6 +7,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -267,8 +268,8 @@ CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const
         const Ticket& ticket = *item.ticket;
         const bool open = ticket.isOpen();
         pill.id = ticket.id();
-        pill.text = ticket.title();
-        pill.help = ticket.referenceCode() + QStringLiteral("  ") + ticket.title();
+        pill.text = Text::shownPart(ticket.title());
+        pill.help = ticket.referenceCode() + QStringLiteral("  ") + pill.text;
         pill.struckThrough = !open;
         pill.blocked = open && ticket.isFlaggedOrWaiting();
         pill.textColour = isOverdue(ticket, today, m_calendar) ? problemColour()
@@ -286,12 +287,13 @@ CalendarDayCell::Pill CalendarView::pillFor(const Item& item, QDate today) const
     pill.id = epic.id();
     pill.textColour = swatch(epic);
     pill.barColour = swatch(epic);
+    const QString name = Text::shownPart(epic.name());
     if (item.kind == CalendarDayCell::PillKind::epicDue) {
-        pill.text = epic.name();
-        pill.help = QStringLiteral("Milestone: ") + epic.name();
+        pill.text = name;
+        pill.help = QStringLiteral("Milestone: ") + name;
     } else {
-        pill.text = QStringLiteral("Starts: ") + epic.name();
-        pill.help = QStringLiteral("Epic starts: ") + epic.name();
+        pill.text = QStringLiteral("Starts: ") + name;
+        pill.help = QStringLiteral("Epic starts: ") + name;
     }
     return pill;
 }

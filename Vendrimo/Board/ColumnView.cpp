@@ -222,7 +222,8 @@ void ColumnView::showWIPCount(qsizetype count, std::optional<qint64> limit)
 void ColumnView::refreshHeader()
 {
     const int room = width - 20 - 2 - m_wip->sizeHint().width() - m_settings->sizeHint().width() - 12;
-    m_name->setText(m_name->fontMetrics().elidedText(m_column->name(), Qt::ElideRight, std::max(20, room)));
+    m_name->setText(
+        m_name->fontMetrics().elidedText(Text::shownPart(m_column->name()), Qt::ElideRight, std::max(20, room)));
 }
 
 void ColumnView::setSettingsAvailable(bool available)

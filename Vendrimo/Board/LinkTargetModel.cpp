@@ -2,6 +2,7 @@
 
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <algorithm>
 
@@ -56,5 +57,5 @@ QVariant LinkTargetModel::data(const QModelIndex& index, int role) const
     if (index.row() == 0)
         return QStringLiteral("Choose a ticket");
     const Ticket* ticket = m_context.object<Ticket>(idAt(index.row()));
-    return ticket ? ticket->referenceCode() + QStringLiteral("  ") + ticket->title() : QString();
+    return ticket ? ticket->referenceCode() + QStringLiteral("  ") + Text::shownPart(ticket->title()) : QString();
 }

@@ -6,6 +6,7 @@
 #include "Kit/FocusRing.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -100,8 +101,8 @@ QPixmap cachedSymbol(const QString& symbol, const QColor& colour, int size, qrea
     return pixmap;
 }
 
-// The title broken into at most three lines at `width`; the third ends in an
-// ellipsis when the title goes on.
+// The title's shown part broken into at most three lines at `width`; the
+// third ends in an ellipsis when the title goes on.
 QStringList titleLinesFor(const QString& title, int width)
 {
     const QFont& font = metrics().body;
@@ -144,10 +145,10 @@ QHash<LineCountKey, int>& lineCounts()
 int lineCountFor(const QString& title, int width)
 {
     QHash<LineCountKey, int>& counts = lineCounts();
-    LineCountKey key{title, width};
+    LineCountKey key{Text::shownPart(title), width};
     if (const auto it = counts.constFind(key); it != counts.constEnd())
         return *it;
-    const int count = static_cast<int>(titleLinesFor(title, width).size());
+    const int count = static_cast<int>(titleLinesFor(key.title, width).size());
     counts.insert(std::move(key), count);
     return count;
 }
@@ -269,7 +270,9 @@ void TicketCard::knownHeights(std::span<Ticket* const> tickets, int width, std::
         // with a locked instruction, and one for each of tens of thousands of
         // titles, each in memory not read for a while, outweighs the rest.
         const Ticket& ticket = *tickets[i];
-        key.title = QString::fromRawData(ticket.title().constData(), ticket.title().size());
+        const QString& title = ticket.title();
+        key.title = title.size() <= Text::maxShownLength ? QString::fromRawData(title.constData(), title.size())
+                                                         : Text::shownPart(title);
         const auto it = counts.constFind(key);
         measured[i] = it != counts.constEnd();
         const int lines = measured[i] ? *it : estimatedLineCount(key.title, perLine);
@@ -360,7 +363,7 @@ TicketCard::Layout TicketCard::layout() const
 
     // The title.
     const int titleY = topY + topHeight + rowSpacing;
-    l.titleLines = titleLinesFor(t.title(), textWidth);
+    l.titleLines = titleLinesFor(Text::shownPart(t.title()), textWidth);
     l.title = QRect(left, titleY, textWidth, int(l.titleLines.size()) * m.bodyMetrics.lineSpacing());
 
     // Bottom row: epic chip, checklist, due day.
@@ -492,11 +495,11 @@ QString TicketCard::helpAt(const QPoint& point) const
     if (near(l.thisWeek))
         return QStringLiteral("In this week's development pack");
     if (near(l.badge))
-        return m_ticket->assignee()->name();
+        return Text::shownPart(m_ticket->assignee()->name());
     if (near(l.dot))
         return QStringLiteral("Priority: ") + label(m_ticket->priority());
     if (!l.strip.isNull() && l.strip.contains(point))
-        return QStringLiteral("Epic: ") + m_ticket->epic()->name();
+        return QStringLiteral("Epic: ") + Text::shownPart(m_ticket->epic()->name());
     return {};
 }
 

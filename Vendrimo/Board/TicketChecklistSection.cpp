@@ -77,7 +77,7 @@ void TicketChecklistSection::refresh(const ModelChange* change, bool)
         const ChecklistItem& item = *items[i];
         m_itemIDs[i] = item.id();
         Row& row = m_rows[i];
-        row.toggle->setText(literalButtonText(item.title()));
+        row.toggle->setText(literalButtonText(Text::shownPart(item.title())));
         row.toggle->setChecked(item.isDone());
         QFont font = row.toggle->font();
         font.setStrikeOut(item.isDone());

@@ -61,7 +61,8 @@ void TicketCommentsSection::refresh(const ModelChange* change, bool)
     const UserCalendar calendar = UserCalendar::current();
     std::vector<ActivityRowsModel::Row> rows;
     for (const TicketComment* comment : TicketDetailView::oldestFirst(ticket->comments(), &TicketComment::createdAt))
-        rows.push_back({comment->body(), abbreviatedDateTimeText(comment->createdAt(), calendar)});
+        rows.push_back({Text::shownPart(comment->body(), Text::maxReadLength),
+                        abbreviatedDateTimeText(comment->createdAt(), calendar)});
     m_list->setVisible(!rows.empty());
     m_rows->setRows(std::move(rows));
 }

@@ -193,7 +193,7 @@ QWidget* TicketDetailView::buildTitleSection()
     connect(m_title, &QLineEdit::editingFinished, this, [this] {
         const Ticket* ticket = this->ticket();
         if (ticket && Text::trimmed(m_title->text()).isEmpty() && !ticket->title().isEmpty()) {
-            m_title->setText(ticket->title());
+            m_title->setText(Text::shownPart(ticket->title()));
             m_titleNote->hide();
         }
     });
@@ -283,9 +283,10 @@ std::vector<Iteration*> TicketDetailView::iterationChoices(const Ticket& ticket)
 
 QString TicketDetailView::iterationLabel(const Iteration& iteration)
 {
+    const QString name = Text::shownPart(iteration.name());
     if (iteration.state() == IterationState::closed)
-        return iteration.name() + QStringLiteral(" (closed)");
-    return iteration.name();
+        return name + QStringLiteral(" (closed)");
+    return name;
 }
 
 std::vector<Ticket*> TicketDetailView::linkCandidates(const Ticket& ticket)
@@ -361,14 +362,18 @@ void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
 {
     const Ticket* ticket = this->ticket();
     // A field the user is typing in already shows what the model holds; setting
-    // it again would move the cursor and break the undo of the field.
-    if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != ticket->title()) {
-        m_title->setText(ticket->title());
+    // it again would move the cursor and break the undo of the field. A text
+    // longer than a field can take (left by an older version, or by hand)
+    // shows cut, and is written back only as the user edits it.
+    const QString title = Text::shownPart(ticket->title());
+    if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != title) {
+        m_title->setText(title);
         m_titleNote->hide();
     }
-    if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != ticket->details()) {
+    const QString details = Text::shownPart(ticket->details(), Text::maxReadLength);
+    if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != details) {
         m_showingDescription = true;
-        m_description->setPlainText(ticket->details());
+        m_description->setPlainText(details);
         m_showingDescription = false;
     }
 }

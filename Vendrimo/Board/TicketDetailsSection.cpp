@@ -170,7 +170,13 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     });
 }
 
-QString TicketDetailsSection::tagsText(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
+QString TicketDetailsSection::tagsText(const QStringList& tags)
+{
+    QStringList shown;
+    for (const QString& tag : tags)
+        shown << Text::shownPart(tag);
+    return Text::shownPart(shown.join(QStringLiteral(", ")));
+}
 
 QStringList TicketDetailsSection::parseTags(const QString& text)
 {

@@ -7,6 +7,7 @@
 #include "Kit/FittedListView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QVBoxLayout>
 
@@ -29,9 +30,10 @@ TicketHistorySection::TicketHistorySection(TicketDetailView& editor)
 
 QString TicketHistorySection::eventText(const TicketEvent& event)
 {
+    const QString to = Text::shownPart(event.toColumnName());
     if (event.isMove())
-        return event.fromColumnName().value_or(QString()) + QStringLiteral(" \u2192 ") + event.toColumnName();
-    return QStringLiteral("Created in ") + event.toColumnName();
+        return Text::shownPart(event.fromColumnName().value_or(QString())) + QStringLiteral(" \u2192 ") + to;
+    return QStringLiteral("Created in ") + to;
 }
 
 void TicketHistorySection::refresh(const ModelChange* change, bool)

@@ -13,7 +13,7 @@ bool isText(TicketSortKey key)
            || key == TicketSortKey::iterationName;
 }
 
-QString textOf(const Ticket& ticket, TicketSortKey key)
+QString wholeTextOf(const Ticket& ticket, TicketSortKey key)
 {
     switch (key) {
     case TicketSortKey::title:
@@ -28,6 +28,9 @@ QString textOf(const Ticket& ticket, TicketSortKey key)
         return {};
     }
 }
+
+// A collation key grows with its text: rows are ordered by what they show.
+QString textOf(const Ticket& ticket, TicketSortKey key) { return Text::leadingPart(wholeTextOf(ticket, key)); }
 
 double numberOf(const Ticket& ticket, TicketSortKey key)
 {

@@ -10,7 +10,7 @@ class Ticket;
 
 // What a ticket table can sort by. Numbers compare as numbers, instants in time
 // order, texts in the order of file lists (case ignored, digits by value, the
-// empty text first).
+// empty text first) by their shown part (Text::leadingPart).
 enum class TicketSortKey {
     number,
     title,

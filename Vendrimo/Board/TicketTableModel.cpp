@@ -5,6 +5,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QColor>
 
@@ -133,8 +134,12 @@ QString TicketTableModel::dayText(Instant instant) const { return abbreviatedDay
 QString TicketTableModel::text(int row, TicketField field) const
 {
     const Ticket* t = ticket(row);
-    if (!t)
-        return {};
+    return t ? Text::shownPart(wholeText(*t, field)) : QString();
+}
+
+QString TicketTableModel::wholeText(const Ticket& ticket, TicketField field) const
+{
+    const Ticket* t = &ticket;
     switch (field) {
     case TicketField::reference:
         return t->referenceCode();

@@ -78,7 +78,7 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setCalendar(const UserCalendar& calendar) { m_calendar = calendar; }
 
-    // The cell's text as shown.
+    // The cell's text as shown: at most its shown part (Text::shownPart).
     QString text(int row, TicketField field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -88,6 +88,7 @@ public:
 
 private:
     QString dayText(Instant instant) const;
+    QString wholeText(const Ticket& ticket, TicketField field) const;
 
     std::vector<TicketField> m_fields;
     std::vector<Ticket*> m_tickets;

@@ -236,7 +236,7 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
         }))
         return {std::move(refusal), {}};
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
-                           + target->name() + u'.';
+                           + Text::shownPart(target->name()) + u'.';
     return {rebuildPlan(), notice};
 }
 

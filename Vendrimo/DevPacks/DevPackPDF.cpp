@@ -112,7 +112,11 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
             addLine(indent + line);
     };
 
-    for (const QString& line : wrap(brief.title, titleWidth)) {
+    // A page lays out what it prints: a line's text its shown part, a text read
+    // whole (the description, a comment) up to the longest field this version writes.
+    const auto shown = [](const QString& text) { return Text::shownPart(text); };
+    const auto read = [](const QString& text) { return Text::shownPart(text, Text::maxReadLength); };
+    for (const QString& line : wrap(shown(brief.title), titleWidth)) {
         Block block = Block::make(Block::Kind::title, line);
         block.height = measuredHeight(Block::Kind::title, line, contentWidth);
         made.push_back(block);
@@ -120,21 +124,25 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
     add(Block::Kind::gap);
     addLine(factsLine(brief, calendar));
     if (brief.epicName)
-        addWrapped(QStringLiteral("Epic: ") + *brief.epicName, textWidth);
-    if (!brief.tags.isEmpty())
-        addWrapped(QStringLiteral("Tags: ") + brief.tags.join(QStringLiteral(", ")), textWidth);
+        addWrapped(QStringLiteral("Epic: ") + shown(*brief.epicName), textWidth);
+    if (!brief.tags.isEmpty()) {
+        QStringList tags;
+        for (const QString& tag : brief.tags)
+            tags << shown(tag);
+        addWrapped(QStringLiteral("Tags: ") + shown(tags.join(QStringLiteral(", "))), textWidth);
+    }
     if (brief.isBlocked)
         addLine(QStringLiteral("BLOCKED. Check before starting."));
     for (const QString& entry : brief.blockedBy)
-        addWrapped(QStringLiteral("Waits for: ") + entry, textWidth);
+        addWrapped(QStringLiteral("Waits for: ") + shown(entry), textWidth);
     for (const QString& entry : brief.blocks)
-        addWrapped(QStringLiteral("Blocks: ") + entry, textWidth);
+        addWrapped(QStringLiteral("Blocks: ") + shown(entry), textWidth);
     for (const QString& entry : brief.related)
-        addWrapped(QStringLiteral("Related: ") + entry, textWidth);
+        addWrapped(QStringLiteral("Related: ") + shown(entry), textWidth);
 
     if (!Text::trimmed(brief.details).isEmpty()) {
         add(Block::Kind::heading, QStringLiteral("Description"));
-        addWrapped(brief.details, textWidth);
+        addWrapped(read(brief.details), textWidth);
     }
     if (!brief.checklist.empty()) {
         const auto done = std::count_if(brief.checklist.begin(), brief.checklist.end(),
@@ -142,7 +150,7 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
         add(Block::Kind::heading, QStringLiteral("Checklist (") + integerText(done) + QStringLiteral(" of ")
                                       + integerText(qint64(brief.checklist.size())) + QStringLiteral(" done)"));
         for (const auto& item : brief.checklist) {
-            const QStringList lines = wrap(item.title, checklistWidth);
+            const QStringList lines = wrap(shown(item.title), checklistWidth);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const QString prefix = i > 0 ? QStringLiteral("       ")
                                              : (item.isDone ? QStringLiteral("[x]  ") : QStringLiteral("[ ]  "));
@@ -154,7 +162,7 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
         add(Block::Kind::heading, QStringLiteral("Comments"));
         for (const auto& comment : brief.comments) {
             addLine(displayText(civilDateLocal(comment.date, calendar)) + u':');
-            addWrapped(comment.body, commentWidth, QStringLiteral("   "));
+            addWrapped(read(comment.body), commentWidth, QStringLiteral("   "));
             add(Block::Kind::gap);
         }
     }
@@ -162,7 +170,7 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
         add(Block::Kind::heading,
             QStringLiteral("Attached files (in the zip, folder ") + brief.reference + QStringLiteral(")"));
         for (const QString& name : brief.fileNames)
-            addWrapped(QStringLiteral("\u2022 ") + name, textWidth);
+            addWrapped(QStringLiteral("\u2022 ") + shown(name), textWidth);
     }
     return made;
 }
@@ -188,9 +196,10 @@ std::vector<std::vector<Block>> flow(const std::vector<Block>& blocks, const QSt
 
 QString subtitle(const QString& title)
 {
-    if (Text::graphemeCount(title) <= subtitleLength)
+    const QString start = Text::leadingPart(title);
+    if (!Text::isCut(title) && Text::graphemeCount(start) <= subtitleLength)
         return title;
-    return Text::leftGraphemes(title, subtitleLength) + QStringLiteral("\u2026");
+    return Text::leftGraphemes(start, subtitleLength) + QStringLiteral("\u2026");
 }
 
 std::optional<QByteArray> makePDF(const DevPack& pack, const QString& projectName, const QString& weekText,

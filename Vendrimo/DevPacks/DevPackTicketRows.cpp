@@ -3,6 +3,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
+#include "Model/Text.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -97,7 +98,7 @@ QRect DevPackTicketRows::titleRect(int row) const
 
 QString DevPackTicketRows::shownTitle(int row) const
 {
-    QString title = m_briefs[size_t(row)].title;
+    QString title = Text::shownPart(m_briefs[size_t(row)].title);
     title.replace(u'\n', u' ');
     return QFontMetrics(font()).elidedText(title, Qt::ElideRight, titleRect(row).width());
 }

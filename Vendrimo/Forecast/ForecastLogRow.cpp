@@ -7,6 +7,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -49,8 +50,8 @@ const QString ForecastLogRow::deleteHelp = QStringLiteral("Delete this log entry
 
 ForecastLogRow ForecastLogRow::of(const ForecastRecord& record)
 {
-    return {record.id(),       titleOf(record), stampOf(record.runAt()), summaryOf(record), chanceOf(record),
-            contextOf(record), record.note()};
+    return {record.id(),      titleOf(record),   stampOf(record.runAt()),       summaryOf(record),
+            chanceOf(record), contextOf(record), Text::shownPart(record.note())};
 }
 
 QString ForecastLogRow::titleOf(const ForecastRecord& record)

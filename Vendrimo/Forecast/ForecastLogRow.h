@@ -20,7 +20,7 @@ struct ForecastLogRow {
     QString summary;
     QString chance; // empty: no chance line
     QString context;
-    QString note; // empty: no note line
+    QString note; // its shown part; empty: no note line
 
     static ForecastLogRow of(const ForecastRecord& record);
 

@@ -2,6 +2,7 @@
 
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
+#include "Model/Text.h"
 
 ImportIssueModel::ImportIssueModel(QObject* parent)
     : QAbstractListModel(parent),
@@ -19,7 +20,9 @@ void ImportIssueModel::setIssues(QList<ImportIssue> issues)
 
 QString ImportIssueModel::text(const ImportIssue& issue)
 {
-    return QStringLiteral("Row ") + integerText(issue.rowNumber) + QStringLiteral(": ") + issue.message;
+    // A message may quote a field of the file, which may be long.
+    return QStringLiteral("Row ") + integerText(issue.rowNumber) + QStringLiteral(": ")
+           + Text::shownPart(issue.message);
 }
 
 QString ImportIssueModel::symbol(const ImportIssue& issue)

@@ -9,6 +9,7 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -162,7 +163,7 @@ void IterationCloseSheet::refresh()
     const Iteration* iteration = this->iteration();
     if (!iteration)
         return;
-    m_title->setText(QStringLiteral("Close ") + iteration->name());
+    m_title->setText(QStringLiteral("Close ") + Text::shownPart(iteration->name()));
     const qint64 open = qint64(openTickets(*iteration).size());
     m_committed->setText(integerText(iteration->committedCount()));
     m_done->setText(integerText(qint64(doneTickets(*iteration).size())));
@@ -173,7 +174,7 @@ void IterationCloseSheet::refresh()
     m_destination->clear();
     m_destination->addItem(QStringLiteral("The backlog"), QVariant(QUuid()));
     for (const Iteration* other : others())
-        m_destination->addItem(other->name(), QVariant(other->id()));
+        m_destination->addItem(Text::shownPart(other->name()), QVariant(other->id()));
     setDestination(chosen);
     m_destinationHeader->setText(QStringLiteral("The ") + integerText(open) + QStringLiteral(" open tickets"));
     m_destinationSection->setVisible(open > 0);

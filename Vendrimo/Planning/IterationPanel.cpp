@@ -270,7 +270,8 @@ Iteration* IterationPanel::iteration() const { return m_context.object<Iteration
 
 namespace {
 
-QString folded(const QString& text) { return Text::lowercased(text); }
+// The backlog's search looks where the board's does: in the leading part of a text of any length.
+QString folded(const QString& text) { return Text::lowercased(Text::leadingPart(text, Text::maxReadLength)); }
 
 std::vector<Ticket*> backlogTickets(const Project& project)
 {
@@ -338,7 +339,7 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
 {
     const UserCalendar calendar = UserCalendar::current();
     const IterationState state = iteration.state();
-    m_name->setText(iteration.name());
+    m_name->setText(Text::shownPart(iteration.name()));
     m_state->setCapsule(headerCapsule(label(state), iterationStateColour(state)));
     const bool overdue = isOverdue(iteration, m_clock.now(), calendar);
     if (overdue)
@@ -374,7 +375,7 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
     }
 
     m_dateRange->setText(dateRangeText(iteration, calendar));
-    m_goal->setText(iteration.goal());
+    m_goal->setText(Text::shownPart(iteration.goal()));
     m_goal->setVisible(!iteration.goal().isEmpty());
 
     const bool closed = state == IterationState::closed;
@@ -440,7 +441,7 @@ void IterationPanel::showBacklog()
             shown.push_back(candidate.id);
     }
     const bool empty = shown.empty();
-    const QString help = QStringLiteral("Add to ") + (iteration ? iteration->name() : QString());
+    const QString help = QStringLiteral("Add to ") + (iteration ? Text::shownPart(iteration->name()) : QString());
     m_backlogList->setTickets(std::move(shown), [help](TicketLine& line) {
         line.trailing()->setToolTip(help.toHtmlEscaped());
         line.trailing()->setAccessibleName(help);

@@ -6,6 +6,7 @@
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Planning/RoadmapSummary.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ RoadmapScene buildRoadmapScene(const Project& project, const std::optional<Roadm
     for (const Epic* epic : epics) {
         RoadmapEpicRow row;
         row.id = epic->id();
-        row.name = epic->name();
+        row.name = Text::shownPart(epic->name());
         row.swatch = swatch(*epic);
         row.late = isLate(*epic, now);
         row.span = *roadmapSpan(*epic, now);
@@ -84,7 +85,7 @@ RoadmapScene buildRoadmapScene(const Project& project, const std::optional<Roadm
     for (const Milestone* milestone : sortedMilestones(project)) {
         RoadmapMilestoneRow row;
         row.id = milestone->id();
-        row.name = milestone->name();
+        row.name = Text::shownPart(milestone->name());
         row.day = calendar.dayOf(milestone->date());
         row.dayText = abbreviatedDayText(row.day);
         row.done = milestone->isDone();

@@ -16,7 +16,8 @@ class Project;
 
 // Everything the roadmap's canvas and label column draw, read from the model
 // and the stored forecast once per change, so that painting (each scroll
-// frame) touches no model object and counts no ticket.
+// frame) touches no model object and counts no ticket. Names are their shown
+// parts (Text::shownPart).
 
 struct RoadmapEpicRow {
     QUuid id;

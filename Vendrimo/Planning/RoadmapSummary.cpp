@@ -96,12 +96,13 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     RoadmapSummary summary;
     QHash<QUuid, QString> names;
     for (const Epic* epic : project.epics())
-        names.insert(epic->id(), epic->name());
+        names.insert(epic->id(), Text::shownPart(epic->name()));
 
     for (const EpicScheduleConflict& conflict : scheduleConflicts(project, calendar))
-        summary.conflictLines.push_back(conflict.successor->name() + QStringLiteral(" is planned to start ")
-                                        + integerText(conflict.overlapDays) + QStringLiteral(" days before ")
-                                        + conflict.predecessor->name() + QStringLiteral(" is due."));
+        summary.conflictLines.push_back(Text::shownPart(conflict.successor->name())
+                                        + QStringLiteral(" is planned to start ") + integerText(conflict.overlapDays)
+                                        + QStringLiteral(" days before ")
+                                        + Text::shownPart(conflict.predecessor->name()) + QStringLiteral(" is due."));
 
     if (forecastError) {
         summary.verdict = RoadmapSummary::Verdict::error;
@@ -137,7 +138,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     for (const Epic* epic : project.epics()) {
         const auto schedule = forecast->epics.find(epic->id());
         if (schedule != forecast->epics.end() && schedule->second.isAtRisk())
-            atRisk.push_back({epic->name(), *schedule->second.p85SlipDays});
+            atRisk.push_back({Text::shownPart(epic->name()), *schedule->second.p85SlipDays});
     }
     std::stable_sort(atRisk.begin(), atRisk.end(),
                      [](const AtRisk& a, const AtRisk& b) { return Text::scalarLess(a.name, b.name); });
@@ -181,7 +182,7 @@ QString milestoneDetail(const Milestone& milestone, const std::optional<RoadmapF
         if (const auto chance = forecast->milestoneChances.find(milestone.id());
             chance != forecast->milestoneChances.end())
             return chanceText(chance->second) + QStringLiteral(" chance ")
-                   + (milestone.epic() ? milestone.epic()->name() : QStringLiteral("the epic"))
+                   + (milestone.epic() ? Text::shownPart(milestone.epic()->name()) : QStringLiteral("the epic"))
                    + QStringLiteral(" is done by then");
     }
     return milestone.epic() ? QString() : QStringLiteral("No epic tied to it");

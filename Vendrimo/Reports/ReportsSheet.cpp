@@ -10,6 +10,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Reports/BrandingSettingsView.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/ProjectSetupSheet.h"
@@ -298,16 +299,18 @@ ReportOptions ReportsSheet::thisMonth(Instant now, const UserCalendar& calendar)
 ReportsSheet::Mail ReportsSheet::mail(const Project& project, ReportKind kind, const ReportBranding& branding)
 {
     const bool internal = isInternal(kind);
-    const QString name = internal ? project.internalName() : project.clientName();
+    // The mail client is handed texts of a mail's size.
+    const QString name = Text::shownPart(internal ? project.internalName() : project.clientName());
+    const QString projectName = Text::shownPart(project.name());
     // The full project report's title already ends in "report".
     const QString what =
         kind == ReportKind::fullProject ? title(kind).toLower() : title(kind).toLower() + QStringLiteral(" report");
     Mail mail;
     mail.to = internal ? project.internalEmail() : project.clientEmail();
     mail.subject =
-        (internal ? QStringLiteral("[Internal] ") : QString()) + project.name() + QStringLiteral(": ") + title(kind);
+        (internal ? QStringLiteral("[Internal] ") : QString()) + projectName + QStringLiteral(": ") + title(kind);
     mail.body = ReportLetter::greeting(name) + QStringLiteral("\n\nPlease find attached the ") + what
-                + QStringLiteral(" for ") + project.name() + QStringLiteral(".\n\n")
+                + QStringLiteral(" for ") + projectName + QStringLiteral(".\n\n")
                 + ReportLetter::signOff(branding.preparedBy);
     return mail;
 }

@@ -10,6 +10,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/PDFJoin.h"
 #include "Reports/ReportLetter.h"
@@ -172,14 +173,14 @@ QString WeeklyPackSheet::clientRecipient(const Project& project)
 {
     if (!ProjectRecipients::hasClient(project))
         return QStringLiteral("No client set up yet");
-    return joinedNonEmpty({project.clientName(), project.clientEmail()});
+    return joinedNonEmpty({Text::shownPart(project.clientName()), Text::shownPart(project.clientEmail())});
 }
 
 QString WeeklyPackSheet::internalRecipient(const Project& project)
 {
     if (!ProjectRecipients::hasInternalRecipient(project))
         return QStringLiteral("No internal recipient set up yet");
-    return joinedNonEmpty({project.internalName(), project.internalEmail()});
+    return joinedNonEmpty({Text::shownPart(project.internalName()), Text::shownPart(project.internalEmail())});
 }
 
 WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudience pack, const ReportBranding& branding)
@@ -187,12 +188,14 @@ WeeklyPackSheet::Mail WeeklyPackSheet::mail(const Project& project, ReportAudien
     const bool client = pack == ReportAudience::customer;
     Mail mail;
     mail.to = client ? project.clientEmail() : project.internalEmail();
-    mail.subject = client ? project.name() + QStringLiteral(": weekly status pack")
-                          : QStringLiteral("[Internal] ") + project.name() + QStringLiteral(": weekly internal pack");
-    mail.body = ReportLetter::greeting(client ? project.clientName() : project.internalName())
+    // The mail client is handed texts of a mail's size.
+    const QString projectName = Text::shownPart(project.name());
+    mail.subject = client ? projectName + QStringLiteral(": weekly status pack")
+                          : QStringLiteral("[Internal] ") + projectName + QStringLiteral(": weekly internal pack");
+    mail.body = ReportLetter::greeting(Text::shownPart(client ? project.clientName() : project.internalName()))
                 + QStringLiteral("\n\nPlease find attached this week's ")
                 + (client ? QStringLiteral("status") : QStringLiteral("internal")) + QStringLiteral(" reports for ")
-                + project.name() + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
+                + projectName + QStringLiteral(".\n\n") + ReportLetter::signOff(branding.preparedBy);
     return mail;
 }
 
