@@ -8,6 +8,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -38,7 +39,8 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     form->setHorizontalSpacing(10);
     form->setVerticalSpacing(10);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_name = new QLineEdit(column.name());
+    // A name longer than a field can take shows cut; Save keeps it whole unless it was edited.
+    m_name = new QLineEdit(Text::shownPart(column.name()));
     m_name->setObjectName(QStringLiteral("columnName"));
     form->addRow(QStringLiteral("&Name"), m_name);
     m_type = new QLabel(columnTypeLabel(column.type()));
@@ -102,7 +104,7 @@ void ColumnSettingsSheet::save()
         return;
     }
     const bool saved = m_errorAlert->attempt([&] {
-        BoardService(m_context).updateColumn(*column, m_name->text(),
+        BoardService(m_context).updateColumn(*column, Text::storedFromShown(m_name->text(), column->name()),
                                              m_limited->isChecked() ? std::optional<qint64>(m_limit) : std::nullopt);
     });
     if (saved)

@@ -10,6 +10,7 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,15 +86,22 @@ bool PersonRow::isDirty() const
     const Person* person = this->person();
     if (!person || person->isDeleted() || !person->modelContext())
         return false;
-    return m_name->text() != person->name() || m_email->text() != person->email() || m_phone->text() != person->phone();
+    // A field shows a text longer than it can take cut: untouched, it still holds the stored text.
+    return Text::storedFromShown(m_name->text(), person->name()) != person->name()
+           || Text::storedFromShown(m_email->text(), person->email()) != person->email()
+           || Text::storedFromShown(m_phone->text(), person->phone()) != person->phone();
 }
 
 bool PersonRow::commit()
 {
     if (!isDirty())
         return true;
-    const std::optional<QString> failure = refusalOf(
-        [&] { BoardService(m_context).updatePerson(*person(), m_name->text(), m_email->text(), m_phone->text()); });
+    const std::optional<QString> failure = refusalOf([&] {
+        Person& stored = *person();
+        BoardService(m_context).updatePerson(stored, Text::storedFromShown(m_name->text(), stored.name()),
+                                             Text::storedFromShown(m_email->text(), stored.email()),
+                                             Text::storedFromShown(m_phone->text(), stored.phone()));
+    });
     showStored();
     refresh();
     if (failure)
@@ -138,8 +146,8 @@ void PersonRow::showStored()
     const Person* person = this->person();
     if (!person)
         return;
-    const auto show = [](QLineEdit* field, const QString& text) {
-        if (field->text() != text)
+    const auto show = [](QLineEdit* field, const QString& stored) {
+        if (const QString text = Text::shownPart(stored); field->text() != text)
             field->setText(text);
     };
     show(m_name, person->name());

@@ -143,10 +143,11 @@ QFrame* EpicDetailSheet::buildNamingCard(const Epic& epic)
 {
     QFrame* naming = formCard();
     QFormLayout* namingForm = formLayoutIn(naming);
-    m_name = new QLineEdit(epic.name());
+    // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
+    m_name = new QLineEdit(Text::shownPart(epic.name()));
     m_name->setObjectName(QStringLiteral("epicName"));
     namingForm->addRow(QStringLiteral("Name"), m_name);
-    m_details = new QPlainTextEdit(epic.details());
+    m_details = new QPlainTextEdit(Text::shownPart(epic.details(), Text::maxReadLength));
     m_details->setObjectName(QStringLiteral("epicDetails"));
     m_details->setPlaceholderText(QStringLiteral("Details"));
     m_details->setMinimumHeight(80);
@@ -347,8 +348,10 @@ void EpicDetailSheet::save()
     const std::optional<Instant> due =
         m_hasDue->isChecked() ? std::optional(calendar.startOfDay(m_due->date())) : std::nullopt;
     if (m_errorAlert->attempt([&] {
-            BoardService(m_context).updateEpic(*epic, m_name->text(), m_details->toPlainText(), start, due,
-                                               m_colourHex);
+            BoardService(m_context).updateEpic(
+                *epic, Text::storedFromShown(m_name->text(), epic->name()),
+                Text::storedFromShown(m_details->toPlainText(), epic->details(), Text::maxReadLength), start, due,
+                m_colourHex);
         }))
         accept();
 }
@@ -448,14 +451,14 @@ void EpicDetailSheet::refreshDependencies(const Epic& epic)
         QCheckBox* box = m_switches.value(other->id());
         const QSignalBlocker quiet(box);
         // A check box reads '&' as a shortcut mark; a name is shown as written.
-        box->setText(QString(other->name()).replace(u'&', QStringLiteral("&&")));
+        box->setText(literalButtonText(Text::shownPart(other->name())));
         box->setChecked(waited.contains(other->id()));
     }
     m_noOthers->setVisible(others.empty());
 
     QStringList waiting;
     for (const Epic* successor : successors(epic))
-        waiting << successor->name();
+        waiting << Text::shownPart(successor->name());
     m_waitedForBy->setText(waiting.join(QStringLiteral(", ")));
     m_waitedForByRow->setVisible(!waiting.isEmpty());
 }
@@ -489,8 +492,8 @@ void EpicDetailSheet::refreshTickets(const Epic& epic)
     for (int row = 0; row < int(tickets.size()); ++row) {
         const Ticket* ticket = tickets[std::size_t(row)];
         m_tickets->setItem(row, 0, cell(ticket->referenceCode(), secondaryTextColour()));
-        QTableWidgetItem* title = cell(ticket->title(), text);
-        title->setToolTip(ticket->title().toHtmlEscaped());
+        QTableWidgetItem* title = cell(Text::shownPart(ticket->title()), text);
+        title->setToolTip(title->text().toHtmlEscaped());
         m_tickets->setItem(row, 1, title);
         QTableWidgetItem* mark = cell(QString(), text);
         if (isOpenAndBlocked(*ticket)) {

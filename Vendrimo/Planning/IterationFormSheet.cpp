@@ -9,6 +9,7 @@
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -93,8 +94,9 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     // The initial state, computed once.
     const UserCalendar calendar = UserCalendar::current();
     if (iteration) {
-        m_name->setText(iteration->name());
-        m_goal->setPlainText(iteration->goal());
+        // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
+        m_name->setText(Text::shownPart(iteration->name()));
+        m_goal->setPlainText(Text::shownPart(iteration->goal(), Text::maxReadLength));
         m_first->setDate(calendar.dayOf(iteration->startDate()));
         m_last->setDate(calendar.dayOf(iteration->endDate()));
     } else {
@@ -153,7 +155,9 @@ void IterationFormSheet::save()
     const bool stored = m_errorAlert->attempt([&] {
         BoardService service(m_context);
         if (saved)
-            service.updateIteration(*saved, m_name->text(), m_goal->toPlainText(), start, end);
+            service.updateIteration(*saved, Text::storedFromShown(m_name->text(), saved->name()),
+                                    Text::storedFromShown(m_goal->toPlainText(), saved->goal(), Text::maxReadLength),
+                                    start, end);
         else
             saved = service.createIteration(*project, m_name->text(), m_goal->toPlainText(), start, end);
     });

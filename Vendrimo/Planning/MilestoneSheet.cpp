@@ -120,8 +120,9 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     // The initial state, set once.
     const UserCalendar calendar = UserCalendar::current();
     if (milestone) {
-        m_name->setText(milestone->name());
-        m_notes->setPlainText(milestone->details());
+        // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
+        m_name->setText(Text::shownPart(milestone->name()));
+        m_notes->setPlainText(Text::shownPart(milestone->details(), Text::maxReadLength));
         m_date->setDate(calendar.dayOf(milestone->date()));
         if (milestone->epic())
             selectPickerValue(m_epic, milestone->epic()->id());
@@ -167,8 +168,10 @@ void MilestoneSheet::save()
         if (!milestone)
             service.createMilestone(*project, m_name->text(), day, epic, m_notes->toPlainText());
         else
-            service.updateMilestone(*milestone, m_name->text(), day, epic, m_notes->toPlainText(),
-                                    m_reached->isChecked(), m_clock.now());
+            service.updateMilestone(
+                *milestone, Text::storedFromShown(m_name->text(), milestone->name()), day, epic,
+                Text::storedFromShown(m_notes->toPlainText(), milestone->details(), Text::maxReadLength),
+                m_reached->isChecked(), m_clock.now());
     });
     if (saved)
         accept();

@@ -4,6 +4,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/Text.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/LogoImport.h"
 
@@ -124,15 +125,17 @@ void BrandingSettingsView::edit(const std::function<void(ReportBranding&)>& chan
 
 void BrandingSettingsView::showBranding()
 {
-    // Only fields that differ are set, so the one being typed in keeps its cursor.
+    // Only fields that differ are set, so the one being typed in keeps its
+    // cursor. A text longer than a field can take shows cut, and is written
+    // back only as the user edits it.
     const std::pair<QLineEdit*, const QString*> fields[] = {
         {m_preparedBy, &m_branding.preparedBy},
         {m_organisation, &m_branding.organisation},
         {m_contact, &m_branding.contact},
     };
     for (const auto& [field, value] : fields) {
-        if (field->text() != *value)
-            field->setText(*value);
+        if (const QString shown = Text::shownPart(*value); field->text() != shown)
+            field->setText(shown);
     }
     const bool hasLogo = m_branding.logoPNG.has_value();
     m_choose->setText(hasLogo ? QStringLiteral("Change logo\u2026") : QStringLiteral("Choose logo\u2026"));

@@ -7,6 +7,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -20,7 +21,8 @@ namespace {
 
 QLineEdit* field(const QString& objectName, const QString& text, const QString& prompt)
 {
-    auto* edit = new QLineEdit(text);
+    // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
+    auto* edit = new QLineEdit(Text::shownPart(text));
     edit->setObjectName(objectName);
     edit->setPlaceholderText(prompt);
     return edit;
@@ -133,8 +135,13 @@ void ProjectSetupSheet::save()
         return;
     }
     if (std::optional<QString> refusal = refusalOf([&] {
-            BoardService(m_context).updateSetup(*project, m_clientName->text(), m_clientCompany->text(),
-                                                m_clientEmail->text(), m_internalName->text(), m_internalEmail->text());
+            const auto stored = [](const QLineEdit* field, const QString& text) {
+                return Text::storedFromShown(field->text(), text);
+            };
+            BoardService(m_context).updateSetup(
+                *project, stored(m_clientName, project->clientName()),
+                stored(m_clientCompany, project->clientCompany()), stored(m_clientEmail, project->clientEmail()),
+                stored(m_internalName, project->internalName()), stored(m_internalEmail, project->internalEmail()));
         })) {
         // A failed save has put the context back at its saved state, so none
         // of the refused values reaches a later save or a report's address.

@@ -1,6 +1,7 @@
 #include "Board/AddColumnSheet.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Kit/ErrorAlert.h"
+#include "Model/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,28 @@ TEST(ColumnSettingsSheet, RenamesAreTrimmedAndRefusalsKeepTheSheetAndTheLimit)
     QTest::keyClick(sheet->nameField(), Qt::Key_Return);
     EXPECT_EQ(f.inProgress->name(), "in progress");
     EXPECT_EQ(f.inProgress->wipLimit(), 9);
+}
+
+// A name longer than a field can take (left by an older version) shows cut:
+// saving another setting keeps it whole, and only a new name replaces it.
+TEST(ColumnSettingsSheet, ANameTooLongToShowSurvivesASaveUntilRetyped)
+{
+    BoardFixture f;
+    const QString name = QStringLiteral("Waiting for the customer ").repeated(2'000);
+    f.inProgress->setName(name);
+    f.context.save();
+    auto sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    EXPECT_EQ(sheet->nameField()->text(), Text::shownPart(name));
+    sheet->limitStepper()->setValue(5);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(f.inProgress->name(), name);
+    EXPECT_EQ(f.inProgress->wipLimit(), 5);
+
+    sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    sheet->nameField()->end(false);
+    QTest::keyClick(sheet->nameField(), Qt::Key_Backspace);
+    sheet->save();
+    EXPECT_EQ(f.inProgress->name(), Text::trimmed(Text::leadingPart(name)));
 }
 
 // One press of Save is one step: when the store takes the new name but not the
