@@ -1,5 +1,6 @@
 #include "App/TimingProbe.h"
 
+#include "App/ProjectWindow.h"
 #include "App/RootView.h"
 #include "Model/Models.h"
 
@@ -124,6 +125,17 @@ void TimingProbe::run(const QString& command)
             for (Project* project : root->projects()) {
                 if (project->name() == argument) {
                     root->select(project);
+                    break;
+                }
+            }
+        }
+    } else if (verb == QLatin1String("open")) {
+        for (ProjectWindow* window : m_window.findChildren<ProjectWindow*>()) {
+            if (!window->isVisible() || !window->project())
+                continue;
+            for (Ticket* ticket : window->project()->tickets()) {
+                if (ticket->referenceCode() == argument) {
+                    window->openTicket(ticket);
                     break;
                 }
             }

@@ -23,6 +23,8 @@ class QWidget;
 //                      shortcuts as a real key would go ("Ctrl+6", "Escape")
 //     type <text>      each letter pressed and released where the focus is
 //     select <name>    the project of that name selected in the sidebar, as a click does
+//     open <reference> the ticket of that reference code ("DEMO-7") of the
+//                      project shown opened in the editor, as a double click does
 //     ping             answered with pong once every event queued before it has run
 //     memory           answered with the process's peak resident memory
 //     quit             closes the main window, which ends the process

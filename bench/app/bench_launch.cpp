@@ -11,7 +11,11 @@
 //     (goal 300 ms), and Ctrl+1 back to the board (150 ms);
 //   - a letter typed into the board's search to the settled board (80 ms);
 //   - the first switch to the large project from a small one (300 ms), and a
-//     later one.
+//     later one;
+//   - launch to the demo project with one ticket's title 100,000,000
+//     characters long (as an older version or a hand could leave it), every
+//     mode, and that ticket opened in the editor, with the peak memory (goal:
+//     the first frame within a few seconds, under 1 GB).
 //
 // The application reports its frames and answers commands through
 // `TimingProbe` (Vendrimo/App/TimingProbe.h), which it installs only when
@@ -19,7 +23,7 @@
 // ("key Ctrl+6", "type l", "select Archive", "ping", "memory", "quit"). A new
 // figure is a trigger written to stdin followed by `waitUntilSettled`.
 //
-//   bench_launch [--runs N] [--only launch|modes|search|switch]...
+//   bench_launch [--runs N] [--only launch|modes|search|switch|long]...
 //
 // The machine should be calm: the figures are wall time of a separate process.
 
@@ -92,6 +96,48 @@ void writeSmallFirst(const QString& path)
 QString smallFirstStorePath()
 {
     return LargeStores::cachedStore(QStringLiteral("large-50000-weeks-small-first.store"), writeSmallFirst);
+}
+
+constexpr qsizetype longTitleLength = 100'000'000;
+
+// The open ticket with an epic and a due day that comes first, so that the
+// long title stands on the board, the calendar, the roadmap and the epics.
+Ticket* longTitleTicket(ModelContext& context)
+{
+    Ticket* chosen = nullptr;
+    for (Ticket* ticket : context.fetch<Ticket>())
+        if (ticket->isOpen() && ticket->epic() && ticket->dueDate() && (!chosen || ticket->number() < chosen->number()))
+            chosen = ticket;
+    return chosen;
+}
+
+// The demo with that ticket's title written over by words (some with
+// accents, so that no fast path for plain ASCII applies) to 100,000,000
+// characters.
+void writeLongTitle(const QString& path)
+{
+    writeDemo(path);
+    auto container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    const QString words = QStringLiteral("A title that goes on and on, über alle Wörter hinaus. ");
+    QString title;
+    title.reserve(longTitleLength);
+    while (title.size() + words.size() <= longTitleLength)
+        title += words;
+    title += QString(longTitleLength - title.size(), u'x');
+    longTitleTicket(context)->setTitle(title);
+    context.save();
+}
+
+QString longTitleStorePath()
+{
+    return LargeStores::cachedStore(QStringLiteral("demo-long-title.store"), writeLongTitle);
+}
+
+QString longTitleReference()
+{
+    auto container = Persistence::openContainer(longTitleStorePath());
+    return longTitleTicket(container->mainContext())->referenceCode();
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +401,22 @@ void launchLarge(const Display& display, Figures& figures, bool modes, bool sear
     }
 }
 
+void launchLongTitle(const Display& display, Figures& figures, const QString& reference)
+{
+    Application app(display, longTitleStorePath());
+    figures.add(QStringLiteral("launch to a 100,000,000-character title"), app.waitUntilSettled(app.started()));
+    figures.add(QStringLiteral("peak memory after that launch"), app.peakMegabytes(), "MB");
+    for (int mode = 2; mode <= 9; ++mode) {
+        const QByteArray key = "key Ctrl+" + QByteArray::number(mode);
+        figures.add(QStringLiteral("%1 with the long title").arg(QLatin1String(modeNames[mode - 1])),
+                    app.waitUntilSettled(app.send(key.constData())));
+    }
+    figures.add(QStringLiteral("Board with the long title"), app.waitUntilSettled(app.send("key Ctrl+1")));
+    const QByteArray open = "open " + reference.toUtf8();
+    figures.add(QStringLiteral("the long title in the editor"), app.waitUntilSettled(app.send(open.constData())));
+    figures.add(QStringLiteral("peak memory after every mode and the editor"), app.peakMegabytes(), "MB");
+}
+
 void switchProjects(const Display& display, Figures& figures)
 {
     Application app(display, smallFirstStorePath());
@@ -385,6 +447,7 @@ int main(int argc, char** argv)
     LargeStores::largeStorePath();
     if (wanted("switch"))
         smallFirstStorePath();
+    const QString longReference = wanted("long") ? longTitleReference() : QString();
 
     Display display;
     if (display.name().isEmpty())
@@ -397,6 +460,8 @@ int main(int argc, char** argv)
             launchLarge(display, figures, wanted("modes"), wanted("search"));
         if (wanted("switch"))
             switchProjects(display, figures);
+        if (wanted("long"))
+            launchLongTitle(display, figures, longReference);
     }
     figures.print();
     return 0;
