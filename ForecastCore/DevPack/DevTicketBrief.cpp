@@ -1,12 +1,14 @@
 #include "DevPack/DevTicketBrief.h"
 
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <algorithm>
 
 namespace {
 
-QString otherTicket(const Ticket& ticket) { return ticket.referenceCode() + u' ' + ticket.title(); }
+// A line of a page: the other ticket's title as far as a line can show it.
+QString otherTicket(const Ticket& ticket) { return ticket.referenceCode() + u' ' + Text::shownPart(ticket.title()); }
 
 } // namespace
 

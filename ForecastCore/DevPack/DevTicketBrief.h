@@ -38,7 +38,8 @@ struct DevTicketBrief {
     bool isBlocked = false;               // flagged, or waiting on a blocker that is still open
     std::vector<ChecklistLine> checklist; // by position
     std::vector<CommentLine> comments;    // oldest first; empty unless asked for
-    // "WEB-3 Title" of each other ticket, in the order the links are held.
+    // "WEB-3 Title" of each other ticket (the title's shown part), in the
+    // order the links are held.
     QStringList blockedBy; // every blocker, also finished ones
     QStringList blocks;
     QStringList related;   // both directions: a ticket linked both ways is listed twice
