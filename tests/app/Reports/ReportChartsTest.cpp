@@ -1,5 +1,6 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
+#include "Model/Text.h"
 #include "Reports/ReportCurveChart.h"
 #include "Reports/ReportCycleChart.h"
 #include "Reports/ReportThroughputChart.h"
@@ -126,6 +127,19 @@ TEST(ReportText, DaysKeepADecimalBelowTen)
                                                     {0, "0.0 d"},     {12.4, "12 d"}, {99.5, "100 d"}};
     for (const auto& [days, text] : cases)
         EXPECT_EQ(ReportText::days(days), text) << days;
+}
+
+// A page measures and draws the shown part of a text of any length: a line cut
+// to its width, a wrapped block no taller than that part takes.
+TEST(ReportText, APageLaysOutTheShownPartOfAHugeText)
+{
+    const QFont font = ReportText::font(10);
+    const QString huge = QStringLiteral("Words on a page, über alles. ").repeated(100'000);
+    const QString line = ReportText::elided(font, huge, 300);
+    EXPECT_TRUE(line.endsWith(QChar(0x2026)));
+    EXPECT_LT(line.size(), 100);
+    EXPECT_EQ(ReportText::wrappedHeight(font, huge, 400), ReportText::wrappedHeight(font, Text::shownPart(huge), 400));
+    EXPECT_GT(ReportText::wrappedHeight(font, huge, 400), 10 * ReportText::lineHeight(font));
 }
 
 TEST(ReportThroughputChart, BarPerWeekLabelledByItsLastDayAndTheAverageRule)
