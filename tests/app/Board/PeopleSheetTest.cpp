@@ -3,6 +3,7 @@
 #include "Board/PersonRow.h"
 #include "Kit/AssigneeBadge.h"
 #include "Kit/ErrorAlert.h"
+#include "Model/Text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -268,4 +269,25 @@ TEST(PeopleSheet, DoneStoresPendingEditsAndStaysOpenWhileOneIsRefused)
     QApplication::processEvents();
     EXPECT_EQ(ann->phone(), "555");
     EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
+}
+
+// A name longer than its field can take (left by an older version) shows cut;
+// an edit of another field of the row, and Done, keep it whole.
+TEST(PeopleSheet, ANameTooLongToShowSurvivesAnEditOfTheRow)
+{
+    BoardFixture f;
+    Person* ann = f.service.createPerson("Ann");
+    const QString name = QStringLiteral("Ann") + QStringLiteral(" of the very long name").repeated(1'000);
+    ann->setName(name);
+    f.context.save();
+    ShownPeople shown(f);
+    PeopleSheet& sheet = *shown.sheet;
+    PersonRow* row = sheet.row(ann->id());
+    EXPECT_EQ(row->nameField()->text(), Text::shownPart(name));
+
+    retype(row->phoneField(), "555");
+    QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ann->phone(), "555");
+    EXPECT_EQ(ann->name(), name);
 }
