@@ -104,7 +104,7 @@ std::vector<bool> graphemeBoundaries(const QString& text);
 // `maxShownLength` characters, far more than a screen or page can show in one
 // run; a text read whole (a description or comment in the editor, in a
 // printed pack, in the search) at most `maxReadLength`, the longest field an
-// import takes, so that no text this version can write is ever cut there.
+// import takes, so that nothing an import brings is ever cut there.
 constexpr qsizetype maxShownLength = 10'000;
 constexpr qsizetype maxReadLength = 1'000'000;
 
