@@ -173,11 +173,15 @@ bool TicketFilter::matches(const Ticket& ticket, const Search& search) const
     if (tag) {
         requireMainThread();
         // Lower case on both sides, and a tag typed with a precomposed accent
-        // finds the same tag imported in decomposed form.
-        const QString wanted = Text::caselessKey(*tag);
+        // finds the same tag imported in decomposed form. Each key is made of
+        // the tag's leading part, as the search folds only that.
+        const auto key = [](const QString& text) {
+            return Text::caselessKey(Text::leadingPart(text, Text::maxReadLength));
+        };
+        const QString wanted = key(*tag);
         bool found = false;
         for (const QString& candidate : ticket.tags())
-            if (Text::caselessKey(candidate) == wanted) {
+            if (key(candidate) == wanted) {
                 found = true;
                 break;
             }

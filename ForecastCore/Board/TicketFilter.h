@@ -90,7 +90,8 @@ struct TicketFilter {
     std::optional<QUuid> assigneeID;
     bool unassignedOnly = false;
     std::optional<TicketPriority> priority;
-    // Compared with the ticket's tags ignoring case, untrimmed.
+    // Compared with the ticket's tags ignoring case, untrimmed, in their first
+    // Text::maxReadLength characters.
     std::optional<QString> tag;
     StatusFilter status = StatusFilter::any;
     bool blockedOnly = false;
