@@ -101,7 +101,7 @@ QString DevPackController::baseName(const QString& projectName, const QString& p
 
 QString DevPackController::mailSubject(const QString& projectName, const QString& weekText)
 {
-    return projectName + QStringLiteral(": your tickets for the ") + Text::lowercased(weekText);
+    return Text::shownPart(projectName) + QStringLiteral(": your tickets for the ") + Text::lowercased(weekText);
 }
 
 QString DevPackController::mailBody(const QString& personName, const QString& weekText, bool withZip,
@@ -124,7 +124,8 @@ qint64 DevPackController::megabytes(qint64 bytes) { return (bytes + 999'999) / 1
 
 QString DevPackController::largeMailMessage(const QString& personName, qint64 megabytes)
 {
-    return QStringLiteral("The email to ") + personName + QStringLiteral(" would carry about ") + integerText(megabytes)
+    return QStringLiteral("The email to ") + Text::shownPart(personName) + QStringLiteral(" would carry about ")
+           + integerText(megabytes)
            + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
                             "folder, then share the files another way.");
 }
@@ -169,7 +170,9 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
     for (const DevPack& pack : m_plan.packs) {
         auto built = build(pack, now, zone);
         if (!built)
-            return {QStringLiteral("The pack for ") + pack.name + QStringLiteral(" could not be built."), {}};
+            return {QStringLiteral("The pack for ") + Text::shownPart(pack.name)
+                        + QStringLiteral(" could not be built."),
+                    {}};
         // Two people whose names come out alike would otherwise overwrite
         // the pack just reported as saved.
         QString name = built->baseName;

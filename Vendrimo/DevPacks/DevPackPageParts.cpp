@@ -1,5 +1,7 @@
 #include "DevPacks/DevPackPageParts.h"
 
+#include "Model/Text.h"
+
 #include <QStringList>
 
 namespace DevPackPDF {
@@ -31,8 +33,10 @@ Block Block::make(Kind kind, const QString& text) { return Block{kind, text, fix
 
 QString greetingName(const QString& name)
 {
-    const QStringList pieces = name.split(u' ', Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? name : pieces.first();
+    // The first word lies at the start of a name of any length.
+    const QString start = Text::leadingPart(name);
+    const QStringList pieces = start.split(u' ', Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? Text::shownPart(name) : pieces.first();
 }
 
 } // namespace DevPackPDF

@@ -11,6 +11,7 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 #include "Reports/BrandingStore.h"
 
 #include <QCheckBox>
@@ -233,7 +234,8 @@ QWidget* DevPackSheet::makeUnassignedBox()
     layout->addWidget(plainLabel(QStringLiteral("They are not in any pack. Assign them in the ticket window."),
                                  TextStyle::callout, secondaryTextColour()));
     for (const DevTicketBrief& brief : briefs)
-        layout->addWidget(oneLine(brief.reference + QStringLiteral("  ") + brief.title, TextStyle::body));
+        layout->addWidget(
+            oneLine(brief.reference + QStringLiteral("  ") + Text::shownPart(brief.title), TextStyle::body));
     return m_unassigned;
 }
 
