@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 // The most memory the process has held so far, in MiB.
@@ -16,26 +17,36 @@ inline double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// A figure of /proc/self/status in KiB: "VmRSS:" the memory held now,
-// "VmHWM:" the most held since the last resetPeak().
-inline qint64 residentKiB(const char* field)
+// The resident memory of the process, now and at its highest since the last
+// resetPeakMemory(), in MiB, as the kernel counts them (VmRSS and VmHWM).
+struct ResidentMemory {
+    double now = 0;
+    double peak = 0;
+};
+inline ResidentMemory residentMegabytes()
 {
-    QFile status("/proc/self/status");
+    ResidentMemory memory;
+    QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return 0;
+        return memory;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+        const auto kib = [&] { return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; };
+        if (line.startsWith("VmRSS:"))
+            memory.now = kib();
+        else if (line.startsWith("VmHWM:"))
+            memory.peak = kib();
     }
-    return 0;
+    return memory;
 }
 
-// Starts the peak over, so that the figure after a step belongs to that step.
-inline void resetPeak()
+// Hands freed memory back and starts the high-water mark afresh from what the
+// process holds now, so that one step's peak is not an earlier step's.
+inline void resetPeakMemory()
 {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 // Runs the benchmarks the command line selects, with the application object

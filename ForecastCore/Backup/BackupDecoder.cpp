@@ -1,18 +1,18 @@
 #include "Backup/Backup.h"
+#include "Formats/CSV.h"
 #include "Model/IdentifierText.h"
 #include "Model/UserCalendar.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QJsonValue>
 #include <QSet>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NumberText.h"
 
@@ -38,397 +38,599 @@ BackupError BackupError::notABackup()
 
 namespace {
 
-[[noreturn]] void fail(std::string_view member, const char* problem)
+// ---- The members of every record
+//
+// Each record lists its members to a visitor as (name, member). A member held
+// in a std::optional may be missing or null; every other one is required.
+
+template <class V>
+void members(PersonRecord& r, V&& v)
 {
-    throw DecodingError(std::string(member) + ": " + problem);
+    v("id", r.id);
+    v("name", r.name);
+    v("colorHex", r.colorHex);
+    v("email", r.email);
+    v("phone", r.phone);
 }
 
-bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+template <class V>
+void members(ColumnRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("position", r.position);
+    v("type", r.type);
+    v("wipLimit", r.wipLimit);
+}
 
-// Reads the members of one object; each call names the member it reads.
-class ObjectReader {
+template <class V>
+void members(EpicRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("colorHex", r.colorHex);
+    v("startDate", r.startDate);
+    v("dueDate", r.dueDate);
+    v("details", r.details);
+}
+
+template <class V>
+void members(EventRecord& r, V&& v)
+{
+    v("at", r.at);
+    v("fromColumnID", r.fromColumnID);
+    v("fromColumnName", r.fromColumnName);
+    v("toColumnID", r.toColumnID);
+    v("toColumnName", r.toColumnName);
+}
+
+template <class V>
+void members(CommentRecord& r, V&& v)
+{
+    v("body", r.body);
+    v("createdAt", r.createdAt);
+}
+
+template <class V>
+void members(ChecklistRecord& r, V&& v)
+{
+    v("title", r.title);
+    v("isDone", r.isDone);
+    v("position", r.position);
+}
+
+template <class V>
+void members(FileLinkRecord& r, V&& v)
+{
+    v("name", r.name);
+    v("path", r.path);
+    v("bookmark", r.bookmark);
+    v("addedAt", r.addedAt);
+}
+
+template <class V>
+void members(TicketRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("number", r.number);
+    v("title", r.title);
+    v("details", r.details);
+    v("priority", r.priority);
+    v("position", r.position);
+    v("createdAt", r.createdAt);
+    v("startedAt", r.startedAt);
+    v("completedAt", r.completedAt);
+    v("archivedAt", r.archivedAt);
+    v("dueDate", r.dueDate);
+    v("tags", r.tags);
+    v("blocked", r.blocked);
+    v("thisWeek", r.thisWeek);
+    v("columnID", r.columnID);
+    v("epicID", r.epicID);
+    v("assigneeID", r.assigneeID);
+    v("events", r.events);
+    v("comments", r.comments);
+    v("checklist", r.checklist);
+    v("fileLinks", r.fileLinks);
+    v("iterationID", r.iterationID);
+}
+
+template <class V>
+void members(IterationRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("goal", r.goal);
+    v("startDate", r.startDate);
+    v("endDate", r.endDate);
+    v("startedAt", r.startedAt);
+    v("closedAt", r.closedAt);
+    v("committedCount", r.committedCount);
+    v("finishedCount", r.finishedCount);
+    v("carriedOverCount", r.carriedOverCount);
+}
+
+template <class V>
+void members(EpicDependencyRecord& r, V&& v)
+{
+    v("predecessorID", r.predecessorID);
+    v("successorID", r.successorID);
+    v("createdAt", r.createdAt);
+}
+
+template <class V>
+void members(MilestoneRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("details", r.details);
+    v("date", r.date);
+    v("completedAt", r.completedAt);
+    v("epicID", r.epicID);
+}
+
+template <class V>
+void members(ForecastRecordData& r, V&& v)
+{
+    v("runAt", r.runAt);
+    v("kind", r.kind);
+    v("asOfDay", r.asOfDay);
+    v("backlog", r.backlog);
+    v("targetDay", r.targetDay);
+    v("whatIfPercent", r.whatIfPercent);
+    v("samples", r.samples);
+    v("provenance", r.provenance);
+    v("resultDays", r.resultDays);
+    v("resultCounts", r.resultCounts);
+    v("inconclusive", r.inconclusive);
+    v("commitmentDay", r.commitmentDay);
+    v("confidencePct", r.confidencePct);
+    v("note", r.note);
+}
+
+template <class V>
+void members(ProjectRecord& r, V&& v)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("key", r.key);
+    v("createdAt", r.createdAt);
+    v("nextTicketNumber", r.nextTicketNumber);
+    v("committedDate", r.committedDate);
+    v("fillerCounts", r.fillerCounts);
+    v("fillerTierRaw", r.fillerTierRaw);
+    v("fillerLambda", r.fillerLambda);
+    v("clientName", r.clientName);
+    v("clientCompany", r.clientCompany);
+    v("clientEmail", r.clientEmail);
+    v("internalName", r.internalName);
+    v("internalEmail", r.internalEmail);
+    v("columns", r.columns);
+    v("epics", r.epics);
+    v("tickets", r.tickets);
+    v("forecasts", r.forecasts);
+    v("iterations", r.iterations);
+    v("epicDependencies", r.epicDependencies);
+    v("milestones", r.milestones);
+}
+
+template <class V>
+void members(LinkRecord& r, V&& v)
+{
+    v("kind", r.kind);
+    v("createdAt", r.createdAt);
+    v("sourceID", r.sourceID);
+    v("targetID", r.targetID);
+}
+
+template <class V>
+void members(ProjectLinks& r, V&& v)
+{
+    v("projectID", r.projectID);
+    v("links", r.links);
+}
+
+template <class V>
+void members(File& r, V&& v)
+{
+    v("format", r.format);
+    v("version", r.version);
+    v("createdAt", r.createdAt);
+    v("people", r.people);
+    v("projects", r.projects);
+    v("links", r.links);
+}
+
+template <class T>
+constexpr bool isOptional = false;
+template <class T>
+constexpr bool isOptional<std::optional<T>> = true;
+
+// ---- Reading the document as it streams by
+
+// One value as the parser hands it over: a scalar, or the start of an object
+// or a list whose content follows.
+struct Value {
+    enum class Kind { null, flag, integer, unsignedInteger, floating, text, object, list };
+    Kind kind = Kind::null;
+    bool flag = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double floating = 0;
+    const std::string* text = nullptr;
+};
+
+class Decoder;
+template <class Record>
+class RecordFrame;
+
+// What the decoder is inside of: a record being filled or a list being read.
+class Frame {
 public:
-    explicit ObjectReader(const QJsonObject& object) : m_object(object) {}
+    virtual ~Frame() = default;
+    virtual void key(Decoder& decoder, const std::string& name) = 0;
+    // A value, or the start of the object or list that is the next value.
+    virtual void value(Decoder& decoder, const Value& value) = 0;
+    // Its closing bracket.
+    virtual void end(Decoder& decoder) = 0;
+    // "name[index]." for a list, nothing for a record: where a failure is.
+    virtual void describe(std::string& path) const = 0;
+};
 
-    QString text(std::string_view name) const { return textValue(required(name), name); }
-    std::optional<QString> optionalText(std::string_view name) const
+// Deeper nesting than this is refused, as the parser the format was first
+// read with did.
+constexpr int deepestNesting = 1024;
+
+// Receives the parser's events and builds the file's records as they come, so
+// that what the read holds is the records and the one text being read, never
+// a tree of the whole document.
+class Decoder {
+public:
+    explicit Decoder(File& file) : m_file(file) {}
+
+    [[noreturn]] void fail(std::string_view member, const char* problem) const
     {
-        return optional(name, [&](const QJsonValue& v) { return textValue(v, name); });
+        std::string where;
+        for (const auto& frame : m_frames)
+            frame->describe(where);
+        throw DecodingError(where + std::string(member) + ": " + problem);
     }
-    qint64 integer(std::string_view name) const { return integerValue(required(name), name); }
-    std::optional<qint64> optionalInteger(std::string_view name) const
+
+    void push(std::unique_ptr<Frame> frame) { m_frames.push_back(std::move(frame)); }
+    // The value of an unknown member, read past unseen.
+    void skipContainer() { m_skipping = 1; }
+
+    // The parser's events; a failure throws, so each returns true.
+    bool null() { return scalar({.kind = Value::Kind::null}); }
+    bool boolean(bool flag) { return scalar({.kind = Value::Kind::flag, .flag = flag}); }
+    bool number_integer(std::int64_t number) { return scalar({.kind = Value::Kind::integer, .integer = number}); }
+    bool number_unsigned(std::uint64_t number)
     {
-        return optional(name, [&](const QJsonValue& v) { return integerValue(v, name); });
+        return scalar({.kind = Value::Kind::unsignedInteger, .unsignedInteger = number});
     }
-    double number(std::string_view name) const { return numberValue(required(name), name); }
-    std::optional<double> optionalNumber(std::string_view name) const
+    bool number_float(double number, const std::string&)
     {
-        return optional(name, [&](const QJsonValue& v) { return numberValue(v, name); });
+        return scalar({.kind = Value::Kind::floating, .floating = number});
     }
-    bool flag(std::string_view name) const { return flagValue(required(name), name); }
-    std::optional<bool> optionalFlag(std::string_view name) const
+    bool string(std::string& text)
     {
-        return optional(name, [&](const QJsonValue& v) { return flagValue(v, name); });
+        boundLength(text);
+        return scalar({.kind = Value::Kind::text, .text = &text});
     }
-    Instant instant(std::string_view name) const { return instantValue(required(name), name); }
-    std::optional<Instant> optionalInstant(std::string_view name) const
+    bool binary(nlohmann::json::binary_t&) { throw DecodingError("not JSON: binary data"); }
+    bool start_object(std::size_t) { return open(Value::Kind::object); }
+    bool start_array(std::size_t) { return open(Value::Kind::list); }
+    bool key(std::string& name)
     {
-        return optional(name, [&](const QJsonValue& v) { return instantValue(v, name); });
+        boundLength(name);
+        if (m_skipping == 0)
+            m_frames.back()->key(*this, name);
+        return true;
     }
-    QUuid id(std::string_view name) const { return idValue(required(name), name); }
-    std::optional<QUuid> optionalID(std::string_view name) const
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
     {
-        return optional(name, [&](const QJsonValue& v) { return idValue(v, name); });
-    }
-    std::optional<QByteArray> optionalBytes(std::string_view name) const
-    {
-        return optional(name, [&](const QJsonValue& v) { return bytesValue(v, name); });
-    }
-    QStringList texts(std::string_view name) const
-    {
-        QStringList result;
-        const QJsonArray array = arrayValue(required(name), name);
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            result.append(element(name, i, [&] { return textValue(array.at(i), "element"); }));
-        return result;
-    }
-    QList<qint64> integers(std::string_view name) const
-    {
-        QList<qint64> result;
-        const QJsonArray array = arrayValue(required(name), name);
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            result.append(element(name, i, [&] { return integerValue(array.at(i), "element"); }));
-        return result;
-    }
-    template <class Record>
-    QList<Record> records(std::string_view name) const
-    {
-        return recordsValue<Record>(required(name), name);
-    }
-    template <class Record>
-    std::optional<QList<Record>> optionalRecords(std::string_view name) const
-    {
-        return optional(name, [&](const QJsonValue& v) { return recordsValue<Record>(v, name); });
+        throw DecodingError(std::string("not JSON: ") + error.what());
     }
 
 private:
-    QJsonValue value(std::string_view name) const
+    bool scalar(const Value& value)
     {
-        return m_object.value(QLatin1StringView(name.data(), qsizetype(name.size())));
-    }
-    QJsonValue required(std::string_view name) const
-    {
-        QJsonValue v = value(name);
-        if (v.isUndefined())
-            fail(name, "missing");
-        if (v.isNull())
-            fail(name, "null");
-        return v;
-    }
-    template <class Read>
-    auto optional(std::string_view name, Read read) const -> std::optional<decltype(read(QJsonValue()))>
-    {
-        const QJsonValue v = value(name);
-        if (isAbsent(v))
-            return std::nullopt;
-        return read(v);
+        if (m_skipping > 0)
+            return true;
+        if (m_frames.empty())
+            throw DecodingError("the top level is not an object");
+        m_frames.back()->value(*this, value);
+        return true;
     }
 
-    template <class Read>
-    static auto element(std::string_view name, qsizetype index, Read read) -> decltype(read())
+    bool open(Value::Kind kind);
+
+    bool close()
     {
-        try {
-            return read();
-        } catch (const DecodingError& error) {
-            throw DecodingError(std::string(name) + "[" + std::to_string(index) + "]." + error.what());
+        --m_depth;
+        if (m_skipping > 0) {
+            --m_skipping;
+            return true;
         }
+        m_frames.back()->end(*this);
+        m_frames.pop_back();
+        return true;
     }
 
-    static QString textValue(const QJsonValue& v, std::string_view name)
+    // No text of a backup is longer than an imported field may be; the check
+    // comes before the text is copied anywhere.
+    void boundLength(const std::string& text) const
     {
-        if (!v.isString())
-            fail(name, "not a text");
-        return v.toString();
-    }
-    static qint64 integerValue(const QJsonValue& v, std::string_view name)
-    {
-        if (!v.isDouble())
-            fail(name, "not a number");
-        // The parser keeps whole numbers that fit 64 bits exactly; anything
-        // else (a fraction, or a magnitude beyond 64 bits) is not a whole number.
-        const qint64 value = v.toInteger(0);
-        if (value == 0 && v.toInteger(1) != 0)
-            fail(name, "not a whole number within 64 bits");
-        return value;
-    }
-    static double numberValue(const QJsonValue& v, std::string_view name)
-    {
-        if (!v.isDouble())
-            fail(name, "not a number");
-        const double value = v.toDouble();
-        if (!std::isfinite(value))
-            fail(name, "not a finite number");
-        return value;
-    }
-    static bool flagValue(const QJsonValue& v, std::string_view name)
-    {
-        if (!v.isBool())
-            fail(name, "not true or false");
-        return v.toBool();
-    }
-    static Instant instantValue(const QJsonValue& v, std::string_view name)
-    {
-        const double seconds = numberValue(v, name);
-        // An instant without a day would reach the views as an invalid date.
-        if (!(std::fabs(seconds) <= UserCalendar::furthestSeconds))
-            fail(name, "an instant beyond the range of dates");
-        return Instant(seconds);
-    }
-    static QUuid idValue(const QJsonValue& v, std::string_view name)
-    {
-        const std::optional<QUuid> id = uuidFromCanonicalText(textValue(v, name));
-        if (!id)
-            fail(name, "not an identifier");
-        return *id;
-    }
-    static QByteArray bytesValue(const QJsonValue& v, std::string_view name)
-    {
-        const QByteArray text = textValue(v, name).toLatin1();
-        if (text.size() % 4 != 0)
-            fail(name, "not base64");
-        auto decoded =
-            QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            fail(name, "not base64");
-        return std::move(decoded.decoded);
-    }
-    static QJsonArray arrayValue(const QJsonValue& v, std::string_view name)
-    {
-        if (!v.isArray())
-            fail(name, "not a list");
-        return v.toArray();
-    }
-    template <class Record>
-    static QList<Record> recordsValue(const QJsonValue& v, std::string_view name)
-    {
-        const QJsonArray array = arrayValue(v, name);
-        QList<Record> result;
-        result.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            result.append(element(name, i, [&] {
-                const QJsonValue item = array.at(i);
-                if (!item.isObject())
-                    fail("element", "not an object");
-                return read<Record>(item.toObject());
-            }));
+        if (qsizetype(text.size()) <= longestText)
+            return; // never more UTF-16 units than UTF-8 bytes
+        qsizetype units = 0;
+        for (const char byte : text) {
+            const auto c = static_cast<unsigned char>(byte);
+            units += (c & 0xC0) != 0x80; // each character's first byte
+            units += c >= 0xF0;          // beyond the basic plane: two units
         }
-        return result;
+        if (units > longestText)
+            fail("text", "longer than an imported field may be");
     }
 
-    const QJsonObject& m_object;
+    // Texts as long as an imported field may be, and none longer.
+    static constexpr qsizetype longestText = CSV::maxFieldLength;
 
-public:
-    template <class Record>
-    static Record read(const QJsonObject& object);
+    File& m_file;
+    std::vector<std::unique_ptr<Frame>> m_frames;
+    int m_depth = 0;
+    int m_skipping = 0; // levels of an unknown member's value still open
+    bool m_read = false;
 };
 
-template <>
-PersonRecord ObjectReader::read(const QJsonObject& object)
+// ---- Values into members
+
+QString textOf(const Decoder& d, std::string_view name, const Value& v)
 {
-    const ObjectReader o(object);
-    return {o.id("id"), o.text("name"), o.optionalText("colorHex"), o.optionalText("email"), o.optionalText("phone")};
+    if (v.kind != Value::Kind::text)
+        d.fail(name, "not a text");
+    return QString::fromUtf8(v.text->data(), qsizetype(v.text->size()));
 }
 
-template <>
-ColumnRecord ObjectReader::read(const QJsonObject& object)
+qint64 integerOf(const Decoder& d, std::string_view name, const Value& v)
 {
-    const ObjectReader o(object);
-    return {o.id("id"), o.text("name"), o.integer("position"), o.text("type"), o.optionalInteger("wipLimit")};
+    switch (v.kind) {
+    case Value::Kind::integer:
+        return v.integer;
+    case Value::Kind::unsignedInteger:
+        if (v.unsignedInteger > std::uint64_t(std::numeric_limits<qint64>::max()))
+            d.fail(name, "not a whole number within 64 bits");
+        return qint64(v.unsignedInteger);
+    case Value::Kind::floating:
+        // A whole number written with a fraction or an exponent is still one.
+        if (!(v.floating >= -0x1p63 && v.floating < 0x1p63) || std::trunc(v.floating) != v.floating)
+            d.fail(name, "not a whole number within 64 bits");
+        return qint64(v.floating);
+    default:
+        d.fail(name, "not a number");
+    }
 }
 
-template <>
-EpicRecord ObjectReader::read(const QJsonObject& object)
+double numberOf(const Decoder& d, std::string_view name, const Value& v)
 {
-    const ObjectReader o(object);
-    return {o.id("id"),
-            o.text("name"),
-            o.optionalText("colorHex"),
-            o.optionalInstant("startDate"),
-            o.optionalInstant("dueDate"),
-            o.text("details")};
+    switch (v.kind) {
+    case Value::Kind::integer:
+        return double(v.integer);
+    case Value::Kind::unsignedInteger:
+        return double(v.unsignedInteger);
+    case Value::Kind::floating:
+        // The parser refuses a number beyond the range of a double.
+        return v.floating;
+    default:
+        d.fail(name, "not a number");
+    }
 }
 
-template <>
-EventRecord ObjectReader::read(const QJsonObject& object)
+Instant instantOf(const Decoder& d, std::string_view name, const Value& v)
 {
-    const ObjectReader o(object);
-    return {o.instant("at"), o.optionalID("fromColumnID"), o.optionalText("fromColumnName"), o.id("toColumnID"),
-            o.text("toColumnName")};
+    const double seconds = numberOf(d, name, v);
+    // An instant without a day would reach the views as an invalid date.
+    if (!(std::fabs(seconds) <= UserCalendar::furthestSeconds))
+        d.fail(name, "an instant beyond the range of dates");
+    return Instant(seconds);
 }
 
-template <>
-CommentRecord ObjectReader::read(const QJsonObject& object)
+void read(const Decoder& d, std::string_view name, const Value& v, QString& member) { member = textOf(d, name, v); }
+void read(const Decoder& d, std::string_view name, const Value& v, qint64& member) { member = integerOf(d, name, v); }
+void read(const Decoder& d, std::string_view name, const Value& v, double& member) { member = numberOf(d, name, v); }
+void read(const Decoder& d, std::string_view name, const Value& v, Instant& member) { member = instantOf(d, name, v); }
+
+void read(const Decoder& d, std::string_view name, const Value& v, bool& member)
 {
-    const ObjectReader o(object);
-    return {o.text("body"), o.instant("createdAt")};
+    if (v.kind != Value::Kind::flag)
+        d.fail(name, "not true or false");
+    member = v.flag;
 }
 
-template <>
-ChecklistRecord ObjectReader::read(const QJsonObject& object)
+void read(const Decoder& d, std::string_view name, const Value& v, QUuid& member)
 {
-    const ObjectReader o(object);
-    return {o.text("title"), o.flag("isDone"), o.integer("position")};
+    const std::optional<QUuid> id = uuidFromCanonicalText(textOf(d, name, v));
+    if (!id)
+        d.fail(name, "not an identifier");
+    member = *id;
 }
 
-template <>
-FileLinkRecord ObjectReader::read(const QJsonObject& object)
+void read(const Decoder& d, std::string_view name, const Value& v, QByteArray& member)
 {
-    const ObjectReader o(object);
-    return {o.text("name"), o.text("path"), o.optionalBytes("bookmark"), o.instant("addedAt")};
+    const QByteArray text = textOf(d, name, v).toLatin1();
+    if (text.size() % 4 != 0)
+        d.fail(name, "not base64");
+    auto decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        d.fail(name, "not base64");
+    member = std::move(decoded.decoded);
 }
 
-template <>
-TicketRecord ObjectReader::read(const QJsonObject& object)
+// A list of texts or whole numbers, each element read as it comes.
+template <class Element, Element (*elementOf)(const Decoder&, std::string_view, const Value&)>
+class ScalarListFrame : public Frame {
+public:
+    ScalarListFrame(QList<Element>& list, std::string_view name) : m_list(list), m_name(name) {}
+
+    void key(Decoder&, const std::string&) override {}
+    void value(Decoder& decoder, const Value& value) override
+    {
+        ++m_count;
+        m_list.append(elementOf(decoder, "element", value));
+    }
+    void end(Decoder&) override {}
+    void describe(std::string& path) const override
+    {
+        path.append(m_name).append("[").append(std::to_string(m_count - 1)).append("].");
+    }
+
+private:
+    QList<Element>& m_list;
+    std::string_view m_name;
+    qsizetype m_count = 0;
+};
+
+// A list of records, each filled in place as its members come.
+template <class Record>
+class RecordListFrame : public Frame {
+public:
+    RecordListFrame(QList<Record>& list, std::string_view name) : m_list(list), m_name(name) {}
+
+    void key(Decoder&, const std::string&) override {}
+    void value(Decoder& decoder, const Value& value) override
+    {
+        ++m_count;
+        if (value.kind != Value::Kind::object)
+            decoder.fail("element", "not an object");
+        decoder.push(std::make_unique<RecordFrame<Record>>(m_list.emplaceBack()));
+    }
+    void end(Decoder&) override {}
+    void describe(std::string& path) const override
+    {
+        path.append(m_name).append("[").append(std::to_string(m_count - 1)).append("].");
+    }
+
+private:
+    QList<Record>& m_list;
+    std::string_view m_name;
+    qsizetype m_count = 0;
+};
+
+template <class List>
+void openList(Decoder& d, std::string_view name, const Value& v, List& member, std::unique_ptr<Frame> frame)
 {
-    const ObjectReader o(object);
-    TicketRecord r;
-    r.id = o.id("id");
-    r.number = o.integer("number");
-    r.title = o.text("title");
-    r.details = o.text("details");
-    r.priority = o.integer("priority");
-    r.position = o.integer("position");
-    r.createdAt = o.instant("createdAt");
-    r.startedAt = o.optionalInstant("startedAt");
-    r.completedAt = o.optionalInstant("completedAt");
-    r.archivedAt = o.optionalInstant("archivedAt");
-    r.dueDate = o.optionalInstant("dueDate");
-    r.tags = o.texts("tags");
-    r.blocked = o.flag("blocked");
-    r.thisWeek = o.optionalFlag("thisWeek");
-    r.columnID = o.optionalID("columnID");
-    r.epicID = o.optionalID("epicID");
-    r.assigneeID = o.optionalID("assigneeID");
-    r.events = o.records<EventRecord>("events");
-    r.comments = o.records<CommentRecord>("comments");
-    r.checklist = o.records<ChecklistRecord>("checklist");
-    r.fileLinks = o.records<FileLinkRecord>("fileLinks");
-    r.iterationID = o.optionalID("iterationID");
-    return r;
+    if (v.kind != Value::Kind::list)
+        d.fail(name, "not a list");
+    // A member named twice counts as its last value, as in any JSON object.
+    member.clear();
+    d.push(std::move(frame));
 }
 
-template <>
-IterationRecord ObjectReader::read(const QJsonObject& object)
+void read(Decoder& d, std::string_view name, const Value& v, QStringList& member)
 {
-    const ObjectReader o(object);
-    return {o.id("id"),
-            o.text("name"),
-            o.text("goal"),
-            o.instant("startDate"),
-            o.instant("endDate"),
-            o.optionalInstant("startedAt"),
-            o.optionalInstant("closedAt"),
-            o.integer("committedCount"),
-            o.integer("finishedCount"),
-            o.integer("carriedOverCount")};
+    openList(d, name, v, member, std::make_unique<ScalarListFrame<QString, textOf>>(member, name));
 }
 
-template <>
-EpicDependencyRecord ObjectReader::read(const QJsonObject& object)
+void read(Decoder& d, std::string_view name, const Value& v, QList<qint64>& member)
 {
-    const ObjectReader o(object);
-    return {o.id("predecessorID"), o.id("successorID"), o.instant("createdAt")};
+    openList(d, name, v, member, std::make_unique<ScalarListFrame<qint64, integerOf>>(member, name));
 }
 
-template <>
-MilestoneRecord ObjectReader::read(const QJsonObject& object)
+template <class Record>
+void read(Decoder& d, std::string_view name, const Value& v, QList<Record>& member)
 {
-    const ObjectReader o(object);
-    return {o.id("id"),
-            o.text("name"),
-            o.text("details"),
-            o.instant("date"),
-            o.optionalInstant("completedAt"),
-            o.optionalID("epicID")};
+    openList(d, name, v, member, std::make_unique<RecordListFrame<Record>>(member, name));
 }
 
-template <>
-ForecastRecordData ObjectReader::read(const QJsonObject& object)
+// Missing and null are both absent.
+template <class T>
+void read(Decoder& d, std::string_view name, const Value& v, std::optional<T>& member)
 {
-    const ObjectReader o(object);
-    ForecastRecordData r;
-    r.runAt = o.instant("runAt");
-    r.kind = o.text("kind");
-    r.asOfDay = o.text("asOfDay");
-    r.backlog = o.integer("backlog");
-    r.targetDay = o.optionalText("targetDay");
-    r.whatIfPercent = o.number("whatIfPercent");
-    r.samples = o.integers("samples");
-    r.provenance = o.texts("provenance");
-    r.resultDays = o.texts("resultDays");
-    r.resultCounts = o.integers("resultCounts");
-    r.inconclusive = o.flag("inconclusive");
-    r.commitmentDay = o.optionalText("commitmentDay");
-    r.confidencePct = o.optionalNumber("confidencePct");
-    r.note = o.text("note");
-    return r;
+    if (v.kind == Value::Kind::null) {
+        member.reset();
+        return;
+    }
+    read(d, name, v, member.emplace());
 }
 
-template <>
-ProjectRecord ObjectReader::read(const QJsonObject& object)
-{
-    const ObjectReader o(object);
-    ProjectRecord r;
-    r.id = o.id("id");
-    r.name = o.text("name");
-    r.key = o.text("key");
-    r.createdAt = o.instant("createdAt");
-    r.nextTicketNumber = o.integer("nextTicketNumber");
-    r.committedDate = o.optionalInstant("committedDate");
-    r.fillerCounts = o.integers("fillerCounts");
-    r.fillerTierRaw = o.text("fillerTierRaw");
-    r.fillerLambda = o.optionalNumber("fillerLambda");
-    r.clientName = o.text("clientName");
-    r.clientCompany = o.text("clientCompany");
-    r.clientEmail = o.text("clientEmail");
-    r.internalName = o.text("internalName");
-    r.internalEmail = o.text("internalEmail");
-    r.columns = o.records<ColumnRecord>("columns");
-    r.epics = o.records<EpicRecord>("epics");
-    r.tickets = o.records<TicketRecord>("tickets");
-    r.forecasts = o.records<ForecastRecordData>("forecasts");
-    r.iterations = o.optionalRecords<IterationRecord>("iterations");
-    r.epicDependencies = o.optionalRecords<EpicDependencyRecord>("epicDependencies");
-    r.milestones = o.optionalRecords<MilestoneRecord>("milestones");
-    return r;
-}
+// A record filled member by member; unknown members are passed over, and a
+// member named twice counts as its last value.
+template <class Record>
+class RecordFrame : public Frame {
+public:
+    explicit RecordFrame(Record& record) : m_record(record) {}
 
-template <>
-LinkRecord ObjectReader::read(const QJsonObject& object)
-{
-    const ObjectReader o(object);
-    return {o.text("kind"), o.instant("createdAt"), o.id("sourceID"), o.id("targetID")};
-}
+    void key(Decoder&, const std::string& name) override
+    {
+        m_pending = unknown;
+        int index = 0;
+        members(m_record, [&](std::string_view member, auto&) {
+            if (member == name)
+                m_pending = index;
+            ++index;
+        });
+    }
 
-template <>
-ProjectLinks ObjectReader::read(const QJsonObject& object)
-{
-    const ObjectReader o(object);
-    return {o.id("projectID"), o.records<LinkRecord>("links")};
-}
+    void value(Decoder& decoder, const Value& value) override
+    {
+        if (m_pending == unknown) {
+            if (value.kind == Value::Kind::object || value.kind == Value::Kind::list)
+                decoder.skipContainer();
+            return;
+        }
+        const int pending = m_pending;
+        m_pending = unknown;
+        m_seen |= std::uint32_t(1) << pending;
+        int index = 0;
+        members(m_record, [&](std::string_view name, auto& member) {
+            if (index++ != pending)
+                return;
+            if (!isOptional<std::remove_reference_t<decltype(member)>> && value.kind == Value::Kind::null)
+                decoder.fail(name, "null");
+            read(decoder, name, value, member);
+        });
+    }
 
-template <>
-File ObjectReader::read(const QJsonObject& object)
+    void end(Decoder& decoder) override
+    {
+        int index = 0;
+        members(m_record, [&](std::string_view name, auto& member) {
+            if (!isOptional<std::remove_reference_t<decltype(member)>> && !(m_seen & (std::uint32_t(1) << index)))
+                decoder.fail(name, "missing");
+            ++index;
+        });
+    }
+
+    void describe(std::string&) const override {}
+
+private:
+    static constexpr int unknown = -1;
+
+    Record& m_record;
+    std::uint32_t m_seen = 0;
+    int m_pending = unknown;
+};
+
+bool Decoder::open(Value::Kind kind)
 {
-    const ObjectReader o(object);
-    return {o.text("format"),
-            o.integer("version"),
-            o.instant("createdAt"),
-            o.records<PersonRecord>("people"),
-            o.records<ProjectRecord>("projects"),
-            o.optionalRecords<ProjectLinks>("links")};
+    if (++m_depth > deepestNesting)
+        throw DecodingError("not JSON: too deeply nested");
+    if (m_skipping > 0) {
+        ++m_skipping;
+        return true;
+    }
+    if (m_frames.empty()) {
+        if (m_read || kind != Value::Kind::object)
+            throw DecodingError("the top level is not an object");
+        m_read = true;
+        push(std::make_unique<RecordFrame<File>>(m_file));
+        return true;
+    }
+    m_frames.back()->value(*this, {.kind = kind});
+    return true;
 }
 
 // Whether two records of one kind share an identifier. Every record is read
@@ -489,15 +691,13 @@ bool refersToItself(const File& file)
 
 File decode(const QByteArray& bytes)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw DecodingError("not JSON: " + parseError.errorString().toStdString() + " at offset "
-                            + std::to_string(parseError.offset));
-    if (!document.isObject())
-        throw DecodingError("the top level is not an object");
-    const QJsonObject envelope = document.object();
-    return ObjectReader::read<File>(envelope);
+    File file;
+    Decoder decoder(file);
+    // Failures, a failed allocation among them, come out of the parser as
+    // exceptions: none is caught on the way.
+    nlohmann::json::sax_parse(bytes.cbegin(), bytes.cend(), &decoder, nlohmann::json::input_format_t::json,
+                              /*strict*/ true, /*ignore_comments*/ false);
+    return file;
 }
 
 File readBackup(const QByteArray& bytes)

@@ -1,15 +1,25 @@
 // Backup and restore of a large store: 50,000 tickets with 250,000 column
 // moves and comments in five projects. Prints the time of each step, the size
-// of the file and the peak memory of the process after each step.
+// of the file and the peak memory of the process after each step. Then the
+// restore of a backup of 1,001 demo projects (63,063 tickets), on one line
+// (62 MB) and as written (100 MB), with the process's peak memory during that
+// restore alone.
 #include "Backup/Backup.h"
+#include "Board/BoardService.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "BenchSupport.h"
 
@@ -129,6 +139,104 @@ void BM_RestoreBackup(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_RestoreBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same document on one line, a space after each comma and colon, as a
+// script that rewrites a backup leaves it.
+QByteArray onOneLine(const QByteArray& pretty)
+{
+    QByteArray line;
+    line.reserve(pretty.size());
+    bool inText = false;
+    bool escaped = false;
+    for (const char c : pretty) {
+        if (inText) {
+            line.append(c);
+            inText = escaped || c != '"';
+            escaped = !escaped && c == '\\';
+        } else if (c == '"') {
+            line.append(c);
+            inText = true;
+        } else if (c == ',' || c == ':') {
+            line.append(c).append(' ');
+        } else if (c != ' ' && c != '\n') {
+            line.append(c);
+        }
+    }
+    return line;
+}
+
+// The demo project and a thousand restores of its own backup into the same
+// store (1,001 projects, 63,063 tickets), backed up whole: as the backup
+// writes it (about 100 MB) and on one line (about 62 MB). Written to the cache
+// folder on the first run and read from there after, so a run with only these
+// cases holds nothing else.
+QString demoCopiesBackupPath(bool oneLine)
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vendrimo-bench");
+    QDir().mkpath(folder);
+    const QString pretty = folder + QStringLiteral("/demo-1001.backup");
+    const QString line = folder + QStringLiteral("/demo-1001-one-line.backup");
+    if (!QFile::exists(pretty) || !QFile::exists(line)) {
+        QElapsedTimer timer;
+        timer.start();
+        QTemporaryDir scratch;
+        auto container = Persistence::openContainer(scratch.filePath(QStringLiteral("demo.store")));
+        ModelContext& context = container->mainContext();
+        context.setWaitForDisk(false);
+        const Instant now = Instant::now();
+        BoardService(context).loadDemoProject(now);
+        const QByteArray one = Backup::makeBackup(context, now);
+        for (int copy = 0; copy < 1000; ++copy)
+            Backup::restoreBackup(context, one);
+        const QByteArray whole = Backup::makeBackup(context, now);
+        for (const auto& [path, bytes] : {std::pair(pretty, whole), std::pair(line, onOneLine(whole))}) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
+                std::printf("could not write %s\n", qPrintable(path));
+        }
+        std::printf("generated %s and %s in %.1f s\n", qPrintable(pretty), qPrintable(line),
+                    double(timer.nsecsElapsed()) / 1e9);
+    }
+    return oneLine ? line : pretty;
+}
+
+// Reads the file and restores it into a new store, as the restore command
+// does; the peak is the process's own while it does so.
+void restoreDemoCopies(benchmark::State& state, bool oneLine)
+{
+    const QString path = demoCopiesBackupPath(oneLine);
+    QTemporaryDir folder;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        state.ResumeTiming();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no backup file");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        auto target = Persistence::openContainer(folder.filePath(QStringLiteral("target%1.store").arg(round++)));
+        const Backup::Report report = Backup::restoreBackup(target->mainContext(), bytes);
+        state.PauseTiming();
+        const ResidentMemory memory = residentMegabytes();
+        state.counters["file_MB"] = double(bytes.size()) / 1e6;
+        state.counters["tickets"] = double(report.tickets);
+        state.counters["rss_before_MB"] = before;
+        state.counters["peak_MB"] = memory.peak;
+        target.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RestoreDemoCopiesOneLine(benchmark::State& state) { restoreDemoCopies(state, true); }
+BENCHMARK(BM_RestoreDemoCopiesOneLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RestoreDemoCopiesAsWritten(benchmark::State& state) { restoreDemoCopies(state, false); }
+BENCHMARK(BM_RestoreDemoCopiesAsWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -244,22 +244,22 @@ void BM_TicketFileTextLargestNonUTF8File(benchmark::State& state)
         file[at] = '\n';
     file.append('\xE9');
     const QString name = QStringLiteral("tickets.csv");
-    qint64 peakAboveStart = 0;
+    double peakAboveStart = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
-        const qint64 before = residentKiB("VmRSS:");
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
         state.ResumeTiming();
         const QString text = TicketFileText::text(file, name);
         benchmark::DoNotOptimize(text.constData());
         state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
         if (text.size() != file.size() || text.back() != QChar(0xE9))
             state.SkipWithError("the text is not the file's");
         state.ResumeTiming();
     }
     const double fileMiB = double(file.size()) / (1024 * 1024);
-    const double peakMiB = fileMiB + double(peakAboveStart) / 1024;
+    const double peakMiB = fileMiB + peakAboveStart;
     state.counters["file_MiB"] = fileMiB;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["peak_per_file"] = peakMiB / fileMiB;

@@ -235,22 +235,22 @@ QByteArray sharedStringsWorkbook()
 void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
 {
     const QByteArray workbook = sharedStringsWorkbook();
-    qint64 peakAboveStart = 0;
+    double peakAboveStart = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
-        const qint64 before = residentKiB("VmRSS:");
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
         state.ResumeTiming();
         const QString csv = TicketXLSX::csv(workbook);
         benchmark::DoNotOptimize(csv.constData());
         state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
         if (csv.count(u'\n') < ticketRows + 1)
             state.SkipWithError("rows lost");
         state.ResumeTiming();
     }
     state.counters["workbook_MB"] = static_cast<double>(workbook.size()) / 1e6;
-    state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
+    state.counters["peak_MiB"] = peakAboveStart;
 }
 BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
 
@@ -361,12 +361,12 @@ QByteArray craftedWorkbook(int which)
 void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
 {
     const QByteArray workbook = craftedWorkbook(int(state.range(0)));
-    qint64 peakAboveStart = 0;
+    double peakAboveStart = 0;
     bool refused = false;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
-        const qint64 before = residentKiB("VmRSS:");
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
         state.ResumeTiming();
         try {
             benchmark::DoNotOptimize(TicketXLSX::csv(workbook).constData());
@@ -374,11 +374,11 @@ void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
             refused = true;
         }
         state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentKiB("VmHWM:") - before);
+        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
         state.ResumeTiming();
     }
     state.counters["packed_KB"] = static_cast<double>(workbook.size()) / 1e3;
-    state.counters["peak_MiB"] = static_cast<double>(peakAboveStart) / 1024;
+    state.counters["peak_MiB"] = peakAboveStart;
     state.counters["refused"] = refused ? 1 : 0;
 }
 BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
