@@ -277,8 +277,11 @@ public:
 // Throws EncodingError for a non-finite floating number.
 QByteArray encode(const File& file);
 
-// The envelope with every nested record, checking nothing but the JSON shape.
-// Throws DecodingError.
+// The envelope with every nested record, checking nothing but the JSON shape
+// and that no text, a member's name included, is longer than an imported field
+// (CSV::maxFieldLength characters). The records are built as the text is
+// read, without a tree of the document. Throws DecodingError, and
+// std::bad_alloc when memory runs out.
 File decode(const QByteArray& bytes);
 
 // What a restore accepts: a document that decodes, names the backup format

@@ -1,10 +1,12 @@
 #include "Backup/Backup.h"
+#include "Formats/CSV.h"
 #include "Model/UserCalendar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -497,6 +499,71 @@ TEST(BackupFormat, RefusesWhatIsNotADocument)
     };
     for (const QByteArray& bytes : inputs)
         EXPECT_THROW(decode(bytes), DecodingError) << bytes.left(40).toStdString();
+}
+
+TEST(BackupFormat, EveryCutOfADocumentIsRefused)
+{
+    const QByteArray whole = encode(fullFile());
+    std::vector<qsizetype> accepted;
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        try {
+            decode(whole.left(length));
+            accepted.push_back(length);
+        } catch (const DecodingError&) {
+        }
+    }
+    EXPECT_TRUE(accepted.empty()) << accepted.size() << " cuts decoded, the first at " << accepted.front();
+}
+
+TEST(BackupFormat, NoTextIsLongerThanAnImportedField)
+{
+    const qsizetype bound = CSV::maxFieldLength;
+    const QString smiley = QStringLiteral("\U0001F600"); // two UTF-16 units, four bytes
+    struct Case {
+        const char* what;
+        QString title;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the bound", QString(bound, u'a'), true},
+        {"one past the bound", QString(bound + 1, u'a'), false},
+        // The bound counts characters as the import does, not the file's bytes.
+        {"two bytes each, at the bound", QString(bound, u'é'), true},
+        {"written escaped, at the bound", QString(bound, u'/'), true},
+        {"beyond the basic plane, at the bound", smiley.repeated(bound / 2), true},
+        {"beyond the basic plane, past the bound", smiley.repeated(bound / 2) + u'a', false},
+    };
+    for (const Case& c : cases) {
+        File file = minimalFile();
+        file.projects[0].tickets[0].title = c.title;
+        try {
+            EXPECT_EQ(decode(encode(file)).projects[0].tickets[0].title, c.title) << c.what;
+            EXPECT_TRUE(c.accepted) << c.what << ": decoded";
+        } catch (const DecodingError& error) {
+            EXPECT_FALSE(c.accepted) << c.what << ": " << error.what();
+        }
+    }
+    // Texts the records never keep are bounded too: an unknown member's name or value.
+    const QByteArray whole = encode(minimalFile());
+    const QByteArray longText = '"' + QByteArray(bound + 1, 'x') + '"';
+    for (const QByteArray& member : {longText + " : 1,", "\"note\" : " + longText + ","}) {
+        QByteArray bytes = whole;
+        bytes.insert(whole.indexOf("\"format\""), member);
+        EXPECT_THROW(decode(bytes), DecodingError) << member.right(20).toStdString();
+    }
+}
+
+TEST(BackupFormat, NumbersReadTheSameInALocaleWithADecimalComma)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    File file = minimalFile();
+    file.projects[0].fillerLambda = 4.25;
+    file.projects[0].tickets[0].createdAt = Instant(1'790'000'000.125);
+    const File read = decode(encode(file));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(read, file);
 }
 
 // ---- Accepting a document

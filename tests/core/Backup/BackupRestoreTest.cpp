@@ -1,6 +1,7 @@
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
+#include "Formats/CSV.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -538,6 +540,65 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
     EXPECT_TRUE(changes.causes.empty());
     EXPECT_FALSE(context.hasChanges());
     EXPECT_EQ(context.count<Project>() + context.count<Person>(), 0);
+}
+
+TEST_F(BackupRestoreTest, ATextLongerThanAnImportedFieldIsNoBackupAndAddsNothing)
+{
+    buildWebShop(source->mainContext());
+    const File whole = decode(makeBackup(source->mainContext(), day0));
+    ASSERT_FALSE(whole.projects[0].tickets[0].fileLinks.isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void(File&, const QString&)> put;
+    };
+    const Case cases[] = {
+        {"person's name", [](File& f, const QString& t) { f.people[0].name = t; }},
+        {"person's email", [](File& f, const QString& t) { f.people[0].email = t; }},
+        {"project's name", [](File& f, const QString& t) { f.projects[0].name = t; }},
+        {"client's company", [](File& f, const QString& t) { f.projects[0].clientCompany = t; }},
+        {"column's name", [](File& f, const QString& t) { f.projects[0].columns[0].name = t; }},
+        {"epic's details", [](File& f, const QString& t) { f.projects[0].epics[0].details = t; }},
+        {"iteration's goal", [](File& f, const QString& t) { (*f.projects[0].iterations)[0].goal = t; }},
+        {"milestone's name", [](File& f, const QString& t) { (*f.projects[0].milestones)[0].name = t; }},
+        {"ticket's title", [](File& f, const QString& t) { f.projects[0].tickets[0].title = t; }},
+        {"ticket's description", [](File& f, const QString& t) { f.projects[0].tickets[0].details = t; }},
+        {"ticket's tag", [](File& f, const QString& t) { f.projects[0].tickets[0].tags[0] = t; }},
+        {"move's column name", [](File& f, const QString& t) { f.projects[0].tickets[0].events[0].toColumnName = t; }},
+        {"comment", [](File& f, const QString& t) { f.projects[0].tickets[0].comments[0].body = t; }},
+        {"checklist item", [](File& f, const QString& t) { f.projects[0].tickets[0].checklist[0].title = t; }},
+        {"linked file's path", [](File& f, const QString& t) { f.projects[0].tickets[0].fileLinks[0].path = t; }},
+        {"forecast's note", [](File& f, const QString& t) { f.projects[0].forecasts[0].note = t; }},
+        {"ticket link's kind", [](File& f, const QString& t) { (*f.links)[0].links[0].kind = t; }},
+    };
+    ModelContext& context = target->mainContext();
+    ChangeCounter changes(context);
+    for (const Case& c : cases) {
+        File file = whole;
+        c.put(file, QString(CSV::maxFieldLength + 1, u'x'));
+        try {
+            restoreBackup(context, encoded(file));
+            ADD_FAILURE() << c.what << ": restored";
+        } catch (const BackupError& error) {
+            EXPECT_EQ(error, BackupError::notABackup()) << c.what;
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changes.causes.empty());
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_EQ(context.count<Project>() + context.count<Person>() + context.count<Ticket>(), 0);
+
+    // A text as long as an imported field may be restores whole.
+    File longest = whole;
+    longest.projects[0].tickets[0].title = QString(CSV::maxFieldLength, u'x');
+    longest.projects[0].tickets[0].comments[0].body = QString(CSV::maxFieldLength, u'y');
+    EXPECT_EQ(restoreBackup(context, encoded(longest)).projects, 2);
+    const Project* web = projectNamed(context, "Web shop");
+    ASSERT_NE(web, nullptr);
+    const Ticket* first = ticketNumbered(*web, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->title(), longest.projects[0].tickets[0].title);
+    EXPECT_TRUE(std::any_of(first->comments().begin(), first->comments().end(),
+                            [](const TicketComment* c) { return c->body().size() == CSV::maxFieldLength; }));
 }
 
 TEST_F(BackupRestoreTest, AFailedSaveLeavesNothingBehind)
