@@ -3,8 +3,7 @@
 #include "Model/IdentifierText.h"
 #include "Model/UserCalendar.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -469,54 +468,58 @@ void read(const Decoder& d, std::string_view name, const Value& v, QByteArray& m
     member = std::move(decoded.decoded);
 }
 
-// A list of texts or whole numbers, each element read as it comes.
-template <class Element, Element (*elementOf)(const Decoder&, std::string_view, const Value&)>
-class ScalarListFrame : public Frame {
+// A list: a failure inside it names the list and the element's place.
+class ListFrame : public Frame {
 public:
-    ScalarListFrame(QList<Element>& list, std::string_view name) : m_list(list), m_name(name) {}
+    explicit ListFrame(std::string_view name) : m_name(name) {}
 
     void key(Decoder&, const std::string&) override {}
-    void value(Decoder& decoder, const Value& value) override
-    {
-        ++m_count;
-        m_list.append(elementOf(decoder, "element", value));
-    }
     void end(Decoder&) override {}
     void describe(std::string& path) const override
     {
         path.append(m_name).append("[").append(std::to_string(m_count - 1)).append("].");
     }
 
+protected:
+    void beginElement() { ++m_count; }
+
 private:
-    QList<Element>& m_list;
     std::string_view m_name;
     qsizetype m_count = 0;
 };
 
-// A list of records, each filled in place as its members come.
-template <class Record>
-class RecordListFrame : public Frame {
+// A list of texts or whole numbers, each element read as it comes.
+template <class Element, Element (*elementOf)(const Decoder&, std::string_view, const Value&)>
+class ScalarListFrame : public ListFrame {
 public:
-    RecordListFrame(QList<Record>& list, std::string_view name) : m_list(list), m_name(name) {}
+    ScalarListFrame(QList<Element>& list, std::string_view name) : ListFrame(name), m_list(list) {}
 
-    void key(Decoder&, const std::string&) override {}
     void value(Decoder& decoder, const Value& value) override
     {
-        ++m_count;
+        beginElement();
+        m_list.append(elementOf(decoder, "element", value));
+    }
+
+private:
+    QList<Element>& m_list;
+};
+
+// A list of records, each filled in place as its members come.
+template <class Record>
+class RecordListFrame : public ListFrame {
+public:
+    RecordListFrame(QList<Record>& list, std::string_view name) : ListFrame(name), m_list(list) {}
+
+    void value(Decoder& decoder, const Value& value) override
+    {
+        beginElement();
         if (value.kind != Value::Kind::object)
             decoder.fail("element", "not an object");
         decoder.push(std::make_unique<RecordFrame<Record>>(m_list.emplaceBack()));
     }
-    void end(Decoder&) override {}
-    void describe(std::string& path) const override
-    {
-        path.append(m_name).append("[").append(std::to_string(m_count - 1)).append("].");
-    }
 
 private:
     QList<Record>& m_list;
-    std::string_view m_name;
-    qsizetype m_count = 0;
 };
 
 template <class List>
@@ -572,6 +575,7 @@ public:
                 m_pending = index;
             ++index;
         });
+        Q_ASSERT(index <= 32); // one bit of m_seen each
     }
 
     void value(Decoder& decoder, const Value& value) override
@@ -633,41 +637,50 @@ bool Decoder::open(Value::Kind kind)
     return true;
 }
 
-// Whether two records of one kind share an identifier. Every record is read
-// by its identifier, so the later would stand in for the earlier wherever
-// one is named.
-template <class Record>
-bool repeatsAnIdentifier(const QList<Record>& records, QSet<QUuid>& seen)
+// Whether a value occurs twice. A sorted list rather than a QSet: Qt's hash
+// cannot pass a failed allocation on, and ends the process instead.
+template <class T>
+bool repeatsAValue(std::vector<T> values)
 {
-    for (const Record& record : records) {
-        if (seen.contains(record.id))
-            return true;
-        seen.insert(record.id);
-    }
-    return false;
+    std::sort(values.begin(), values.end());
+    return std::adjacent_find(values.begin(), values.end()) != values.end();
+}
+
+template <class Record>
+void addIdentifiers(std::vector<QUuid>& ids, const QList<Record>& records)
+{
+    for (const Record& record : records)
+        ids.push_back(record.id);
 }
 
 // Our own writer never writes a record twice: a file that does was put
 // together by hand, and restoring it would make two tickets of one (two
 // tickets with the same reference) or point a reference at either copy.
+// Every record is read by its identifier, so the later would stand in for the
+// earlier wherever one is named.
 bool repeatsARecord(const File& file)
 {
-    QSet<QUuid> people, projects, columns, epics, iterations, milestones, tickets;
-    if (repeatsAnIdentifier(file.people, people) || repeatsAnIdentifier(file.projects, projects))
-        return true;
+    std::vector<QUuid> people, projects, columns, epics, iterations, milestones, tickets;
+    addIdentifiers(people, file.people);
+    addIdentifiers(projects, file.projects);
     for (const ProjectRecord& project : file.projects) {
-        if (repeatsAnIdentifier(project.columns, columns) || repeatsAnIdentifier(project.epics, epics)
-            || repeatsAnIdentifier(project.iterations.value_or(QList<IterationRecord>()), iterations)
-            || repeatsAnIdentifier(project.milestones.value_or(QList<MilestoneRecord>()), milestones)
-            || repeatsAnIdentifier(project.tickets, tickets))
+        addIdentifiers(columns, project.columns);
+        addIdentifiers(epics, project.epics);
+        if (project.iterations)
+            addIdentifiers(iterations, *project.iterations);
+        if (project.milestones)
+            addIdentifiers(milestones, *project.milestones);
+        addIdentifiers(tickets, project.tickets);
+        std::vector<qint64> numbers;
+        numbers.reserve(std::size_t(project.tickets.size()));
+        for (const TicketRecord& ticket : project.tickets)
+            numbers.push_back(ticket.number);
+        if (repeatsAValue(std::move(numbers)))
             return true;
-        QSet<qint64> numbers;
-        for (const TicketRecord& ticket : project.tickets) {
-            if (numbers.contains(ticket.number))
-                return true;
-            numbers.insert(ticket.number);
-        }
     }
+    for (std::vector<QUuid>* ids : {&people, &projects, &columns, &epics, &iterations, &milestones, &tickets})
+        if (repeatsAValue(std::move(*ids)))
+            return true;
     return false;
 }
 
@@ -677,13 +690,15 @@ bool repeatsARecord(const File& file)
 bool refersToItself(const File& file)
 {
     for (const ProjectRecord& project : file.projects)
-        for (const EpicDependencyRecord& dependency : project.epicDependencies.value_or(QList<EpicDependencyRecord>()))
-            if (dependency.predecessorID == dependency.successorID)
-                return true;
-    for (const ProjectLinks& entry : file.links.value_or(QList<ProjectLinks>()))
-        for (const LinkRecord& link : entry.links)
-            if (link.sourceID == link.targetID)
-                return true;
+        if (project.epicDependencies)
+            for (const EpicDependencyRecord& dependency : *project.epicDependencies)
+                if (dependency.predecessorID == dependency.successorID)
+                    return true;
+    if (file.links)
+        for (const ProjectLinks& entry : *file.links)
+            for (const LinkRecord& link : entry.links)
+                if (link.sourceID == link.targetID)
+                    return true;
     return false;
 }
 
