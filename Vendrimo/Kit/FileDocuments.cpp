@@ -9,7 +9,34 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
+
+// The whole file, or one byte past the cap. The buffer is what the file
+// measured (and one byte to see it grew since): asking Qt for the cap at once
+// would reserve twice the cap for as long as the bytes are kept.
+std::optional<QByteArray> readUpTo(QFile& file, qint64 measured, qint64 maxBytes)
+{
+    QByteArray bytes(std::min(measured, maxBytes) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += qsizetype(got);
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                break;
+            bytes.resize(qsizetype(std::min(2 * qint64(filled), maxBytes + 1)));
+        }
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
 
 DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
 {
@@ -21,13 +48,12 @@ DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qi
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileDocumentError::corruptFile;
-    // One byte past the cap also catches a file that grew since it was measured.
-    QByteArray bytes = maxBytes ? file.read(*maxBytes + 1) : file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    std::optional<QByteArray> bytes = maxBytes ? readUpTo(file, info.size(), *maxBytes) : file.readAll();
+    if (!bytes || file.error() != QFileDevice::NoError)
         return FileDocumentError::corruptFile;
-    if (maxBytes && bytes.size() > *maxBytes)
+    if (maxBytes && bytes->size() > *maxBytes)
         return FileDocumentError::tooLarge;
-    return bytes;
+    return *std::move(bytes);
 }
 
 // Written beside the target and moved into place, so a failed write never

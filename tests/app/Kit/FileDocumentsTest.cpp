@@ -54,6 +54,19 @@ TEST(FileDocuments, BackupReadStopsAtItsCap)
     EXPECT_EQ(std::get<FileDocumentError>(tooLarge), FileDocumentError::tooLarge);
 }
 
+TEST(FileDocuments, ACappedReadHoldsNoMoreThanTheFile)
+{
+    QTemporaryDir dir;
+    const QByteArray content(100'000, 'x');
+    const QString path = writeBytes(dir, "backup.json", content);
+    const auto read = BackupDocument::read(path, 512LL * 1024 * 1024);
+    ASSERT_TRUE(std::holds_alternative<BackupDocument>(read));
+    const QByteArray& data = std::get<BackupDocument>(read).data;
+    EXPECT_EQ(data, content);
+    // Not the cap: a restore keeps these bytes while the whole store is built.
+    EXPECT_LE(data.capacity(), content.size() + 1);
+}
+
 TEST(FileDocuments, WriteExactlyTheirContent)
 {
     QTemporaryDir dir;
