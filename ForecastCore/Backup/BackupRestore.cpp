@@ -7,10 +7,12 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 
-#include <QHash>
-#include <QSet>
+#include <QHashFunctions>
 
 #include <limits>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "NumberText.h"
 #include "ThroughputHistory.h"
@@ -20,6 +22,35 @@ namespace Backup {
 namespace {
 
 std::optional<CivilDate> dayFromText(const QString& text) { return CivilDate::fromISO(text.toStdString()); }
+
+// The standard containers rather than Qt's hash, which ends the process when
+// an insertion cannot allocate: a restore that runs out of memory is refused
+// like any other failure.
+struct QtKeyHash {
+    template <class Key>
+    std::size_t operator()(const Key& key) const
+    {
+        return qHash(key);
+    }
+};
+template <class Key, class Value>
+using Map = std::unordered_map<Key, Value, QtKeyHash>;
+
+// The records of an optional list, read in place (a copy would be detached,
+// which Qt does not do safely when memory runs out).
+template <class Record>
+std::span<const Record> listOrNone(const std::optional<QList<Record>>& list)
+{
+    return list ? std::span(list->constData(), std::size_t(list->size())) : std::span<const Record>();
+}
+
+// The object stored under `key`, or none.
+template <class Key, class Object>
+Object* find(const Map<Key, Object*>& map, const Key& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : found->second;
+}
 
 // Everything one call adds, and what it needs to resolve the file's references.
 class Restore {
@@ -35,7 +66,7 @@ public:
             // The writer never names a project twice; should a file do so,
             // keeping both lists loses nothing.
             for (const ProjectLinks& entry : *file.links)
-                m_linksByProject[entry.projectID].append(entry.links);
+                m_linksByProject[entry.projectID].push_back(&entry.links);
         }
         for (const ProjectRecord& record : file.projects)
             restoreProject(record);
@@ -46,18 +77,18 @@ private:
     void restorePeople(const QList<PersonRecord>& records)
     {
         for (Person* person : m_context.fetch<Person>())
-            m_peopleByName.insert(Text::caselessKey(person->name()), person);
+            m_peopleByName.insert_or_assign(Text::caselessKey(person->name()), person);
         for (const PersonRecord& record : records) {
             const QString key = Text::caselessKey(record.name);
-            if (Person* existing = m_peopleByName.value(key)) {
-                m_peopleByID.insert(record.id, existing);
+            if (Person* existing = find(m_peopleByName, key)) {
+                m_peopleByID.insert_or_assign(record.id, existing);
                 continue;
             }
             Person* person = m_context.insert(std::make_unique<Person>(record.name, record.colorHex));
             person->setEmail(record.email.value_or(QString()));
             person->setPhone(record.phone.value_or(QString()));
-            m_peopleByName.insert(key, person);
-            m_peopleByID.insert(record.id, person);
+            m_peopleByName.insert_or_assign(key, person);
+            m_peopleByID.insert_or_assign(record.id, person);
             ++m_report.people;
         }
     }
@@ -87,18 +118,18 @@ private:
             const ColumnType type = columnTypeFromRawValue(c.type).value_or(ColumnType::backlog);
             BoardColumn* column = m_context.insert(std::make_unique<BoardColumn>(c.name, c.position, type, c.wipLimit));
             column->setProject(project);
-            m_columnsByID.insert(c.id, column);
+            m_columnsByID.insert_or_assign(c.id, column);
         }
         for (const EpicRecord& e : record.epics) {
             Epic* epic = m_context.insert(std::make_unique<Epic>(e.name, e.colorHex, e.dueDate));
             epic->setStartDate(e.startDate);
             epic->setDetails(e.details);
             epic->setProject(project);
-            m_epicsByID.insert(e.id, epic);
+            m_epicsByID.insert_or_assign(e.id, epic);
         }
-        for (const EpicDependencyRecord& d : record.epicDependencies.value_or(QList<EpicDependencyRecord>())) {
-            Epic* predecessor = m_epicsByID.value(d.predecessorID);
-            Epic* successor = m_epicsByID.value(d.successorID);
+        for (const EpicDependencyRecord& d : listOrNone(record.epicDependencies)) {
+            Epic* predecessor = find(m_epicsByID, d.predecessorID);
+            Epic* successor = find(m_epicsByID, d.successorID);
             if (!predecessor || !successor) {
                 m_report.warnings.append(
                     record.key + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
@@ -109,16 +140,16 @@ private:
             dependency->setSuccessor(successor);
             ++m_report.epicDependencies;
         }
-        for (const MilestoneRecord& m : record.milestones.value_or(QList<MilestoneRecord>())) {
+        for (const MilestoneRecord& m : listOrNone(record.milestones)) {
             Milestone* milestone = m_context.insert(std::make_unique<Milestone>(m.name, m.date));
             milestone->setDetails(m.details);
             milestone->setCompletedAt(m.completedAt);
             milestone->setProject(project);
             if (m.epicID)
-                milestone->setEpic(m_epicsByID.value(*m.epicID));
+                milestone->setEpic(find(m_epicsByID, *m.epicID));
             ++m_report.milestones;
         }
-        for (const IterationRecord& i : record.iterations.value_or(QList<IterationRecord>())) {
+        for (const IterationRecord& i : listOrNone(record.iterations)) {
             Iteration* iteration =
                 m_context.insert(std::make_unique<Iteration>(i.name, i.goal, i.startDate, i.endDate));
             iteration->setStartedAt(i.startedAt);
@@ -127,7 +158,7 @@ private:
             iteration->setFinishedCount(i.finishedCount);
             iteration->setCarriedOverCount(i.carriedOverCount);
             iteration->setProject(project);
-            m_iterationsByID.insert(i.id, iteration);
+            m_iterationsByID.insert_or_assign(i.id, iteration);
             ++m_report.iterations;
         }
 
@@ -143,14 +174,20 @@ private:
             nextNumber = std::max(nextNumber, highestNumber + 1);
         project->setNextTicketNumber(nextNumber);
 
-        for (const LinkRecord& l : m_linksByProject.value(record.id)) {
-            Ticket* source = m_ticketsByID.value(l.sourceID);
-            Ticket* target = m_ticketsByID.value(l.targetID);
-            if (!source || !target)
-                continue;
-            TicketLink* link = m_context.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
-            link->setSource(source);
-            link->setTarget(target);
+        const auto links = m_linksByProject.find(record.id);
+        if (links != m_linksByProject.end()) {
+            for (const QList<LinkRecord>* list : links->second) {
+                for (const LinkRecord& l : *list) {
+                    Ticket* source = find(m_ticketsByID, l.sourceID);
+                    Ticket* target = find(m_ticketsByID, l.targetID);
+                    if (!source || !target)
+                        continue;
+                    TicketLink* link =
+                        m_context.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
+                    link->setSource(source);
+                    link->setTarget(target);
+                }
+            }
         }
 
         for (const ForecastRecordData& f : record.forecasts)
@@ -172,23 +209,23 @@ private:
         ticket->setThisWeek(t.thisWeek.value_or(false));
         ticket->setProject(&project);
         if (t.columnID)
-            ticket->setColumn(m_columnsByID.value(*t.columnID));
+            ticket->setColumn(find(m_columnsByID, *t.columnID));
         if (t.epicID)
-            ticket->setEpic(m_epicsByID.value(*t.epicID));
+            ticket->setEpic(find(m_epicsByID, *t.epicID));
         if (t.assigneeID)
-            ticket->setAssignee(m_peopleByID.value(*t.assigneeID));
+            ticket->setAssignee(find(m_peopleByID, *t.assigneeID));
         if (t.iterationID)
-            ticket->setIteration(m_iterationsByID.value(*t.iterationID));
+            ticket->setIteration(find(m_iterationsByID, *t.iterationID));
 
         for (const EventRecord& e : t.events) {
-            BoardColumn* to = m_columnsByID.value(e.toColumnID);
+            BoardColumn* to = find(m_columnsByID, e.toColumnID);
             if (!to) {
                 m_report.warnings.append(
                     project.key() + QLatin1Char('-') + QString::fromStdString(NumberText::integer(t.number))
                     + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }
-            const BoardColumn* from = e.fromColumnID ? m_columnsByID.value(*e.fromColumnID) : nullptr;
+            const BoardColumn* from = e.fromColumnID ? find(m_columnsByID, *e.fromColumnID) : nullptr;
             TicketEvent* event = m_context.insert(std::make_unique<TicketEvent>(e.at, from, *to));
             // The names the move was recorded with, not the columns' present names.
             event->setFromColumnName(e.fromColumnName);
@@ -209,7 +246,7 @@ private:
             link->setBookmark(f.bookmark);
             link->setTicket(ticket);
         }
-        m_ticketsByID.insert(t.id, ticket);
+        m_ticketsByID.insert_or_assign(t.id, ticket);
         ++m_report.tickets;
     }
 
@@ -248,14 +285,14 @@ private:
 
     ModelContext& m_context;
     Report m_report;
-    QHash<QString, Person*> m_peopleByName;
-    QHash<QUuid, Person*> m_peopleByID;
-    QSet<QUuid> m_existingProjectIDs;
-    QHash<QUuid, QList<LinkRecord>> m_linksByProject;
-    QHash<QUuid, BoardColumn*> m_columnsByID;
-    QHash<QUuid, Epic*> m_epicsByID;
-    QHash<QUuid, Iteration*> m_iterationsByID;
-    QHash<QUuid, Ticket*> m_ticketsByID;
+    Map<QString, Person*> m_peopleByName;
+    Map<QUuid, Person*> m_peopleByID;
+    std::unordered_set<QUuid, QtKeyHash> m_existingProjectIDs;
+    Map<QUuid, std::vector<const QList<LinkRecord>*>> m_linksByProject; // the file's lists, read in place
+    Map<QUuid, BoardColumn*> m_columnsByID;
+    Map<QUuid, Epic*> m_epicsByID;
+    Map<QUuid, Iteration*> m_iterationsByID;
+    Map<QUuid, Ticket*> m_ticketsByID;
 };
 
 } // namespace
