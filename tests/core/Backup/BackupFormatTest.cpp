@@ -553,6 +553,31 @@ TEST(BackupFormat, NoTextIsLongerThanAnImportedField)
     }
 }
 
+TEST(BackupFormat, AMemberNamedTwiceCountsAsItsLastValue)
+{
+    QByteArray text = encode(minimalFile());
+    text.replace("\"title\" : \"T\"", "\"title\" : \"first\", \"tags\" : [\"a\", \"b\"], \"title\" : \"T\"");
+    text.replace("\"tags\" : [\n\n          ]", "\"tags\" : [\"c\"]");
+    ASSERT_EQ(text.count("\"tags\""), 2);
+    ASSERT_TRUE(text.contains("[\"c\"]"));
+    const File read = decode(text);
+    EXPECT_EQ(read.projects[0].tickets[0].title, "T");
+    EXPECT_EQ(read.projects[0].tickets[0].tags, QStringList({"a", "b"})); // not added to the first
+}
+
+TEST(BackupFormat, AnUnknownMemberIsPassedOverUnlessItNestsTooDeeply)
+{
+    const QByteArray whole = encode(minimalFile());
+    const auto withUnknown = [&](int depth) {
+        QByteArray bytes = whole;
+        const QByteArray value = QByteArray("[{\"a\":").repeated(depth) + "1" + QByteArray("}]").repeated(depth);
+        bytes.insert(whole.indexOf("\"format\""), "\"unknown\" : " + value + ",");
+        return bytes;
+    };
+    EXPECT_EQ(decode(withUnknown(100)), minimalFile());
+    EXPECT_THROW(decode(withUnknown(100'000)), DecodingError);
+}
+
 TEST(BackupFormat, NumbersReadTheSameInALocaleWithADecimalComma)
 {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
