@@ -302,8 +302,13 @@ Report restoreBackup(ModelContext& context, const QByteArray& bytes)
     // Whatever fails, the context is back in its saved state before the user
     // is told: no later save writes a part of the restore.
     ModelOperation operation(context);
-    const File file = readBackup(bytes);
-    Report report = Restore(context).run(file);
+    Report report;
+    {
+        // The records go before the save: what the store needs of them, the
+        // new objects hold by then.
+        const File file = readBackup(bytes);
+        report = Restore(context).run(file);
+    }
     operation.commit();
     return report;
 }
