@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/Text.h"
 #include "Model/UserFacingError.h"
 
 #include <QHashFunctions>
@@ -58,7 +59,7 @@ using Rows = QList<Record>;
 constexpr qsizetype maxRecords = 100'000;
 constexpr qsizetype maxFieldsPerRecord = 1024;
 constexpr qsizetype maxFields = 2'000'000;
-constexpr qsizetype maxFieldLength = 1'000'000;
+constexpr qsizetype maxFieldLength = Text::maxReadLength;
 
 // The delimiter the first record uses outside quotes: ",", ";" or "\t",
 // whichever occurs most (ties in that order); "," when none occurs.

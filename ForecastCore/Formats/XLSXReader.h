@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Formats/XLSXReadError.h"
+#include "Model/Text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -71,7 +72,7 @@ constexpr int maxAttributes = 64;
 // text of every cell that names it, so the sheet's cells are counted, not its
 // parts. No spreadsheet program writes a cell of more than 32,767
 // characters; 50,000 tickets with long descriptions hold a few million.
-constexpr qint64 maxCellTextLength = 1'000'000;
+constexpr qint64 maxCellTextLength = Text::maxReadLength;
 constexpr qint64 maxSheetTextLength = 32'000'000;
 
 struct CellPosition {

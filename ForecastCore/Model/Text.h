@@ -103,8 +103,9 @@ std::vector<bool> graphemeBoundaries(const QString& text);
 // first part: a line, cell, label, menu entry or tool tip at most
 // `maxShownLength` characters, far more than a screen or page can show in one
 // run; a text read whole (a description or comment in the editor, in a
-// printed pack, in the search) at most `maxReadLength`, the longest field an
-// import takes, so that nothing an import brings is ever cut there.
+// printed pack, in the search) at most `maxReadLength`, the longest text a
+// chosen file may bring (a CSV field, a workbook cell, a backup's text: their
+// readers refuse longer ones), so that nothing read in is ever cut there.
 constexpr qsizetype maxShownLength = 10'000;
 constexpr qsizetype maxReadLength = 1'000'000;
 
