@@ -1,14 +1,15 @@
 #include "Model/ModelContext.h"
 
+#include "Model/ResourceError.h"
 #include "Model/WalCheckpointer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <bit>
 #include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <unordered_map>
 
@@ -208,6 +210,17 @@ constexpr qsizetype mostSharedTexts = 512;
 constexpr qint64 idleSliceNs = 4'000'000;
 constexpr qint64 idleSliceRows = 256;
 
+// Sends the notification of direct edits; posted to the context only.
+constexpr auto notificationEvent = static_cast<QEvent::Type>(QEvent::User);
+
+// Room for one more element, made before a change that must not stop half-way.
+template <class T>
+void makeRoomForOne(std::vector<T>& vector)
+{
+    if (vector.size() == vector.capacity())
+        vector.reserve(vector.size() * 2 + 16);
+}
+
 } // namespace
 
 struct ModelContext::Table {
@@ -241,8 +254,7 @@ struct ModelContext::Table {
     ~Table()
     {
         for (ModelObject* o : objects)
-            if (!(o->m_flags & ModelObject::Dead))
-                delete o;
+            delete o;
     }
 };
 
@@ -274,13 +286,7 @@ ModelContext::ModelContext(const std::vector<const EntityType*>& entities, const
     openStore();
 }
 
-ModelContext::~ModelContext()
-{
-    // The tables skip retired objects, which m_retired owns.
-    m_tables.clear();
-    for (ModelObject* o : m_retired)
-        delete o;
-}
+ModelContext::~ModelContext() = default;
 
 void ModelContext::requireOwningThread() const
 {
@@ -495,10 +501,13 @@ void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>&
     select.bind(2, rows); // SQLite reads a negative limit as none
     qint64 read = 0;
     while (select.step()) {
-        ModelObject* object = type.makeEmpty();
+        std::unique_ptr<ModelObject> owned(type.makeEmpty());
+        ModelObject* object = owned.get();
         object->m_seq = select.columnInt(0);
         object->m_context = this;
+        // Owned by the table from here; a read that fails takes it out again (forgetRowsSince).
         table.objects.push_back(object);
+        owned.release();
         for (std::size_t i = 0; i < type.columns.size(); ++i) {
             const EntityType::Column& column = type.columns[i];
             const int index = static_cast<int>(i) + 1;
@@ -569,22 +578,63 @@ void ModelContext::requireComplete(Table& table) const
     const_cast<ModelContext*>(this)->readRest(table);
 }
 
+ModelContext::ReadMark ModelContext::readMark(const Table& table)
+{
+    return {table.objects.size(), table.lastRead, table.nextSeq};
+}
+
 void ModelContext::readRest(Table& table)
 {
     if (table.unreadable)
         throw *table.unreadable;
+    const ReadMark mark = readMark(table);
     std::vector<PendingLink> links;
     try {
         readRows(table, -1, links);
     } catch (const Sqlite::Failure& failure) {
-        resolve(links);
+        resolveOrForget(table, mark, links);
         StoreError error = openFailure(failure);
         // Reading again would only meet the same damage, and take as long.
         if (error.kind() == StoreError::Kind::damaged || error.kind() == StoreError::Kind::notADatabase)
             table.unreadable = error;
         throw error;
+    } catch (...) {
+        forgetRowsSince(table, mark);
+        throw;
     }
-    resolve(links);
+    resolveOrForget(table, mark, links);
+}
+
+void ModelContext::resolveOrForget(Table& table, const ReadMark& mark, const std::vector<PendingLink>& links)
+{
+    try {
+        resolve(links);
+    } catch (...) {
+        forgetRowsSince(table, mark);
+        throw;
+    }
+}
+
+void ModelContext::forgetRowsSince(Table& table, const ReadMark& mark) noexcept
+{
+    // A row read but not linked, or linked to some of its targets only, would
+    // show a part of what the store holds; the next reader reads it whole.
+    for (std::size_t i = mark.objects; i < table.objects.size(); ++i) {
+        ModelObject* object = table.objects[i];
+        for (const EntityType::Column& column : table.type->columns)
+            if (column.isReference())
+                column.detach(*object);
+        if (table.byID.value(object->m_id) == object)
+            table.byID.remove(object->m_id);
+        delete object;
+    }
+    table.objects.resize(mark.objects);
+    table.lastRead = mark.lastRead;
+    table.nextSeq = mark.nextSeq;
+    table.complete = false;
+    // Read afresh from the mark: the statement may be half prepared, or half way through its rows.
+    table.select = {};
+    table.repeated = {};
 }
 
 void ModelContext::reportUnreadable(Table& table, const QString& description)
@@ -607,13 +657,21 @@ void ModelContext::readWhileIdle()
     Table& table = **next;
     QElapsedTimer slice;
     slice.start();
+    const ReadMark mark = readMark(table);
     std::vector<PendingLink> links;
     try {
-        while (!table.complete && slice.nsecsElapsed() < idleSliceNs)
-            readRows(table, idleSliceRows, links);
+        try {
+            while (!table.complete && slice.nsecsElapsed() < idleSliceNs)
+                readRows(table, idleSliceRows, links);
+        } catch (const Sqlite::Failure&) {
+            resolveOrForget(table, mark, links);
+            throw;
+        } catch (...) {
+            forgetRowsSince(table, mark);
+            throw;
+        }
+        resolveOrForget(table, mark, links);
     } catch (const Sqlite::Failure&) {
-        resolve(links);
-        links.clear();
         // The rows up to the damage are in; reading the rest once more finds
         // where it lies and remembers it for every later reader.
         try {
@@ -622,16 +680,21 @@ void ModelContext::readWhileIdle()
             if (!table.unreadable)
                 m_idleReading.stop(); // not damage: the first use reads again
             reportUnreadable(table, error.sentence());
+        } catch (const std::bad_alloc&) {
+            m_idleReading.stop();
         }
+    } catch (const std::bad_alloc&) {
+        // The slice is taken out again; the first use reads it, when there may be memory again.
+        m_idleReading.stop();
     }
-    resolve(links);
 }
 
 // --- changes ---------------------------------------------------------------
 
-void ModelContext::insertObject(ModelObject* object)
+void ModelContext::insertObject(std::unique_ptr<ModelObject> owned)
 {
     requireOwningThread();
+    ModelObject* object = owned.get();
     if (!object)
         qFatal("A null model object cannot be inserted.");
     if (object->m_context)
@@ -639,15 +702,45 @@ void ModelContext::insertObject(ModelObject* object)
     Table& table = tableOf(object->entityType());
     // Its row number follows every stored row, and its id is checked against theirs.
     requireComplete(table);
+    // Whatever may fail comes first: until the object joins, a failure frees it
+    // with nothing listing it; once it has joined, it is a new object like any
+    // other, which an undo takes out again.
+    makeRoomForOne(m_touched);
+    // A second object with a used id stays out of the map; saving it fails on the unique id.
+    const bool listedByID = !table.byID.contains(object->m_id);
+    if (listedByID) {
+        table.byID.insert(object->m_id, object);
+    }
+    try {
+        table.objects.push_back(object);
+    } catch (...) {
+        if (listedByID)
+            table.byID.remove(object->m_id);
+        throw;
+    }
+    owned.release();
     object->m_context = this;
     object->m_seq = table.nextSeq++;
     object->m_flags = ModelObject::New;
-    table.objects.push_back(object);
-    // A second object with a used id stays out of the map; saving it fails on the unique id.
-    if (!table.byID.contains(object->m_id))
-        table.byID.insert(object->m_id, object);
-    m_touched.push_back(object);
+    m_touched.push_back(object); // room was made above
     batch(object, &ModelChange::inserted);
+}
+
+void ModelContext::keepSavedState(ModelObject* object)
+{
+    if (object->m_flags & (ModelObject::New | ModelObject::Dirty))
+        return;
+    // Everything is kept before the object counts as changed: a failure on the
+    // way leaves it as if it had not been touched, never changed without a saved state.
+    makeRoomForOne(m_touched);
+    ModelSnapshot& snapshot = m_snapshots.emplace_back();
+    snapshot.references = m_savedReferences.size();
+    for (const EntityType::Column& column : object->entityType().columns)
+        if (column.isReference())
+            m_savedReferences.push_back(column.referenced(*object));
+    object->m_snapshot = &snapshot;
+    object->m_flags |= ModelObject::Dirty;
+    m_touched.push_back(object);
 }
 
 void ModelContext::noteChange(ModelObject* object, bool attribute, const void* field)
@@ -655,16 +748,7 @@ void ModelContext::noteChange(ModelObject* object, bool attribute, const void* f
     requireOwningThread();
     if (object->m_flags & (ModelObject::Deleted | ModelObject::Dead))
         qFatal("A deleted %s was changed.", qPrintable(object->entityType().info.name));
-    if (!(object->m_flags & (ModelObject::New | ModelObject::Dirty))) {
-        ModelSnapshot& snapshot = m_snapshots.emplace_back();
-        snapshot.references = m_savedReferences.size();
-        for (const EntityType::Column& column : object->entityType().columns)
-            if (column.isReference())
-                m_savedReferences.push_back(column.referenced(*object));
-        object->m_snapshot = &snapshot;
-        object->m_flags |= ModelObject::Dirty;
-        m_touched.push_back(object);
-    }
+    keepSavedState(object);
     // A new object has no saved state to keep.
     if (attribute && object->m_snapshot)
         keepSavedValues(*object, field);
@@ -691,10 +775,12 @@ void ModelContext::keepSavedValues(ModelObject& object, const void* field)
     }
     ModelSnapshot& snapshot = *object.m_snapshot;
     wanted &= ~snapshot.keptAttributes;
-    snapshot.keptAttributes |= wanted;
+    // A column counts as kept only once its value is: a failure half-way leaves
+    // the rest to be kept by the next change.
     for (; wanted != 0; wanted &= wanted - 1) {
         const auto column = static_cast<std::size_t>(std::countr_zero(wanted));
         m_savedValues.push_back({&object, column, columns[column].read(object)});
+        snapshot.keptAttributes |= ColumnSet{1} << column;
     }
 }
 
@@ -712,51 +798,46 @@ void ModelContext::batch(ModelObject* object, QSet<ModelObject*> ModelChange::*s
                                 : set == &ModelChange::deleted ? asDeleted
                                                                : 0;
     if (object->m_flags & ModelObject::Batched) {
-        const std::uint8_t now = object->m_flags & (asInserted | asDeleted);
         // An update never moves an object out of the inserted or deleted set.
-        if (wanted == 0 || now == wanted)
-            return;
-        (m_pending
-         .*(now == asInserted  ? &ModelChange::inserted
-            : now == asDeleted ? &ModelChange::deleted
-                               : &ModelChange::updated))
-            .remove(object);
-        object->m_flags &= static_cast<std::uint8_t>(~(asInserted | asDeleted));
-    } else {
-        object->m_flags |= ModelObject::Batched;
-        m_batched.push_back(object);
-        // The project before the change; the one after it is added when the batch is sent.
-        const QUuid project = object->owningProjectID();
-        if (!project.isNull() && project != m_lastPendingProject) {
-            m_pending.projectIDs.insert(project);
-            m_lastPendingProject = project;
-        }
-        scheduleNotification();
+        if (wanted != 0)
+            object->m_flags = static_cast<std::uint8_t>((object->m_flags & ~(asInserted | asDeleted)) | wanted);
+        return;
     }
-    object->m_flags |= wanted;
-    (m_pending.*set).insert(object);
-    if (const EntityType* type = &object->entityType(); type != m_lastPendingType) {
-        m_pending.entityTypes.insert(type);
-        m_lastPendingType = type;
+    // The project before the change; the one after it is added when the batch is sent.
+    const QUuid project = object->owningProjectID();
+    if (!project.isNull() && project != m_lastPendingProject) {
+        m_pendingProjects.insert(project);
+        m_lastPendingProject = project;
     }
-    if (wanted == asDeleted)
-        m_pending.deletedIDs.insert(object->m_id);
+    m_batched.push_back(object);
+    object->m_flags |= ModelObject::Batched | wanted;
+    scheduleNotification();
 }
 
 void ModelContext::scheduleNotification()
 {
     if (m_notificationScheduled)
         return;
+    // The event is made here rather than inside Qt, where a failed allocation
+    // could not pass: here it throws like any other, before anything changed.
+    auto notification = std::make_unique<QEvent>(notificationEvent);
+    QCoreApplication::postEvent(this, notification.release());
     m_notificationScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_notificationScheduled = false;
-            emitPending(ModelChange::Cause::edit);
-            if (hasChanges())
-                m_autosave.start();
-        },
-        Qt::QueuedConnection);
+}
+
+bool ModelContext::event(QEvent* event)
+{
+    if (event->type() != notificationEvent)
+        return QObject::event(event);
+    m_notificationScheduled = false;
+    try {
+        emitPending(ModelChange::Cause::edit);
+    } catch (const std::bad_alloc&) {
+        // The batch stays as it is; the save the timer starts names it.
+    }
+    if (hasChanges())
+        m_autosave.start();
+    return true;
 }
 
 void ModelContext::processPendingChanges()
@@ -767,20 +848,30 @@ void ModelContext::processPendingChanges()
         m_autosave.start();
 }
 
-void ModelContext::emitPending(ModelChange::Cause cause)
+ModelChange ModelContext::pendingChange(ModelChange::Cause cause) const
 {
-    ModelChange change = std::move(m_pending);
-    m_pending = ModelChange();
-    m_lastPendingProject = QUuid();
-    m_lastPendingType = nullptr;
+    ModelChange change;
     change.cause = cause;
-    // Objects batched together mostly share their project: the set is asked
-    // only when the project differs from the one before.
+    change.projectIDs = m_pendingProjects;
+    // Objects batched together mostly share their project and class: the sets
+    // are asked only when they differ from the one before.
     QUuid previousProject;
-    for (ModelObject* object : std::as_const(m_batched)) {
-        object->m_flags &= static_cast<std::uint8_t>(
-            ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
-        if (!(object->m_flags & (ModelObject::Deleted | ModelObject::Dead))) {
+    const EntityType* previousType = nullptr;
+    for (ModelObject* object : m_batched) {
+        const std::uint8_t flags = object->m_flags;
+        if (flags & ModelObject::BatchedAsInserted) {
+            change.inserted.insert(object);
+        } else if (flags & ModelObject::BatchedAsDeleted) {
+            change.deleted.insert(object);
+            change.deletedIDs.insert(object->m_id);
+        } else {
+            change.updated.insert(object);
+        }
+        if (const EntityType* type = &object->entityType(); type != previousType) {
+            change.entityTypes.insert(type);
+            previousType = type;
+        }
+        if (!(flags & (ModelObject::Deleted | ModelObject::Dead))) {
             const QUuid project = object->owningProjectID();
             if (!project.isNull() && project != previousProject) {
                 change.projectIDs.insert(project);
@@ -788,7 +879,17 @@ void ModelContext::emitPending(ModelChange::Cause cause)
             }
         }
     }
+    return change;
+}
+
+void ModelContext::announce(const ModelChange& change) noexcept
+{
+    for (ModelObject* object : m_batched)
+        object->m_flags &= static_cast<std::uint8_t>(
+            ~(ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted));
     m_batched.clear();
+    m_pendingProjects = QSet<QUuid>();
+    m_lastPendingProject = QUuid();
     if (change.isEmpty())
         return;
     // By the time the signal goes out the step is stored or undone, and the
@@ -805,6 +906,8 @@ void ModelContext::emitPending(ModelChange::Cause cause)
     }
 }
 
+void ModelContext::emitPending(ModelChange::Cause cause) { announce(pendingChange(cause)); }
+
 void ModelContext::remove(ModelObject* object)
 {
     requireOwningThread();
@@ -816,6 +919,13 @@ void ModelContext::remove(ModelObject* object)
     // The delete rules reach every member of the lists, also the ones not read yet.
     for (const EntityType::Relationship& relationship : type.relationships)
         requireComplete(tableOf(relationship.target()));
+    // Every member keeps its saved reference before any list is emptied, so
+    // that an undo after a failure anywhere below joins them all again.
+    for (const EntityType::Relationship& relationship : type.relationships)
+        relationship.forEachMember(*object, [this](ModelObject* member) {
+            if (!(member->m_flags & (ModelObject::Deleted | ModelObject::Dead)))
+                keepSavedState(member);
+        });
     noteChange(object, false);
     object->m_flags |= ModelObject::Deleted;
     batch(object, &ModelChange::deleted);
@@ -852,34 +962,43 @@ void ModelContext::save()
         emitPending(ModelChange::Cause::save);
         return;
     }
-    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
-    m_retired.clear();
+    // Everything that may fail, the signal's sets included, happens inside the
+    // transaction: whatever fails there, nothing is stored and the context
+    // returns whole to its saved state. Past the commit nothing allocates.
+    ModelChange saved;
     try {
         writeChanges();
-    } catch (const Sqlite::Failure& failure) {
+        // The save's signal names everything it wrote, also what an edit signal named before.
+        for (ModelObject* object : m_touched) {
+            const std::uint8_t flags = object->m_flags;
+            if ((flags & ModelObject::Dead)
+                || (flags & (ModelObject::New | ModelObject::Deleted)) == (ModelObject::New | ModelObject::Deleted))
+                continue;
+            batch(object, (flags & ModelObject::Deleted) ? &ModelChange::deleted
+                          : (flags & ModelObject::New)   ? &ModelChange::inserted
+                                                         : &ModelChange::updated);
+        }
+        saved = pendingChange(ModelChange::Cause::save);
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        undoChanges();
-        emitPending(ModelChange::Cause::rollback);
-        freeRetired(std::move(previouslyRetired));
-        // A damaged page the save met (an index no reading touches) is told as damage.
-        const int code = failure.code & 0xff;
-        throw StoreError(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreError::Kind::damaged
-                                                                         : StoreError::Kind::saveFailed,
-                         failure.message);
-    }
-    // The save's signal names everything it wrote, also what an edit signal named before.
-    for (ModelObject* object : m_touched) {
-        const std::uint8_t flags = object->m_flags;
-        if ((flags & ModelObject::Dead)
-            || (flags & (ModelObject::New | ModelObject::Deleted)) == (ModelObject::New | ModelObject::Deleted))
-            continue;
-        batch(object, (flags & ModelObject::Deleted) ? &ModelChange::deleted
-                      : (flags & ModelObject::New)   ? &ModelChange::inserted
-                                                     : &ModelChange::updated);
+        // A transaction left open would refuse every later save, or commit a part of this one.
+        if (!sqlite3_get_autocommit(m_db.handle()))
+            qFatal("A failed save could not roll its transaction back; ending with nothing of it stored.");
+        restoreSavedState();
+        try {
+            throw;
+        } catch (const Sqlite::Failure& failure) {
+            // A damaged page the save met (an index no reading touches) is told as damage.
+            const int code = failure.code & 0xff;
+            throw StoreError(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreError::Kind::damaged
+                                                                             : StoreError::Kind::saveFailed,
+                             failure.message);
+        }
     }
     acceptChanges();
-    emitPending(ModelChange::Cause::save);
-    freeRetired(std::move(previouslyRetired));
+    announce(saved);
+    freeRetired();
 }
 
 void ModelContext::writeChanges()
@@ -927,7 +1046,6 @@ void ModelContext::writeChanges()
             m_tables[t]->erase.run();
         }
     }
-    m_db.exec(QStringLiteral("COMMIT"));
 }
 
 ModelContext::ColumnSet ModelContext::changedSinceSave(const ModelObject& object) const
@@ -997,7 +1115,7 @@ Sqlite::Statement& ModelContext::updateStatement(Table& table, ColumnSet columns
     return statement;
 }
 
-void ModelContext::acceptChanges()
+void ModelContext::acceptChanges() noexcept
 {
     for (ModelObject* object : m_touched) {
         object->m_snapshot = nullptr;
@@ -1012,7 +1130,7 @@ void ModelContext::acceptChanges()
     forgetSnapshots();
 }
 
-void ModelContext::forgetSnapshots()
+void ModelContext::forgetSnapshots() noexcept
 {
     m_snapshots.clear();
     m_savedReferences.clear();
@@ -1023,11 +1141,24 @@ void ModelContext::rollback()
 {
     requireOwningThread();
     m_autosave.stop();
-    std::vector<ModelObject*> previouslyRetired = std::move(m_retired);
-    m_retired.clear();
-    undoChanges();
-    emitPending(ModelChange::Cause::rollback);
-    freeRetired(std::move(previouslyRetired));
+    restoreSavedState();
+}
+
+void ModelContext::restoreSavedState() noexcept
+{
+    // The undo itself allocates nothing; only the batch of the notification may,
+    // for objects the step never batched. Half undone, or undone without the
+    // views hearing of it (they would keep pointers to objects about to be
+    // freed), the context must not go on: the process ends, and with it the
+    // transaction, so nothing of the step is stored.
+    try {
+        undoChanges();
+        emitPending(ModelChange::Cause::rollback);
+    } catch (...) {
+        qFatal("There was not enough memory to take back changes that were not saved; Vendrimo ends without "
+               "storing any of them.");
+    }
+    freeRetired();
 }
 
 void ModelContext::undoChanges()
@@ -1049,7 +1180,6 @@ void ModelContext::undoChanges()
     for (const SavedValue& saved : m_savedValues)
         if (!(saved.object->m_flags & ModelObject::Dead))
             saved.object->entityType().columns[saved.column].write(*saved.object, saved.value);
-    std::vector<ModelObject*> restored;
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
         if (flags & ModelObject::Dead)
@@ -1063,10 +1193,12 @@ void ModelContext::undoChanges()
         }
         object->m_flags &= static_cast<std::uint8_t>(~(ModelObject::Dirty | ModelObject::Deleted));
         batch(object, (flags & ModelObject::Deleted) ? &ModelChange::inserted : &ModelChange::updated);
-        restored.push_back(object);
     }
-    // ...and finally the saved references are joined again, in creation order.
-    for (ModelObject* object : restored) {
+    // ...and finally the saved references are joined again, in creation order:
+    // the lists kept their room, so joining needs no memory.
+    for (ModelObject* object : m_touched) {
+        if (object->m_flags & ModelObject::Dead)
+            continue;
         std::size_t reference = object->m_snapshot->references;
         for (const EntityType::Column& column : object->entityType().columns) {
             if (!column.isReference())
@@ -1084,28 +1216,38 @@ void ModelContext::undoChanges()
     forgetSnapshots();
 }
 
-void ModelContext::retire(ModelObject* object)
+void ModelContext::retire(ModelObject* object) noexcept
 {
+    // It stays in its table's list, dead, until freeRetired: retiring needs no memory.
     Table& table = tableOf(object->entityType());
-    object->m_flags = ModelObject::Dead;
+    // How the pending notification names it stays: it is sent after the retirement.
+    constexpr std::uint8_t batched =
+        ModelObject::Batched | ModelObject::BatchedAsInserted | ModelObject::BatchedAsDeleted;
+    object->m_flags = static_cast<std::uint8_t>(ModelObject::Dead | (object->m_flags & batched));
     if (table.byID.value(object->m_id) == object)
         table.byID.remove(object->m_id);
     ++table.dead;
-    m_retired.push_back(object);
 }
 
-void ModelContext::freeRetired(std::vector<ModelObject*> previouslyRetired)
+void ModelContext::freeRetired() noexcept
 {
-    // Objects retired by this save stay allocated until the next one, so that views
-    // handling the change signal can still compare the pointers they hold.
     for (const auto& table : m_tables) {
         if (table->dead == 0)
             continue;
-        std::erase_if(table->objects, [](const ModelObject* o) { return (o->m_flags & ModelObject::Dead) != 0; });
-        table->dead = 0;
+        qsizetype kept = 0;
+        std::erase_if(table->objects, [&kept](ModelObject* o) {
+            if (!(o->m_flags & ModelObject::Dead))
+                return false;
+            if (o->m_flags & ModelObject::Expired) {
+                delete o;
+                return true;
+            }
+            o->m_flags |= ModelObject::Expired;
+            ++kept;
+            return false;
+        });
+        table->dead = kept;
     }
-    for (ModelObject* object : previouslyRetired)
-        delete object;
 }
 
 void ModelContext::autosave()
@@ -1117,6 +1259,8 @@ void ModelContext::autosave()
         save();
     } catch (const StoreError& error) {
         emit autosaveFailed(error.description());
+    } catch (const std::bad_alloc&) {
+        emit autosaveFailed(ResourceError::outOfMemory().sentence());
     }
 }
 
@@ -1136,25 +1280,30 @@ ModelOperation::ModelOperation(ModelContext& context)
 
 void ModelOperation::commit()
 {
-    if (!m_outermost || m_committed)
+    if (!m_outermost || m_committed || !m_counted)
         return;
     // The count goes down first: the save is the context's own again, and a
     // view that answers its signal with an operation runs that one by itself.
-    m_committed = true;
     --m_context.m_operations;
-    m_context.save();
+    m_counted = false;
+    try {
+        m_context.save();
+    } catch (...) {
+        m_committed = true; // the failed save has taken the whole step back already
+        throw;
+    }
+    m_committed = true;
 }
 
 ModelOperation::~ModelOperation()
 {
-    if (m_committed)
-        return; // a failed commit has rolled back already
-    --m_context.m_operations;
-    if (!m_outermost || !m_context.hasChanges())
+    if (m_counted)
+        --m_context.m_operations;
+    if (m_committed || !m_outermost || !m_context.hasChanges())
         return;
     if (std::uncaught_exceptions() <= m_uncaught)
         qFatal("An operation ended with changes it neither committed nor threw away.");
-    m_context.rollback();
+    m_context.rollback(); // never throws: ends the process when it cannot undo
 }
 
 void ModelContext::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db.handle(), milliseconds); }

@@ -15,12 +15,19 @@
 //           context.object<Ticket>(uuid). Deleted objects are never returned.
 // - Delete: context.remove(ticket). Cascade and nullify rules run at once.
 // - Save:   context.save() writes what changed since the last save in one
-//   transaction. On failure the file is unchanged, the context returns to its last
-//   saved state (the change signal says so) and StoreError is thrown.
+//   transaction. On any failure (a refusal of the store, a failed allocation)
+//   the transaction is rolled back, the context returns to its last saved state
+//   (the change signal says so) and the error is thrown, a store's as StoreError.
+//   Everything that can fail happens before the commit; what follows it cannot.
 // - Operate: every write of a service, the import and the restore begins with a
 //   ModelOperation (below) and ends with its commit(): whatever it throws, the
 //   context is back in its saved state before the caller hears of it. One
 //   operation may call others; the outermost saves once, for all of them.
+//   Every change keeps what its undo needs before it changes anything, and the
+//   undo allocates nothing to restore the objects: only telling the views may
+//   need memory, and where there is none the process ends, nothing stored.
+//   (So does any insert into a Qt hash that finds no memory, this context's
+//   own included: the process ends before the step can be stored.)
 // - Direct edits (setters called by a view without a save) are saved by the
 //   context about a second after the last edit, and when the application quits.
 // - Views: connect to changed(const ModelChange&). It fires once after every save,
@@ -122,13 +129,15 @@ public:
     Schema schema() const;
 
     // Takes ownership; returns the object for further use. Throws StoreError
-    // when the class is loaded on first use and its rows cannot be read; the
-    // object is then freed.
+    // when the class is loaded on first use and its rows cannot be read, and
+    // std::bad_alloc: the object is then freed and listed nowhere, or it is in
+    // the context as a new object, which the operation's undo takes out again.
     template <class T>
     T* insert(std::unique_ptr<T> object)
     {
-        insertObject(object.get());
-        return object.release();
+        T* inserted = object.get();
+        insertObject(std::move(object));
+        return inserted;
     }
     // Deletes the object and applies the delete rules of its relationships.
     void remove(ModelObject* object);
@@ -159,10 +168,13 @@ public:
     }
 
     bool hasChanges() const { return !m_touched.empty(); }
-    // Writes every change since the last save in one transaction. Throws StoreError;
-    // the context has then returned to its last saved state.
+    // Writes every change since the last save in one transaction. Throws StoreError
+    // (or std::bad_alloc, or whatever else the save met); the transaction and the
+    // context have then returned to their last saved state.
     void save();
-    // Returns to the last saved state.
+    // Returns to the last saved state. Never throws: where it cannot finish (no
+    // memory left to tell the views), it ends the process, with nothing of the
+    // changes stored.
     void rollback();
     // Emits the pending notification of direct edits now instead of on the next turn.
     void processPendingChanges();
@@ -198,6 +210,10 @@ signals:
     // damaged store found then is reported here, once for each class.
     void readFailed(const QString& description);
 
+protected:
+    // Delivers the notification of direct edits, one event-loop turn after the first.
+    bool event(QEvent* event) override;
+
 private:
     friend class ModelObject;
     friend class ModelOperation;
@@ -205,12 +221,19 @@ private:
 
     Table& tableOf(const EntityType& type) const;
     std::size_t tableIndex(const Table& table) const;
-    void insertObject(ModelObject* object);
+    void insertObject(std::unique_ptr<ModelObject> object);
+    // Keeps the saved state of a stored object about to change, once per save.
+    void keepSavedState(ModelObject* object);
     // `field` is the one stored member about to change, or null for any of them.
     void noteChange(ModelObject* object, bool attribute, const void* field = nullptr);
     void noteRelated(ModelObject* object);
     void batch(ModelObject* object, QSet<ModelObject*> ModelChange::*set);
     void scheduleNotification();
+    // The notification of what was batched; changes nothing, so a failure to
+    // build it leaves the batch as it was.
+    ModelChange pendingChange(ModelChange::Cause cause) const;
+    // Sends a notification built by pendingChange and empties the batch.
+    void announce(const ModelChange& change) noexcept;
     void emitPending(ModelChange::Cause cause);
     void forEachLive(const EntityType& type, const std::function<void(ModelObject*)>& visit) const;
     qsizetype liveCount(const EntityType& type) const;
@@ -227,9 +250,20 @@ private:
         const EntityType::Column* column;
         QUuid target;
     };
+    // Where reading a table stood, to go back to when a read cannot finish.
+    struct ReadMark {
+        std::size_t objects;
+        qint64 lastRead;
+        qint64 nextSeq;
+    };
+    static ReadMark readMark(const Table& table);
     // Reads up to `rows` more rows of the table (all of them when negative).
     void readRows(Table& table, qint64 rows, std::vector<PendingLink>& links);
     void resolve(const std::vector<PendingLink>& links);
+    // Resolves the links of the rows read since `mark`, or forgets those rows when it cannot.
+    void resolveOrForget(Table& table, const ReadMark& mark, const std::vector<PendingLink>& links);
+    // Takes the rows read since `mark` out again, as if they had never been read.
+    void forgetRowsSince(Table& table, const ReadMark& mark) noexcept;
     void requireComplete(Table& table) const;
     // Reads the rest of the table, remembering a damaged store; throws StoreError.
     void readRest(Table& table);
@@ -237,16 +271,21 @@ private:
     void readWhileIdle();
     void writeChanges();
     void undoChanges();
-    void acceptChanges();
-    void forgetSnapshots();
+    // Undoes every unsaved change and tells the views; ends the process when it cannot.
+    void restoreSavedState() noexcept;
+    void acceptChanges() noexcept;
+    void forgetSnapshots() noexcept;
     // Bit i stands for the type's columns[i].
     using ColumnSet = std::uint64_t;
     void keepSavedValues(ModelObject& object, const void* field);
     ColumnSet changedSinceSave(const ModelObject& object) const;
     void writeUpdates(Table& table, ColumnSet columns, const std::vector<ModelObject*>& objects);
     Sqlite::Statement& updateStatement(Table& table, ColumnSet columns, int rows);
-    void retire(ModelObject* object);
-    void freeRetired(std::vector<ModelObject*> previouslyRetired);
+    void retire(ModelObject* object) noexcept;
+    // Frees what an earlier save or rollback retired; what this one retired stays
+    // allocated until the next, so that views handling its signal can still
+    // compare the pointers they hold.
+    void freeRetired() noexcept;
     void autosave();
 
     std::vector<std::unique_ptr<Table>> m_tables;
@@ -267,15 +306,16 @@ private:
     std::deque<ModelSnapshot> m_snapshots;
     std::vector<ModelObject*> m_savedReferences;
     std::vector<SavedValue> m_savedValues;
-    ModelChange m_pending;
-    // Each object once (its Batched flag says it is here), in order of batching.
+    // What the next notification names: each object once (its Batched flags
+    // say it is here and in which set), in order of batching, and the projects
+    // the objects belonged to before they changed. The sets of the notification
+    // are built only when it is sent.
     std::vector<ModelObject*> m_batched;
-    // The last project and class added to m_pending: a save of tens of
-    // thousands of tickets of one project hashes them once.
+    QSet<QUuid> m_pendingProjects;
+    // The last project added to it: a save of tens of thousands of tickets of
+    // one project hashes it once.
     QUuid m_lastPendingProject;
-    const EntityType* m_lastPendingType = nullptr;
     bool m_notificationScheduled = false;
-    std::vector<ModelObject*> m_retired; // freed after the next save or rollback
     QTimer m_autosave;
     // Reads the classes loaded on first use a slice at a time while the event loop is idle.
     QTimer m_idleReading;
@@ -290,10 +330,12 @@ private:
 // there, once, what it and every operation inside it changed, and an inner one
 // leaves the save to it, so that a step made of steps is stored whole or not
 // at all. When the operation throws instead, whatever it throws (a refusal, a
-// failed save, a class that cannot be read), the outermost one returns the
-// context to its saved state before the caller hears of it, so that no later
-// save writes a part of it. An operation that goes on after one inside it
-// threw would commit what that one changed: let the error end the step.
+// failed save, a class that cannot be read, a failed allocation), the
+// outermost one returns the context to its saved state before the caller
+// hears of it, so that no later save writes a part of it; where not even that
+// can be done, the process ends, with nothing of the step stored. An
+// operation that goes on after one inside it threw would commit what that one
+// changed: let the error end the step.
 // Saving the context directly while an operation runs, and ending the
 // outermost one with changes neither committed nor thrown, are programming
 // errors and abort.
@@ -306,15 +348,17 @@ public:
     ModelOperation& operator=(const ModelOperation&) = delete;
 
     // Saves when this is the outermost operation; nothing for an inner one.
-    // Throws StoreError when the save fails: the context is then back in its
-    // saved state. Nothing the operation changes after it is part of it.
+    // Throws StoreError (or std::bad_alloc) when the save fails: the store and
+    // the context are then back in their saved state. Nothing the operation
+    // changes after it is part of it.
     void commit();
 
 private:
     ModelContext& m_context;
     int m_uncaught;
     bool m_outermost;
-    bool m_committed = false;
+    bool m_counted = true;    // still counted among the context's running operations
+    bool m_committed = false; // the save has stored the step, or taken it back whole
 };
 
 template <class T>

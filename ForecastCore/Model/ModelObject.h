@@ -79,6 +79,7 @@ private:
         Batched = 16,           // already in the pending change notification...
         BatchedAsInserted = 32, // ...as inserted
         BatchedAsDeleted = 64,  // ...as deleted (else as updated)
+        Expired = 128,          // dead since an earlier save or rollback: freed at the next one
     };
 
     void requireLinkable(const ModelObject* target) const;
@@ -140,12 +141,8 @@ private:
             m_items.erase(at);
     }
 
-    std::vector<T*> takeAll()
-    {
-        std::vector<T*> taken;
-        taken.swap(m_items);
-        return taken;
-    }
+    // Keeps the capacity: an undo that brings the members back then needs no memory.
+    void clear() { m_items.clear(); }
 
     std::vector<T*> m_items;
 };

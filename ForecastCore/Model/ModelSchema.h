@@ -76,7 +76,9 @@ struct EntityType {
         DeleteRule rule = DeleteRule::nullify;
         const EntityType& (*target)() = nullptr;                        // the class of the list's members
         std::function<std::vector<ModelObject*>(ModelObject&)> takeAll; // empties the list
-        std::function<void(ModelObject&)> clearInverse;                 // the member's reference, tracked (nullify)
+        // Visits the list's members in order, changing nothing.
+        std::function<void(ModelObject&, const std::function<void(ModelObject*)>&)> forEachMember;
+        std::function<void(ModelObject&)> clearInverse; // the member's reference, tracked (nullify)
     };
 
     EntityInfo info;
@@ -309,8 +311,15 @@ public:
         relationship.rule = rule;
         relationship.target = &T::staticEntityType;
         relationship.takeAll = [member](ModelObject& o) {
-            std::vector<T*> taken = (static_cast<C&>(o).*member).takeAll();
-            return std::vector<ModelObject*>(taken.begin(), taken.end());
+            ToMany<T>& list = static_cast<C&>(o).*member;
+            // Copied before the list is emptied, so that a copy that fails takes nobody out.
+            std::vector<ModelObject*> taken(list.begin(), list.end());
+            list.clear();
+            return taken;
+        };
+        relationship.forEachMember = [member](ModelObject& o, const std::function<void(ModelObject*)>& visit) {
+            for (T* item : static_cast<C&>(o).*member)
+                visit(item);
         };
         relationship.clearInverse = [inverse](ModelObject& m) {
             m.willChange(false);

@@ -34,7 +34,10 @@ std::optional<QString> refusalOf(const std::function<void()>& action)
     } catch (const UserFacingError& error) {
         return error.sentence();
     } catch (const std::bad_alloc&) {
-        // Whatever the action held is freed by now; a sentence fits in what is left.
+        // Whatever the action held is freed by now, and every write of the model
+        // is an operation, whose undo has put the store and the context back in
+        // their saved state (or ended the process): nothing was changed. A
+        // sentence fits in what is left.
         return ResourceError::outOfMemory().sentence();
     }
     return std::nullopt;

@@ -972,6 +972,31 @@ TEST_F(ModelContextTest, OperationsInsideAnotherAreSavedOnceByTheOutermost)
     EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 2);
 }
 
+// An operation that lets the event loop run (as a window showing progress
+// would) outlasts the autosave's delay: the direct edits' save must leave its
+// changes to it, else a half of the step would be stored, or the save inside
+// the operation end the process.
+TEST_F(ModelContextTest, TheAutosaveLeavesAnOperationsChangesToIt)
+{
+    auto context = openLibrary(path());
+    const auto halfAStep = [&] {
+        ModelOperation operation(*context);
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Half")));
+        context->processPendingChanges(); // as the event loop would, which starts the autosave
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < context->autosaveDelay() + 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(context->hasChanges());
+        EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 0);
+        throw std::runtime_error("the other half failed");
+    };
+    EXPECT_THROW(halfAStep(), std::runtime_error);
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(context->count<Shelf>(), 0);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\""), 0);
+}
+
 TEST_F(ModelContextTest, AnOperationAnsweringTheCommitsSignalRunsByItself)
 {
     auto context = openLibrary(path());
