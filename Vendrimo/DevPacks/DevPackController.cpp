@@ -230,12 +230,15 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
         return {QStringLiteral("This project has no In Progress column."), {}};
     qint64 moved = 0;
     if (std::optional<QString> refusal = refusalOf([&] {
+            // One command, one step: a move refused half-way takes back the moves before it.
+            ModelOperation operation(m_context);
             for (Ticket* ticket : tickets(pack)) {
                 if (!ticket->column() || ticket->column()->type() != ColumnType::backlog)
                     continue;
                 BoardService(m_context).moveTicket(*ticket, *target, std::nullopt, now);
                 ++moved;
             }
+            operation.commit();
         }))
         return {std::move(refusal), {}};
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
