@@ -199,9 +199,9 @@ Run run(const Scenario& scenario, long nth)
     if (WIFSIGNALED(status)) {
         // Ending is allowed; crashing is not.
         QFile lastWords(folder.filePath(QStringLiteral("stderr.txt")));
-        EXPECT_EQ(WTERMSIG(status), SIGABRT) << "allocation " << nth << " crashed the process: "
-                                             << (lastWords.open(QIODevice::ReadOnly) ? lastWords.readAll() : "")
-                                                    .toStdString();
+        EXPECT_EQ(WTERMSIG(status), SIGABRT)
+            << "allocation " << nth << " crashed the process: "
+            << (lastWords.open(QIODevice::ReadOnly) ? lastWords.readAll() : "").toStdString();
         result.failed = result.ended = true;
     } else if (WEXITSTATUS(status) != 0) {
         ADD_FAILURE() << "the child of allocation " << nth << " exited with " << WEXITSTATUS(status);
@@ -326,7 +326,8 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfADeleteThatCascades)
     failAllocations("A ticket's deletion",
                     {[](ModelContext& context) { boardWithWork(context); },
                      [](ModelContext& context) {
-                         Ticket* pay = context.fetch<Ticket>([](const Ticket& t) { return t.title() == "Pay"; }).front();
+                         Ticket* pay =
+                             context.fetch<Ticket>([](const Ticket& t) { return t.title() == "Pay"; }).front();
                          BoardService(context).deleteTicket(*pay);
                      }},
                     1);
@@ -338,12 +339,12 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfADeleteThatCascades)
 
 TEST(ModelAllocationFailure, AtManyAllocationsOfAnImport)
 {
-    const ParsedImport parsed = TicketCSV::parse(
-        QStringLiteral("title,column,epic,assignee,created_at,started_at,completed_at,tags\n"
-                       "Search,Backlog,Finding,Ada,2025-11-01,,,\"find\"\n"
-                       "Filters,In Progress,Finding,Grace,2025-11-02,2025-11-05,,\n"
-                       "Sorting,Done,New epic,Grace,2025-11-03,2025-11-04,2025-11-09,\"a,b\"\n"
-                       "Paging,To Do,,,,,,\n"));
+    const ParsedImport parsed =
+        TicketCSV::parse(QStringLiteral("title,column,epic,assignee,created_at,started_at,completed_at,tags\n"
+                                        "Search,Backlog,Finding,Ada,2025-11-01,,,\"find\"\n"
+                                        "Filters,In Progress,Finding,Grace,2025-11-02,2025-11-05,,\n"
+                                        "Sorting,Done,New epic,Grace,2025-11-03,2025-11-04,2025-11-09,\"a,b\"\n"
+                                        "Paging,To Do,,,,,,\n"));
     ASSERT_EQ(parsed.rows.size(), 4);
     failAllocations("An import",
                     {[](ModelContext& context) { boardWithWork(context); },
