@@ -71,6 +71,9 @@ public:
     // without one. A change of column records an event and applies the flow
     // rules; a reorder does neither. Archived tickets are refused.
     MoveResult moveTicket(Ticket& ticket, BoardColumn& column, std::optional<qint64> index, Instant now);
+    // Each ticket last in `column`, in the order given, as one step: a refusal
+    // of any of them (as moveTicket refuses) takes back the moves before it.
+    void moveTickets(const std::vector<Ticket*>& tickets, BoardColumn& column, Instant now);
     // Takes the ticket out of its column's order; nothing else changes. A no-op
     // (nothing saved) for an archived ticket.
     void archive(Ticket& ticket, Instant now);

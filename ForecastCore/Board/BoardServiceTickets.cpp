@@ -89,6 +89,14 @@ MoveResult BoardService::moveTicket(Ticket& ticket, BoardColumn& column, std::op
     return MoveResult{changedColumn, limit.has_value() && static_cast<qint64>(target.size()) > *limit};
 }
 
+void BoardService::moveTickets(const std::vector<Ticket*>& tickets, BoardColumn& column, Instant now)
+{
+    ModelOperation operation(m_context);
+    for (Ticket* ticket : tickets)
+        moveTicket(*ticket, column, std::nullopt, now);
+    operation.commit();
+}
+
 void BoardService::archive(Ticket& ticket, Instant now)
 {
     ModelOperation operation(m_context);

@@ -228,19 +228,14 @@ DevPackController::Outcome DevPackController::moveToInProgress(const DevPack& pa
             }
     if (!target)
         return {QStringLiteral("This project has no In Progress column."), {}};
-    qint64 moved = 0;
-    if (std::optional<QString> refusal = refusalOf([&] {
-            // One command, one step: a move refused half-way takes back the moves before it.
-            ModelOperation operation(m_context);
-            for (Ticket* ticket : tickets(pack)) {
-                if (!ticket->column() || ticket->column()->type() != ColumnType::backlog)
-                    continue;
-                BoardService(m_context).moveTicket(*ticket, *target, std::nullopt, now);
-                ++moved;
-            }
-            operation.commit();
-        }))
+    std::vector<Ticket*> waiting;
+    for (Ticket* ticket : tickets(pack))
+        if (ticket->column() && ticket->column()->type() == ColumnType::backlog)
+            waiting.push_back(ticket);
+    // One command, one step: a move refused half-way takes back the moves before it.
+    if (std::optional<QString> refusal = refusalOf([&] { BoardService(m_context).moveTickets(waiting, *target, now); }))
         return {std::move(refusal), {}};
+    const auto moved = static_cast<qint64>(waiting.size());
     const QString notice = QStringLiteral("Moved ") + counted(moved, QStringLiteral("ticket")) + QStringLiteral(" to ")
                            + Text::shownPart(target->name()) + u'.';
     return {rebuildPlan(), notice};

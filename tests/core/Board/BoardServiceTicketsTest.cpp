@@ -243,6 +243,23 @@ TEST_F(TicketOperations, MoveRefusals)
     EXPECT_EQ(ticket->events().size(), 1);
 }
 
+TEST_F(TicketOperations, MovingSeveralIsOneStepThatARefusalTakesBackWhole)
+{
+    std::vector<Ticket*> cards = fourCards();
+    service().archive(*cards[2], t1);
+    expectRefusal(context(), BoardError::archivedTicket(), [&] { service().moveTickets(cards, *inProgress, t2); });
+    // A and B were moved before C was refused: both are back in To Do, as stored.
+    EXPECT_EQ(cards[0]->column(), toDo);
+    EXPECT_EQ(cards[1]->column(), toDo);
+    EXPECT_TRUE(inProgress->activeTickets().empty());
+    EXPECT_EQ(cards[0]->events().size(), 1);
+
+    std::erase(cards, cards[2]);
+    service().moveTickets(cards, *inProgress, t2);
+    EXPECT_EQ(inProgress->activeTickets(), cards);
+    EXPECT_FALSE(context().hasChanges());
+}
+
 TEST_F(TicketOperations, ArchiveTakesTheCardOutOfOrderAndRestoreBringsItBackLast)
 {
     const std::vector<Ticket*> cards = fourCards();
