@@ -704,8 +704,48 @@ bool refersToItself(const File& file)
 
 } // namespace
 
+namespace {
+
+// The parser gathers a whole text or number, and the white space before it,
+// before it hands it over, so a text of hundreds of megabytes would be copied
+// whole before the decoder could refuse it for its length. One pass over the
+// bytes refuses first any run between two marks of the structure longer than
+// the longest text can be written: six bytes a UTF-16 unit, as "\uXXXX".
+void boundRuns(const QByteArray& bytes)
+{
+    constexpr qsizetype longestRun = 6 * CSV::maxFieldLength;
+    bool inText = false;
+    bool escaped = false;
+    qsizetype run = 0;
+    for (const char c : bytes) {
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"') {
+                inText = false;
+                run = 0;
+                continue;
+            }
+        } else if (c == '"') {
+            inText = true;
+            run = 0;
+            continue;
+        } else if (c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':') {
+            run = 0;
+            continue;
+        }
+        if (++run > longestRun)
+            throw DecodingError("a text or number longer than any text may be");
+    }
+}
+
+} // namespace
+
 File decode(const QByteArray& bytes)
 {
+    boundRuns(bytes);
     File file;
     Decoder decoder(file);
     // Failures, a failed allocation among them, come out of the parser as

@@ -553,6 +553,28 @@ TEST(BackupFormat, NoTextIsLongerThanAnImportedField)
     }
 }
 
+// The parser gathers a whole text or number before handing it over: a run
+// longer than the longest text can be written is refused before it is.
+TEST(BackupFormat, NoRunOfTheFileIsLongerThanTheLongestTextWritten)
+{
+    const qsizetype bound = CSV::maxFieldLength;
+    const QByteArray whole = encode(minimalFile());
+    const auto withUnknown = [&](const QByteArray& value) {
+        QByteArray bytes = whole;
+        bytes.insert(whole.indexOf("\"format\""), "\"unknown\" : " + value + ",");
+        return bytes;
+    };
+    // Every character escaped: six bytes each, the longest a text at the bound is written.
+    QByteArray escaped = "\"" + QByteArray("\\u0041").repeated(bound) + "\"";
+    EXPECT_NO_THROW(decode(withUnknown(escaped)));
+    escaped.insert(1, 'A');
+    EXPECT_THROW(decode(withUnknown(escaped)), DecodingError);
+    // A number is no text, nor is white space, but the parser gathers them just the same.
+    EXPECT_THROW(decode(withUnknown(QByteArray(6 * bound + 1, '7'))), DecodingError);
+    EXPECT_NO_THROW(decode(withUnknown(QByteArray(40, '7'))));
+    EXPECT_THROW(decode(withUnknown(QByteArray(6 * bound + 1, ' ') + '7')), DecodingError);
+}
+
 TEST(BackupFormat, AMemberNamedTwiceCountsAsItsLastValue)
 {
     QByteArray text = encode(minimalFile());
