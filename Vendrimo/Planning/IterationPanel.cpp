@@ -7,6 +7,7 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
@@ -126,10 +127,10 @@ QLayout* IterationPanel::buildHeader()
     header->setSpacing(8);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    m_name = new QLabel;
+    // A long name takes a line or two, cut short, so that the buttons beside
+    // it stay in view.
+    m_name = new ElidedNamesLabel;
     m_name->setObjectName(QStringLiteral("iterationName"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setWordWrap(true);
     m_name->setFont(boldFontFor(TextStyle::title2));
     titleRow->addWidget(m_name, 0, Qt::AlignVCenter);
     m_state = new CapsuleLabel(boldFontFor(TextStyle::caption));
@@ -339,7 +340,7 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
 {
     const UserCalendar calendar = UserCalendar::current();
     const IterationState state = iteration.state();
-    m_name->setText(Text::shownPart(iteration.name()));
+    m_name->setName(Text::shownPart(iteration.name()));
     m_state->setCapsule(headerCapsule(label(state), iterationStateColour(state)));
     const bool overdue = isOverdue(iteration, m_clock.now(), calendar);
     if (overdue)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CapsuleLabel;
+class ElidedNamesLabel;
 class ErrorAlert;
 class Iteration;
 class IterationCloseSheet;
@@ -69,7 +70,7 @@ public:
     // Buttons shown now, left to right: their texts.
     QStringList buttonTexts() const;
     QPushButton* button(const QString& text) const;
-    QLabel* nameLabel() const { return m_name; }
+    ElidedNamesLabel* nameLabel() const { return m_name; }
     CapsuleLabel* stateBadge() const { return m_state; }
     // Shown only past the last day with open tickets.
     CapsuleLabel* overdueBadge() const { return m_overdue; }
@@ -137,7 +138,7 @@ private:
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
-    QLabel* m_name = nullptr;
+    ElidedNamesLabel* m_name = nullptr;
     CapsuleLabel* m_state = nullptr;
     CapsuleLabel* m_overdue = nullptr;
     QHash<QString, QPushButton*> m_buttons;

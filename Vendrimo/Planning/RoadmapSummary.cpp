@@ -99,10 +99,13 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
         names.insert(epic->id(), Text::shownPart(epic->name()));
 
     for (const EpicScheduleConflict& conflict : scheduleConflicts(project, calendar))
-        summary.conflictLines.push_back(Text::shownPart(conflict.successor->name())
-                                        + QStringLiteral(" is planned to start ") + integerText(conflict.overlapDays)
-                                        + QStringLiteral(" days before ")
-                                        + Text::shownPart(conflict.predecessor->name()) + QStringLiteral(" is due."));
+        summary.conflictLines.push_back(NamedText()
+                                            .name(Text::shownPart(conflict.successor->name()))
+                                            .words(QStringLiteral(" is planned to start ")
+                                                   + integerText(conflict.overlapDays)
+                                                   + QStringLiteral(" days before "))
+                                            .name(Text::shownPart(conflict.predecessor->name()))
+                                            .words(QStringLiteral(" is due.")));
 
     if (forecastError) {
         summary.verdict = RoadmapSummary::Verdict::error;
@@ -124,11 +127,17 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     for (const QUuid& id : forecast->longestChain)
         if (const auto found = names.constFind(id); found != names.constEnd())
             chain.append(*found);
-    if (chain.size() == 1)
-        summary.chainLine = QStringLiteral("Finishes last: ") + chain.front() + u'.';
-    else if (chain.size() > 1)
-        summary.chainLine = QStringLiteral("Longest chain: ") + chain.join(QStringLiteral(" \u2192 "))
-                            + QStringLiteral(". A delay in any of these delays the end.");
+    if (chain.size() == 1) {
+        summary.chainLine.words(QStringLiteral("Finishes last: ")).name(chain.front()).words(QStringLiteral("."));
+    } else if (chain.size() > 1) {
+        summary.chainLine.words(QStringLiteral("Longest chain: "));
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            if (i > 0)
+                summary.chainLine.words(QStringLiteral(" \u2192 "));
+            summary.chainLine.name(chain[i]);
+        }
+        summary.chainLine.words(QStringLiteral(". A delay in any of these delays the end."));
+    }
 
     struct AtRisk {
         QString name;
@@ -142,12 +151,15 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     }
     std::stable_sort(atRisk.begin(), atRisk.end(),
                      [](const AtRisk& a, const AtRisk& b) { return Text::scalarLess(a.name, b.name); });
-    QStringList risks;
-    for (const AtRisk& entry : atRisk)
-        risks.append(entry.name + QStringLiteral(" (+") + integerText(entry.slip) + QStringLiteral(" days)"));
-    if (!risks.isEmpty())
-        summary.atRiskLine =
-            QStringLiteral("At risk, 85% date after the due date: ") + risks.join(QStringLiteral(", "));
+    if (!atRisk.empty()) {
+        summary.atRiskLine.words(QStringLiteral("At risk, 85% date after the due date: "));
+        for (std::size_t i = 0; i < atRisk.size(); ++i) {
+            if (i > 0)
+                summary.atRiskLine.words(QStringLiteral(", "));
+            summary.atRiskLine.name(atRisk[i].name)
+                .words(QStringLiteral(" (+") + integerText(atRisk[i].slip) + QStringLiteral(" days)"));
+        }
+    }
 
     const auto realWeeks =
         std::count_if(forecast->history.begin(), forecast->history.end(),

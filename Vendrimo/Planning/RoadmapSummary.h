@@ -7,6 +7,7 @@
 
 #include "Forecast/RoadmapForecast.h"
 #include "Kit/Chance.h"
+#include "Kit/NamedText.h"
 #include "Model/Instant.h"
 #include "Model/UserCalendar.h"
 
@@ -35,10 +36,11 @@ struct RoadmapSummary {
     QString error;
     QString doneBy;      // the 85 % day, "5 Mar 2026"
     QString otherLevels; // "· 50%: 2 Mar  70%: 4 Mar  95%: 9 Mar 2026"
-    QString chainLine;   // empty when the chain names no epic of the project
-    QString atRiskLine;  // empty when no epic is at risk
+    // The lines that name epics, the names apart from the words.
+    NamedText chainLine;  // empty when the chain names no epic of the project
+    NamedText atRiskLine; // empty when no epic is at risk
     QString basisNote;
-    std::vector<QString> conflictLines;
+    std::vector<NamedText> conflictLines;
 
     // No panel at all: nothing stored and nothing in conflict.
     bool isEmpty() const { return verdict == Verdict::none && conflictLines.empty(); }

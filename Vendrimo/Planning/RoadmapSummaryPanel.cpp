@@ -1,6 +1,7 @@
 #include "Planning/RoadmapSummaryPanel.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
@@ -18,6 +19,15 @@ QLabel* lineLabel(TextStyle style, const QColor& colour, bool bold = false)
     QFont font = fontFor(style);
     font.setBold(bold);
     label->setFont(font);
+    setTextColour(label, colour);
+    return label;
+}
+
+// A line that names epics: a line or two however long the names.
+ElidedNamesLabel* namesLabel(const QColor& colour)
+{
+    auto* label = new ElidedNamesLabel;
+    label->setFont(fontFor(TextStyle::caption));
     setTextColour(label, colour);
     return label;
 }
@@ -70,11 +80,13 @@ RoadmapSummaryPanel::RoadmapSummaryPanel(QWidget* parent) : QWidget(parent)
     m_error->setObjectName(QStringLiteral("forecastError"));
     m_nothingOpen = lineLabel(TextStyle::caption, secondary);
     m_nothingOpen->setText(QStringLiteral("Nothing is open, so there is nothing to forecast."));
-    m_chain = lineLabel(TextStyle::caption, text);
-    m_atRisk = lineLabel(TextStyle::caption, colourOf(NamedColour::red));
+    m_chain = namesLabel(text);
+    m_chain->setObjectName(QStringLiteral("chainLine"));
+    m_atRisk = namesLabel(colourOf(NamedColour::red));
+    m_atRisk->setObjectName(QStringLiteral("atRiskLine"));
     m_basis = lineLabel(TextStyle::caption, secondary);
     m_basis->setFont(caption2Font());
-    for (QLabel* label : {m_error, m_nothingOpen, m_chain, m_atRisk, m_basis})
+    for (QWidget* label : std::initializer_list<QWidget*>{m_error, m_nothingOpen, m_chain, m_atRisk, m_basis})
         body->addWidget(label);
     m_conflictList = new QVBoxLayout;
     m_conflictList->setContentsMargins(0, 0, 0, 0);
@@ -104,8 +116,9 @@ void RoadmapSummaryPanel::setSummary(const RoadmapSummary& summary)
     for (QWidget* row : m_conflictRows)
         delete row;
     m_conflictRows.clear();
+    m_conflictLabels.clear();
     const QColor orange = colourOf(NamedColour::orange);
-    for (const QString& line : summary.conflictLines) {
+    for (const NamedText& line : summary.conflictLines) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -113,11 +126,12 @@ void RoadmapSummaryPanel::setSummary(const RoadmapSummary& summary)
         auto* icon = new QLabel;
         icon->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), orange, 12, devicePixelRatioF()));
         layout->addWidget(icon, 0, Qt::AlignTop);
-        QLabel* text = lineLabel(TextStyle::caption, orange);
+        ElidedNamesLabel* text = namesLabel(orange);
         text->setText(line);
         layout->addWidget(text, 1);
         m_conflictList->addWidget(row);
         m_conflictRows.push_back(row);
+        m_conflictLabels.push_back(text);
     }
     setVisible(!summary.isEmpty());
 }
@@ -138,14 +152,14 @@ QStringList RoadmapSummaryPanel::shownLines() const
     case Verdict::dates:
         lines.append(QStringLiteral("All open work done by ") + m_summary.doneBy + QStringLiteral(" (85% sure) ")
                      + m_summary.otherLevels);
-        for (const QString& line : {m_summary.chainLine, m_summary.atRiskLine, m_summary.basisNote})
+        for (const QString& line : {m_summary.chainLine.text(), m_summary.atRiskLine.text(), m_summary.basisNote})
             if (!line.isEmpty())
                 lines.append(line);
         break;
     case Verdict::none:
         break;
     }
-    for (const QString& line : m_summary.conflictLines)
-        lines.append(line);
+    for (const NamedText& line : m_summary.conflictLines)
+        lines.append(line.text());
     return lines;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class ElidedNamesLabel;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,8 +23,13 @@ public:
     void setSummary(const RoadmapSummary& summary);
     const RoadmapSummary& summary() const { return m_summary; }
 
-    // Every line as shown, top to bottom; the verdict's texts joined by spaces.
+    // Every line as shown, top to bottom, its names whole; the verdict's
+    // texts joined by spaces.
     QStringList shownLines() const;
+    // The lines that name epics, each cut to a line or two.
+    ElidedNamesLabel* chainLabel() const { return m_chain; }
+    ElidedNamesLabel* atRiskLabel() const { return m_atRisk; }
+    const std::vector<ElidedNamesLabel*>& conflictLabels() const { return m_conflictLabels; }
 
 private:
     RoadmapSummary m_summary;
@@ -32,9 +38,10 @@ private:
     QLabel* m_otherLevels = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_nothingOpen = nullptr;
-    QLabel* m_chain = nullptr;
-    QLabel* m_atRisk = nullptr;
+    ElidedNamesLabel* m_chain = nullptr;
+    ElidedNamesLabel* m_atRisk = nullptr;
     QLabel* m_basis = nullptr;
     QVBoxLayout* m_conflictList = nullptr;
     std::vector<QWidget*> m_conflictRows;
+    std::vector<ElidedNamesLabel*> m_conflictLabels;
 };

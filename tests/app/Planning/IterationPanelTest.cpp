@@ -1,9 +1,13 @@
 #include "Planning/IterationPanel.h"
 
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
 #include "Kit/CapsuleLabel.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationOutlookCard.h"
+#include "Planning/IterationsView.h"
 #include "Planning/TicketLine.h"
 #include "Planning/TicketLineList.h"
 
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "PlanningFixture.h"
+#include "ScreenshotSupport.h"
 
 namespace {
 
@@ -252,6 +257,68 @@ TEST(IterationPanel, EditAndCloseOpenTheirSheetsOnThisIteration)
     ASSERT_NE(shown.panel.closeSheet(), nullptr);
     shown.panel.closeSheet()->closeIteration();
     EXPECT_EQ(iteration->state(), IterationState::closed);
+}
+
+// In the main window at the desktop's sizes, the header gives a name of any
+// length a line or two and keeps its buttons beside it, in view.
+TEST(IterationPanel, ALongNameTakesALineOrTwoAndLeavesTheButtonsInView)
+{
+    AppliedAppearance appearance;
+    struct Case {
+        const char* what;
+        QString name;
+        bool cut;
+    };
+    const std::vector<Case> cases{
+        {"a short name", QStringLiteral("Sprint 1"), false},
+        {"10,000 characters of words", QStringLiteral("Checkout and payments ").repeated(455).left(10'000), true},
+        {"one word of 200,000 characters", QString(200'000, u'W'), true},
+    };
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << size.width() << ", " << c.what);
+            PlanningFixture f;
+            f.iteration(c.name);
+            RootView root(f.context);
+            root.resize(size);
+            root.show();
+            root.select(f.project);
+            auto* window = qobject_cast<ProjectWindow*>(root.projectView());
+            ASSERT_NE(window, nullptr);
+            window->setViewMode(ProjectViewMode::iterations);
+            auto* view = qobject_cast<IterationsView*>(window->content());
+            ASSERT_NE(view, nullptr);
+            QApplication::processEvents();
+            IterationPanel* panel = view->panel();
+            ASSERT_NE(panel, nullptr);
+
+            const ElidedNamesLabel* name = panel->nameLabel();
+            const QStringList lines = name->shownLines();
+            EXPECT_LE(lines.size(), 2);
+            EXPECT_LE(name->height(), 2 * name->fontMetrics().lineSpacing());
+            if (c.cut) {
+                EXPECT_TRUE(lines.back().endsWith(u'\u2026'));
+                EXPECT_TRUE(c.name.startsWith(lines.front()));
+            } else {
+                EXPECT_EQ(lines, QStringList{c.name});
+            }
+            const QWidget* viewport = panel->scrollArea()->viewport();
+            const QRect nameRect(name->mapTo(viewport, QPoint()), name->size());
+            ASSERT_EQ(panel->buttonTexts(), QStringList({"Start iteration", "Edit\u2026", "Delete\u2026"}));
+            for (const QString& text : panel->buttonTexts()) {
+                SCOPED_TRACE(text.toStdString());
+                const QPushButton* button = panel->button(text);
+                ASSERT_TRUE(button->isVisible());
+                const QRect shown(button->mapTo(viewport, QPoint()), button->size());
+                EXPECT_TRUE(viewport->rect().contains(shown));
+                EXPECT_FALSE(shown.intersects(nameRect));
+            }
+            // The outlook follows close below.
+            EXPECT_LT(panel->outlookCard()->mapTo(viewport, QPoint()).y(), viewport->height() / 3);
+            if (!shotFolder().isEmpty())
+                saveShot(&root, QStringLiteral("iteration-name-%1-%2").arg(size.width()).arg(c.name.size()));
+        }
+    }
 }
 
 TEST(IterationPanel, APanelThatGoesAwayTakesItsSheetsWithoutActingOnThem)

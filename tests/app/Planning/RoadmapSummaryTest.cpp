@@ -35,6 +35,14 @@ RoadmapForecast forecastWithDates()
     return forecast;
 }
 
+std::vector<QString> texts(const std::vector<NamedText>& lines)
+{
+    std::vector<QString> result;
+    for (const NamedText& line : lines)
+        result.push_back(line.text());
+    return result;
+}
+
 } // namespace
 
 TEST(RoadmapSummary, SignatureFollowsTheForecastsInputsAndNothingElse)
@@ -90,17 +98,17 @@ TEST(RoadmapSummary, StatesTheVerdictChainRiskAndBasis)
     EXPECT_EQ(summary.verdict, RoadmapSummary::Verdict::dates);
     EXPECT_EQ(summary.doneBy, "10 Apr 2026");
     EXPECT_EQ(summary.otherLevels, "· 50%: 2 Apr  70%: 6 Apr  95%: 20 Apr 2026");
-    EXPECT_EQ(summary.chainLine,
+    EXPECT_EQ(summary.chainLine.text(),
               "Longest chain: Backend \u2192 Mobile \u2192 api. A delay in any of these delays the end.");
     // A slip of 0 is not a risk; capitals before small letters.
-    EXPECT_EQ(summary.atRiskLine, "At risk, 85% date after the due date: Mobile (+12 days), api (+3 days)");
+    EXPECT_EQ(summary.atRiskLine.text(), "At risk, 85% date after the due date: Mobile (+12 days), api (+3 days)");
     EXPECT_TRUE(summary.basisNote.endsWith("Based on 2 real weeks of throughput."));
 
     forecast.longestChain = {mobile->id()};
     forecast.projectDates.erase(70);
     forecast.history = {week(ProvenanceTier::systemDefault)};
     const RoadmapSummary one = roadmapSummary(*f.project, forecast, std::nullopt, calendar);
-    EXPECT_EQ(one.chainLine, "Finishes last: Mobile.");
+    EXPECT_EQ(one.chainLine.text(), "Finishes last: Mobile.");
     EXPECT_EQ(one.otherLevels, "· 50%: 2 Apr  70%: -  95%: 20 Apr 2026");
     EXPECT_TRUE(one.basisNote.endsWith("Based on 0 real weeks of throughput."));
 }
@@ -121,18 +129,18 @@ TEST(RoadmapSummary, NothingOpenErrorsAndConflictsStandApart)
     const RoadmapSummary plain = roadmapSummary(*f.project, std::nullopt, std::nullopt, calendar);
     EXPECT_FALSE(plain.isEmpty());
     EXPECT_EQ(plain.verdict, RoadmapSummary::Verdict::none);
-    EXPECT_EQ(plain.conflictLines, conflict);
+    EXPECT_EQ(texts(plain.conflictLines), conflict);
 
     RoadmapForecast idle = forecastWithDates();
     idle.projectDates.clear();
     const RoadmapSummary nothing = roadmapSummary(*f.project, idle, std::nullopt, calendar);
     EXPECT_EQ(nothing.verdict, RoadmapSummary::Verdict::nothingOpen);
-    EXPECT_EQ(nothing.conflictLines, conflict);
+    EXPECT_EQ(texts(nothing.conflictLines), conflict);
 
     const RoadmapSummary failed = roadmapSummary(*f.project, std::nullopt, QString("The store is full."), calendar);
     EXPECT_EQ(failed.verdict, RoadmapSummary::Verdict::error);
     EXPECT_EQ(failed.error, "The store is full.");
-    EXPECT_EQ(failed.conflictLines, conflict);
+    EXPECT_EQ(texts(failed.conflictLines), conflict);
 }
 
 TEST(RoadmapSummary, MilestoneColourJudgesTheUnroundedChanceAndDetailRoundsIt)

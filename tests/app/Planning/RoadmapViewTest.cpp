@@ -1,8 +1,11 @@
 #include "Planning/RoadmapView.h"
 
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
 #include "Kit/BackgroundRun.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ElidedLabel.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/ModelContext.h"
 #include "Planning/MilestoneSheet.h"
@@ -18,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "ForecastFixture.h"
@@ -288,6 +292,83 @@ TEST(RoadmapView, TheLegendIsNeverCutAndTheFirstMonthInViewKeepsItsName)
             }
             EXPECT_TRUE(named) << month.toString(Qt::ISODate).toStdString();
         }
+    }
+}
+
+// In the main window at the desktop's sizes, the summary's lines that name
+// epics take a line or two however long the names, cut where the words
+// around them stay whole, and leave the timeline its room.
+TEST(RoadmapView, LongEpicNamesTakeALineOrTwoOfTheSummaryAndLeaveTheTimelineItsRoom)
+{
+    AppliedAppearance appearance;
+    RoadmapFixture f;
+    // Ten open at five a week finish after the due day; App waits for API and
+    // is planned to start before API is due.
+    Epic* api = f.epic("API", f.day(2026, 3, 1), f.day(2026, 3, 10), 10);
+    Epic* app = f.epic("App", f.day(2026, 3, 5), f.day(2026, 6, 1), 5);
+    f.service.addEpicDependency(*app, *api, f.now);
+    const QString longName = QStringLiteral("Payments platform rebuild ").repeated(400);
+    const auto rename = [&](const QString& name) {
+        f.service.updateEpic(*api, name, QString(), api->startDate(), api->dueDate(), std::nullopt);
+        QApplication::processEvents();
+    };
+
+    RootView root(f.context, nullptr, f.clock());
+    root.show();
+    root.select(f.project);
+    auto* window = qobject_cast<ProjectWindow*>(root.projectView());
+    ASSERT_NE(window, nullptr);
+    window->setViewMode(ProjectViewMode::roadmap);
+    auto* view = qobject_cast<RoadmapView*>(window->content());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitForIdle(*view));
+    RoadmapSummaryPanel* summary = view->summaryPanel();
+
+    // The conflict's line is made anew with every summary: asked for each time.
+    struct Line {
+        const char* what;
+        std::function<ElidedNamesLabel*()> label;
+        QString start;
+        QString end;
+    };
+    const std::vector<Line> named{
+        {"chain", [&] { return summary->chainLabel(); },
+         "Longest chain: ", " \u2192 App. A delay in any of these delays the end."},
+        {"at risk", [&] { return summary->atRiskLabel(); }, "At risk, 85% date after the due date: ", " (+9 days)"},
+        {"conflict", [&] { return summary->conflictLabels().front(); }, "App is planned to start 5 days before ",
+         " is due."},
+    };
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700)}) {
+        SCOPED_TRACE(size.width());
+        root.resize(size);
+        rename("API");
+        const int timeline = view->canvasScrollArea()->height();
+        for (const Line& line : named)
+            EXPECT_EQ(line.label()->shownLines().size(), 1) << line.what;
+
+        rename(longName);
+        int linesAdded = 0;
+        for (const Line& line : named) {
+            SCOPED_TRACE(line.what);
+            const ElidedNamesLabel* label = line.label();
+            ASSERT_TRUE(label->isVisible());
+            const QStringList lines = label->shownLines();
+            ASSERT_GE(lines.size(), 1);
+            EXPECT_LE(lines.size(), 2);
+            EXPECT_LE(label->height(), 2 * label->fontMetrics().lineSpacing());
+            linesAdded += int(lines.size()) - 1;
+            const QString shown = lines.join(u' ');
+            EXPECT_TRUE(shown.startsWith(line.start)) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(line.end)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("Payments platform")));
+            EXPECT_TRUE(shown.contains(u'\u2026'));
+        }
+        // The timeline gives up no more than the lines added.
+        const int captionLine = summary->chainLabel()->fontMetrics().lineSpacing();
+        EXPECT_GE(view->canvasScrollArea()->height(), timeline - linesAdded * captionLine - 2);
+        EXPECT_GE(view->canvasScrollArea()->height(), size.height() / 2);
+        if (!shotFolder().isEmpty())
+            saveShot(&root, QStringLiteral("roadmap-long-names-%1").arg(size.width()));
     }
 }
 
