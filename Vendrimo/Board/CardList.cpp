@@ -13,6 +13,9 @@
 
 namespace {
 constexpr int cardSpacing = 8;
+// The list begins with a gap as between two cards, where the line of a drop in
+// front of the first card stands.
+constexpr int topGap = cardSpacing;
 constexpr int scrollBarWidth = 10;
 constexpr int insertionLineHeight = 3;
 } // namespace
@@ -129,7 +132,7 @@ void CardList::placeInsertionLine()
     }
     // Centred in the gap in front of the card, or below the last card.
     const std::size_t index = *m_insertion;
-    int middle = 0;
+    int middle = topGap / 2;
     if (index < m_tickets.size())
         middle = m_tops[index] - cardSpacing / 2;
     else if (!m_tickets.empty())
@@ -160,7 +163,7 @@ TicketCard* CardList::show(Ticket* ticket)
     const int viewHeight = viewport()->height();
     m_adjusting = true;
     if (m_tops[i] < bar->value())
-        bar->setValue(m_tops[i]);
+        bar->setValue(i == 0 ? 0 : m_tops[i]);
     else if (m_tops[i] + m_heights[i] > bar->value() + viewHeight)
         bar->setValue(m_tops[i] + m_heights[i] - viewHeight);
     m_adjusting = false;
@@ -339,7 +342,7 @@ void CardList::measure(bool evenIfHidden, bool heightsKnown)
     bool needsBar = count > measuredInFull;
     if (!needsBar) {
         const int smallestCard = TicketCard::heightFor(TicketCard::HeightKey(), fullWidth);
-        needsBar = static_cast<int>(count) * (smallestCard + cardSpacing) - cardSpacing > viewHeight;
+        needsBar = topGap + static_cast<int>(count) * (smallestCard + cardSpacing) - cardSpacing > viewHeight;
         if (!needsBar)
             needsBar = place(fullWidth, true) > viewHeight;
     }
@@ -372,7 +375,7 @@ int CardList::place(int width, bool measureAll, bool heightsKnown)
 void CardList::stackFrom(std::size_t first)
 {
     m_tops.resize(m_tickets.size());
-    int y = first == 0 ? 0 : m_tops[first - 1] + m_heights[first - 1] + cardSpacing;
+    int y = first == 0 ? topGap : m_tops[first - 1] + m_heights[first - 1] + cardSpacing;
     for (std::size_t i = first; i < m_tickets.size(); ++i) {
         m_tops[i] = y;
         y += m_heights[i] + cardSpacing;

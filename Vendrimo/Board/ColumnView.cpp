@@ -40,7 +40,8 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    // The card list begins with its own gap below the header.
+    layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(2, 0, 0, 0);
@@ -70,6 +71,7 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
         emit sidewaysFocusRequested(step, m_cards->viewport()->mapTo(this, QPoint(0, y)).y());
     });
     layout->addWidget(m_cards, 1);
+    layout->addSpacing(8);
     m_autoScroll = new DragAutoScroll(*m_cards, Qt::Vertical);
     // The cards scroll under a held drag that sends no moves: the line goes
     // with the slot now under the pointer.

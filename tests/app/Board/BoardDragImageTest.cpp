@@ -83,6 +83,7 @@ TEST(BoardDragImage, Inner)
         };
         const int middle = cardRect(0).center().x();
         const std::vector<Hold> holds = {
+            {"over the top of the first card", QPoint(middle, cardRect(0).top() + 3), 0},
             {"over the top of the second card", QPoint(middle, cardRect(1).top() + 3), 1},
             {"over the middle of the second card", cardRect(1).center(), 1},
             {"low on the second card", QPoint(middle, cardRect(1).bottom() - 2), 1},

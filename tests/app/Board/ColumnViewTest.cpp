@@ -108,6 +108,49 @@ TEST(ColumnView, ACardLetGoInAGapLandsThereAndALineShowsWhereWhileItIsHeld)
     EXPECT_EQ(BoardFixture::titles(f.backlog->activeTickets()), QStringList({"D", "B", "A", "C"}));
 }
 
+// In front of the first card the line stands in a gap as between two cards,
+// below the header; the card let go there lands first.
+TEST(ColumnView, OverTheFirstCardTheLineShowsAboveItAndTheCardLandsFirst)
+{
+    BoardFixture f;
+    std::vector<Ticket*> tickets;
+    for (int i = 0; i < 30; ++i)
+        tickets.push_back(f.add(QStringLiteral("Card %1").arg(i), f.backlog));
+    Ticket* dragged = f.add("Dragged", f.done);
+    ShownColumn column(f, f.backlog);
+    ColumnView* view = &column.view;
+    const auto rectOf = [&](QWidget* widget) { return QRect(widget->mapTo(view, QPoint(0, 0)), widget->size()); };
+    const QRect header = rectOf(view->nameLabel());
+    const QRect first = rectOf(view->showCard(tickets[0]));
+    std::unique_ptr<QMimeData> mime(TicketDragItem{dragged->id()}.toMimeData());
+    QWidget* line = view->insertionLine();
+
+    const std::vector<std::pair<const char*, int>> heights{
+        {"just inside the first card's top", first.top() + 1},
+        {"over the upper half of the first card", first.top() + first.height() / 4},
+        {"in the gap above the first card", first.top() - 3},
+    };
+    for (const auto& [where, y] : heights) {
+        SCOPED_TRACE(where);
+        const QPoint at(ColumnView::width / 2, y);
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        ASSERT_TRUE(line->isVisible());
+        const QRect drawn = rectOf(line);
+        EXPECT_LT(drawn.bottom(), first.top());
+        EXPECT_GT(drawn.top(), header.bottom());
+        EXPECT_EQ(view->dropTargetAt(at), tickets[0]);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view, &leave);
+        EXPECT_FALSE(line->isVisible());
+    }
+
+    EXPECT_TRUE(dropTicket(view, dragged, QPoint(ColumnView::width / 2, first.top() + first.height() / 4)));
+    ASSERT_FALSE(f.backlog->activeTickets().empty());
+    EXPECT_EQ(f.backlog->activeTickets().front(), dragged);
+    EXPECT_EQ(view->cards().front(), dragged);
+}
+
 TEST(ColumnView, DroppingACardOnItselfChangesNothing)
 {
     BoardFixture f;
