@@ -320,8 +320,9 @@ template <class Element>
 constexpr qint64 slotCost = qint64(sizeof(Element)) * 3 / 2;
 
 // What the restore makes of a record: the model object, its place in the
-// context's tables, its relationships and the restore's lookups. Measured with
-// bench_backup's tiny records, not derived.
+// context's tables, its relationships, the restore's lookups and its row in
+// the save. Measured on files of a few hundred thousand tiny records of each
+// kind, a little above what they took.
 template <class Record>
 constexpr qint64 modelCost = 0;
 template <>
@@ -331,19 +332,19 @@ constexpr qint64 modelCost<ColumnRecord> = 400;
 template <>
 constexpr qint64 modelCost<EpicRecord> = 400;
 template <>
-constexpr qint64 modelCost<EventRecord> = 300;
+constexpr qint64 modelCost<EventRecord> = 220;
 template <>
-constexpr qint64 modelCost<CommentRecord> = 300;
+constexpr qint64 modelCost<CommentRecord> = 230;
 template <>
-constexpr qint64 modelCost<ChecklistRecord> = 300;
+constexpr qint64 modelCost<ChecklistRecord> = 230;
 template <>
-constexpr qint64 modelCost<FileLinkRecord> = 300;
+constexpr qint64 modelCost<FileLinkRecord> = 250;
 template <>
-constexpr qint64 modelCost<TicketRecord> = 800;
+constexpr qint64 modelCost<TicketRecord> = 500;
 template <>
 constexpr qint64 modelCost<IterationRecord> = 400;
 template <>
-constexpr qint64 modelCost<EpicDependencyRecord> = 300;
+constexpr qint64 modelCost<EpicDependencyRecord> = 250;
 template <>
 constexpr qint64 modelCost<MilestoneRecord> = 400;
 template <>
@@ -351,7 +352,7 @@ constexpr qint64 modelCost<ForecastRecordData> = 600;
 template <>
 constexpr qint64 modelCost<ProjectRecord> = 1000;
 template <>
-constexpr qint64 modelCost<LinkRecord> = 300;
+constexpr qint64 modelCost<LinkRecord> = 250;
 
 template <class Record>
 constexpr qint64 recordCost = slotCost<Record> + modelCost<Record>;

@@ -3,12 +3,15 @@
 // of the file and the peak memory of the process after each step. Then the
 // restore of a backup of 1,001 demo projects (63,063 tickets), on one line
 // (62 MB) and as written (100 MB), with the process's peak memory during that
-// restore alone.
+// restore alone; and files of tiny records, each restored or refused within
+// four times the file and 64 MiB.
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/TicketBounds.h"
+#include "Model/UserFacingError.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -289,6 +292,35 @@ QByteArray repeatedList(const QByteArray& element, qint64 count)
     return list;
 }
 
+// A backup as the application writes it, pretty-printed, of tickets holding
+// as many short tags, checklist items and linked files as a ticket may.
+QByteArray atTheBounds(int tickets)
+{
+    Backup::File file;
+    file.format = Backup::formatName;
+    file.version = Backup::currentVersion;
+    Backup::ProjectRecord project;
+    project.id = QUuid::createUuid();
+    project.name = QStringLiteral("Bounds");
+    project.key = QStringLiteral("B");
+    for (int n = 1; n <= tickets; ++n) {
+        Backup::TicketRecord ticket;
+        ticket.id = QUuid::createUuid();
+        ticket.number = n;
+        ticket.title = QStringLiteral("Ticket %1").arg(n);
+        for (qsizetype i = 0; i < TicketBounds::maxTags; ++i)
+            ticket.tags.append(QStringLiteral("t%1").arg(i));
+        for (qsizetype i = 0; i < TicketBounds::maxChecklistItems; ++i)
+            ticket.checklist.append({QStringLiteral("Step %1").arg(i), i % 2 == 0, i});
+        for (qsizetype i = 0; i < TicketBounds::maxFileLinks; ++i)
+            ticket.fileLinks.append({QStringLiteral("f%1.pdf").arg(i), QStringLiteral("/home/u/f%1.pdf").arg(i),
+                                     QByteArray(96, 'k'), Instant(1'780'000'000 + double(i))});
+        project.tickets.append(std::move(ticket));
+    }
+    file.projects.append(std::move(project));
+    return Backup::encode(file);
+}
+
 QByteArray tinyCase(int which)
 {
     switch (which) {
@@ -303,13 +335,15 @@ QByteArray tinyCase(int which)
         const QByteArray tags = repeatedList(R"("a")", 500);
         return tinyFile(20'000, [&](quint64 n) { return tinyTicket(n, tags, {}); });
     }
-    default: // 300,000 tickets of nothing
+    case 3: // 300,000 tickets of nothing
         return tinyFile(300'000, [](quint64 n) { return tinyTicket(n, {}, {}); });
+    default: // as the application writes it: 150 tickets at every bound of their lists
+        return atTheBounds(150);
     }
 }
 
 const char* const tinyCaseNames[] = {"100,000 checklist items", "10,000,000 tags", "20,000 tickets x 500 tags",
-                                     "300,000 empty tickets"};
+                                     "300,000 empty tickets", "as written, 150 tickets at the bounds"};
 
 void BM_RestoreTinyRecords(benchmark::State& state)
 {
@@ -355,7 +389,7 @@ void BM_RestoreTinyRecords(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
