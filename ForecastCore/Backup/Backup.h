@@ -230,17 +230,37 @@ struct Report {
     qint64 iterations = 0;
     qint64 milestones = 0;
     qint64 epicDependencies = 0;
-    QStringList warnings; // in the order in which they arose
+    // One line per dropped reference, in the order in which they arose, then
+    // one per kind of thing cut or left out past a bound, with its number.
+    QStringList warnings;
+    // The minor problems skipped: every dropped reference, every text cut and
+    // every item left out.
+    qint64 skipped = 0;
     friend bool operator==(const Report&, const Report&) = default;
+};
+
+// What a read left out of the file to keep within the bounds every way in
+// keeps: texts cut at Text::maxReadLength characters, and the items of a
+// ticket's lists past those of TicketBounds. A store written before the
+// bounds, or by hand, may hold more, and its backup restores all the same.
+struct Cuts {
+    qint64 texts = 0;
+    qint64 tags = 0;
+    qint64 checklistItems = 0;
+    qint64 fileLinks = 0;
+    friend bool operator==(const Cuts&, const Cuts&) = default;
 };
 
 // Why a file was refused; the sentence is what the user sees.
 class BackupError : public UserFacingError {
 public:
-    enum class Kind { newerVersion, notABackup };
+    enum class Kind { newerVersion, notABackup, tooManyRecords };
 
     static BackupError newerVersion(qint64 version);
     static BackupError notABackup();
+    // Its records would take more memory than a file of its size may: a
+    // restore holds at most four times the file and 64 MiB.
+    static BackupError tooManyRecords();
 
     Kind kind() const { return m_kind; }
 
@@ -277,19 +297,23 @@ public:
 // Throws EncodingError for a non-finite floating number.
 QByteArray encode(const File& file);
 
-// The envelope with every nested record, checking nothing but the JSON shape
-// and that no text, a member's name included, is longer than an imported field
-// (CSV::maxFieldLength characters). The records are built as the text is
-// read, without a tree of the document. Throws DecodingError, and
-// std::bad_alloc when memory runs out.
-File decode(const QByteArray& bytes);
+// The envelope with every nested record, checking nothing but the JSON shape.
+// A text longer than Text::maxReadLength is cut there at a character's
+// boundary, and a ticket's list keeps its first TicketBounds items; what was
+// left out is counted in `cuts`. A member's name that long is refused. The
+// records are built as the text is read, without a tree of the document, and
+// what they will cost, with what a restore makes of them, is counted as they
+// come. Throws DecodingError, BackupError::tooManyRecords once they would
+// cost more than three times the file and 48 MiB, and std::bad_alloc when
+// memory runs out.
+File decode(const QByteArray& bytes, Cuts* cuts = nullptr);
 
 // What a restore accepts: a document that decodes, names the backup format
 // exactly, has a version no newer than ours, holds each record once (no
 // identifier of one kind twice, no ticket number twice in a project) and
 // nothing the services refuse to make (a ticket linked to itself, an epic
 // depending on itself). Throws BackupError.
-File readBackup(const QByteArray& bytes);
+File readBackup(const QByteArray& bytes, Cuts* cuts = nullptr);
 
 // ---- Backup and restore of the store
 
@@ -301,7 +325,9 @@ QByteArray makeBackup(const ModelContext& context, Instant now);
 // Adds the content of a backup file to the store and saves once. Only ever
 // adds: people whose names are already stored are reused as they are; every
 // project becomes a new one, with " (restored)" after its name when its
-// identifier is still in the store. Throws BackupError for a file it refuses
+// identifier is still in the store. What the read cut or left out (Cuts), and
+// a ticket's links past TicketBounds::maxLinks, are skipped and reported
+// among the warnings. Throws BackupError for a file it refuses
 // and StoreError when the store cannot be read or the save fails; a failed
 // restore leaves nothing behind, in the store or in the context.
 Report restoreBackup(ModelContext& context, const QByteArray& bytes);

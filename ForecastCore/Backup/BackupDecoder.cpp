@@ -1,6 +1,8 @@
 #include "Backup/Backup.h"
-#include "Formats/CSV.h"
+#include "Backup/TextPassages.h"
 #include "Model/IdentifierText.h"
+#include "Model/Text.h"
+#include "Model/TicketBounds.h"
 #include "Model/UserCalendar.h"
 
 #include <algorithm>
@@ -33,6 +35,13 @@ BackupError BackupError::newerVersion(qint64 version)
 BackupError BackupError::notABackup()
 {
     return BackupError(Kind::notABackup, 0, QStringLiteral("This file is not a Vendrimo backup."));
+}
+
+BackupError BackupError::tooManyRecords()
+{
+    return BackupError(Kind::tooManyRecords, 0,
+                       QStringLiteral("This backup holds too many small records to restore from a file of its "
+                                      "size. Nothing was added."));
 }
 
 namespace {
@@ -245,6 +254,114 @@ constexpr bool isOptional = false;
 template <class T>
 constexpr bool isOptional<std::optional<T>> = true;
 
+// ---- What the records keep of long texts and long lists
+//
+// A store may hold more than any way in now brings (written before the
+// bounds, or by hand), and every backup it gives must restore: a longer text
+// is cut, and a ticket's list keeps its first items; the read counts what it
+// left out for the restore's report.
+
+// The longest text the records keep, the longest any way in brings.
+constexpr qsizetype longestText = Text::maxReadLength;
+
+// How many elements of a list the records keep, and where those past them
+// are counted.
+struct ListBound {
+    qsizetype most = std::numeric_limits<qsizetype>::max();
+    qint64 Cuts::*dropped = nullptr;
+};
+
+template <class Record>
+ListBound listBound(std::string_view)
+{
+    return {};
+}
+
+template <>
+ListBound listBound<TicketRecord>(std::string_view name)
+{
+    if (name == "tags")
+        return {TicketBounds::maxTags, &Cuts::tags};
+    if (name == "checklist")
+        return {TicketBounds::maxChecklistItems, &Cuts::checklistItems};
+    if (name == "fileLinks")
+        return {TicketBounds::maxFileLinks, &Cuts::fileLinks};
+    return {};
+}
+
+// ---- What the records will cost
+//
+// What a restore holds grows with the records, not with the file: a one-letter
+// tag is four bytes of a file and a string of its own, a tiny ticket a couple
+// of hundred bytes and a record, a model object and the lookups that find it.
+// So the decoder counts an estimate of each record, and of what the restore
+// will make of it, as it builds it, and refuses a file before its records
+// cost more than a few times its size.
+
+// The characters of a text or token with Qt's header, as the allocator rounds
+// them; an empty one allocates nothing.
+// A number, flag or identifier lives in its record, and a list's elements are
+// counted as they come.
+template <class T>
+qint64 heapCost(const T&)
+{
+    return 0;
+}
+qint64 heapCost(const QString& text) { return text.isEmpty() ? 0 : 40 + 2 * qint64(text.size()); }
+qint64 heapCost(const QByteArray& bytes) { return bytes.isEmpty() ? 0 : 40 + qint64(bytes.size()); }
+template <class T>
+qint64 heapCost(const std::optional<T>& value)
+{
+    return value ? heapCost(*value) : 0;
+}
+
+// A list's slot for one element, with what the list keeps spare as it grows.
+template <class Element>
+constexpr qint64 slotCost = qint64(sizeof(Element)) * 3 / 2;
+
+// What the restore makes of a record: the model object, its place in the
+// context's tables, its relationships, the restore's lookups and its row in
+// the save. Measured on files of a few hundred thousand tiny records of each
+// kind, a little above what they took.
+template <class Record>
+constexpr qint64 modelCost = 0;
+template <>
+constexpr qint64 modelCost<PersonRecord> = 400;
+template <>
+constexpr qint64 modelCost<ColumnRecord> = 400;
+template <>
+constexpr qint64 modelCost<EpicRecord> = 400;
+template <>
+constexpr qint64 modelCost<EventRecord> = 220;
+template <>
+constexpr qint64 modelCost<CommentRecord> = 230;
+template <>
+constexpr qint64 modelCost<ChecklistRecord> = 230;
+template <>
+constexpr qint64 modelCost<FileLinkRecord> = 250;
+template <>
+constexpr qint64 modelCost<TicketRecord> = 500;
+template <>
+constexpr qint64 modelCost<IterationRecord> = 400;
+template <>
+constexpr qint64 modelCost<EpicDependencyRecord> = 250;
+template <>
+constexpr qint64 modelCost<MilestoneRecord> = 400;
+template <>
+constexpr qint64 modelCost<ForecastRecordData> = 600;
+template <>
+constexpr qint64 modelCost<ProjectRecord> = 1000;
+template <>
+constexpr qint64 modelCost<LinkRecord> = 250;
+
+template <class Record>
+constexpr qint64 recordCost = slotCost<Record> + modelCost<Record>;
+
+// What the records of a file of `size` bytes may cost. With the file itself
+// and what the parser and the save hold besides, a restore stays within four
+// times the file and 64 MiB.
+qint64 budgetFor(qsizetype size) { return 3 * qint64(size) + 48 * 1024 * 1024; }
+
 // ---- Reading the document as it streams by
 
 // One value as the parser hands it over: a scalar, or the start of an object
@@ -257,6 +374,9 @@ struct Value {
     std::uint64_t unsignedInteger = 0;
     double floating = 0;
     const std::string* text = nullptr;
+    // The text is longer than the records keep (and its end past their bound
+    // was never read): it is cut.
+    bool longText = false;
 };
 
 class Decoder;
@@ -285,7 +405,7 @@ constexpr int deepestNesting = 1024;
 // a tree of the whole document.
 class Decoder {
 public:
-    explicit Decoder(File& file) : m_file(file) {}
+    Decoder(File& file, Cuts& cuts, qint64 budget) : m_file(file), m_cuts(cuts), m_budget(budget) {}
 
     [[noreturn]] void fail(std::string_view member, const char* problem) const
     {
@@ -294,6 +414,16 @@ public:
             frame->describe(where);
         throw DecodingError(where + std::string(member) + ": " + problem);
     }
+
+    // Counts what a record kept will cost; refuses the file once its records
+    // would cost more than its size allows.
+    void charge(qint64 bytes)
+    {
+        m_spent += bytes;
+        if (m_spent > m_budget)
+            throw BackupError::tooManyRecords();
+    }
+    Cuts& cuts() { return m_cuts; }
 
     void push(std::unique_ptr<Frame> frame) { m_frames.push_back(std::move(frame)); }
     // The value of an unknown member, read past unseen.
@@ -313,15 +443,16 @@ public:
     }
     bool string(std::string& text)
     {
-        boundLength(text);
-        return scalar({.kind = Value::Kind::text, .text = &text});
+        return scalar({.kind = Value::Kind::text, .text = &text, .longText = isLong(text)});
     }
     bool binary(nlohmann::json::binary_t&) { throw DecodingError("not JSON: binary data"); }
     bool start_object(std::size_t) { return open(Value::Kind::object); }
     bool start_array(std::size_t) { return open(Value::Kind::list); }
     bool key(std::string& name)
     {
-        boundLength(name);
+        // No member's name comes near the bound: a longer one is no backup.
+        if (isLong(name))
+            fail("member name", "longer than any text may be");
         if (m_skipping == 0)
             m_frames.back()->key(*this, name);
         return true;
@@ -358,26 +489,24 @@ private:
         return true;
     }
 
-    // No text of a backup is longer than an imported field may be; the check
-    // comes before the text is copied anywhere.
-    void boundLength(const std::string& text) const
+    // Whether the text has more UTF-16 units than the records keep.
+    static bool isLong(const std::string& text)
     {
         if (qsizetype(text.size()) <= longestText)
-            return; // never more UTF-16 units than UTF-8 bytes
+            return false; // never more UTF-16 units than UTF-8 bytes
         qsizetype units = 0;
         for (const char byte : text) {
             const auto c = static_cast<unsigned char>(byte);
             units += (c & 0xC0) != 0x80; // each character's first byte
             units += c >= 0xF0;          // beyond the basic plane: two units
         }
-        if (units > longestText)
-            fail("text", "longer than an imported field may be");
+        return units > longestText;
     }
 
-    // Texts as long as an imported field may be, and none longer.
-    static constexpr qsizetype longestText = CSV::maxFieldLength;
-
     File& m_file;
+    Cuts& m_cuts;
+    qint64 m_budget;
+    qint64 m_spent = 0;
     std::vector<std::unique_ptr<Frame>> m_frames;
     int m_depth = 0;
     int m_skipping = 0; // levels of an unknown member's value still open
@@ -386,11 +515,13 @@ private:
 
 // ---- Values into members
 
+// A longer text is cut at the last character boundary within the bound.
 QString textOf(const Decoder& d, std::string_view name, const Value& v)
 {
     if (v.kind != Value::Kind::text)
         d.fail(name, "not a text");
-    return QString::fromUtf8(v.text->data(), qsizetype(v.text->size()));
+    const QString text = QString::fromUtf8(v.text->data(), qsizetype(v.text->size()));
+    return v.longText ? Text::leadingPart(text, longestText) : text;
 }
 
 qint64 integerOf(const Decoder& d, std::string_view name, const Value& v)
@@ -458,6 +589,9 @@ void read(const Decoder& d, std::string_view name, const Value& v, QUuid& member
 
 void read(const Decoder& d, std::string_view name, const Value& v, QByteArray& member)
 {
+    // A file-link token is a short signature: cut, it would be another.
+    if (v.longText)
+        d.fail(name, "longer than any token the application makes");
     const QByteArray text = textOf(d, name, v).toLatin1();
     if (text.size() % 4 != 0)
         d.fail(name, "not base64");
@@ -471,7 +605,7 @@ void read(const Decoder& d, std::string_view name, const Value& v, QByteArray& m
 // A list: a failure inside it names the list and the element's place.
 class ListFrame : public Frame {
 public:
-    explicit ListFrame(std::string_view name) : m_name(name) {}
+    ListFrame(std::string_view name, ListBound bound, bool kept) : m_name(name), m_bound(bound), m_kept(kept) {}
 
     void key(Decoder&, const std::string&) override {}
     void end(Decoder&) override {}
@@ -481,90 +615,134 @@ public:
     }
 
 protected:
-    void beginElement() { ++m_count; }
+    // Counts the element that begins; whether the records keep it. One past
+    // the list's bound is counted as left out, unless the whole record the
+    // list belongs to is.
+    bool beginElement(Decoder& decoder)
+    {
+        ++m_count;
+        if (!m_kept)
+            return false;
+        if (m_count <= m_bound.most)
+            return true;
+        ++(decoder.cuts().*m_bound.dropped);
+        return false;
+    }
 
 private:
     std::string_view m_name;
+    ListBound m_bound;
+    bool m_kept;
     qsizetype m_count = 0;
 };
 
-// A list of texts or whole numbers, each element read as it comes.
+// A list of texts or whole numbers, each element read as it comes; one the
+// records do not keep is only checked.
 template <class Element, Element (*elementOf)(const Decoder&, std::string_view, const Value&)>
 class ScalarListFrame : public ListFrame {
 public:
-    ScalarListFrame(QList<Element>& list, std::string_view name) : ListFrame(name), m_list(list) {}
+    ScalarListFrame(QList<Element>& list, std::string_view name, ListBound bound, bool kept)
+        : ListFrame(name, bound, kept), m_list(list)
+    {
+    }
 
     void value(Decoder& decoder, const Value& value) override
     {
-        beginElement();
-        m_list.append(elementOf(decoder, "element", value));
+        if (!beginElement(decoder)) {
+            if constexpr (std::is_same_v<Element, QString>) {
+                if (value.kind != Value::Kind::text)
+                    decoder.fail("element", "not a text");
+            } else {
+                elementOf(decoder, "element", value);
+            }
+            return;
+        }
+        Element element = elementOf(decoder, "element", value);
+        decoder.charge(slotCost<Element> + heapCost(element));
+        if (value.longText)
+            ++decoder.cuts().texts;
+        m_list.append(std::move(element));
     }
 
 private:
     QList<Element>& m_list;
 };
 
-// A list of records, each filled in place as its members come.
+// A list of records, each filled in place as its members come; one the
+// records do not keep is filled in a record of its own, checked and let go.
 template <class Record>
 class RecordListFrame : public ListFrame {
 public:
-    RecordListFrame(QList<Record>& list, std::string_view name) : ListFrame(name), m_list(list) {}
+    RecordListFrame(QList<Record>& list, std::string_view name, ListBound bound, bool kept)
+        : ListFrame(name, bound, kept), m_list(list)
+    {
+    }
 
     void value(Decoder& decoder, const Value& value) override
     {
-        beginElement();
+        const bool keeps = beginElement(decoder);
         if (value.kind != Value::Kind::object)
             decoder.fail("element", "not an object");
-        decoder.push(std::make_unique<RecordFrame<Record>>(m_list.emplaceBack()));
+        if (keeps) {
+            decoder.charge(recordCost<Record>);
+            decoder.push(std::make_unique<RecordFrame<Record>>(m_list.emplaceBack(), true));
+        } else {
+            m_passedOver = Record();
+            decoder.push(std::make_unique<RecordFrame<Record>>(m_passedOver, false));
+        }
     }
 
 private:
     QList<Record>& m_list;
+    Record m_passedOver;
 };
 
-template <class List>
-void openList(Decoder& d, std::string_view name, const Value& v, List& member, std::unique_ptr<Frame> frame)
+template <class Element>
+void openList(Decoder& d, std::string_view name, const Value& v, QList<Element>& member, ListBound bound, bool kept)
 {
     if (v.kind != Value::Kind::list)
         d.fail(name, "not a list");
     // A member named twice counts as its last value, as in any JSON object.
     member.clear();
-    d.push(std::move(frame));
+    if constexpr (std::is_same_v<Element, QString>)
+        d.push(std::make_unique<ScalarListFrame<QString, textOf>>(member, name, bound, kept));
+    else if constexpr (std::is_same_v<Element, qint64>)
+        d.push(std::make_unique<ScalarListFrame<qint64, integerOf>>(member, name, bound, kept));
+    else
+        d.push(std::make_unique<RecordListFrame<Element>>(member, name, bound, kept));
 }
 
-void read(Decoder& d, std::string_view name, const Value& v, QStringList& member)
-{
-    openList(d, name, v, member, std::make_unique<ScalarListFrame<QString, textOf>>(member, name));
-}
-
-void read(Decoder& d, std::string_view name, const Value& v, QList<qint64>& member)
-{
-    openList(d, name, v, member, std::make_unique<ScalarListFrame<qint64, integerOf>>(member, name));
-}
-
-template <class Record>
-void read(Decoder& d, std::string_view name, const Value& v, QList<Record>& member)
-{
-    openList(d, name, v, member, std::make_unique<RecordListFrame<Record>>(member, name));
-}
-
-// Missing and null are both absent.
+// One member's value: a scalar is read, a list opened with what its record
+// keeps of it. Missing and null are both absent.
 template <class T>
-void read(Decoder& d, std::string_view name, const Value& v, std::optional<T>& member)
+void readMember(Decoder& d, std::string_view name, const Value& v, T& member, ListBound, bool)
+{
+    read(d, name, v, member);
+}
+
+template <class Element>
+void readMember(Decoder& d, std::string_view name, const Value& v, QList<Element>& member, ListBound bound, bool kept)
+{
+    openList(d, name, v, member, bound, kept);
+}
+
+template <class T>
+void readMember(Decoder& d, std::string_view name, const Value& v, std::optional<T>& member, ListBound bound, bool kept)
 {
     if (v.kind == Value::Kind::null) {
         member.reset();
         return;
     }
-    read(d, name, v, member.emplace());
+    readMember(d, name, v, member.emplace(), bound, kept);
 }
 
 // A record filled member by member; unknown members are passed over, and a
-// member named twice counts as its last value.
+// member named twice counts as its last value. What a record the read keeps
+// holds is counted; one it passes over is only checked.
 template <class Record>
 class RecordFrame : public Frame {
 public:
-    explicit RecordFrame(Record& record) : m_record(record) {}
+    RecordFrame(Record& record, bool kept) : m_record(record), m_kept(kept) {}
 
     void key(Decoder&, const std::string& name) override
     {
@@ -594,7 +772,12 @@ public:
                 return;
             if (!isOptional<std::remove_reference_t<decltype(member)>> && value.kind == Value::Kind::null)
                 decoder.fail(name, "null");
-            read(decoder, name, value, member);
+            readMember(decoder, name, value, member, listBound<Record>(name), m_kept);
+            if (!m_kept)
+                return;
+            decoder.charge(heapCost(member));
+            if (value.longText)
+                ++decoder.cuts().texts;
         });
     }
 
@@ -614,6 +797,7 @@ private:
     static constexpr int unknown = -1;
 
     Record& m_record;
+    bool m_kept;
     std::uint32_t m_seen = 0;
     int m_pending = unknown;
 };
@@ -630,7 +814,7 @@ bool Decoder::open(Value::Kind kind)
         if (m_read || kind != Value::Kind::object)
             throw DecodingError("the top level is not an object");
         m_read = true;
-        push(std::make_unique<RecordFrame<File>>(m_file));
+        push(std::make_unique<RecordFrame<File>>(m_file, true));
         return true;
     }
     m_frames.back()->value(*this, {.kind = kind});
@@ -704,62 +888,31 @@ bool refersToItself(const File& file)
 
 } // namespace
 
-namespace {
-
-// The parser gathers a whole text or number, and the white space before it,
-// before it hands it over, so a text of hundreds of megabytes would be copied
-// whole before the decoder could refuse it for its length. One pass over the
-// bytes refuses first any run between two marks of the structure longer than
-// the longest text can be written: six bytes a UTF-16 unit, as "\uXXXX".
-void boundRuns(const QByteArray& bytes)
+File decode(const QByteArray& bytes, Cuts* cuts)
 {
-    constexpr qsizetype longestRun = 6 * CSV::maxFieldLength;
-    bool inText = false;
-    bool escaped = false;
-    qsizetype run = 0;
-    for (const char c : bytes) {
-        if (inText) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"') {
-                inText = false;
-                run = 0;
-                continue;
-            }
-        } else if (c == '"') {
-            inText = true;
-            run = 0;
-            continue;
-        } else if (c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':') {
-            run = 0;
-            continue;
-        }
-        if (++run > longestRun)
-            throw DecodingError("a text or number longer than any text may be");
-    }
-}
-
-} // namespace
-
-File decode(const QByteArray& bytes)
-{
-    boundRuns(bytes);
+    // Two units more than the records keep, for the cut to find a character's
+    // boundary; no run outside the texts is longer than a text at the bound
+    // is written, six bytes a unit.
+    std::vector<Passage> passages = passagesOf(bytes, longestText + 2, 6 * longestText);
+    passages.push_back({nullptr, nullptr});
     File file;
-    Decoder decoder(file);
+    Cuts counted;
+    Decoder decoder(file, counted, budgetFor(bytes.size()));
     // Failures, a failed allocation among them, come out of the parser as
     // exceptions: none is caught on the way.
-    nlohmann::json::sax_parse(bytes.cbegin(), bytes.cend(), &decoder, nlohmann::json::input_format_t::json,
-                              /*strict*/ true, /*ignore_comments*/ false);
+    nlohmann::json::sax_parse(PassingIterator(bytes.cbegin(), passages.data()),
+                              PassingIterator(bytes.cend(), &passages.back()), &decoder,
+                              nlohmann::json::input_format_t::json, /*strict*/ true, /*ignore_comments*/ false);
+    if (cuts)
+        *cuts = counted;
     return file;
 }
 
-File readBackup(const QByteArray& bytes)
+File readBackup(const QByteArray& bytes, Cuts* cuts)
 {
     File file;
     try {
-        file = decode(bytes);
+        file = decode(bytes, cuts);
     } catch (const DecodingError&) {
         throw BackupError::notABackup();
     }

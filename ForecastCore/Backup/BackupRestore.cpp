@@ -6,6 +6,7 @@
 #include "Model/ModelEnums.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <QHashFunctions>
 
@@ -57,7 +58,7 @@ class Restore {
 public:
     explicit Restore(ModelContext& context) : m_context(context) {}
 
-    Report run(const File& file)
+    Report run(const File& file, const Cuts& cuts)
     {
         restorePeople(file.people);
         for (const Project* project : m_context.fetch<Project>())
@@ -70,10 +71,44 @@ public:
         }
         for (const ProjectRecord& record : file.projects)
             restoreProject(record);
+        reportLeftOut(cuts.texts, QStringLiteral("text(s) longer than %1 characters were cut to that length."),
+                      Text::maxReadLength);
+        reportLeftOut(cuts.tags, QStringLiteral("tag(s) past a ticket's first %1 were left out."),
+                      TicketBounds::maxTags);
+        reportLeftOut(cuts.checklistItems, QStringLiteral("checklist item(s) past a ticket's first %1 were left out."),
+                      TicketBounds::maxChecklistItems);
+        reportLeftOut(cuts.fileLinks, QStringLiteral("linked file(s) past a ticket's first %1 were left out."),
+                      TicketBounds::maxFileLinks);
+        reportLeftOut(m_linksLeftOut, QStringLiteral("ticket link(s) past a ticket's first %1 were left out."),
+                      TicketBounds::maxLinks);
         return m_report;
     }
 
 private:
+    static QString numberText(qint64 number) { return QString::fromStdString(NumberText::integer(number)); }
+
+    // A reference that could not be resolved, dropped.
+    void warn(const QString& line)
+    {
+        m_report.warnings.append(line);
+        ++m_report.skipped;
+    }
+
+    // One line for all the things of one kind left out, each a problem skipped.
+    void reportLeftOut(qint64 count, const QString& what, qint64 bound)
+    {
+        if (count == 0)
+            return;
+        m_report.warnings.append(numberText(count) + QLatin1Char(' ') + what.arg(numberText(bound)));
+        m_report.skipped += count;
+    }
+
+    // Whether a ticket takes no more links, at either end.
+    static bool holdsMostLinks(const Ticket& ticket)
+    {
+        return ticket.outgoingLinks().size() + ticket.incomingLinks().size() >= TicketBounds::maxLinks;
+    }
+
     void restorePeople(const QList<PersonRecord>& records)
     {
         for (Person* person : m_context.fetch<Person>())
@@ -131,8 +166,7 @@ private:
             Epic* predecessor = find(m_epicsByID, d.predecessorID);
             Epic* successor = find(m_epicsByID, d.successorID);
             if (!predecessor || !successor) {
-                m_report.warnings.append(
-                    record.key + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
+                warn(record.key + QStringLiteral(": an epic dependency referred to a missing epic and was dropped."));
                 continue;
             }
             EpicDependency* dependency = m_context.insert(std::make_unique<EpicDependency>(d.createdAt));
@@ -182,6 +216,10 @@ private:
                     Ticket* target = find(m_ticketsByID, l.targetID);
                     if (!source || !target)
                         continue;
+                    if (holdsMostLinks(*source) || holdsMostLinks(*target)) {
+                        ++m_linksLeftOut;
+                        continue;
+                    }
                     TicketLink* link =
                         m_context.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
                     link->setSource(source);
@@ -220,9 +258,8 @@ private:
         for (const EventRecord& e : t.events) {
             BoardColumn* to = find(m_columnsByID, e.toColumnID);
             if (!to) {
-                m_report.warnings.append(
-                    project.key() + QLatin1Char('-') + QString::fromStdString(NumberText::integer(t.number))
-                    + QStringLiteral(": a column move referred to a missing column and was dropped."));
+                warn(project.key() + QLatin1Char('-') + numberText(t.number)
+                     + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }
             const BoardColumn* from = e.fromColumnID ? find(m_columnsByID, *e.fromColumnID) : nullptr;
@@ -293,6 +330,7 @@ private:
     Map<QUuid, Epic*> m_epicsByID;
     Map<QUuid, Iteration*> m_iterationsByID;
     Map<QUuid, Ticket*> m_ticketsByID;
+    qint64 m_linksLeftOut = 0;
 };
 
 } // namespace
@@ -306,8 +344,9 @@ Report restoreBackup(ModelContext& context, const QByteArray& bytes)
     {
         // The records go before the save: what the store needs of them, the
         // new objects hold by then.
-        const File file = readBackup(bytes);
-        report = Restore(context).run(file);
+        Cuts cuts;
+        const File file = readBackup(bytes, &cuts);
+        report = Restore(context).run(file, cuts);
     }
     operation.commit();
     return report;

@@ -23,7 +23,7 @@ QString BackupController::restore(const QString& path)
                                                                     : description(*error));
     }
     const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
-    return restoreSummary(report.projects, report.tickets, report.forecasts, report.warnings.size());
+    return restoreSummary(report.projects, report.tickets, report.forecasts, report.skipped);
 }
 
 QString BackupController::backupFileName(const QDateTime& now)
@@ -35,12 +35,12 @@ QString BackupController::backupFileName(const QDateTime& now)
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString BackupController::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings)
+QString BackupController::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qint64 skipped)
 {
     QString summary = QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
                                      "was changed.")
                           .arg(QString::number(projects), QString::number(tickets), QString::number(forecasts));
-    if (warnings > 0)
-        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(QString::number(warnings));
+    if (skipped > 0)
+        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(QString::number(skipped));
     return summary;
 }

@@ -35,8 +35,9 @@ public:
 
     // "vendrimo-backup-" and the local day of `now`, digits as on any machine.
     static QString backupFileName(const QDateTime& now);
-    // The sentence shown after a restore.
-    static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qsizetype warnings);
+    // The sentence shown after a restore; `skipped` counts the minor problems
+    // (Backup::Report::skipped).
+    static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qint64 skipped);
     // Larger files are refused unread: a backup of many thousands of tickets
     // is a few megabytes.
     static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;

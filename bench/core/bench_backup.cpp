@@ -3,12 +3,15 @@
 // of the file and the peak memory of the process after each step. Then the
 // restore of a backup of 1,001 demo projects (63,063 tickets), on one line
 // (62 MB) and as written (100 MB), with the process's peak memory during that
-// restore alone.
+// restore alone; and files of tiny records, each restored or refused within
+// four times the file and 64 MiB.
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/TicketBounds.h"
+#include "Model/UserFacingError.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -237,6 +240,156 @@ BENCHMARK(BM_RestoreDemoCopiesOneLine)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_RestoreDemoCopiesAsWritten(benchmark::State& state) { restoreDemoCopies(state, false); }
 BENCHMARK(BM_RestoreDemoCopiesAsWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Files of tiny records
+//
+// Files as a script or another program might put them together: on one line,
+// every record as small as it may be, so that what a restore makes of them
+// costs the most for each byte of the file. Each is refused with a sentence or
+// restored within four times the file and 64 MiB; the line says which, with
+// the peak of the process during the restore alone.
+
+QByteArray uuidText(quint64 n)
+{
+    return QByteArray("00000000-0000-4000-8000-") + QByteArray::number(n, 16).rightJustified(12, '0');
+}
+
+QByteArray tinyTicket(quint64 n, const QByteArray& tags, const QByteArray& checklist)
+{
+    return "{\"id\":\"" + uuidText(n) + "\",\"number\":" + QByteArray::number(n)
+           + ",\"title\":\"\",\"details\":\"\",\"priority\":1,\"position\":0,\"createdAt\":0,\"tags\":[" + tags
+           + "],\"blocked\":false,\"events\":[],\"comments\":[],\"checklist\":[" + checklist + "],\"fileLinks\":[]}";
+}
+
+// One project holding the tickets, each made by `ticket` from its number.
+template <class MakeTicket>
+QByteArray tinyFile(qint64 tickets, MakeTicket ticket)
+{
+    QByteArray file = "{\"format\":\"vendrimo-backup\",\"version\":4,\"createdAt\":0,\"people\":[],\"projects\":[{"
+                      "\"id\":\""
+                      + uuidText(0)
+                      + "\",\"name\":\"P\",\"key\":\"P\",\"createdAt\":0,\"nextTicketNumber\":1,\"fillerCounts\":[],"
+                        "\"fillerTierRaw\":\"\",\"clientName\":\"\",\"clientCompany\":\"\",\"clientEmail\":\"\","
+                        "\"internalName\":\"\",\"internalEmail\":\"\",\"columns\":[],\"epics\":[],\"forecasts\":[],"
+                        "\"tickets\":[";
+    for (qint64 n = 1; n <= tickets; ++n) {
+        if (n > 1)
+            file.append(',');
+        file.append(ticket(quint64(n)));
+    }
+    return file + "]}]}";
+}
+
+QByteArray repeatedList(const QByteArray& element, qint64 count)
+{
+    QByteArray list;
+    list.reserve((element.size() + 1) * count);
+    for (qint64 i = 0; i < count; ++i) {
+        if (i > 0)
+            list.append(',');
+        list.append(element);
+    }
+    return list;
+}
+
+// A backup as the application writes it, pretty-printed, of tickets holding
+// as many short tags, checklist items and linked files as a ticket may.
+QByteArray atTheBounds(int tickets)
+{
+    Backup::File file;
+    file.format = Backup::formatName;
+    file.version = Backup::currentVersion;
+    Backup::ProjectRecord project;
+    project.id = QUuid::createUuid();
+    project.name = QStringLiteral("Bounds");
+    project.key = QStringLiteral("B");
+    for (int n = 1; n <= tickets; ++n) {
+        Backup::TicketRecord ticket;
+        ticket.id = QUuid::createUuid();
+        ticket.number = n;
+        ticket.title = QStringLiteral("Ticket %1").arg(n);
+        for (qsizetype i = 0; i < TicketBounds::maxTags; ++i)
+            ticket.tags.append(QStringLiteral("t%1").arg(i));
+        for (qsizetype i = 0; i < TicketBounds::maxChecklistItems; ++i)
+            ticket.checklist.append({QStringLiteral("Step %1").arg(i), i % 2 == 0, i});
+        for (qsizetype i = 0; i < TicketBounds::maxFileLinks; ++i)
+            ticket.fileLinks.append({QStringLiteral("f%1.pdf").arg(i), QStringLiteral("/home/u/f%1.pdf").arg(i),
+                                     QByteArray(96, 'k'), Instant(1'780'000'000 + double(i))});
+        project.tickets.append(std::move(ticket));
+    }
+    file.projects.append(std::move(project));
+    return Backup::encode(file);
+}
+
+QByteArray tinyCase(int which)
+{
+    switch (which) {
+    case 0: // one ticket of 100,000 checklist items
+        return tinyFile(1, [](quint64 n) {
+            return tinyTicket(n, {}, repeatedList(R"({"title":"a","isDone":false,"position":0})", 100'000));
+        });
+    case 1: // one ticket of 10,000,000 one-letter tags
+        return tinyFile(1, [](quint64 n) { return tinyTicket(n, repeatedList(R"("a")", 10'000'000), {}); });
+    case 2: // 20,000 tickets of 500 one-letter tags
+    {
+        const QByteArray tags = repeatedList(R"("a")", 500);
+        return tinyFile(20'000, [&](quint64 n) { return tinyTicket(n, tags, {}); });
+    }
+    case 3: // 300,000 tickets of nothing
+        return tinyFile(300'000, [](quint64 n) { return tinyTicket(n, {}, {}); });
+    default: // as the application writes it: 150 tickets at every bound of their lists
+        return atTheBounds(150);
+    }
+}
+
+const char* const tinyCaseNames[] = {"100,000 checklist items", "10,000,000 tags", "20,000 tickets x 500 tags",
+                                     "300,000 empty tickets", "as written, 150 tickets at the bounds"};
+
+void BM_RestoreTinyRecords(benchmark::State& state)
+{
+    const int which = int(state.range(0));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tiny.backup"));
+    {
+        QSaveFile file(path);
+        const QByteArray bytes = tinyCase(which);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit()) {
+            state.SkipWithError("could not write the file");
+            return;
+        }
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        state.ResumeTiming();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("no backup file");
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        auto target = Persistence::openContainer(folder.filePath(QStringLiteral("target%1.store").arg(round++)));
+        QString outcome;
+        try {
+            const Backup::Report report = Backup::restoreBackup(target->mainContext(), bytes);
+            outcome = QStringLiteral("restored %1 tickets, %2 skipped").arg(report.tickets).arg(report.skipped);
+        } catch (const UserFacingError& error) {
+            outcome = error.sentence();
+        }
+        state.PauseTiming();
+        const ResidentMemory memory = residentMegabytes();
+        const double fileMB = double(bytes.size()) / (1024.0 * 1024.0);
+        state.counters["file_MiB"] = fileMB;
+        state.counters["growth_MiB"] = memory.peak - before;
+        state.counters["allowed_MiB"] = 4 * fileMB + 64;
+        state.SetLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(tinyCaseNames[which]), outcome).toStdString());
+        target.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

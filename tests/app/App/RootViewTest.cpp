@@ -9,6 +9,7 @@
 #include "Kit/FileDocuments.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/TicketBounds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -488,6 +489,33 @@ TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
               "Added 1 project(s) with 3 tickets and 0 saved forecasts. Nothing existing was changed.");
     EXPECT_EQ(context.count<Project>(), 3);
     EXPECT_EQ(view->selection(), project);
+}
+
+// A ticket holding more tags than any way in now brings, as a store of an
+// older version may: its backup restores, and the summary counts the tags left out.
+TEST_F(RootViewTest, RestoreCountsWhatItLeftOutAmongTheMinorProblems)
+{
+    QTemporaryDir dir;
+    Project* project = addProject("Atlas");
+    Ticket* ticket = service.createTicket(*project, "T", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {},
+                                          Instant::now());
+    QStringList tags;
+    for (qsizetype i = 0; i < TicketBounds::maxTags + 3; ++i)
+        tags.append(QString::number(i));
+    ticket->setTags(tags);
+    context.save();
+    show();
+
+    QFile file(dir.filePath("backup.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Backup::makeBackup(context, Instant::now()));
+    file.close();
+    view->restoreFrom(file.fileName());
+    settle();
+    ASSERT_NE(view->restoreAlert(), nullptr);
+    EXPECT_EQ(view->restoreAlert()->informativeText(),
+              "Added 1 project(s) with 1 tickets and 0 saved forecasts. Nothing existing was changed. "
+              "3 minor problem(s) were skipped.");
 }
 
 TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)

@@ -1,5 +1,6 @@
 #include "Backup/Backup.h"
-#include "Formats/CSV.h"
+#include "Model/Text.h"
+#include "Model/TicketBounds.h"
 #include "Model/UserCalendar.h"
 
 #include <QJsonArray>
@@ -515,64 +516,183 @@ TEST(BackupFormat, EveryCutOfADocumentIsRefused)
     EXPECT_TRUE(accepted.empty()) << accepted.size() << " cuts decoded, the first at " << accepted.front();
 }
 
-TEST(BackupFormat, NoTextIsLongerThanAnImportedField)
+TEST(BackupFormat, ATextPastTheBoundIsCutAtACharacterBoundaryAndCounted)
 {
-    const qsizetype bound = CSV::maxFieldLength;
+    const qsizetype bound = Text::maxReadLength;
     const QString smiley = QStringLiteral("\U0001F600"); // two UTF-16 units, four bytes
+    const QString accented = QStringLiteral("e\u0301");  // one character of two units
     struct Case {
         const char* what;
         QString title;
-        bool accepted;
+        QString read;
     };
+    const QString atBound(bound, u'a');
     const Case cases[] = {
-        {"at the bound", QString(bound, u'a'), true},
-        {"one past the bound", QString(bound + 1, u'a'), false},
-        // The bound counts characters as the import does, not the file's bytes.
-        {"two bytes each, at the bound", QString(bound, u'é'), true},
-        {"written escaped, at the bound", QString(bound, u'/'), true},
-        {"beyond the basic plane, at the bound", smiley.repeated(bound / 2), true},
-        {"beyond the basic plane, past the bound", smiley.repeated(bound / 2) + u'a', false},
+        {"at the bound", atBound, atBound},
+        {"one past the bound", QString(bound + 1, u'a'), atBound},
+        // The bound counts UTF-16 units as the import does, not the file's bytes.
+        {"two bytes each, at the bound", QString(bound, u'é'), QString(bound, u'é')},
+        {"written escaped, at the bound", QString(bound, u'/'), QString(bound, u'/')},
+        {"beyond the basic plane, at the bound", smiley.repeated(bound / 2), smiley.repeated(bound / 2)},
+        {"beyond the basic plane, past the bound", smiley.repeated(bound / 2) + u'a', smiley.repeated(bound / 2)},
+        {"a pair across the bound", u'a' + smiley.repeated(bound / 2), u'a' + smiley.repeated(bound / 2 - 1)},
+        {"a character of two units across the bound", QString(bound - 1, u'b') + accented, QString(bound - 1, u'b')},
+        {"far past the bound, escaped", QString(3 * bound, u'\n'), QString(bound, u'\n')},
     };
     for (const Case& c : cases) {
         File file = minimalFile();
         file.projects[0].tickets[0].title = c.title;
-        try {
-            EXPECT_EQ(decode(encode(file)).projects[0].tickets[0].title, c.title) << c.what;
-            EXPECT_TRUE(c.accepted) << c.what << ": decoded";
-        } catch (const DecodingError& error) {
-            EXPECT_FALSE(c.accepted) << c.what << ": " << error.what();
-        }
+        Cuts cuts;
+        const QString read = decode(encode(file), &cuts).projects[0].tickets[0].title;
+        EXPECT_EQ(read.size(), c.read.size()) << c.what;
+        EXPECT_TRUE(read == c.read) << c.what;
+        EXPECT_EQ(cuts, Cuts{.texts = c.title.size() > bound}) << c.what;
     }
-    // Texts the records never keep are bounded too: an unknown member's name or value.
+
+    // Texts the records keep nowhere are read past uncounted; a member's name,
+    // or a file-link token, that long comes from no backup.
     const QByteArray whole = encode(minimalFile());
-    const QByteArray longText = '"' + QByteArray(bound + 1, 'x') + '"';
-    for (const QByteArray& member : {longText + " : 1,", "\"note\" : " + longText + ","}) {
+    const auto withMember = [&](const QByteArray& member) {
         QByteArray bytes = whole;
-        bytes.insert(whole.indexOf("\"format\""), member);
-        EXPECT_THROW(decode(bytes), DecodingError) << member.right(20).toStdString();
-    }
+        bytes.insert(whole.indexOf("\"format\""), member + ',');
+        return bytes;
+    };
+    const QByteArray longText = '"' + QByteArray(bound + 1, 'x') + '"';
+    Cuts cuts;
+    EXPECT_EQ(decode(withMember("\"note\" : " + longText), &cuts), minimalFile());
+    EXPECT_EQ(cuts, Cuts());
+    EXPECT_THROW(decode(withMember(longText + " : 1")), DecodingError);
+    File token = minimalFile();
+    token.projects[0].tickets[0].fileLinks[0].bookmark = QByteArray(bound, 'x');
+    EXPECT_THROW(decode(encode(token)), DecodingError);
 }
 
-// The parser gathers a whole text or number before handing it over: a run
-// longer than the longest text can be written is refused before it is.
-TEST(BackupFormat, NoRunOfTheFileIsLongerThanTheLongestTextWritten)
+// The parser gathers a whole text or number before handing it over: the part
+// of a text past what the records keep is never handed to it, and so is
+// checked as the parser would have; a number or white space longer than a
+// text at the bound is written is refused.
+TEST(BackupFormat, TheEndOfALongTextIsCheckedUnreadAndNoOtherRunIsLong)
 {
-    const qsizetype bound = CSV::maxFieldLength;
+    const qsizetype bound = Text::maxReadLength;
     const QByteArray whole = encode(minimalFile());
+    const auto withTitle = [&](const QByteArray& text) {
+        QByteArray bytes = whole;
+        bytes.replace("\"title\" : \"T\"", "\"title\" : \"" + text + "\"");
+        return bytes;
+    };
+    const QByteArray longRun = QByteArray(bound + 10, 'x');
+    struct Case {
+        const char* what;
+        QByteArray tail; // after a run past the bound
+        bool valid;
+    };
+    const Case cases[] = {
+        {"escapes", "\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00", true},
+        {"UTF-8 of every length", "\xc3\xa9\xe2\x9c\x93\xf0\x9f\x98\x80", true},
+        {"an unknown escape", "\\x", false},
+        {"a short escape", "\\u12", false},
+        {"a lone first half of a pair", "\\ud83dx", false},
+        {"a lone second half of a pair", "\\ude00", false},
+        {"a control character", "\x01", false},
+        {"a stray continuation byte", "\x80", false},
+        {"an overlong sequence", "\xc0\xaf", false},
+        {"a sequence cut short", "\xe2\x9c", false},
+        {"an encoded surrogate", "\xed\xa0\x80", false},
+    };
+    for (const Case& c : cases) {
+        Cuts cuts;
+        try {
+            const File read = decode(withTitle(longRun + c.tail), &cuts);
+            EXPECT_TRUE(c.valid) << c.what << ": decoded";
+            EXPECT_EQ(read.projects[0].tickets[0].title, QString(bound, u'x')) << c.what;
+            EXPECT_EQ(cuts.texts, 1) << c.what;
+        } catch (const DecodingError& error) {
+            EXPECT_FALSE(c.valid) << c.what << ": " << error.what();
+        }
+    }
+    // A text cut off by the end of the file is no document.
+    EXPECT_THROW(decode(whole.left(whole.indexOf("\"title\"")) + "\"title\" : \"" + longRun), DecodingError);
+
     const auto withUnknown = [&](const QByteArray& value) {
         QByteArray bytes = whole;
         bytes.insert(whole.indexOf("\"format\""), "\"unknown\" : " + value + ",");
         return bytes;
     };
-    // Every character escaped: six bytes each, the longest a text at the bound is written.
-    QByteArray escaped = "\"" + QByteArray("\\u0041").repeated(bound) + "\"";
-    EXPECT_NO_THROW(decode(withUnknown(escaped)));
-    escaped.insert(1, 'A');
-    EXPECT_THROW(decode(withUnknown(escaped)), DecodingError);
-    // A number is no text, nor is white space, but the parser gathers them just the same.
-    EXPECT_THROW(decode(withUnknown(QByteArray(6 * bound + 1, '7'))), DecodingError);
     EXPECT_NO_THROW(decode(withUnknown(QByteArray(40, '7'))));
+    EXPECT_THROW(decode(withUnknown(QByteArray(6 * bound + 1, '7'))), DecodingError);
     EXPECT_THROW(decode(withUnknown(QByteArray(6 * bound + 1, ' ') + '7')), DecodingError);
+}
+
+TEST(BackupFormat, ATicketsListsKeepTheirFirstItemsAndCountTheRest)
+{
+    File file = minimalFile();
+    TicketRecord& ticket = file.projects[0].tickets[0];
+    for (qsizetype i = 0; i < TicketBounds::maxTags + 2; ++i)
+        ticket.tags.append(QString::number(i));
+    for (qsizetype i = 0; i < TicketBounds::maxChecklistItems + 3; ++i)
+        ticket.checklist.append({QString::number(i), i % 2 == 0, i});
+    ticket.fileLinks.clear();
+    for (qsizetype i = 0; i < TicketBounds::maxFileLinks + 4; ++i)
+        ticket.fileLinks.append({QString::number(i), "/f", QByteArray("t"), Instant(double(i))});
+    // Items left out are not counted again for their texts.
+    ticket.checklist.last().title = QString(Text::maxReadLength + 1, u'x');
+
+    Cuts cuts;
+    const File read = decode(encode(file), &cuts);
+    EXPECT_EQ(cuts, (Cuts{.tags = 2, .checklistItems = 3, .fileLinks = 4}));
+    File expected = file;
+    TicketRecord& kept = expected.projects[0].tickets[0];
+    kept.tags = kept.tags.first(TicketBounds::maxTags);
+    kept.checklist = kept.checklist.first(TicketBounds::maxChecklistItems);
+    kept.fileLinks = kept.fileLinks.first(TicketBounds::maxFileLinks);
+    EXPECT_EQ(read, expected);
+
+    // What a list does not keep is still checked: a malformed item is no backup.
+    const QByteArray bytes = encode(file);
+    for (const char* tail : {"\"isDone\" : 1,", "\"position\" : \"0\","}) {
+        QByteArray broken = bytes;
+        const qsizetype last = broken.lastIndexOf("\"isDone\" : ");
+        broken.replace(last, broken.indexOf(',', last) + 1 - last, tail);
+        EXPECT_THROW(decode(broken), DecodingError) << tail;
+    }
+    QByteArray brokenTag = bytes;
+    brokenTag.replace(brokenTag.lastIndexOf("\"1001\""), 6, "1001");
+    EXPECT_THROW(decode(brokenTag), DecodingError);
+}
+
+// A file of tiny records costs more to restore than its size: it is refused
+// with a sentence of its own before its records pass four times the file.
+TEST(BackupFormat, AFileOfTinyRecordsBeyondItsSizesBudgetIsRefused)
+{
+    const auto ticketsOf = [](int tickets, qsizetype tags) {
+        QByteArray list = "\"a\"";
+        list = list.repeated(tags);
+        list.replace("\"\"", "\",\"");
+        QByteArray records;
+        for (int n = 1; n <= tickets; ++n) {
+            records += (n > 1 ? "," : "") + QByteArray(R"({"id":"00000000-0000-4000-8000-)")
+                       + QByteArray::number(n).rightJustified(12, '0') + R"(","number":)" + QByteArray::number(n)
+                       + R"(,"title":"","details":"","priority":1,"position":0,"createdAt":0,"tags":[)" + list
+                       + R"(],"blocked":false,"events":[],"comments":[],"checklist":[],"fileLinks":[]})";
+        }
+        return R"({"format":"vendrimo-backup","version":4,"createdAt":0,"people":[],"projects":[{"id":")"
+               "00000000-0000-4000-8000-000000000000"
+               R"(","name":"P","key":"P","createdAt":0,"nextTicketNumber":1,"fillerCounts":[],"fillerTierRaw":"",)"
+               R"("clientName":"","clientCompany":"","clientEmail":"","internalName":"","internalEmail":"",)"
+               R"("columns":[],"epics":[],"forecasts":[],"tickets":[)"
+               + records + "]}]}";
+    };
+    // A thousand tickets of a thousand one-letter tags: 4.2 MB that would
+    // cost about 80 MB as strings, past three times the file and 48 MiB.
+    const QByteArray tiny = ticketsOf(1000, TicketBounds::maxTags);
+    try {
+        readBackup(tiny);
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(error, BackupError::tooManyRecords());
+    }
+    // Half as many fit.
+    EXPECT_EQ(readBackup(ticketsOf(400, TicketBounds::maxTags)).projects[0].tickets.size(), 400);
 }
 
 TEST(BackupFormat, AMemberNamedTwiceCountsAsItsLastValue)
@@ -674,6 +794,9 @@ TEST(BackupFormat, ErrorSentencesAndEquality)
     EXPECT_NE(BackupError::newerVersion(5), BackupError::newerVersion(6));
     EXPECT_NE(BackupError::newerVersion(5), BackupError::notABackup());
     EXPECT_EQ(BackupError::notABackup(), BackupError::notABackup());
+    EXPECT_EQ(BackupError::tooManyRecords().sentence(),
+              "This backup holds too many small records to restore from a file of its size. Nothing was added.");
+    EXPECT_NE(BackupError::tooManyRecords(), BackupError::notABackup());
 }
 
 TEST(BackupFormat, ReportsCompareAllCountsAndWarningsInOrder)

@@ -1,10 +1,11 @@
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
-#include "Formats/CSV.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -542,63 +543,128 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
     EXPECT_EQ(context.count<Project>() + context.count<Person>(), 0);
 }
 
-TEST_F(BackupRestoreTest, ATextLongerThanAnImportedFieldIsNoBackupAndAddsNothing)
+// A store whose every kind of record holds `text` in each text the restore
+// keeps as it is, written directly as a store of an older version, or one
+// edited by hand, may hold it; the number of those texts.
+int storeWithEveryText(ModelContext& context, const QString& text)
 {
-    buildWebShop(source->mainContext());
-    const File whole = decode(makeBackup(source->mainContext(), day0));
-    ASSERT_FALSE(whole.projects[0].tickets[0].fileLinks.isEmpty());
-    struct Case {
-        const char* what;
-        std::function<void(File&, const QString&)> put;
-    };
-    const Case cases[] = {
-        {"person's name", [](File& f, const QString& t) { f.people[0].name = t; }},
-        {"person's email", [](File& f, const QString& t) { f.people[0].email = t; }},
-        {"project's name", [](File& f, const QString& t) { f.projects[0].name = t; }},
-        {"client's company", [](File& f, const QString& t) { f.projects[0].clientCompany = t; }},
-        {"column's name", [](File& f, const QString& t) { f.projects[0].columns[0].name = t; }},
-        {"epic's details", [](File& f, const QString& t) { f.projects[0].epics[0].details = t; }},
-        {"iteration's goal", [](File& f, const QString& t) { (*f.projects[0].iterations)[0].goal = t; }},
-        {"milestone's name", [](File& f, const QString& t) { (*f.projects[0].milestones)[0].name = t; }},
-        {"ticket's title", [](File& f, const QString& t) { f.projects[0].tickets[0].title = t; }},
-        {"ticket's description", [](File& f, const QString& t) { f.projects[0].tickets[0].details = t; }},
-        {"ticket's tag", [](File& f, const QString& t) { f.projects[0].tickets[0].tags[0] = t; }},
-        {"move's column name", [](File& f, const QString& t) { f.projects[0].tickets[0].events[0].toColumnName = t; }},
-        {"comment", [](File& f, const QString& t) { f.projects[0].tickets[0].comments[0].body = t; }},
-        {"checklist item", [](File& f, const QString& t) { f.projects[0].tickets[0].checklist[0].title = t; }},
-        {"linked file's path", [](File& f, const QString& t) { f.projects[0].tickets[0].fileLinks[0].path = t; }},
-        {"forecast's note", [](File& f, const QString& t) { f.projects[0].forecasts[0].note = t; }},
-        {"ticket link's kind", [](File& f, const QString& t) { (*f.links)[0].links[0].kind = t; }},
-    };
-    ModelContext& context = target->mainContext();
-    ChangeCounter changes(context);
-    for (const Case& c : cases) {
-        File file = whole;
-        c.put(file, QString(CSV::maxFieldLength + 1, u'x'));
-        try {
-            restoreBackup(context, encoded(file));
-            ADD_FAILURE() << c.what << ": restored";
-        } catch (const BackupError& error) {
-            EXPECT_EQ(error, BackupError::notABackup()) << c.what;
-        }
-    }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(changes.causes.empty());
-    EXPECT_FALSE(context.hasChanges());
-    EXPECT_EQ(context.count<Project>() + context.count<Person>() + context.count<Ticket>(), 0);
+    Person* person = add(context, std::make_unique<Person>(text, text));
+    person->setEmail(text);
+    person->setPhone(text);
+    Project* project = add(context, std::make_unique<Project>(text, text, day0));
+    project->setNextTicketNumber(2);
+    project->setFillerTierRaw(text);
+    project->setClientName(text);
+    project->setClientCompany(text);
+    project->setClientEmail(text);
+    project->setInternalName(text);
+    project->setInternalEmail(text);
+    BoardColumn* column = add(context, std::make_unique<BoardColumn>(text, 0, ColumnType::backlog, std::nullopt));
+    column->setProject(project);
+    Epic* epic = add(context, std::make_unique<Epic>(text, text, std::nullopt));
+    epic->setDetails(text);
+    epic->setProject(project);
+    add(context, std::make_unique<Iteration>(text, text, at(1), at(14)))->setProject(project);
+    Milestone* milestone = add(context, std::make_unique<Milestone>(text, at(20)));
+    milestone->setDetails(text);
+    milestone->setProject(project);
+    Ticket* ticket = add(context, std::make_unique<Ticket>(1, text, text, TicketPriority::medium, 0, at(1)));
+    ticket->setTags({text});
+    ticket->setProject(project);
+    ticket->setColumn(column);
+    TicketEvent* event = add(context, std::make_unique<TicketEvent>(at(1), column, *column));
+    event->setTicket(ticket);
+    add(context, std::make_unique<TicketComment>(text, at(2)))->setTicket(ticket);
+    add(context, std::make_unique<ChecklistItem>(text, 0))->setTicket(ticket);
+    add(context, std::make_unique<TicketFileLink>(text, text, at(3)))->setTicket(ticket);
+    add(context, std::make_unique<ForecastRecord>(
+                     ForecastRecordValues{.runAt = at(4), .asOf = CivilDate(2026, 5, 1), .note = text}))
+        ->setProject(project);
+    context.save();
+    return 30;
+}
 
-    // A text as long as an imported field may be restores whole.
-    File longest = whole;
-    longest.projects[0].tickets[0].title = QString(CSV::maxFieldLength, u'x');
-    longest.projects[0].tickets[0].comments[0].body = QString(CSV::maxFieldLength, u'y');
-    EXPECT_EQ(restoreBackup(context, encoded(longest)).projects, 2);
-    const Project* web = projectNamed(context, "Web shop");
-    ASSERT_NE(web, nullptr);
-    const Ticket* first = ticketNumbered(*web, 1);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->title(), longest.projects[0].tickets[0].title);
-    EXPECT_TRUE(std::any_of(first->comments().begin(), first->comments().end(),
-                            [](const TicketComment* c) { return c->body().size() == CSV::maxFieldLength; }));
+TEST_F(BackupRestoreTest, TextsAtTheBoundRestoreWholeAndLongerOnesAreCutAndCounted)
+{
+    const qsizetype bound = Text::maxReadLength;
+    const QString atBound = QStringLiteral("Log line \u00e9\U0001F600.\n").repeated(bound / 10).left(bound);
+    ASSERT_EQ(atBound.size(), bound);
+    QString whole; // the backup of the store at the bound, identifiers aside
+    {
+        storeWithEveryText(source->mainContext(), atBound);
+        const QByteArray backup = makeBackup(source->mainContext(), day0);
+        whole = withoutIdentifiers(backup);
+        const Report report = restoreBackup(target->mainContext(), backup);
+        EXPECT_EQ(report.tickets, 1);
+        EXPECT_EQ(report.skipped, 0);
+        EXPECT_TRUE(report.warnings.isEmpty());
+        EXPECT_TRUE(withoutIdentifiers(makeBackup(target->mainContext(), day0)) == whole);
+    }
+    source = Persistence::makeContainer(true);
+    target = Persistence::makeContainer(true);
+
+    // Longer texts, as a store of an older version may hold, come back cut at
+    // the bound, each counted among the problems skipped.
+    const int texts = storeWithEveryText(source->mainContext(), atBound + QStringLiteral("\U0001F600 and on"));
+    const QByteArray backup = makeBackup(source->mainContext(), day0);
+    const Report report = restoreBackup(target->mainContext(), backup);
+    EXPECT_EQ(report.tickets, 1);
+    EXPECT_EQ(report.skipped, texts);
+    EXPECT_EQ(report.warnings, QStringList{"30 text(s) longer than 1000000 characters were cut to that length."});
+    EXPECT_TRUE(withoutIdentifiers(makeBackup(target->mainContext(), day0)) == whole);
+}
+
+// A store written before the bounds of a ticket's lists, or by hand, may
+// hold more: its backup restores the first items and counts the rest.
+TEST_F(BackupRestoreTest, ATicketPastItsListsBoundsKeepsItsFirstItemsAndCountsTheRest)
+{
+    ModelContext& store = source->mainContext();
+    Project* project = add(store, std::make_unique<Project>("Log", "LOG", day0));
+    const auto ticket = [&](qint64 number) {
+        Ticket* t = add(store, std::make_unique<Ticket>(number, "T", "", TicketPriority::medium, number, at(1)));
+        t->setProject(project);
+        return t;
+    };
+    Ticket* full = ticket(1);
+    QStringList tags;
+    for (qsizetype i = 0; i < TicketBounds::maxTags + 2; ++i)
+        tags.append(QStringLiteral("tag %1").arg(i));
+    full->setTags(tags);
+    // Added last to first: the lists keep their first items in their order.
+    for (qsizetype i = TicketBounds::maxChecklistItems + 3; i-- > 0;)
+        add(store, std::make_unique<ChecklistItem>(QStringLiteral("item %1").arg(i), i))->setTicket(full);
+    for (qsizetype i = TicketBounds::maxFileLinks + 4; i-- > 0;)
+        add(store, std::make_unique<TicketFileLink>(QStringLiteral("file %1").arg(i), "/f", at(double(i))))
+            ->setTicket(full);
+    // Links name the ticket at either end; the bound counts both.
+    for (qsizetype i = 0; i < TicketBounds::maxLinks + 5; ++i) {
+        TicketLink* link = add(store, std::make_unique<TicketLink>(LinkKind::relatedTo, at(1)));
+        Ticket* other = ticket(i + 2);
+        link->setSource(i % 2 == 0 ? full : other);
+        link->setTarget(i % 2 == 0 ? other : full);
+    }
+    store.save();
+
+    const Report report = restoreBackup(target->mainContext(), makeBackup(store, day0));
+    EXPECT_EQ(report.tickets, TicketBounds::maxLinks + 6);
+    EXPECT_EQ(report.skipped, 2 + 3 + 4 + 5);
+    EXPECT_EQ(report.warnings, QStringList({"2 tag(s) past a ticket's first 1000 were left out.",
+                                            "3 checklist item(s) past a ticket's first 1000 were left out.",
+                                            "4 linked file(s) past a ticket's first 1000 were left out.",
+                                            "5 ticket link(s) past a ticket's first 1000 were left out."}));
+    const Project* restored = projectNamed(target->mainContext(), "Log");
+    ASSERT_NE(restored, nullptr);
+    const Ticket* kept = ticketNumbered(*restored, 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->tags(), tags.first(TicketBounds::maxTags));
+    const std::vector<ChecklistItem*> checklist = kept->sortedChecklist();
+    ASSERT_EQ(qsizetype(checklist.size()), TicketBounds::maxChecklistItems);
+    EXPECT_EQ(checklist.back()->title(), QStringLiteral("item %1").arg(TicketBounds::maxChecklistItems - 1));
+    ASSERT_EQ(kept->fileLinks().size(), TicketBounds::maxFileLinks);
+    EXPECT_TRUE(std::none_of(kept->fileLinks().begin(), kept->fileLinks().end(), [](const TicketFileLink* f) {
+        return f->name() == QStringLiteral("file %1").arg(TicketBounds::maxFileLinks);
+    }));
+    EXPECT_EQ(kept->outgoingLinks().size() + kept->incomingLinks().size(), TicketBounds::maxLinks);
 }
 
 TEST_F(BackupRestoreTest, AFailedSaveLeavesNothingBehind)
