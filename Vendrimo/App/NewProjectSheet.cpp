@@ -1,6 +1,7 @@
 #include "App/NewProjectSheet.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
@@ -39,18 +40,22 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("projectName"));
     m_name->setMinimumWidth(380);
+    auto* nameBound = new FieldBound(m_name);
     auto* nameRow = new QVBoxLayout;
     nameRow->setSpacing(4);
     nameRow->addWidget(fieldLabel(QStringLiteral("Name"), m_name));
     nameRow->addWidget(m_name);
+    nameRow->addWidget(nameBound->caption());
     layout->addLayout(nameRow);
 
     m_prefix = new QLineEdit;
     m_prefix->setObjectName(QStringLiteral("projectPrefix"));
+    auto* prefixBound = new FieldBound(m_prefix);
     auto* prefixRow = new QVBoxLayout;
     prefixRow->setSpacing(4);
     prefixRow->addWidget(fieldLabel(QStringLiteral("Ticket prefix (optional, for example FRC)"), m_prefix));
     prefixRow->addWidget(m_prefix);
+    prefixRow->addWidget(prefixBound->caption());
     layout->addLayout(prefixRow);
 
     m_problemLabel = new QLabel;

@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -60,7 +61,9 @@ AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget*
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("columnName"));
+    auto* nameBound = new FieldBound(m_name);
     form->addRow(QStringLiteral("&Name"), m_name);
+    form->addRow(QString(), nameBound->caption());
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("columnType"));
     for (ColumnType type : allColumnTypes)

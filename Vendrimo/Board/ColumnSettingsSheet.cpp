@@ -4,6 +4,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -39,10 +40,13 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     form->setHorizontalSpacing(10);
     form->setVerticalSpacing(10);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    // A name longer than a field can take shows cut; Save keeps it whole unless it was edited.
-    m_name = new QLineEdit(Text::shownPart(column.name()));
+    // A name longer than the field holds shows cut, read only; Save keeps it whole.
+    m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("columnName"));
+    auto* nameBound = new FieldBound(m_name);
+    nameBound->show(column.name());
     form->addRow(QStringLiteral("&Name"), m_name);
+    form->addRow(QString(), nameBound->caption());
     m_type = new QLabel(columnTypeLabel(column.type()));
     m_type->setObjectName(QStringLiteral("columnType"));
     form->addRow(QStringLiteral("Type"), m_type);

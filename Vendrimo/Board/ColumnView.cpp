@@ -6,6 +6,7 @@
 #include "Kit/CapsuleLabel.h"
 #include "Kit/DragAutoScroll.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -83,8 +84,10 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
     m_addField = new QLineEdit;
     m_addField->setObjectName(QStringLiteral("addTicketField"));
     m_addField->setPlaceholderText(QStringLiteral("Add a ticket"));
+    auto* addBound = new FieldBound(m_addField);
     connect(m_addField, &QLineEdit::returnPressed, this, &ColumnView::addTicket);
     layout->addWidget(m_addField);
+    layout->addWidget(addBound->caption());
 
     connect(&m_context, &ModelContext::changed, this, &ColumnView::modelChanged);
     refresh();

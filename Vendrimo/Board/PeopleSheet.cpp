@@ -4,6 +4,7 @@
 #include "Board/PersonRow.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/PersonOrder.h"
@@ -63,12 +64,14 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     m_addField = new QLineEdit;
     m_addField->setObjectName(QStringLiteral("addPerson"));
     m_addField->setPlaceholderText(QStringLiteral("Add a person"));
+    auto* addBound = new FieldBound(m_addField);
     m_addField->installEventFilter(this);
     addRow->addWidget(m_addField, 1);
     m_add = new QPushButton(QStringLiteral("Add"));
     m_add->setAutoDefault(false);
     addRow->addWidget(m_add);
     layout->addLayout(addRow);
+    layout->addWidget(addBound->caption());
 
     m_done = defaultButton(QStringLiteral("Done"));
     layout->addLayout(buttonRow({}, {m_done}));

@@ -5,6 +5,7 @@
 #include "Kit/AssigneeBadge.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -38,6 +39,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     m_name->setFrame(false);
     m_name->setFont(fontFor(TextStyle::headline));
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding-left: 0; }"));
+    m_nameBound = new FieldBound(m_name);
     first->addWidget(m_name, 1);
     m_count = new QLabel;
     m_count->setObjectName(QStringLiteral("ticketCount"));
@@ -52,6 +54,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     first->addWidget(m_delete, 0, Qt::AlignVCenter);
     layout->addLayout(first);
+    layout->addWidget(m_nameBound->caption());
 
     auto* second = new QHBoxLayout;
     second->setContentsMargins(30, 0, 0, 0);
@@ -60,14 +63,18 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     m_email->setObjectName(QStringLiteral("personEmail"));
     m_email->setAccessibleName(QStringLiteral("Email"));
     m_email->setPlaceholderText(QStringLiteral("ada@example.com"));
+    m_emailBound = new FieldBound(m_email);
     second->addWidget(m_email, 1);
     m_phone = new QLineEdit;
     m_phone->setObjectName(QStringLiteral("personPhone"));
     m_phone->setAccessibleName(QStringLiteral("Telephone"));
     m_phone->setPlaceholderText(QStringLiteral("+44 20 7946 0000"));
     m_phone->setFixedWidth(170);
+    m_phoneBound = new FieldBound(m_phone);
     second->addWidget(m_phone);
     layout->addLayout(second);
+    layout->addWidget(m_emailBound->caption());
+    layout->addWidget(m_phoneBound->caption());
 
     // Return stores the row and goes no further: it must not also press Done.
     for (QLineEdit* field : {m_name, m_email, m_phone})
@@ -146,13 +153,13 @@ void PersonRow::showStored()
     const Person* person = this->person();
     if (!person)
         return;
-    const auto show = [](QLineEdit* field, const QString& stored) {
-        if (const QString text = Text::shownPart(stored); field->text() != text)
-            field->setText(text);
+    const auto show = [](QLineEdit* field, FieldBound* bound, const QString& stored) {
+        if (field->text() != Text::shownPart(stored, bound->capacity()))
+            bound->show(stored);
     };
-    show(m_name, person->name());
-    show(m_email, person->email());
-    show(m_phone, person->phone());
+    show(m_name, m_nameBound, person->name());
+    show(m_email, m_emailBound, person->email());
+    show(m_phone, m_phoneBound, person->phone());
 }
 
 void PersonRow::refresh()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AssigneeBadge;
+class FieldBound;
 class ModelContext;
 class Person;
 class QLabel;
@@ -47,6 +48,7 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* emailField() const { return m_email; }
     QLineEdit* phoneField() const { return m_phone; }
+    FieldBound* nameBound() const { return m_nameBound; }
     QLabel* ticketCount() const { return m_count; }
     QToolButton* deleteButton() const { return m_delete; }
     // The question before a person with tickets is deleted; null when closed.
@@ -69,6 +71,9 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_email;
     QLineEdit* m_phone;
+    FieldBound* m_nameBound;
+    FieldBound* m_emailBound;
+    FieldBound* m_phoneBound;
     QLabel* m_count;
     QToolButton* m_delete;
     QPointer<QMessageBox> m_confirmation;

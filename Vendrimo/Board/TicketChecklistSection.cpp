@@ -2,6 +2,7 @@
 
 #include "Board/BoardService.h"
 #include "Board/TicketDetailView.h"
+#include "Kit/FieldBound.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -34,6 +36,7 @@ TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : Ticke
     m_newItem->setObjectName(QStringLiteral("newChecklistItem"));
     m_newItem->setPlaceholderText(QStringLiteral("Add a checklist item"));
     m_newItem->setAccessibleName(QStringLiteral("Add a checklist item"));
+    auto* bound = new FieldBound(m_newItem);
     // Return adds the step and keeps the editor open.
     m_newItem->installEventFilter(this);
     m_add = new QPushButton(QStringLiteral("Add"));
@@ -46,6 +49,7 @@ TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : Ticke
     addRow->addWidget(m_newItem, 1);
     addRow->addWidget(m_add);
     column->addLayout(addRow);
+    column->addWidget(bound->caption());
 }
 
 QString TicketChecklistSection::heading(qsizetype done, qsizetype total)

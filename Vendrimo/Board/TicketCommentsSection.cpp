@@ -5,6 +5,7 @@
 #include "Board/BoardService.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/DayText.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FittedListView.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     m_newComment->setObjectName(QStringLiteral("newComment"));
     m_newComment->setPlaceholderText(QStringLiteral("Add a comment"));
     m_newComment->setAccessibleName(QStringLiteral("Add a comment"));
+    auto* bound = new FieldBound(m_newComment);
     // Return posts and keeps the editor open.
     m_newComment->installEventFilter(this);
     m_post = new QPushButton(QStringLiteral("Post"));
@@ -51,6 +54,7 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     row->addWidget(m_newComment, 1);
     row->addWidget(m_post);
     column->addLayout(row);
+    column->addWidget(bound->caption());
 }
 
 void TicketCommentsSection::refresh(const ModelChange* change, bool)

@@ -14,6 +14,7 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
@@ -176,6 +177,7 @@ QWidget* TicketDetailView::buildTitleSection()
     m_title->setPlaceholderText(QStringLiteral("Title"));
     m_title->setAccessibleName(QStringLiteral("Title"));
     m_title->setFont(fontFor(TextStyle::title3));
+    m_titleBound = new FieldBound(m_title);
     // Every keystroke goes into the ticket as it stands, but a blank title
     // never does: the card would have nothing to read, and the ticket could
     // not come back through the project's own import. The ticket keeps the
@@ -193,11 +195,12 @@ QWidget* TicketDetailView::buildTitleSection()
     connect(m_title, &QLineEdit::editingFinished, this, [this] {
         const Ticket* ticket = this->ticket();
         if (ticket && Text::trimmed(m_title->text()).isEmpty() && !ticket->title().isEmpty()) {
-            m_title->setText(Text::shownPart(ticket->title()));
+            m_titleBound->show(ticket->title());
             m_titleNote->hide();
         }
     });
     column->addWidget(m_title);
+    column->addWidget(m_titleBound->caption());
     m_titleNote = new QLabel(QStringLiteral("A ticket needs a title. It keeps its last one until you type another."));
     m_titleNote->setObjectName(QStringLiteral("titleNote"));
     m_titleNote->setTextFormat(Qt::PlainText);
@@ -214,6 +217,7 @@ QWidget* TicketDetailView::buildTitleSection()
     m_description->setFont(fontFor(TextStyle::body));
     m_description->setMinimumHeight(90);
     m_description->setTabChangesFocus(true);
+    m_descriptionBound = new FieldBound(m_description);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
         if (m_showingDescription)
             return;
@@ -221,6 +225,7 @@ QWidget* TicketDetailView::buildTitleSection()
             ticket->setDetails(m_description->toPlainText());
     });
     column->addWidget(m_description);
+    column->addWidget(m_descriptionBound->caption());
     return section;
 }
 
@@ -363,17 +368,16 @@ void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
     const Ticket* ticket = this->ticket();
     // A field the user is typing in already shows what the model holds; setting
     // it again would move the cursor and break the undo of the field. A text
-    // longer than a field can take (left by an older version, or by hand)
-    // shows cut, and is written back only as the user edits it.
-    const QString title = Text::shownPart(ticket->title());
+    // longer than a field can take shows cut, read only.
+    const QString title = Text::shownPart(ticket->title(), m_titleBound->capacity());
     if ((rewriteFocused || !m_title->hasFocus()) && m_title->text() != title) {
-        m_title->setText(title);
+        m_titleBound->show(ticket->title());
         m_titleNote->hide();
     }
-    const QString details = Text::shownPart(ticket->details(), Text::maxReadLength);
+    const QString details = Text::shownPart(ticket->details(), m_descriptionBound->capacity());
     if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != details) {
         m_showingDescription = true;
-        m_description->setPlainText(details);
+        m_descriptionBound->show(ticket->details());
         m_showingDescription = false;
     }
 }

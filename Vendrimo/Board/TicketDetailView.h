@@ -14,6 +14,7 @@
 #include <vector>
 
 class BoardService;
+class FieldBound;
 class Iteration;
 class ModelContext;
 class QLabel;
@@ -107,6 +108,8 @@ public:
     // Shown while the title field is blank: why the ticket keeps its title.
     QLabel* titleNote() const { return m_titleNote; }
     QPlainTextEdit* descriptionEditor() const { return m_description; }
+    FieldBound* titleBound() const { return m_titleBound; }
+    FieldBound* descriptionBound() const { return m_descriptionBound; }
     TicketChecklistSection* checklistSection() const { return m_checklist; }
     TicketCommentsSection* commentsSection() const { return m_comments; }
     TicketHistorySection* historySection() const { return m_history; }
@@ -148,6 +151,8 @@ private:
     QLineEdit* m_title = nullptr;
     QLabel* m_titleNote = nullptr;
     QPlainTextEdit* m_description = nullptr;
+    FieldBound* m_titleBound = nullptr;
+    FieldBound* m_descriptionBound = nullptr;
     bool m_showingDescription = false;
     TicketChecklistSection* m_checklist = nullptr;
     TicketCommentsSection* m_comments = nullptr;

@@ -6,6 +6,7 @@
 #include "Board/TicketDetailView.h"
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
+#include "Kit/FieldBound.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -62,13 +63,16 @@ QIcon priorityDot(TicketPriority priority)
 QWidget* addRow(QLineEdit*& field, QPushButton*& button, const QString& placeholder, const QString& name)
 {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(6);
     field = new QLineEdit;
     field->setObjectName(name + QStringLiteral("Field"));
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
+    auto* bound = new FieldBound(field);
     button = new QPushButton(QStringLiteral("Add"));
     button->setObjectName(name + QStringLiteral("Add"));
     button->setAutoDefault(false);
@@ -77,6 +81,8 @@ QWidget* addRow(QLineEdit*& field, QPushButton*& button, const QString& placehol
                      [button](const QString& text) { button->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
     layout->addWidget(field, 1);
     layout->addWidget(button);
+    column->addLayout(layout);
+    column->addWidget(bound->caption());
     return row;
 }
 
@@ -156,26 +162,28 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     m_tags = new QLineEdit;
     m_tags->setObjectName(QStringLiteral("tagsField"));
     m_tags->setAccessibleName(QStringLiteral("Tags (comma separated)"));
+    m_tagsBound = new FieldBound(m_tags);
     auto* tagsLabel = new QLabel(QStringLiteral("Tags (comma separated)"));
     tagsLabel->setBuddy(m_tags);
     tagsColumn->addWidget(tagsLabel);
     tagsColumn->addWidget(m_tags);
+    tagsColumn->addWidget(m_tagsBound->caption());
     m_form->addRow(tagsRow);
     connect(m_tags, &QLineEdit::textEdited, this, &TicketDetailsSection::tagsEdited);
     // Once the user leaves the field it shows the tags as stored.
     connect(m_tags, &QLineEdit::editingFinished, this, [this] {
         if (const Ticket* ticket = this->ticket())
-            if (const QString text = tagsText(ticket->tags()); m_tags->text() != text)
-                m_tags->setText(text);
+            showTags(*ticket);
     });
 }
 
-QString TicketDetailsSection::tagsText(const QStringList& tags)
+QString TicketDetailsSection::tagsText(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
+
+void TicketDetailsSection::showTags(const Ticket& ticket)
 {
-    QStringList shown;
-    for (const QString& tag : tags)
-        shown << Text::shownPart(tag);
-    return Text::shownPart(shown.join(QStringLiteral(", ")));
+    const QString text = tagsText(ticket.tags());
+    if (m_tags->text() != Text::shownPart(text, m_tagsBound->capacity()))
+        m_tagsBound->show(text);
 }
 
 QStringList TicketDetailsSection::parseTags(const QString& text)
@@ -234,8 +242,7 @@ void TicketDetailsSection::refresh(const ModelChange*, bool rewriteFocused)
             m_due->setDate(day);
     }
     if (rewriteFocused || !m_tags->hasFocus())
-        if (const QString text = tagsText(ticket->tags()); m_tags->text() != text)
-            m_tags->setText(text);
+        showTags(*ticket);
     m_showing = false;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Epic;
+class FieldBound;
 class Person;
 class QCheckBox;
 class QComboBox;
@@ -28,7 +29,7 @@ public:
 
     void refresh(const ModelChange* change, bool rewriteFocused) override;
 
-    // The tags as the field shows them: joined by a comma and a space.
+    // The tags as the field edits them: joined by a comma and a space.
     static QString tagsText(const QStringList& tags);
     // The tags a typed text stands for: split at commas, each trimmed of spaces
     // and tabs, empty ones dropped; case, inner spaces and repeats stay.
@@ -54,6 +55,7 @@ public:
     // Shown only while the ticket has a due day.
     QDateEdit* duePicker() const { return m_due; }
     QLineEdit* tagsField() const { return m_tags; }
+    FieldBound* tagsBound() const { return m_tagsBound; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +69,8 @@ private:
     void dueToggled(bool on);
     void dueDayPicked();
     void tagsEdited(const QString& text);
+    // A tag longer than the field holds shows the tags cut, read only.
+    void showTags(const Ticket& ticket);
 
     QFormLayout* m_form;
     QComboBox* m_column;
@@ -83,5 +87,6 @@ private:
     QCheckBox* m_hasDue;
     QDateEdit* m_due;
     QLineEdit* m_tags;
+    FieldBound* m_tagsBound;
     bool m_showing = false;
 };

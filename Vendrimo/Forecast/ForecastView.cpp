@@ -13,6 +13,7 @@
 #include "Kit/DayText.h"
 #include "Kit/DecimalInput.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/KeyboardRules.h"
 #include "Kit/ProjectChange.h"
@@ -257,12 +258,15 @@ QWidget* ForecastView::makeInputsCard()
 QWidget* ForecastView::makeLogControls()
 {
     m_logControls = new QWidget;
-    auto* row = new QHBoxLayout(m_logControls);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(m_logControls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
     m_logNote = new QLineEdit;
     m_logNote->setObjectName(QStringLiteral("logNote"));
     m_logNote->setPlaceholderText(QStringLiteral("Note for the log (optional)"));
+    auto* noteBound = new FieldBound(m_logNote);
     m_logButton = new QPushButton(QStringLiteral("Log this forecast"));
     m_logButton->setIcon(symbolIcon(QStringLiteral("tray.and.arrow.down"), QColor(0x1F, 0x23, 0x28), 14));
     m_logButton->setAutoDefault(false);
@@ -270,6 +274,8 @@ QWidget* ForecastView::makeLogControls()
     connect(m_logNote, &QLineEdit::returnPressed, this, &ForecastView::logCurrent);
     row->addWidget(m_logNote, 1);
     row->addWidget(m_logButton);
+    column->addLayout(row);
+    column->addWidget(noteBound->caption());
     return m_logControls;
 }
 

@@ -8,6 +8,7 @@
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
@@ -143,16 +144,22 @@ QFrame* EpicDetailSheet::buildNamingCard(const Epic& epic)
 {
     QFrame* naming = formCard();
     QFormLayout* namingForm = formLayoutIn(naming);
-    // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
-    m_name = new QLineEdit(Text::shownPart(epic.name()));
+    // A text longer than its field holds shows cut, read only; Save keeps it whole.
+    m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("epicName"));
+    auto* nameBound = new FieldBound(m_name);
+    nameBound->show(epic.name());
     namingForm->addRow(QStringLiteral("Name"), m_name);
-    m_details = new QPlainTextEdit(Text::shownPart(epic.details(), Text::maxReadLength));
+    namingForm->addRow(QString(), nameBound->caption());
+    m_details = new QPlainTextEdit;
     m_details->setObjectName(QStringLiteral("epicDetails"));
     m_details->setPlaceholderText(QStringLiteral("Details"));
     m_details->setMinimumHeight(80);
     m_details->setTabChangesFocus(true);
+    auto* detailsBound = new FieldBound(m_details);
+    detailsBound->show(epic.details());
     namingForm->addRow(m_details);
+    namingForm->addRow(detailsBound->caption());
     return naming;
 }
 

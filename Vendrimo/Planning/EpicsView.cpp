@@ -5,6 +5,7 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
@@ -45,6 +46,7 @@ EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent, C
     m_newName->setPlaceholderText(QStringLiteral("New epic"));
     m_newName->setMaximumWidth(320);
     m_newName->setMinimumWidth(220);
+    auto* newNameBound = new FieldBound(m_newName);
     m_add = new QPushButton(QStringLiteral("Add epic"));
     m_add->setObjectName(QStringLiteral("addEpic"));
     m_add->setAutoDefault(false);
@@ -52,6 +54,7 @@ EpicsView::EpicsView(ModelContext& context, Project& project, QWidget* parent, C
     newRow->addWidget(m_add);
     newRow->addStretch(1);
     column->addLayout(newRow);
+    column->addWidget(newNameBound->caption());
 
     m_empty = new ContentUnavailableView(
         QStringLiteral("flag"), QStringLiteral("No epics yet"),

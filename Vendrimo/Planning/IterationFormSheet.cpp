@@ -4,6 +4,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
@@ -69,12 +70,16 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     QFormLayout* namingForm = formLayoutIn(naming);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("iterationName"));
+    auto* nameBound = new FieldBound(m_name);
     namingForm->addRow(QStringLiteral("Name"), m_name);
+    namingForm->addRow(QString(), nameBound->caption());
     m_goal = new QPlainTextEdit;
     m_goal->setObjectName(QStringLiteral("iterationGoal"));
     m_goal->setPlaceholderText(QStringLiteral("What should be true at the end? (optional)"));
     m_goal->setTabChangesFocus(true);
+    auto* goalBound = new FieldBound(m_goal);
     namingForm->addRow(QStringLiteral("Goal"), m_goal);
+    namingForm->addRow(QString(), goalBound->caption());
     body->addWidget(naming);
     body->addSpacing(12);
 
@@ -94,9 +99,9 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     // The initial state, computed once.
     const UserCalendar calendar = UserCalendar::current();
     if (iteration) {
-        // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
-        m_name->setText(Text::shownPart(iteration->name()));
-        m_goal->setPlainText(Text::shownPart(iteration->goal(), Text::maxReadLength));
+        // A text longer than its field holds shows cut, read only; Save keeps it whole.
+        nameBound->show(iteration->name());
+        goalBound->show(iteration->goal());
         m_first->setDate(calendar.dayOf(iteration->startDate()));
         m_last->setDate(calendar.dayOf(iteration->endDate()));
     } else {

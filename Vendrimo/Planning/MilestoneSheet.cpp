@@ -5,6 +5,7 @@
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ProjectChange.h"
@@ -60,12 +61,16 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("milestoneName"));
     m_name->setPlaceholderText(QStringLiteral("For example: Go live"));
+    auto* nameBound = new FieldBound(m_name);
     namingForm->addRow(QStringLiteral("Name"), m_name);
+    namingForm->addRow(QString(), nameBound->caption());
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("milestoneNotes"));
     m_notes->setPlaceholderText(QStringLiteral("Notes (optional)"));
     m_notes->setTabChangesFocus(true);
+    auto* notesBound = new FieldBound(m_notes);
     namingForm->addRow(QStringLiteral("Notes"), m_notes);
+    namingForm->addRow(QString(), notesBound->caption());
     m_date = dayPicker(QStringLiteral("milestoneDate"));
     namingForm->addRow(QStringLiteral("Date"), m_date);
     body->addWidget(naming);
@@ -120,9 +125,9 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     // The initial state, set once.
     const UserCalendar calendar = UserCalendar::current();
     if (milestone) {
-        // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
-        m_name->setText(Text::shownPart(milestone->name()));
-        m_notes->setPlainText(Text::shownPart(milestone->details(), Text::maxReadLength));
+        // A text longer than its field holds shows cut, read only; Save keeps it whole.
+        nameBound->show(milestone->name());
+        notesBound->show(milestone->details());
         m_date->setDate(calendar.dayOf(milestone->date()));
         if (milestone->epic())
             selectPickerValue(m_epic, milestone->epic()->id());

@@ -2,6 +2,7 @@
 
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Text.h"
@@ -31,6 +32,7 @@ QLineEdit* textField(const QString& placeholder, const QString& objectName)
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setMinimumHeight(28);
+    new FieldBound(field);
     return field;
 }
 
@@ -57,8 +59,11 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     m_organisation = textField(QStringLiteral("Your business name"), QStringLiteral("organisation"));
     m_contact = textField(QStringLiteral("Email, phone or website"), QStringLiteral("contact"));
     form->addRow(QStringLiteral("Prepared by"), m_preparedBy);
+    form->addRow(QString(), FieldBound::of(m_preparedBy)->caption());
     form->addRow(QStringLiteral("Business"), m_organisation);
+    form->addRow(QString(), FieldBound::of(m_organisation)->caption());
     form->addRow(QStringLiteral("Contact"), m_contact);
+    form->addRow(QString(), FieldBound::of(m_contact)->caption());
     column->addWidget(texts);
     QLabel* footer = secondaryLabel(QStringLiteral("Every report also says \"%1\".").arg(ReportBranding::creditLine),
                                     TextStyle::caption);
@@ -126,16 +131,16 @@ void BrandingSettingsView::edit(const std::function<void(ReportBranding&)>& chan
 void BrandingSettingsView::showBranding()
 {
     // Only fields that differ are set, so the one being typed in keeps its
-    // cursor. A text longer than a field can take shows cut, and is written
-    // back only as the user edits it.
+    // cursor. A text longer than a field holds shows cut, read only.
     const std::pair<QLineEdit*, const QString*> fields[] = {
         {m_preparedBy, &m_branding.preparedBy},
         {m_organisation, &m_branding.organisation},
         {m_contact, &m_branding.contact},
     };
     for (const auto& [field, value] : fields) {
-        if (const QString shown = Text::shownPart(*value); field->text() != shown)
-            field->setText(shown);
+        FieldBound* bound = FieldBound::of(field);
+        if (field->text() != Text::shownPart(*value, bound->capacity()))
+            bound->show(*value);
     }
     const bool hasLogo = m_branding.logoPNG.has_value();
     m_choose->setText(hasLogo ? QStringLiteral("Change logo\u2026") : QStringLiteral("Choose logo\u2026"));

@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "Kit/Appearance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -21,10 +22,11 @@ namespace {
 
 QLineEdit* field(const QString& objectName, const QString& text, const QString& prompt)
 {
-    // A text longer than a field can take shows cut; Save keeps it whole unless it was edited.
-    auto* edit = new QLineEdit(Text::shownPart(text));
+    // A text longer than the field holds shows cut, read only; Save keeps it whole.
+    auto* edit = new QLineEdit;
     edit->setObjectName(objectName);
     edit->setPlaceholderText(prompt);
+    (new FieldBound(edit))->show(text);
     return edit;
 }
 
@@ -61,6 +63,7 @@ QWidget* recipientBox(const QString& title, const QString& symbol,
         // The fields of both boxes start at one edge, whichever labels a box holds.
         text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("Company")));
         form->addRow(text, edit);
+        form->addRow(QString(), FieldBound::of(edit)->caption());
     }
     layout->addWidget(frame);
     return box;

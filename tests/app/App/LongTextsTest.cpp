@@ -1,13 +1,26 @@
+#include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
+#include "Board/AddColumnSheet.h"
 #include "Board/CalendarView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/PeopleSheet.h"
+#include "Board/TicketDetailsSection.h"
 #include "Board/TicketListView.h"
 #include "Board/TicketTableSupport.h"
 #include "DevPack/DevTicketBrief.h"
 #include "DevPacks/DevPackPDF.h"
+#include "Kit/FieldBound.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/MilestoneSheet.h"
+#include "Reports/BrandingSettingsView.h"
+#include "Reports/ProjectSetupSheet.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -141,11 +154,189 @@ TEST(LongTexts, TheEditorShowsTheTitleCutAndOnlyAnEditWritesIt)
     EXPECT_EQ(f.ticket->title(), f.title);
     EXPECT_EQ(f.ticket->details(), details);
 
-    // Typing edits what the field shows.
+    // The cut title is read only, and says why: typing never stores it cut.
+    EXPECT_TRUE(editor->titleField()->isReadOnly());
+    EXPECT_EQ(editor->titleBound()->caption()->text(), FieldBound::tooLongSentence(Text::maxShownLength));
+    EXPECT_TRUE(editor->descriptionEditor()->isReadOnly());
     editor->titleField()->setFocus();
     editor->titleField()->end(false);
     QTest::keyClicks(editor->titleField(), "!");
-    EXPECT_EQ(f.ticket->title(), Text::shownPart(f.title) + u'!');
+    editor->descriptionEditor()->setFocus();
+    QTest::keyClicks(editor->descriptionEditor(), "!");
+    QApplication::processEvents();
+    EXPECT_EQ(f.ticket->title(), f.title);
+    EXPECT_EQ(f.ticket->details(), details);
+}
+
+TEST(LongTexts, AnEditOfATitleLongerThanItsFieldKeepsTheWholeTitle)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add(QStringLiteral("Short"), f.backlog);
+    const QString title = longText(QStringLiteral("An imported title "), 900'000);
+    ticket->setTitle(title);
+    f.context.save();
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+
+    editor->titleField()->setFocus();
+    editor->titleField()->end(false);
+    QTest::keyClicks(editor->titleField(), " EDITED");
+    QTest::keyClick(editor->titleField(), Qt::Key_Return);
+    QApplication::processEvents();
+    f.context.save();
+    EXPECT_EQ(ticket->title(), title);
+    EXPECT_FALSE(ticket->title().contains(ellipsis));
+}
+
+// The field holds what it can show whole, so what it stores is what it shows:
+// a key on the full field and an undo leave the two alike.
+TEST(LongTexts, ATitlePastedPastItsFieldIsStoredAsShownThroughAKeyAndAnUndo)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add(QStringLiteral("Short"), f.backlog);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* field = editor->titleField();
+    field->setFocus();
+    field->selectAll();
+    QApplication::clipboard()->setText(longText(QStringLiteral("Pasted "), 20'000));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(field->text().size(), Text::maxShownLength);
+    EXPECT_EQ(ticket->title(), field->text());
+    EXPECT_EQ(editor->titleBound()->caption()->text(), FieldBound::cutSentence(Text::maxShownLength));
+    EXPECT_FALSE(editor->titleBound()->caption()->isHidden());
+
+    QTest::keyClick(field, Qt::Key_X);
+    f.context.save();
+    QApplication::processEvents();
+    EXPECT_EQ(ticket->title(), field->text());
+    EXPECT_EQ(ticket->title().size(), Text::maxShownLength);
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    f.context.save();
+    QApplication::processEvents();
+    EXPECT_EQ(field->text(), "Short");
+    EXPECT_EQ(ticket->title(), "Short");
+    EXPECT_TRUE(editor->titleBound()->caption()->isHidden());
+}
+
+TEST(LongTexts, EveryFieldOfAStoredTextCutsAPasteOnePastTheBoundAndSaysSo)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add(QStringLiteral("Short"), f.backlog);
+    Epic* epic = f.service.createEpic(*f.project, QStringLiteral("Launch"), std::nullopt, std::nullopt);
+    f.service.createPerson(QStringLiteral("Ann Lee"));
+    Iteration* iteration = f.service.createIteration(*f.project, QStringLiteral("Sprint 1"), QString(), f.now,
+                                                     f.now.addingSeconds(13 * 86'400.0));
+    Milestone* milestone = f.service.createMilestone(*f.project, QStringLiteral("Go live"), f.now, nullptr, QString());
+    // One past the bound, in lines, as a pasted log comes.
+    const QString pasted =
+        longText(QStringLiteral("A line of a long log, as it was pasted.\n"), Text::maxReadLength + 1);
+    const QString line = QString(pasted).replace(u'\n', u' ');
+
+    const auto pasteInto = [&](QWidget* root, const QStringList& names) {
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            QWidget* field = root->findChild<QWidget*>(name);
+            ASSERT_NE(field, nullptr);
+            FieldBound* bound = FieldBound::of(field);
+            ASSERT_NE(bound, nullptr);
+            field->setFocus();
+            auto* page = qobject_cast<QPlainTextEdit*>(field);
+            if (page)
+                page->selectAll();
+            else
+                qobject_cast<QLineEdit*>(field)->selectAll();
+            QApplication::clipboard()->setText(page ? pasted : line);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            const qsizetype held = page ? page->toPlainText().size() : qobject_cast<QLineEdit*>(field)->text().size();
+            EXPECT_EQ(held, bound->capacity());
+            EXPECT_FALSE(bound->caption()->isHidden());
+            EXPECT_EQ(bound->caption()->text(), FieldBound::cutSentence(bound->capacity()));
+        }
+    };
+
+    {
+        EditorWindow shown(f);
+        TicketDetailView* editor = shown.open(ticket);
+        ASSERT_NE(editor, nullptr);
+        pasteInto(editor, {"titleField", "descriptionEditor", "tagsField", "newPersonField", "newEpicField",
+                           "newChecklistItem", "newComment"});
+        QApplication::processEvents();
+        f.context.save();
+        EXPECT_EQ(ticket->title().size(), Text::maxShownLength);
+        EXPECT_EQ(ticket->details().size(), Text::maxReadLength);
+        EXPECT_LE(TicketDetailsSection::tagsText(ticket->tags()).size(), Text::maxShownLength);
+        editor->reject();
+        QApplication::processEvents();
+
+        shown.window.setViewMode(ProjectViewMode::board);
+        pasteInto(&shown.window, {"addTicketField"});
+        shown.window.setViewMode(ProjectViewMode::epics);
+        pasteInto(shown.window.content(), {"newEpicName"});
+    }
+    {
+        PeopleSheet sheet(f.context);
+        sheet.show();
+        pasteInto(&sheet, {"addPerson", "personName", "personEmail", "personPhone"});
+    }
+    {
+        AddColumnSheet added(f.context, *f.project);
+        added.show();
+        pasteInto(&added, {"columnName"});
+        ColumnSettingsSheet settings(f.context, *f.inProgress);
+        settings.show();
+        pasteInto(&settings, {"columnName"});
+    }
+    {
+        EpicDetailSheet sheet(f.context, *epic, {});
+        sheet.show();
+        pasteInto(&sheet, {"epicName", "epicDetails"});
+    }
+    {
+        MilestoneSheet sheet(f.context, *f.project, milestone, {});
+        sheet.show();
+        pasteInto(&sheet, {"milestoneName", "milestoneNotes"});
+    }
+    {
+        IterationFormSheet sheet(f.context, *f.project, iteration, {});
+        sheet.show();
+        pasteInto(&sheet, {"iterationName", "iterationGoal"});
+    }
+    {
+        NewProjectSheet sheet([](const QString&, const QString&) { return std::optional<QString>(); });
+        sheet.show();
+        pasteInto(&sheet, {"projectName", "projectPrefix"});
+        ProjectSetupSheet setup(f.context, *f.project);
+        setup.show();
+        pasteInto(&setup, {"clientName", "clientCompany", "clientEmail", "internalName", "internalEmail"});
+        BrandingSettingsView branding;
+        branding.show();
+        pasteInto(&branding, {"preparedBy", "organisation", "contact"});
+    }
+}
+
+// An epic's details longer than the field holds show cut: a rename saved
+// from the sheet keeps them whole, not the part shown.
+TEST(LongTexts, TheEpicSheetSavesARenameAndKeepsDetailsTooLongToShow)
+{
+    BoardFixture f;
+    Epic* epic = f.service.createEpic(*f.project, QStringLiteral("Launch"), std::nullopt, std::nullopt);
+    const QString details = longText(QStringLiteral("Details of the launch.\n"), Text::maxReadLength + 100);
+    epic->setDetails(details);
+    f.context.save();
+    EpicDetailSheet sheet(f.context, *epic, {});
+    sheet.show();
+    auto* name = sheet.findChild<QLineEdit*>("epicName");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, "Launch day");
+    sheet.save();
+    EXPECT_EQ(epic->name(), "Launch day");
+    EXPECT_EQ(epic->details(), details);
 }
 
 TEST(LongTexts, APackPagePrintsABoundedPartOfEachText)

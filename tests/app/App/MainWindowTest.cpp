@@ -12,6 +12,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/Text.h"
 #include "Reports/BrandingSettingsView.h"
 
 #include <QAction>
@@ -200,6 +201,12 @@ TEST(MainWindow, TheTitleNamesTheSelectedProject)
     container->mainContext().save();
     QApplication::processEvents();
     EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Bravo two \u2014 Vendrimo"));
+    // A name of millions of characters (an import's, a hand's) names it in part.
+    bravo->setName(QStringLiteral("Bravo ").repeated(400'000));
+    container->mainContext().save();
+    QApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), Text::shownPart(bravo->name()) + QString::fromUtf8(" \u2014 Vendrimo"));
+    EXPECT_LE(window.windowTitle().size(), Text::maxShownLength + 12);
     window.rootView()->select(nullptr);
     EXPECT_EQ(window.windowTitle(), "Vendrimo");
     (void)alpha;

@@ -127,9 +127,9 @@ TEST(ColumnSettingsSheet, RenamesAreTrimmedAndRefusalsKeepTheSheetAndTheLimit)
     EXPECT_EQ(f.inProgress->wipLimit(), 9);
 }
 
-// A name longer than a field can take (left by an older version) shows cut:
-// saving another setting keeps it whole, and only a new name replaces it.
-TEST(ColumnSettingsSheet, ANameTooLongToShowSurvivesASaveUntilRetyped)
+// A name longer than the field holds (an import's, an older version's) shows
+// cut and read only: saving another setting keeps it whole, and so does a key.
+TEST(ColumnSettingsSheet, ANameTooLongToShowSurvivesASaveAndAKey)
 {
     BoardFixture f;
     const QString name = QStringLiteral("Waiting for the customer ").repeated(2'000);
@@ -143,10 +143,11 @@ TEST(ColumnSettingsSheet, ANameTooLongToShowSurvivesASaveUntilRetyped)
     EXPECT_EQ(f.inProgress->wipLimit(), 5);
 
     sheet = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    EXPECT_TRUE(sheet->nameField()->isReadOnly());
     sheet->nameField()->end(false);
     QTest::keyClick(sheet->nameField(), Qt::Key_Backspace);
     sheet->save();
-    EXPECT_EQ(f.inProgress->name(), Text::trimmed(Text::leadingPart(name)));
+    EXPECT_EQ(f.inProgress->name(), name);
 }
 
 // One press of Save is one step: when the store takes the new name but not the

@@ -271,19 +271,26 @@ TEST(PeopleSheet, DoneStoresPendingEditsAndStaysOpenWhileOneIsRefused)
     EXPECT_TRUE(shown.sheet.isNull() || !shown.sheet->isVisible());
 }
 
-// A name longer than its field can take (left by an older version) shows cut;
-// an edit of another field of the row, and Done, keep it whole.
+// A name longer than its field holds (an import's, an older version's) shows
+// cut and read only; a key in it, an edit of another field of the row, and
+// Done keep it whole.
 TEST(PeopleSheet, ANameTooLongToShowSurvivesAnEditOfTheRow)
 {
     BoardFixture f;
     Person* ann = f.service.createPerson("Ann");
-    const QString name = QStringLiteral("Ann") + QStringLiteral(" of the very long name").repeated(1'000);
+    const QString name = QStringLiteral("Ann") + QStringLiteral(" of the very long name").repeated(9'000);
     ann->setName(name);
     f.context.save();
     ShownPeople shown(f);
     PeopleSheet& sheet = *shown.sheet;
     PersonRow* row = sheet.row(ann->id());
     EXPECT_EQ(row->nameField()->text(), Text::shownPart(name));
+    EXPECT_TRUE(row->nameField()->isReadOnly());
+    row->nameField()->setFocus();
+    row->nameField()->end(false);
+    QTest::keyClick(row->nameField(), Qt::Key_S);
+    QTest::keyClick(row->nameField(), Qt::Key_Return);
+    EXPECT_EQ(ann->name(), name);
 
     retype(row->phoneField(), "555");
     QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
