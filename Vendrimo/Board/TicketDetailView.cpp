@@ -15,6 +15,7 @@
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -207,7 +207,7 @@ QWidget* TicketDetailView::buildTitleSection()
     m_titleNote->hide();
     column->addWidget(m_titleNote);
 
-    m_description = new QPlainTextEdit;
+    m_description = new LongTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionEditor"));
     m_description->setAccessibleName(QStringLiteral("Description"));
     m_description->setPlaceholderText(QStringLiteral("Description"));
@@ -218,7 +218,7 @@ QWidget* TicketDetailView::buildTitleSection()
         if (m_showingDescription)
             return;
         if (Ticket* ticket = this->ticket())
-            ticket->setDetails(m_description->toPlainText());
+            ticket->setDetails(m_description->text());
     });
     column->addWidget(m_description);
     return section;
@@ -371,9 +371,9 @@ void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
         m_titleNote->hide();
     }
     const QString details = Text::shownPart(ticket->details(), Text::maxReadLength);
-    if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != details) {
+    if ((rewriteFocused || !m_description->hasFocus()) && m_description->text() != details) {
         m_showingDescription = true;
-        m_description->setPlainText(details);
+        m_description->setText(details);
         m_showingDescription = false;
     }
 }

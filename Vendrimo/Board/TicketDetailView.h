@@ -14,11 +14,11 @@
 #include <vector>
 
 class BoardService;
+class LongTextEdit;
 class Iteration;
 class ModelContext;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class Ticket;
@@ -106,7 +106,7 @@ public:
     QLineEdit* titleField() const { return m_title; }
     // Shown while the title field is blank: why the ticket keeps its title.
     QLabel* titleNote() const { return m_titleNote; }
-    QPlainTextEdit* descriptionEditor() const { return m_description; }
+    LongTextEdit* descriptionEditor() const { return m_description; }
     TicketChecklistSection* checklistSection() const { return m_checklist; }
     TicketCommentsSection* commentsSection() const { return m_comments; }
     TicketHistorySection* historySection() const { return m_history; }
@@ -147,7 +147,7 @@ private:
     QPushButton* m_done = nullptr;
     QLineEdit* m_title = nullptr;
     QLabel* m_titleNote = nullptr;
-    QPlainTextEdit* m_description = nullptr;
+    LongTextEdit* m_description = nullptr;
     bool m_showingDescription = false;
     TicketChecklistSection* m_checklist = nullptr;
     TicketCommentsSection* m_comments = nullptr;

@@ -4,12 +4,12 @@
 #include "Board/TicketTableSupport.h"
 #include "DevPack/DevTicketBrief.h"
 #include "DevPacks/DevPackPDF.h"
+#include "Kit/LongTextEdit.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ TEST(LongTexts, TheEditorShowsTheTitleCutAndOnlyAnEditWritesIt)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->titleField()->text(), Text::shownPart(f.title));
     EXPECT_TRUE(editor->titleField()->text().endsWith(ellipsis));
-    EXPECT_EQ(editor->descriptionEditor()->toPlainText().size(), Text::maxReadLength + 1);
+    EXPECT_EQ(editor->descriptionEditor()->text().size(), Text::maxReadLength + 1);
 
     // Opened and closed without a keystroke: nothing to save, the texts whole.
     QTest::keyClick(editor->titleField(), Qt::Key_Return);
