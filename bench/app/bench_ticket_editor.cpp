@@ -12,7 +12,7 @@
 // description of 1,000,000 letters without a space (within a second, a key at
 // its end within 100 ms). Each prints the time to the first complete paint, the
 // time until the editor has settled, and the peak resident memory from opening
-// the store on.
+// the store on, and how long the project window behind it took to show.
 
 #include "App/ProjectWindow.h"
 #include "Board/BoardService.h"
@@ -242,11 +242,14 @@ void openLongTicket(benchmark::State& state, const LongTicket& shape, int others
         for (Ticket* ticket : project->tickets())
             if (ticket->number() == 1)
                 heavy = ticket;
+        QElapsedTimer windowTimer;
+        windowTimer.start();
         ProjectWindow window(context, *project);
         window.resize(1440, 900);
         window.show();
         window.grab();
         QApplication::processEvents();
+        state.counters["window_ms"] = double(windowTimer.nsecsElapsed()) / 1e6;
 
         QElapsedTimer timer;
         timer.start();
