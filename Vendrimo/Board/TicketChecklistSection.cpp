@@ -1,6 +1,7 @@
 #include "Board/TicketChecklistSection.h"
 
 #include "Board/BoardService.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/FieldBound.h"
 #include "Kit/ViewHelpers.h"
@@ -8,6 +9,7 @@
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -29,6 +31,9 @@ TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : Ticke
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(2);
     column->addLayout(m_rowsLayout);
+    m_note = new RowsShownNote(QStringLiteral("checklist items"), TicketBounds::maxChecklistItems);
+    connect(m_note, &RowsShownNote::moreShown, this, [this] { refresh(nullptr, false); });
+    column->addWidget(m_note);
 
     auto* addRow = new QHBoxLayout;
     addRow->setSpacing(6);
@@ -66,18 +71,20 @@ void TicketChecklistSection::refresh(const ModelChange* change, bool)
         return;
     setTitle(heading(ticket->checklistDone(), ticket->checklistTotal()));
     const std::vector<ChecklistItem*> items = ticket->sortedChecklist();
+    const std::size_t shown = static_cast<std::size_t>(m_note->shownOf(static_cast<qsizetype>(items.size())));
+    m_note->showFor(static_cast<qsizetype>(items.size()));
     // Rows are kept and given other steps, so that the keyboard focus stays on
     // the toggle the user just pressed; surplus rows go on the next turn, since
     // one of them may be the button whose click is being handled.
-    while (m_rows.size() < items.size())
+    while (m_rows.size() < shown)
         m_rows.push_back(makeRow(static_cast<int>(m_rows.size())));
-    while (m_rows.size() > items.size()) {
+    while (m_rows.size() > shown) {
         m_rows.back().widget->hide();
         m_rows.back().widget->deleteLater();
         m_rows.pop_back();
     }
-    m_itemIDs.resize(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    m_itemIDs.resize(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
         const ChecklistItem& item = *items[i];
         m_itemIDs[i] = item.id();
         Row& row = m_rows[i];

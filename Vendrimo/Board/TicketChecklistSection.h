@@ -12,10 +12,12 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RowsShownNote;
 
 // The ticket's checklist: one row per step in stored order, ticked and deleted
 // in place, and a field that adds a step at the end. The heading counts the
-// steps done. Every change goes through the board service; deleting asks
+// steps done. A long checklist lays out its first rows, a page more at a
+// time on request, and says how many there are. Every change goes through the board service; deleting asks
 // nothing first.
 class TicketChecklistSection : public TicketEditorSection {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
     // service so that the user learns why nothing was added.
     void addItem();
 
-    // One row per step, in order: its toggle (the title as its text) and its
+    // One row per step shown, in order: its toggle (the title as its text) and its
     // delete button.
     struct Row {
         QWidget* widget;
@@ -41,6 +43,7 @@ public:
     const std::vector<Row>& rows() const { return m_rows; }
     QLineEdit* newItemField() const { return m_newItem; }
     QPushButton* addButton() const { return m_add; }
+    RowsShownNote* rowsShownNote() const { return m_note; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +54,7 @@ private:
     QVBoxLayout* m_rowsLayout;
     std::vector<Row> m_rows;
     std::vector<QUuid> m_itemIDs; // the step each row shows
+    RowsShownNote* m_note;
     QLineEdit* m_newItem;
     QPushButton* m_add;
 };

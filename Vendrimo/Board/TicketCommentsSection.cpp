@@ -3,6 +3,7 @@
 #include "Board/ActivityRowDelegate.h"
 #include "Board/ActivityRowsModel.h"
 #include "Board/BoardService.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/DayText.h"
 #include "Kit/FieldBound.h"
@@ -34,6 +35,9 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     m_list->setItemDelegate(delegate);
     m_list->setModel(m_rows);
     column->addWidget(m_list);
+    m_note = new RowsShownNote(QStringLiteral("comments"), mostCommentsShown, RowsShownNote::Shown::latest);
+    connect(m_note, &RowsShownNote::moreShown, this, [this] { refresh(nullptr, false); });
+    column->insertWidget(0, m_note);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -63,10 +67,16 @@ void TicketCommentsSection::refresh(const ModelChange* change, bool)
     if (!ticket || (change && !change->involves<TicketComment>()))
         return;
     const UserCalendar calendar = UserCalendar::current();
+    const std::vector<TicketComment*> comments =
+        TicketDetailView::oldestFirst(ticket->comments(), &TicketComment::createdAt);
+    const auto total = static_cast<qsizetype>(comments.size());
+    m_note->showFor(total);
     std::vector<ActivityRowsModel::Row> rows;
-    for (const TicketComment* comment : TicketDetailView::oldestFirst(ticket->comments(), &TicketComment::createdAt))
-        rows.push_back({Text::shownPart(comment->body(), Text::maxReadLength),
-                        abbreviatedDateTimeText(comment->createdAt(), calendar)});
+    for (auto comment = comments.end() - m_note->shownOf(total); comment != comments.end(); ++comment)
+        // A row lays its text out whole at each paint: a comment of a million
+        // characters shows its first part, as a card shows a title.
+        rows.push_back(
+            {Text::shownPart((*comment)->body()), abbreviatedDateTimeText((*comment)->createdAt(), calendar)});
     m_list->setVisible(!rows.empty());
     m_rows->setRows(std::move(rows));
 }

@@ -16,6 +16,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -210,7 +210,7 @@ QWidget* TicketDetailView::buildTitleSection()
     m_titleNote->hide();
     column->addWidget(m_titleNote);
 
-    m_description = new QPlainTextEdit;
+    m_description = new LongTextEdit;
     m_description->setObjectName(QStringLiteral("descriptionEditor"));
     m_description->setAccessibleName(QStringLiteral("Description"));
     m_description->setPlaceholderText(QStringLiteral("Description"));
@@ -222,7 +222,7 @@ QWidget* TicketDetailView::buildTitleSection()
         if (m_showingDescription)
             return;
         if (Ticket* ticket = this->ticket())
-            ticket->setDetails(m_description->toPlainText());
+            ticket->setDetails(m_description->text());
     });
     column->addWidget(m_description);
     column->addWidget(m_descriptionBound->caption());
@@ -375,7 +375,7 @@ void TicketDetailView::showTitleAndDescription(bool rewriteFocused)
         m_titleNote->hide();
     }
     const QString details = Text::shownPart(ticket->details(), m_descriptionBound->capacity());
-    if ((rewriteFocused || !m_description->hasFocus()) && m_description->toPlainText() != details) {
+    if ((rewriteFocused || !m_description->hasFocus()) && m_description->text() != details) {
         m_showingDescription = true;
         m_descriptionBound->show(ticket->details());
         m_showingDescription = false;

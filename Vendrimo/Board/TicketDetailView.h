@@ -15,11 +15,11 @@
 
 class BoardService;
 class FieldBound;
+class LongTextEdit;
 class Iteration;
 class ModelContext;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class Ticket;
@@ -107,7 +107,7 @@ public:
     QLineEdit* titleField() const { return m_title; }
     // Shown while the title field is blank: why the ticket keeps its title.
     QLabel* titleNote() const { return m_titleNote; }
-    QPlainTextEdit* descriptionEditor() const { return m_description; }
+    LongTextEdit* descriptionEditor() const { return m_description; }
     FieldBound* titleBound() const { return m_titleBound; }
     FieldBound* descriptionBound() const { return m_descriptionBound; }
     TicketChecklistSection* checklistSection() const { return m_checklist; }
@@ -150,7 +150,7 @@ private:
     QPushButton* m_done = nullptr;
     QLineEdit* m_title = nullptr;
     QLabel* m_titleNote = nullptr;
-    QPlainTextEdit* m_description = nullptr;
+    LongTextEdit* m_description = nullptr;
     FieldBound* m_titleBound = nullptr;
     FieldBound* m_descriptionBound = nullptr;
     bool m_showingDescription = false;

@@ -2,12 +2,14 @@
 
 #include "Board/BoardService.h"
 #include "Board/LinkedFileOpening.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/TicketBounds.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -42,6 +44,26 @@ TicketFilesSection::TicketFilesSection(TicketDetailView& editor) : TicketEditorS
     showAsCaption(caption);
     caption->setWordWrap(true);
     m_column->addWidget(caption);
+    // Above the add row; the rows go above it.
+    m_note = new RowsShownNote(QStringLiteral("files"), TicketBounds::maxFileLinks);
+    connect(m_note, &RowsShownNote::moreShown, this, [this] {
+        if (const Ticket* ticket = this->ticket())
+            showRows(currentRows(*ticket));
+    });
+    m_column->insertWidget(0, m_note);
+}
+
+std::vector<TicketFilesSection::Row> TicketFilesSection::currentRows(const Ticket& ticket)
+{
+    // Whether a file is reachable is asked of the disk: only for the rows shown.
+    std::vector<TicketFileLink*> links = TicketDetailView::oldestFirst(ticket.fileLinks(), &TicketFileLink::addedAt);
+    m_total = static_cast<qsizetype>(links.size());
+    links.resize(static_cast<std::size_t>(m_note->shownOf(m_total)));
+    std::vector<Row> rows;
+    rows.reserve(links.size());
+    for (const TicketFileLink* link : links)
+        rows.push_back({link->id(), link->name(), link->path(), link->isReachable()});
+    return rows;
 }
 
 void TicketFilesSection::refresh(const ModelChange* change, bool)
@@ -49,11 +71,9 @@ void TicketFilesSection::refresh(const ModelChange* change, bool)
     const Ticket* ticket = this->ticket();
     if (!ticket || (change && !change->involves<TicketFileLink>()))
         return;
-    std::vector<Row> rows;
-    for (const TicketFileLink* link : TicketDetailView::oldestFirst(ticket->fileLinks(), &TicketFileLink::addedAt))
-        rows.push_back({link->id(), link->name(), link->path(), link->isReachable()});
-    if (rows != m_rows || !m_rowsWidget)
+    if (std::vector<Row> rows = currentRows(*ticket); rows != m_rows || !m_rowsWidget)
         showRows(std::move(rows));
+    m_note->showFor(m_total);
 }
 
 void TicketFilesSection::showRows(std::vector<Row> rows)
@@ -88,6 +108,7 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
                         0, Qt::AlignVCenter);
     }
     m_rowsWidget->setVisible(!m_rows.empty());
+    m_note->showFor(m_total);
 }
 
 void TicketFilesSection::open(const QUuid& fileLinkID)

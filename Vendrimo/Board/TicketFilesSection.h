@@ -14,11 +14,14 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RowsShownNote;
 
 // "Files": the files the ticket refers to, oldest first, each with "Open" and a
 // remove button; "Add file…", which links any number of picked files. A file
 // is never copied, and removing a reference leaves the file where it is. A row
 // whose file cannot be found says so and cannot be opened, but can be removed.
+// Many files show their first rows, a page more at a time on request, and say
+// how many there are.
 class TicketFilesSection : public TicketEditorSection {
     Q_OBJECT
 public:
@@ -40,7 +43,10 @@ public:
         bool reachable = false;
         friend bool operator==(const Row&, const Row&) = default;
     };
+    // The rows shown, and how many files there are.
     const std::vector<Row>& rows() const { return m_rows; }
+    qsizetype fileCount() const { return m_total; }
+    RowsShownNote* rowsShownNote() const { return m_note; }
     // The caption under row i's name: the path, or "File not found: " and the path.
     QLabel* pathLabel(std::size_t i) const;
     QPushButton* openButton(std::size_t i) const;
@@ -50,10 +56,14 @@ public:
     QFileDialog* picker() const { return m_picker; }
 
 private:
+    // The rows to show; counts the files into m_total.
+    std::vector<Row> currentRows(const Ticket& ticket);
     void showRows(std::vector<Row> rows);
     void open(const QUuid& fileLinkID);
 
     std::vector<Row> m_rows;
+    qsizetype m_total = 0;
+    RowsShownNote* m_note;
     QWidget* m_rowsWidget = nullptr;
     QVBoxLayout* m_column;
     QPushButton* m_add;

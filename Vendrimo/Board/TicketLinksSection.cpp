@@ -2,12 +2,14 @@
 
 #include "Board/BoardService.h"
 #include "Board/LinkTargetModel.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/TicketBounds.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,6 +91,13 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorS
     addRow->addWidget(m_target, 1);
     addRow->addWidget(m_add);
     m_column->addLayout(addRow);
+    // Above the add row; the rows go above it.
+    m_note = new RowsShownNote(QStringLiteral("links"), TicketBounds::maxLinks);
+    connect(m_note, &RowsShownNote::moreShown, this, [this] {
+        if (const Ticket* ticket = this->ticket())
+            showRows(currentRows(*ticket));
+    });
+    m_column->insertWidget(0, m_note);
 }
 
 QString TicketLinksSection::rowText(LinkKind kind, bool outgoing, const QString& otherReference)
@@ -98,17 +107,25 @@ QString TicketLinksSection::rowText(LinkKind kind, bool outgoing, const QString&
     return (outgoing ? QStringLiteral("Blocked by ") : QStringLiteral("Blocks ")) + otherReference;
 }
 
-std::vector<TicketLinksSection::Row> TicketLinksSection::currentRows(const Ticket& ticket) const
+std::vector<TicketLinksSection::Row> TicketLinksSection::currentRows(const Ticket& ticket)
 {
-    std::vector<Row> rows;
+    // Every link is counted, but only the shown ones are read into rows.
+    std::vector<std::pair<const TicketLink*, bool>> links;
     for (const TicketLink* link : TicketDetailView::oldestFirst(ticket.outgoingLinks(), &TicketLink::createdAt))
-        if (const Ticket* other = link->target())
-            rows.push_back({link->id(), link->kind(), rowText(link->kind(), true, other->referenceCode()),
-                            other->title(), other->isOpen()});
+        if (link->target())
+            links.emplace_back(link, true);
     for (const TicketLink* link : TicketDetailView::oldestFirst(ticket.incomingLinks(), &TicketLink::createdAt))
-        if (const Ticket* other = link->source())
-            rows.push_back({link->id(), link->kind(), rowText(link->kind(), false, other->referenceCode()),
-                            other->title(), other->isOpen()});
+        if (link->source())
+            links.emplace_back(link, false);
+    m_total = static_cast<qsizetype>(links.size());
+    links.resize(static_cast<std::size_t>(m_note->shownOf(m_total)));
+    std::vector<Row> rows;
+    rows.reserve(links.size());
+    for (const auto& [link, outgoing] : links) {
+        const Ticket* other = outgoing ? link->target() : link->source();
+        rows.push_back({link->id(), link->kind(), rowText(link->kind(), outgoing, other->referenceCode()),
+                        other->title(), other->isOpen()});
+    }
     return rows;
 }
 
@@ -119,6 +136,7 @@ void TicketLinksSection::refresh(const ModelChange* change, bool)
         return;
     if (std::vector<Row> rows = currentRows(*ticket); rows != m_rows || !m_rowsWidget)
         showRows(std::move(rows));
+    m_note->showFor(m_total);
     m_targets->setCandidates(TicketDetailView::linkCandidates(*ticket));
     showChoices();
 }
@@ -158,6 +176,7 @@ void TicketLinksSection::showRows(std::vector<Row> rows)
                         0, Qt::AlignVCenter);
     }
     m_rowsWidget->setVisible(!m_rows.empty());
+    m_note->showFor(m_total);
 }
 
 QLabel* TicketLinksSection::rowTitleLabel(std::size_t i) const

@@ -14,12 +14,14 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RowsShownNote;
 
 // "Links": the ticket's ties to other tickets of its project, those it makes
 // (oldest first) above those made to it, each with a remove button; and a row
 // that adds a link of a chosen kind to a chosen ticket. The choices last while
 // the editor is open: a refused link keeps both, an added one clears the
-// ticket and keeps the kind.
+// ticket and keeps the kind. Many links show their first rows, a page more at
+// a time on request, and say how many there are.
 class TicketLinksSection : public TicketEditorSection {
     Q_OBJECT
 public:
@@ -46,7 +48,10 @@ public:
         bool otherOpen = true;
         friend bool operator==(const Row&, const Row&) = default;
     };
+    // The rows shown, and how many links there are.
     const std::vector<Row>& rows() const { return m_rows; }
+    qsizetype linkCount() const { return m_total; }
+    RowsShownNote* rowsShownNote() const { return m_note; }
     // The widgets of row i: its caption (the other ticket's title) and its remove button.
     QLabel* rowTitleLabel(std::size_t i) const;
     QToolButton* removeButton(std::size_t i) const;
@@ -55,13 +60,16 @@ public:
     QPushButton* addButton() const { return m_add; }
 
 private:
-    std::vector<Row> currentRows(const Ticket& ticket) const;
+    // The rows to show; counts the links into m_total.
+    std::vector<Row> currentRows(const Ticket& ticket);
     void showRows(std::vector<Row> rows);
     void showChoices();
 
     LinkKind m_linkKind = LinkKind::blockedBy;
     QUuid m_linkTarget;
     std::vector<Row> m_rows;
+    qsizetype m_total = 0;
+    RowsShownNote* m_note;
     QWidget* m_rowsWidget = nullptr;
     QVBoxLayout* m_column;
     QComboBox* m_kind;

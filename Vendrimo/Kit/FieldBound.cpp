@@ -2,11 +2,13 @@
 
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ViewHelpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -27,6 +29,19 @@ QString grouped(qsizetype value)
         text += digits.at(i);
     }
     return text;
+}
+
+// The characters the user sees in a page: a long text field holds a long line
+// as pieces, and the breaks between them are not the user's.
+qsizetype heldLength(const QPlainTextEdit& page)
+{
+    const QTextDocument* document = page.document();
+    qsizetype length = document->characterCount() - 1;
+    if (qobject_cast<const LongTextEdit*>(&page))
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            if (LongTextEdit::continuesLine(block))
+                --length;
+    return length;
 }
 
 } // namespace
@@ -102,7 +117,10 @@ void FieldBound::show(const QString& stored)
 void FieldBound::showInPage(const QString& text)
 {
     m_showing = true;
-    m_page->setPlainText(text);
+    if (auto* longText = qobject_cast<LongTextEdit*>(m_page))
+        longText->setText(text);
+    else
+        m_page->setPlainText(text);
     m_showing = false;
 }
 
@@ -142,7 +160,7 @@ void FieldBound::holdPage()
     if (m_showing || m_page->isReadOnly())
         return;
     QTextDocument* document = m_page->document();
-    const qsizetype length = document->characterCount() - 1;
+    const qsizetype length = heldLength(*m_page);
     if (length <= m_capacity) {
         if (m_saysCut && length < m_capacity)
             say(QString(), false);
@@ -150,10 +168,14 @@ void FieldBound::holdPage()
     }
     // What passes the bound came with the last change: it is taken from that
     // change's end, as one step with it, so that an undo takes back both.
+    // Positions are the document's, which counts the breaks between the pieces
+    // of a long line too: should the cut take one, the change it makes is held
+    // again in turn.
     const qsizetype excess = length - m_capacity;
-    qsizetype end = std::clamp<qsizetype>(m_changeEnd, excess, length);
+    const qsizetype documentLength = document->characterCount() - 1;
+    qsizetype end = std::clamp<qsizetype>(m_changeEnd, excess, documentLength);
     if (m_changeAdded < excess)
-        end = length;
+        end = documentLength;
     qsizetype start = end - excess;
     if (start > 0 && document->characterAt(static_cast<int>(start)).isLowSurrogate())
         --start;

@@ -4,6 +4,15 @@
 // complete paint, its link picker filled with every other ticket (target: at
 // most 100 ms at 5,000), and how long a letter typed into its title takes to
 // reach the repainted card on the board behind it (at most 20 ms).
+//
+// Then the editor over long lists and texts, each in a store of its own that is
+// written, closed and opened again: a ticket at every list's bound (target:
+// open within half a second), a ticket written by hand with 100,000 checklist
+// items and 100,000 tags (within a second, under 400 MB at the peak), and a
+// description of 1,000,000 letters without a space (within a second, a key at
+// its end within 100 ms). Each prints the time to the first complete paint, the
+// time until the editor has settled, and the peak resident memory from opening
+// the store on, and how long the project window behind it took to show.
 
 #include "App/ProjectWindow.h"
 #include "Board/BoardService.h"
@@ -13,8 +22,10 @@
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
+#include "Kit/LongTextEdit.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/TicketBounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +36,8 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+
+#include "BenchSupport.h"
 
 namespace {
 
@@ -159,6 +172,145 @@ BENCHMARK(BM_TitleKeystrokeToCard)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(40);
+
+// What one long ticket holds, written straight into the store.
+struct LongTicket {
+    qsizetype checklistItems = 0;
+    qsizetype tags = 0;
+    qsizetype links = 0;
+    qsizetype fileLinks = 0;
+    QString details;
+};
+
+// Writes a store whose first ticket holds `shape`, with `others` tickets to
+// link it to, and closes it.
+void writeLongTicketStore(const QString& path, const LongTicket& shape, int others)
+{
+    std::unique_ptr<ModelContainer> container = Persistence::openContainer(path);
+    ModelContext& context = container->mainContext();
+    BoardService service(context);
+    const Instant now = Instant::now();
+    Project* project = service.createProject(QStringLiteral("Long"), std::nullopt, now, ColumnTemplate::standard());
+    BoardColumn* backlog = project->sortedColumns().front();
+    std::vector<Ticket*> tickets;
+    for (int i = 0; i <= others; ++i) {
+        auto* ticket =
+            context.insert(std::make_unique<Ticket>(project->nextTicketNumber(), QStringLiteral("Ticket %1").arg(i),
+                                                    QString(), TicketPriority::medium, i, now));
+        project->setNextTicketNumber(project->nextTicketNumber() + 1);
+        ticket->setProject(project);
+        ticket->setColumn(backlog);
+        tickets.push_back(ticket);
+    }
+    Ticket* heavy = tickets.front();
+    heavy->setDetails(shape.details);
+    for (qsizetype i = 0; i < shape.checklistItems; ++i) {
+        auto* item = context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step %1").arg(i), i));
+        item->setIsDone(i % 3 == 0);
+        item->setTicket(heavy);
+    }
+    QStringList tags;
+    for (qsizetype i = 0; i < shape.tags; ++i)
+        tags << QStringLiteral("tag%1").arg(i);
+    heavy->setTags(tags);
+    for (qsizetype i = 0; i < shape.links; ++i) {
+        auto* link = context.insert(std::make_unique<TicketLink>(LinkKind::relatedTo, now.addingSeconds(double(i))));
+        link->setSource(heavy);
+        link->setTarget(tickets[1 + std::size_t(i) % (tickets.size() - 1)]);
+    }
+    for (qsizetype i = 0; i < shape.fileLinks; ++i) {
+        auto* file = context.insert(std::make_unique<TicketFileLink>(QStringLiteral("file%1.txt").arg(i),
+                                                                     QStringLiteral("/tmp/none/file%1.txt").arg(i),
+                                                                     now.addingSeconds(double(i))));
+        file->setTicket(heavy);
+    }
+    context.save();
+}
+
+// Opens the store afresh and the long ticket in the editor, as a click would.
+void openLongTicket(benchmark::State& state, const LongTicket& shape, int others)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.store"));
+    writeLongTicketStore(path, shape, others);
+    for (auto _ : state) {
+        resetPeakMemory();
+        std::unique_ptr<ModelContainer> container = Persistence::openContainer(path);
+        ModelContext& context = container->mainContext();
+        Project* project = context.fetch<Project>({}).front();
+        Ticket* heavy = nullptr;
+        for (Ticket* ticket : project->tickets())
+            if (ticket->number() == 1)
+                heavy = ticket;
+        QElapsedTimer windowTimer;
+        windowTimer.start();
+        ProjectWindow window(context, *project);
+        window.resize(1440, 900);
+        window.show();
+        window.grab();
+        QApplication::processEvents();
+        state.counters["window_ms"] = double(windowTimer.nsecsElapsed()) / 1e6;
+
+        QElapsedTimer timer;
+        timer.start();
+        window.openTicket(heavy);
+        TicketDetailView* editor = window.ticketEditor();
+        editor->grab();
+        const double firstFrame = double(timer.nsecsElapsed()) / 1e6;
+        QApplication::processEvents();
+        editor->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["first_frame_ms"] = firstFrame;
+        state.counters["peak_MiB"] = residentMegabytes().peak;
+
+        if (!shape.details.isEmpty()) {
+            // A key typed at the end of the description, until its field is repainted.
+            LongTextEdit* description = editor->descriptionEditor();
+            description->setFocus();
+            description->moveCursor(QTextCursor::End);
+            double slowest = 0;
+            for (int i = 0; i < 10; ++i) {
+                QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_Y, Qt::NoModifier,
+                                i % 2 ? QString() : QStringLiteral("y"));
+                QElapsedTimer key;
+                key.start();
+                QApplication::sendEvent(description, &press);
+                context.processPendingChanges();
+                description->viewport()->repaint();
+                slowest = std::max(slowest, double(key.nsecsElapsed()) / 1e6);
+            }
+            state.counters["key_at_end_ms"] = slowest;
+            if (heavy->details() != shape.details)
+                state.SkipWithError("the description was not written back as typed");
+        }
+        window.openTicket(nullptr);
+        QApplication::processEvents();
+        context.rollback();
+    }
+}
+
+void BM_OpenTicketAtTheBounds(benchmark::State& state)
+{
+    const int only = int(state.range(0));
+    const auto at = [only](int list, qsizetype bound) { return only == 0 || only == list ? bound : 0; };
+    openLongTicket(state,
+                   {at(1, TicketBounds::maxChecklistItems), at(2, TicketBounds::maxTags), at(3, TicketBounds::maxLinks),
+                    at(4, TicketBounds::maxFileLinks), QString()},
+                   int(TicketBounds::maxLinks));
+}
+BENCHMARK(BM_OpenTicketAtTheBounds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_OpenHundredThousandChecklistItemsAndTags(benchmark::State& state)
+{
+    openLongTicket(state, {100'000, 100'000, 0, 0, QString()}, 10);
+}
+BENCHMARK(BM_OpenHundredThousandChecklistItemsAndTags)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_OpenMillionLetterDescription(benchmark::State& state)
+{
+    openLongTicket(state, {0, 0, 0, 0, QString(1'000'000, QLatin1Char('x'))}, 10);
+}
+BENCHMARK(BM_OpenMillionLetterDescription)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

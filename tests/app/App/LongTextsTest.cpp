@@ -10,6 +10,7 @@
 #include "DevPack/DevTicketBrief.h"
 #include "DevPacks/DevPackPDF.h"
 #include "Kit/FieldBound.h"
+#include "Kit/LongTextEdit.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
 #include "Planning/EpicDetailSheet.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,7 +136,7 @@ TEST(LongTexts, TheEditorShowsTheTitleCutAndOnlyAnEditWritesIt)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->titleField()->text(), Text::shownPart(f.title));
     EXPECT_TRUE(editor->titleField()->text().endsWith(ellipsis));
-    EXPECT_EQ(editor->descriptionEditor()->toPlainText().size(), Text::maxReadLength + 1);
+    EXPECT_EQ(editor->descriptionEditor()->text().size(), Text::maxReadLength + 1);
 
     // Opened and closed without a keystroke: nothing to save, the texts whole.
     QTest::keyClick(editor->titleField(), Qt::Key_Return);
@@ -252,7 +252,10 @@ TEST(LongTexts, EveryFieldOfAStoredTextCutsAPasteOnePastTheBoundAndSaysSo)
                 qobject_cast<QLineEdit*>(field)->selectAll();
             QApplication::clipboard()->setText(page ? pasted : line);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-            const qsizetype held = page ? page->toPlainText().size() : qobject_cast<QLineEdit*>(field)->text().size();
+            const qsizetype held =
+                page ? (qobject_cast<LongTextEdit*>(page) ? qobject_cast<LongTextEdit*>(page)->text().size()
+                                                          : page->toPlainText().size())
+                     : qobject_cast<QLineEdit*>(field)->text().size();
             EXPECT_EQ(held, bound->capacity());
             EXPECT_FALSE(bound->caption()->isHidden());
             EXPECT_EQ(bound->caption()->text(), FieldBound::cutSentence(bound->capacity()));

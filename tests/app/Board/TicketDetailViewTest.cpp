@@ -7,13 +7,13 @@
 #include "Board/TicketHistorySection.h"
 #include "Board/TicketLinksSection.h"
 #include "Kit/DayText.h"
+#include "Kit/LongTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,7 +90,7 @@ TEST(TicketEditor, OpensFromACardAndKeepsDirectEditsThroughDoneAndReturn)
     editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->titleField()->text(), "Draft plan");
-    EXPECT_EQ(editor->descriptionEditor()->toPlainText(), "Two\nlines");
+    EXPECT_EQ(editor->descriptionEditor()->text(), "Two\nlines");
 }
 
 TEST(TicketEditor, ABlankTitleNeverReachesTheTicketAndTheFieldSaysWhy)
