@@ -593,6 +593,8 @@ void ModelContext::readRest(Table& table)
         readRows(table, -1, links);
     } catch (const Sqlite::Failure& failure) {
         resolveOrForget(table, mark, links);
+        if (failure.isOutOfMemory())
+            throw std::bad_alloc(); // the next reader reads on from here
         StoreError error = openFailure(failure);
         // Reading again would only meet the same damage, and take as long.
         if (error.kind() == StoreError::Kind::damaged || error.kind() == StoreError::Kind::notADatabase)
@@ -989,6 +991,8 @@ void ModelContext::save()
         try {
             throw;
         } catch (const Sqlite::Failure& failure) {
+            if (failure.isOutOfMemory())
+                throw std::bad_alloc();
             // A damaged page the save met (an index no reading touches) is told as damage.
             const int code = failure.code & 0xff;
             throw StoreError(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreError::Kind::damaged
@@ -1260,7 +1264,7 @@ void ModelContext::autosave()
     } catch (const StoreError& error) {
         emit autosaveFailed(error.description());
     } catch (const std::bad_alloc&) {
-        emit autosaveFailed(ResourceError::outOfMemory().sentence());
+        emit autosaveFailed(ResourceError::outOfMemorySavingEdits().sentence());
     }
 }
 
