@@ -781,7 +781,7 @@ void ModelContext::keepSavedValues(ModelObject& object, const void* field)
     // the rest to be kept by the next change.
     for (; wanted != 0; wanted &= wanted - 1) {
         const auto column = static_cast<std::size_t>(std::countr_zero(wanted));
-        m_savedValues.push_back({&object, column, columns[column].read(object)});
+        m_savedValues.push_back({&object, column, columns[column].keep(object)});
         snapshot.keptAttributes |= ColumnSet{1} << column;
     }
 }
@@ -1015,7 +1015,7 @@ void ModelContext::writeChanges()
     for (const SavedValue& saved : m_savedValues) {
         ModelObject& object = *saved.object;
         if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead))
-            && object.entityType().columns[saved.column].read(object) != saved.value)
+            && !object.entityType().columns[saved.column].holds(object, saved.value))
             object.m_snapshot->changed |= ColumnSet{1} << saved.column;
     }
     for (ModelObject* object : m_touched) {
@@ -1183,7 +1183,7 @@ void ModelContext::undoChanges()
     // ...then the stored ones take back their saved values and the new ones go...
     for (const SavedValue& saved : m_savedValues)
         if (!(saved.object->m_flags & ModelObject::Dead))
-            saved.object->entityType().columns[saved.column].write(*saved.object, saved.value);
+            saved.object->entityType().columns[saved.column].restore(*saved.object, saved.value);
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
         if (flags & ModelObject::Dead)
