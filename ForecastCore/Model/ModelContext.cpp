@@ -19,6 +19,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -152,16 +153,25 @@ void ModelObject::requireLoaded(const EntityType& type) const
 // ---------------------------------------------------------------------------
 // List columns
 
-QString integerListToJson(const QList<qint64>& list)
+namespace {
+
+QString integersToJson(std::span<const qint64> integers)
 {
     QString json = QStringLiteral("[");
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < integers.size(); ++i) {
         if (i > 0)
             json += QLatin1Char(',');
-        json += QString::number(list[i]); // integers only: no locale or rounding involved
+        json += QString::number(integers[i]); // integers only: no locale or rounding involved
     }
     json += QLatin1Char(']');
     return json;
+}
+
+} // namespace
+
+QString integerListToJson(const QList<qint64>& list)
+{
+    return integersToJson(std::span(list.constData(), static_cast<std::size_t>(list.size())));
 }
 
 QList<qint64> integerListFromJson(const QString& json)
@@ -1042,11 +1052,10 @@ void ModelContext::writeChanges()
     constexpr std::size_t rowsPerDelete = 10000;
     for (std::size_t t = 0; t < m_tables.size(); ++t) {
         const std::vector<qint64>& rows = deletions[t];
+        // Written straight from the vector: a QList made from a range does not check the memory it was given.
         for (std::size_t from = 0; from < rows.size(); from += rowsPerDelete) {
-            QList<qint64> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                rows.begin()
-                                    + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
-            m_tables[t]->erase.bind(1, integerListToJson(chunk));
+            m_tables[t]->erase.bind(
+                1, integersToJson(std::span(rows).subspan(from, std::min(rowsPerDelete, rows.size() - from))));
             m_tables[t]->erase.run();
         }
     }
