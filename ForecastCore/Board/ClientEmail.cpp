@@ -9,7 +9,13 @@ namespace ClientEmail {
 bool isValid(const QString& address)
 {
     const QString trimmed = Text::trimmed(address);
-    for (char32_t scalar : trimmed.toUcs4()) {
+    // Walked in place: toUcs4's copy writes into whatever memory it was given, also none.
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        char32_t scalar = trimmed[i].unicode();
+        if (QChar::isHighSurrogate(scalar) && i + 1 < trimmed.size() && trimmed[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(trimmed[i], trimmed[i + 1]);
+            ++i;
+        }
         if (QChar::isSpace(scalar) || QChar::category(scalar) == QChar::Other_Control)
             return false;
     }

@@ -19,6 +19,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace {
@@ -152,16 +153,25 @@ void ModelObject::requireLoaded(const EntityType& type) const
 // ---------------------------------------------------------------------------
 // List columns
 
-QString integerListToJson(const QList<qint64>& list)
+namespace {
+
+QString integersToJson(std::span<const qint64> integers)
 {
     QString json = QStringLiteral("[");
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < integers.size(); ++i) {
         if (i > 0)
             json += QLatin1Char(',');
-        json += QString::number(list[i]); // integers only: no locale or rounding involved
+        json += QString::number(integers[i]); // integers only: no locale or rounding involved
     }
     json += QLatin1Char(']');
     return json;
+}
+
+} // namespace
+
+QString integerListToJson(const QList<qint64>& list)
+{
+    return integersToJson(std::span(list.constData(), static_cast<std::size_t>(list.size())));
 }
 
 QList<qint64> integerListFromJson(const QString& json)
@@ -593,6 +603,8 @@ void ModelContext::readRest(Table& table)
         readRows(table, -1, links);
     } catch (const Sqlite::Failure& failure) {
         resolveOrForget(table, mark, links);
+        if (failure.isOutOfMemory())
+            throw std::bad_alloc(); // the next reader reads on from here
         StoreError error = openFailure(failure);
         // Reading again would only meet the same damage, and take as long.
         if (error.kind() == StoreError::Kind::damaged || error.kind() == StoreError::Kind::notADatabase)
@@ -779,7 +791,7 @@ void ModelContext::keepSavedValues(ModelObject& object, const void* field)
     // the rest to be kept by the next change.
     for (; wanted != 0; wanted &= wanted - 1) {
         const auto column = static_cast<std::size_t>(std::countr_zero(wanted));
-        m_savedValues.push_back({&object, column, columns[column].read(object)});
+        m_savedValues.push_back({&object, column, columns[column].keep(object)});
         snapshot.keptAttributes |= ColumnSet{1} << column;
     }
 }
@@ -989,6 +1001,8 @@ void ModelContext::save()
         try {
             throw;
         } catch (const Sqlite::Failure& failure) {
+            if (failure.isOutOfMemory())
+                throw std::bad_alloc();
             // A damaged page the save met (an index no reading touches) is told as damage.
             const int code = failure.code & 0xff;
             throw StoreError(code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? StoreError::Kind::damaged
@@ -1011,7 +1025,7 @@ void ModelContext::writeChanges()
     for (const SavedValue& saved : m_savedValues) {
         ModelObject& object = *saved.object;
         if (!(object.m_flags & (ModelObject::Deleted | ModelObject::Dead))
-            && object.entityType().columns[saved.column].read(object) != saved.value)
+            && !object.entityType().columns[saved.column].holds(object, saved.value))
             object.m_snapshot->changed |= ColumnSet{1} << saved.column;
     }
     for (ModelObject* object : m_touched) {
@@ -1038,11 +1052,10 @@ void ModelContext::writeChanges()
     constexpr std::size_t rowsPerDelete = 10000;
     for (std::size_t t = 0; t < m_tables.size(); ++t) {
         const std::vector<qint64>& rows = deletions[t];
+        // Written straight from the vector: a QList made from a range does not check the memory it was given.
         for (std::size_t from = 0; from < rows.size(); from += rowsPerDelete) {
-            QList<qint64> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                rows.begin()
-                                    + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + rowsPerDelete)));
-            m_tables[t]->erase.bind(1, integerListToJson(chunk));
+            m_tables[t]->erase.bind(
+                1, integersToJson(std::span(rows).subspan(from, std::min(rowsPerDelete, rows.size() - from))));
             m_tables[t]->erase.run();
         }
     }
@@ -1179,7 +1192,7 @@ void ModelContext::undoChanges()
     // ...then the stored ones take back their saved values and the new ones go...
     for (const SavedValue& saved : m_savedValues)
         if (!(saved.object->m_flags & ModelObject::Dead))
-            saved.object->entityType().columns[saved.column].write(*saved.object, saved.value);
+            saved.object->entityType().columns[saved.column].restore(*saved.object, saved.value);
     for (ModelObject* object : m_touched) {
         const std::uint8_t flags = object->m_flags;
         if (flags & ModelObject::Dead)
@@ -1260,7 +1273,7 @@ void ModelContext::autosave()
     } catch (const StoreError& error) {
         emit autosaveFailed(error.description());
     } catch (const std::bad_alloc&) {
-        emit autosaveFailed(ResourceError::outOfMemory().sentence());
+        emit autosaveFailed(ResourceError::outOfMemorySavingEdits().sentence());
     }
 }
 

@@ -23,9 +23,12 @@
 //   ModelOperation (below) and ends with its commit(): whatever it throws, the
 //   context is back in its saved state before the caller hears of it. One
 //   operation may call others; the outermost saves once, for all of them.
-//   Every change keeps what its undo needs before it changes anything, and the
-//   undo allocates nothing to restore the objects: only telling the views may
-//   need memory, and where there is none the process ends, nothing stored.
+//   Every change keeps what its undo needs before it changes anything (a list
+//   attribute its list, not the JSON the store holds), and the undo allocates
+//   nothing to restore the objects: only telling the views may need memory,
+//   and where there is none the process ends, nothing stored. SQLite finding
+//   no memory, or no room to map the store, throws std::bad_alloc like any
+//   failed allocation.
 //   (So does any insert into a Qt hash that finds no memory, this context's
 //   own included: the process ends before the step can be stored.)
 // - Direct edits (setters called by a view without a save) are saved by the
@@ -297,11 +300,11 @@ private:
     std::vector<ModelObject*> m_touched; // objects with unsaved changes, in order of first change
     // The saved state of the stored ones among them, kept until the next save or
     // rollback: a snapshot each, their references, and the saved value of each
-    // attribute changed since.
+    // attribute changed since, in a form the undo puts back without allocating.
     struct SavedValue {
         ModelObject* object;
         std::size_t column;
-        SqlValue value;
+        KeptValue value;
     };
     std::deque<ModelSnapshot> m_snapshots;
     std::vector<ModelObject*> m_savedReferences;

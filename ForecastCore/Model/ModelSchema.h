@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 // How persistent classes describe themselves to the store: each class declares
@@ -55,6 +56,12 @@ struct Schema {
     std::vector<EntityInfo> entities;
 };
 
+// An attribute's saved value, kept before a change so that an undo puts it
+// back without allocating: what SQLite holds for scalars, texts and bytes (a
+// copy of a text shares its characters), the list itself for a list, which
+// SQLite holds as JSON text that would have to be parsed again.
+using KeptValue = std::variant<SqlValue, QList<qint64>, QStringList>;
+
 // What the store needs to move one class between objects and rows.
 struct EntityType {
     struct Column {
@@ -65,6 +72,11 @@ struct EntityType {
         // Attributes: where the member lies in the object, which tells a setter's
         // change of one field from the others.
         std::function<const void*(const ModelObject&)> field;
+        // Attributes: the member's value kept before a change, whether the
+        // member holds that value, and putting it back, which allocates nothing.
+        std::function<KeptValue(const ModelObject&)> keep;
+        std::function<bool(const ModelObject&, const KeptValue&)> holds;
+        std::function<void(ModelObject&, const KeptValue&)> restore;
         // To-one references.
         const EntityType& (*target)() = nullptr;
         std::function<ModelObject*(const ModelObject&)> referenced;
@@ -254,6 +266,30 @@ public:
             static_cast<C&>(o).*member = StoredValue<T>::fromSql(v);
         };
         column.field = [member](const ModelObject& o) -> const void* { return &(static_cast<const C&>(o).*member); };
+        if constexpr (StoredValue<T>::type == PropertyType::integerList
+                      || StoredValue<T>::type == PropertyType::textList) {
+            column.keep = [member](const ModelObject& o) {
+                return KeptValue(std::in_place_type<T>, static_cast<const C&>(o).*member);
+            };
+            column.holds = [member](const ModelObject& o, const KeptValue& kept) {
+                return static_cast<const C&>(o).*member == *std::get_if<T>(&kept);
+            };
+            // The list shares the kept one's elements.
+            column.restore = [member](ModelObject& o, const KeptValue& kept) {
+                static_cast<C&>(o).*member = *std::get_if<T>(&kept);
+            };
+        } else {
+            column.keep = [member](const ModelObject& o) {
+                return KeptValue(std::in_place_type<SqlValue>, StoredValue<T>::toSql(static_cast<const C&>(o).*member));
+            };
+            column.holds = [member](const ModelObject& o, const KeptValue& kept) {
+                return StoredValue<T>::toSql(static_cast<const C&>(o).*member) == *std::get_if<SqlValue>(&kept);
+            };
+            // Read from a value of its own kind, a text or bytes shares the kept one's.
+            column.restore = [member](ModelObject& o, const KeptValue& kept) {
+                static_cast<C&>(o).*member = StoredValue<T>::fromSql(*std::get_if<SqlValue>(&kept));
+            };
+        }
         m_type.info.properties.push_back(std::move(property));
         m_type.columns.push_back(std::move(column));
         return *this;

@@ -20,6 +20,14 @@ namespace Sqlite {
 struct Failure {
     int code = SQLITE_ERROR;
     QString message;
+
+    // SQLite found no memory, or no address space to map the store or its
+    // log into: the same want as a failed allocation of our own.
+    bool isOutOfMemory() const
+    {
+        return code == SQLITE_NOMEM || code == SQLITE_IOERR_NOMEM || code == SQLITE_IOERR_MMAP
+               || code == SQLITE_IOERR_SHMMAP;
+    }
 };
 
 class Statement {

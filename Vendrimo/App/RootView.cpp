@@ -488,7 +488,7 @@ void RootView::showRestorePicker()
 void RootView::restoreFrom(const QString& path)
 {
     rememberFolder(PanelKind::backup, path);
-    m_errorAlert->attempt([&] { showRestoreSummary(m_backup.restore(path)); });
+    m_errorAlert->attempt([&] { showRestoreSummary(m_backup.restore(path)); }, ResourceError::outOfMemoryReadingFile());
 }
 
 void RootView::showRestoreSummary(const QString& summary)

@@ -212,16 +212,18 @@ void ImportView::load(const QString& path)
         return;
     const QString name = QFileInfo(path).fileName();
     std::optional<FileDocumentError> unreadable;
-    if (!m_errorAlert->attempt([&] {
-            const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
-            if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-                unreadable = *error;
-                return;
-            }
-            ParsedImport parsed =
-                TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
-            m_parsed = std::move(parsed);
-        }))
+    if (!m_errorAlert->attempt(
+            [&] {
+                const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
+                if (const auto* error = std::get_if<FileDocumentError>(&document)) {
+                    unreadable = *error;
+                    return;
+                }
+                ParsedImport parsed =
+                    TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+                m_parsed = std::move(parsed);
+            },
+            ResourceError::outOfMemoryReadingFile()))
         return;
     if (unreadable) {
         m_errorAlert->show(description(*unreadable));
@@ -240,7 +242,8 @@ void ImportView::runImport()
     if (!project)
         return;
     if (m_errorAlert->attempt(
-            [&] { m_report = importTickets(m_context, *m_parsed, *project, m_clock.now(), m_extendHistory); }))
+            [&] { m_report = importTickets(m_context, *m_parsed, *project, m_clock.now(), m_extendHistory); },
+            ResourceError::outOfMemoryReadingFile()))
         showState();
 }
 

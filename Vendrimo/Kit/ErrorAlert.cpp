@@ -1,7 +1,6 @@
 #include "Kit/ErrorAlert.h"
 
 #include "Kit/ViewHelpers.h"
-#include "Model/ResourceError.h"
 #include "Model/UserFacingError.h"
 
 #include <QEvent>
@@ -27,7 +26,7 @@ void setMessage(QMessageBox* box, const QString& sentence)
 
 } // namespace
 
-std::optional<QString> refusalOf(const std::function<void()>& action)
+std::optional<QString> refusalOf(const std::function<void()>& action, const ResourceError& whenOutOfMemory)
 {
     try {
         action();
@@ -38,7 +37,7 @@ std::optional<QString> refusalOf(const std::function<void()>& action)
         // is an operation, whose undo has put the store and the context back in
         // their saved state (or ended the process): nothing was changed. A
         // sentence fits in what is left.
-        return ResourceError::outOfMemory().sentence();
+        return whenOutOfMemory.sentence();
     }
     return std::nullopt;
 }
@@ -98,9 +97,9 @@ bool ErrorAlert::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool ErrorAlert::attempt(const std::function<void()>& action)
+bool ErrorAlert::attempt(const std::function<void()>& action, const ResourceError& whenOutOfMemory)
 {
-    const std::optional<QString> refusal = refusalOf(action);
+    const std::optional<QString> refusal = refusalOf(action, whenOutOfMemory);
     if (refusal)
         show(*refusal);
     return !refusal;

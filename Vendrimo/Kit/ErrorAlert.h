@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/ResourceError.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -11,9 +13,11 @@
 class QWidget;
 
 // Runs `action` and returns the sentence of its refusal (a UserFacingError,
-// or ResourceError's for a failure to allocate), or nothing when it went
-// through: the one place a view catches a refusal.
-std::optional<QString> refusalOf(const std::function<void()>& action);
+// or `whenOutOfMemory`'s for a failure to allocate), or nothing when it went
+// through: the one place a view catches a refusal. An action that reads a
+// file the user chose passes ResourceError::outOfMemoryReadingFile().
+std::optional<QString> refusalOf(const std::function<void()>& action,
+                                 const ResourceError& whenOutOfMemory = ResourceError::outOfMemory());
 
 // A view's pending error sentence and the alert that shows it. Setting a
 // sentence shows "Something went wrong" with the sentence as plain text and
@@ -28,8 +32,9 @@ public:
 
     // Shows the sentence, or replaces the one an open alert shows.
     void show(const QString& sentence);
-    // Runs `action` and shows its refusal, if any; true when it went through.
-    bool attempt(const std::function<void()>& action);
+    // Runs `action` and shows its refusal (see refusalOf), if any; true when it went through.
+    bool attempt(const std::function<void()>& action,
+                 const ResourceError& whenOutOfMemory = ResourceError::outOfMemory());
     const std::optional<QString>& pending() const { return m_pending; }
 
     // The open alert, for whoever drives the view; null when none is shown.

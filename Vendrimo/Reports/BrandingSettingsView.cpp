@@ -174,10 +174,12 @@ void BrandingSettingsView::chooseLogo()
 void BrandingSettingsView::importLogo(const QString& path)
 {
     std::optional<QByteArray> png;
-    if (const std::optional<QString> refusal = refusalOf([&] {
-            if (const auto bytes = LogoImport::readImageFile(path))
-                png = LogoImport::pngData(*bytes, LogoImport::maxDimension);
-        })) {
+    if (const std::optional<QString> refusal = refusalOf(
+            [&] {
+                if (const auto bytes = LogoImport::readImageFile(path))
+                    png = LogoImport::pngData(*bytes, LogoImport::maxDimension);
+            },
+            ResourceError::outOfMemoryReadingFile())) {
         setProblem(*refusal);
         return;
     }

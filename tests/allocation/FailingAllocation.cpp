@@ -1,13 +1,23 @@
 #include "FailingAllocation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+
+// The C library's allocator, which the replacements below hand on to: memory
+// from either is freed by the other, so nothing else of the C library needs replacing.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+}
 
 namespace {
 
 struct Countdown {
     bool armed = false;
+    FailingAllocation::Counting counting = FailingAllocation::Counting::operatorNew;
     long nth = 0;
     long counted = 0;
     bool failed = false;
@@ -15,20 +25,22 @@ struct Countdown {
 
 constinit thread_local Countdown countdown;
 
-void count()
+// Counts an allocation of the kind being counted; true when it is the one to fail.
+bool failsNow(FailingAllocation::Counting kind)
 {
-    if (!countdown.armed)
-        return;
+    if (!countdown.armed || countdown.counting != kind)
+        return false;
     ++countdown.counted;
-    if (countdown.counted == countdown.nth) {
-        countdown.failed = true;
-        throw std::bad_alloc();
-    }
+    if (countdown.counted != countdown.nth)
+        return false;
+    countdown.failed = true;
+    return true;
 }
 
 void* allocate(std::size_t size)
 {
-    count();
+    if (failsNow(FailingAllocation::Counting::operatorNew))
+        throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -36,7 +48,9 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    count();
+    // posix_memalign is not replaced: an aligned allocation counts here in either way of counting.
+    if (failsNow(FailingAllocation::Counting::operatorNew) || failsNow(FailingAllocation::Counting::everyAllocation))
+        throw std::bad_alloc();
     void* memory = nullptr;
     const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
     if (posix_memalign(&memory, align, size == 0 ? 1 : size) == 0)
@@ -44,15 +58,44 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 
+// A failed C allocation, as the C library reports one.
+void* noMemory()
+{
+    errno = ENOMEM;
+    return nullptr;
+}
+
 } // namespace
 
-FailingAllocation::FailingAllocation(long nth) { countdown = {true, nth, 0, false}; }
+FailingAllocation::FailingAllocation(long nth, Counting counting) { countdown = {true, counting, nth, 0, false}; }
 
 FailingAllocation::~FailingAllocation() { countdown = {}; }
 
 bool FailingAllocation::failed() const { return countdown.failed; }
 
 long FailingAllocation::allocations() const { return countdown.counted; }
+
+extern "C" void* malloc(std::size_t size) noexcept
+{
+    if (failsNow(FailingAllocation::Counting::everyAllocation))
+        return noMemory();
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    if (failsNow(FailingAllocation::Counting::everyAllocation))
+        return noMemory();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* memory, std::size_t size) noexcept
+{
+    // A realloc to nothing frees: it cannot fail.
+    if (size != 0 && failsNow(FailingAllocation::Counting::everyAllocation))
+        return noMemory();
+    return __libc_realloc(memory, size);
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -114,6 +115,7 @@ struct Scenario {
 struct Run {
     bool failed = false; // the chosen allocation came and failed
     bool ended = false;  // the process ended on purpose (std::terminate or qFatal abort it)
+    bool lived = false;  // the step went on without the memory (SQLite gets by without some) and did not throw
     long allocations = 0;
     Lines before;     // the file before the step
     Lines afterwards; // the file after the step and one more
@@ -124,7 +126,8 @@ constexpr const char* oneMoreStep = "One more step";
 // The child's side of a run: the step with its nth allocation failing, then
 // one more step and what memory holds then, written to `report`. Only the
 // exit status and the report reach the test.
-[[noreturn]] void runInChild(const Scenario& scenario, const QString& path, long nth, const QString& report)
+[[noreturn]] void runInChild(const Scenario& scenario, const QString& path, long nth,
+                             FailingAllocation::Counting counting, const QString& report)
 {
     std::string text;
     {
@@ -134,7 +137,7 @@ constexpr const char* oneMoreStep = "One more step";
         bool failed = false;
         long allocations = 0;
         {
-            FailingAllocation failing(nth);
+            FailingAllocation failing(nth, counting);
             try {
                 scenario.step(context);
             } catch (...) {
@@ -164,6 +167,16 @@ constexpr const char* oneMoreStep = "One more step";
     _exit(0);
 }
 
+// A crash writes where it happened to the child's last words, without
+// allocating, and then ends as it would have.
+void printCrashSite(int signal)
+{
+    void* frames[48];
+    backtrace_symbols_fd(frames, backtrace(frames, 48), STDERR_FILENO);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Prepares a store in a folder of its own, then runs the step in a child
 // process (a failed allocation may end a process: the runtime's terminate, or
 // the context's own end when it cannot undo) with its nth allocation failing
@@ -171,7 +184,7 @@ constexpr const char* oneMoreStep = "One more step";
 // use are read inside the step. Whatever the child did, the file must then
 // hold the step whole or not at all (checked by the caller) and take one more
 // step; when the child lived on, what it held in memory must equal the file.
-Run run(const Scenario& scenario, long nth)
+Run run(const Scenario& scenario, long nth, FailingAllocation::Counting counting)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Vendrimo.store"));
@@ -183,13 +196,18 @@ Run run(const Scenario& scenario, long nth)
         result.before = contentOf(store->mainContext());
     }
     std::fflush(nullptr);
+    {
+        void* frame = nullptr;
+        backtrace(&frame, 1); // loads what backtrace needs now, while memory is there
+    }
     const pid_t child = fork();
     if (child == 0) {
         // The runtime's last words on an ended run are expected: kept out of the test's output.
         if (!std::freopen(folder.filePath(QStringLiteral("stderr.txt")).toLocal8Bit().constData(), "w", stderr))
             _exit(3);
         std::setvbuf(stderr, nullptr, _IONBF, 0);
-        runInChild(scenario, path, nth, report);
+        std::signal(SIGSEGV, printCrashSite);
+        runInChild(scenario, path, nth, counting, report);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) {
@@ -225,7 +243,11 @@ Run run(const Scenario& scenario, long nth)
         result.failed = facts["failed"] != 0;
         if (nth > 0 && !result.failed)
             return result; // the step needs fewer allocations
-        EXPECT_EQ(facts["threw"], facts["failed"]) << "allocation " << nth << " failed, and the step said nothing";
+        // Only a null from malloc may be got over; an operator new that throws must reach the step's caller.
+        result.lived = facts["failed"] != 0 && facts["threw"] == 0;
+        if (counting == FailingAllocation::Counting::operatorNew) {
+            EXPECT_FALSE(result.lived) << "allocation " << nth << " failed, and the step said nothing";
+        }
         EXPECT_EQ(facts["unsaved"], 0) << "allocation " << nth << " left changes in memory";
         EXPECT_EQ(facts["one more step"], 1) << "after allocation " << nth;
     }
@@ -255,32 +277,47 @@ Lines withoutOneMoreStep(Lines lines)
     return lines;
 }
 
-// Fails the allocations `every` apart (each one for 1), and checks each run
-// against the step run whole.
-void failAllocations(const char* step, const Scenario& scenario, long every)
+// How far apart the failed allocations lie (each one for 1), counting only
+// operator new and counting every allocation, malloc's included.
+struct Strides {
+    long operatorNew = 1;
+    long everyAllocation = 1;
+};
+
+// Fails the allocations `every` apart, counted as `counting` says, and checks
+// each run against the step run whole.
+void failAllocations(const char* step, const Scenario& scenario, long every, FailingAllocation::Counting counting)
 {
-    const Run whole = run(scenario, 0);
+    const Run whole = run(scenario, 0, counting);
     ASSERT_GT(whole.allocations, 0);
     const std::map<std::string, qsizetype> storedWhole = countsOf(withoutOneMoreStep(whole.afterwards));
     ASSERT_NE(countsOf(whole.before), storedWhole) << "the step stores nothing";
     long undone = 0;
     long ended = 0;
     for (long nth = 1; nth <= whole.allocations; nth += every) {
-        const Run failed = run(scenario, nth);
+        const Run failed = run(scenario, nth, counting);
         if (!failed.failed)
             break;
         ++(failed.ended ? ended : undone);
         const Lines stored = withoutOneMoreStep(failed.afterwards);
         // Not at all: the file as it was. Whole: as much of everything as the step stores.
-        if (stored != failed.before) {
+        if (stored != failed.before || failed.lived) {
             EXPECT_EQ(countsOf(stored), storedWhole) << "half of the step was stored at allocation " << nth;
         }
         if (::testing::Test::HasFailure())
             break; // the first failing allocation tells enough
     }
     EXPECT_EQ(undone + ended, 1 + (whole.allocations - 1) / every);
-    std::printf("%s: %ld allocations, %ld failed: %ld undone, %ld ended the process\n", step, whole.allocations,
+    std::printf("%s, %s: %ld allocations, %ld failed: %ld undone, %ld ended the process\n", step,
+                counting == FailingAllocation::Counting::operatorNew ? "operator new" : "malloc too", whole.allocations,
                 undone + ended, undone, ended);
+}
+
+void failAllocations(const char* step, const Scenario& scenario, Strides strides)
+{
+    failAllocations(step, scenario, strides.operatorNew, FailingAllocation::Counting::operatorNew);
+    if (!::testing::Test::HasFailure())
+        failAllocations(step, scenario, strides.everyAllocation, FailingAllocation::Counting::everyAllocation);
 }
 
 // A project on the standard board with an epic, a person and a ticket that
@@ -310,13 +347,93 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfATicketsCreation)
 {
     failAllocations("A ticket's creation",
                     {[](ModelContext& context) { boardWithWork(context); },
-                     [](ModelContext& context) {
+                     // The tags are the caller's, made before the step.
+                     [tags = QStringList{"mail", "pdf"}](ModelContext& context) {
                          Project* project = onlyProject(context);
                          BoardService(context).createTicket(*project, QStringLiteral("Receipt"),
                                                             QStringLiteral("Mailed"), TicketPriority::low, nullptr,
-                                                            project->epics()[0], t1, {"mail", "pdf"}, t1);
+                                                            project->epics()[0], t1, tags, t1);
                      }},
-                    1);
+                    {1, 3});
+}
+
+// A new project's columns come from a list made inside the step, and an
+// e-mail address is read scalar by scalar: both allocate where Qt's
+// containers would not check the memory they were given.
+TEST(ModelAllocationFailure, AtEveryAllocationOfANewProjectAndItsClient)
+{
+    failAllocations("A project's creation",
+                    {[](ModelContext& context) { BoardService(context).createPerson(QStringLiteral("Ada")); },
+                     [](ModelContext& context) {
+                         BoardService(context).createProject(QStringLiteral("Atlas"), std::nullopt, t1,
+                                                             ColumnTemplate::standard());
+                     }},
+                    {1, 1});
+    failAllocations("A person with an address",
+                    {[](ModelContext& context) { boardWithWork(context); },
+                     [](ModelContext& context) {
+                         ModelOperation operation(context);
+                         BoardService service(context);
+                         Person* grace = service.createPerson(QStringLiteral("Grace"));
+                         service.updatePerson(*grace, QStringLiteral("Grace"), QStringLiteral("grace@example.com"),
+                                              QString());
+                         operation.commit();
+                     }},
+                    {1, 1});
+}
+
+// Edits of stored lists: a failure anywhere takes them back, the ticket's
+// tags and the project's counts to the lists they were (the file and memory
+// are compared after every run).
+TEST(ModelAllocationFailure, AtEveryAllocationOfAStepThatEditsLists)
+{
+    failAllocations("A step that edits lists",
+                    {[](ModelContext& context) { boardWithWork(context); },
+                     [tags = QStringList{"money", "cards"}, counts = QList<qint64>{2, 7, 1}](ModelContext& context) {
+                         ModelOperation operation(context);
+                         Ticket* pay =
+                             context.fetch<Ticket>([](const Ticket& t) { return t.title() == "Pay"; }).front();
+                         pay->setTags(tags);
+                         pay->setDetails(QStringLiteral("By card or by invoice"));
+                         onlyProject(context)->setFillerCounts(counts);
+                         // Something added too, which the step is counted by.
+                         context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Invoice"), 1))->setTicket(pay);
+                         operation.commit();
+                     }},
+                    {1, 1});
+}
+
+// The undo runs where memory has run out: putting a saved value back must
+// need none, a list's included, which the store holds as JSON text.
+TEST(ModelAllocationFailure, PuttingBackASavedValueAllocatesNothing)
+{
+    auto store = Persistence::makeContainer(true);
+    ModelContext& context = store->mainContext();
+    boardWithWork(context);
+    onlyProject(context)->setFillerCounts({2, 7, 1});
+    context.save();
+    const auto putBack = [](ModelObject& object) {
+        for (const EntityType::Column& column : object.entityType().columns) {
+            if (!column.keep)
+                continue; // the id and the references
+            const KeptValue kept = column.keep(object);
+            long allocations = 0;
+            {
+                FailingAllocation counting(0, FailingAllocation::Counting::everyAllocation);
+                column.restore(object, kept);
+                allocations = counting.allocations();
+            }
+            EXPECT_EQ(allocations, 0)
+                << object.entityType().info.name.toStdString() << "."
+                << object.entityType().info.properties[static_cast<std::size_t>(column.property)].name.toStdString();
+        }
+    };
+    for (ModelObject* object : context.fetch<Project>())
+        putBack(*object);
+    for (ModelObject* object : context.fetch<Ticket>())
+        putBack(*object);
+    for (ModelObject* object : context.fetch<TicketComment>())
+        putBack(*object);
 }
 
 // A delete empties the lists of what it deletes: a failure half-way must
@@ -330,11 +447,11 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfADeleteThatCascades)
                              context.fetch<Ticket>([](const Ticket& t) { return t.title() == "Pay"; }).front();
                          BoardService(context).deleteTicket(*pay);
                      }},
-                    1);
+                    {1, 3});
     failAllocations("A project's deletion",
                     {[](ModelContext& context) { boardWithWork(context); },
                      [](ModelContext& context) { BoardService(context).deleteProject(*onlyProject(context)); }},
-                    3);
+                    {3, 9});
 }
 
 TEST(ModelAllocationFailure, AtManyAllocationsOfAnImport)
@@ -349,7 +466,7 @@ TEST(ModelAllocationFailure, AtManyAllocationsOfAnImport)
     failAllocations("An import",
                     {[](ModelContext& context) { boardWithWork(context); },
                      [&](ModelContext& context) { importTickets(context, parsed, *onlyProject(context), t1, true); }},
-                    7);
+                    {7, 21});
 }
 
 TEST(ModelAllocationFailure, AtManyAllocationsOfARestore)
@@ -364,5 +481,5 @@ TEST(ModelAllocationFailure, AtManyAllocationsOfARestore)
     failAllocations("A restore",
                     {[](ModelContext& context) { BoardService(context).createPerson(QStringLiteral("Ada")); },
                      [&](ModelContext& context) { Backup::restoreBackup(context, backup); }},
-                    11);
+                    {11, 33});
 }

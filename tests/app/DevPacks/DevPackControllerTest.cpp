@@ -187,6 +187,27 @@ TEST_F(DevPackControllerTest, MovesOnlyBacklogTicketsToTheFirstInProgressColumn)
               QStringLiteral("Moved 0 tickets to In Progress."));
 }
 
+// The move is one command: one save for all the pack's tickets, so that a
+// move refused half-way takes back the ones before it.
+TEST_F(DevPackControllerTest, MovingAPackToInProgressIsOneSave)
+{
+    Person* ann = person("Ann");
+    const std::vector<Ticket*> moving = {flagged("One", ann), flagged("Two", ann), flagged("Three", ann, "To Do")};
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+
+    int saves = 0;
+    QObject receiver;
+    QObject::connect(&context, &ModelContext::changed, &receiver, [&](const ModelChange& change) {
+        if (change.cause == ModelChange::Cause::save)
+            ++saves;
+    });
+    EXPECT_EQ(packs.moveToInProgress(packs.plan().packs[0], now).error, std::nullopt);
+    EXPECT_EQ(saves, 1);
+    for (Ticket* ticket : moving)
+        EXPECT_EQ(ticket->column()->name(), QStringLiteral("In Progress"));
+}
+
 TEST_F(DevPackControllerTest, MovingWithoutAnInProgressColumnMovesNothing)
 {
     Person* ann = person("Ann");

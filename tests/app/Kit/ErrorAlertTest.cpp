@@ -51,8 +51,11 @@ TEST(ErrorAlert, AFailureToAllocateIsShownLikeARefusal)
     ErrorAlert alert(&host);
     EXPECT_FALSE(alert.attempt([] { throw std::bad_alloc(); }));
     ASSERT_NE(alert.alert(), nullptr);
-    EXPECT_EQ(alert.alert()->informativeText(), ResourceError::outOfMemory().sentence());
-    EXPECT_EQ(ResourceError::outOfMemory().sentence(),
+    EXPECT_EQ(alert.alert()->informativeText(),
+              "There was not enough memory to finish. Nothing was changed; close other programs and try again.");
+    // Only an action that reads a file the user chose asks for a smaller one.
+    EXPECT_FALSE(alert.attempt([] { throw std::bad_alloc(); }, ResourceError::outOfMemoryReadingFile()));
+    EXPECT_EQ(alert.alert()->informativeText(),
               "There was not enough memory to finish. Nothing was changed; close other programs or choose a smaller "
               "file and try again.");
     // Any other failure is a fault, not a refusal, and is not hidden.

@@ -423,6 +423,50 @@ TEST_F(ModelContextTest, AFailureHalfwayThroughASaveIsUndoneInTheFile)
     EXPECT_EQ(shelf->name(), QStringLiteral("Saved"));
 }
 
+// SQLite that finds no memory (here, past a heap limit set for the test) fails
+// a save as a failed allocation of our own does: undone, and told with the
+// memory sentence rather than as a refusal of the disk.
+TEST_F(ModelContextTest, ASaveSQLiteFindsNoMemoryForIsUndoneAsAFailedAllocation)
+{
+    auto context = openLibrary(path());
+    Book* book = context->insert(std::make_unique<Book>(QStringLiteral("Saved"), 1));
+    context->save();
+    const QByteArray cover(8 << 20, 'c');
+    const auto withLittleHeap = [](const std::function<void()>& step) {
+        const sqlite3_int64 before = sqlite3_hard_heap_limit64(sqlite3_memory_used() + (1 << 20));
+        step();
+        sqlite3_hard_heap_limit64(before);
+    };
+
+    book->setTitle(QStringLiteral("Unsaved"));
+    book->setCover(cover);
+    withLittleHeap([&] { EXPECT_THROW(context->save(), std::bad_alloc); });
+    EXPECT_EQ(book->title(), QStringLiteral("Saved"));
+    EXPECT_EQ(book->cover(), std::nullopt);
+    EXPECT_FALSE(context->hasChanges());
+
+    // The autosave has no caller: it says what became of the edit.
+    std::vector<QString> failures;
+    QObject::connect(context.get(), &ModelContext::autosaveFailed,
+                     [&](const QString& sentence) { failures.push_back(sentence); });
+    book->setCover(cover);
+    withLittleHeap([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (failures.empty() && waited.elapsed() < 3 * context->autosaveDelay())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].toStdString(), "There was not enough memory to save the latest changes, so they were undone; "
+                                         "close other programs and make them again.");
+    EXPECT_EQ(book->cover(), std::nullopt);
+
+    book->setCover(cover);
+    context->save();
+    context.reset();
+    EXPECT_EQ(sqlCount(path(), "SELECT length(\"cover\") FROM \"Book\" WHERE \"title\"='Saved'"), cover.size());
+}
+
 // A save writes only the columns that changed, through a statement per set of
 // columns: each book below changes another set, some in two saves in a row, and
 // every value of every book must read back as the context held it.
