@@ -16,9 +16,8 @@
 
 namespace {
 
-// Whether Return pressed on `button`, in a window with no default action to
-// press, should act on it: Qt already lets a dialog's buttons take it, and
-// leaves check boxes to the dialog.
+// Whether Return pressed on `button` should act on it: Qt already lets a
+// dialog's default button take it, and leaves check boxes to the dialog.
 bool takesReturn(const QAbstractButton* button)
 {
     if (const auto* push = qobject_cast<const QPushButton*>(button))
@@ -26,25 +25,10 @@ bool takesReturn(const QAbstractButton* button)
     return qobject_cast<const QToolButton*>(button) != nullptr;
 }
 
-// The button Return presses in `window` wherever the focus is: a sheet's
-// default button, while it is shown and can act. Null in every other window
-// and while the default cannot act.
-QPushButton* defaultActionOf(const QWidget& window)
-{
-    if (!qobject_cast<const Sheet*>(&window))
-        return nullptr;
-    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        // A sheet opened over this one holds buttons of its own.
-        if (button->isDefault() && button->isVisible() && button->window() == &window)
-            return button->isEnabled() ? button : nullptr;
-    }
-    return nullptr;
-}
-
 // Qt makes a dialog's push button its default while it holds the focus, so
 // that Return presses whatever was tabbed to. A sheet keeps the default it
-// was given: its push buttons never take the default that way.
+// was given, the one filled with the accent: its push buttons take Return
+// through the rule below instead.
 void keepSheetDefault(QObject* watched)
 {
     auto* push = qobject_cast<QPushButton*>(watched);
@@ -174,17 +158,7 @@ protected:
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled())
-            return false;
-        // A sheet's default action, never the side button that holds the focus.
-        if (QPushButton* action = defaultActionOf(*button->window())) {
-            if (action == button)
-                return false;
-            if (!key->isAutoRepeat())
-                action->click();
-            return true;
-        }
-        if (!takesReturn(button))
+        if (!button || !button->hasFocus() || !button->isEnabled() || !takesReturn(button))
             return false;
         if (key->isAutoRepeat())
             return true;
