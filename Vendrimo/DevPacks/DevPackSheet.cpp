@@ -125,7 +125,6 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     m_spinner->setFixedSize(60, 8);
     m_spinner->hide();
     m_saveAll = new QPushButton(QStringLiteral("Save all to a folder\u2026"));
-    m_saveAll->setFocusPolicy(Qt::TabFocus);
     connect(m_saveAll, &QPushButton::clicked, this, &DevPackSheet::saveAll);
     m_close = new QPushButton(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -265,7 +264,6 @@ QWidget* DevPackSheet::makePackBox(const DevPack& pack)
     header->addWidget(count, 0, Qt::AlignTop);
     auto* send = new QPushButton(QStringLiteral("Email pack\u2026"));
     send->setObjectName(idName(QStringLiteral("email:"), pack.personID));
-    send->setFocusPolicy(Qt::TabFocus);
     send->setProperty("validEmail", pack.hasValidEmail());
     const QUuid person = pack.personID;
     connect(send, &QPushButton::clicked, this, [this, person] { email(person); });
@@ -284,11 +282,9 @@ QWidget* DevPackSheet::makePackBox(const DevPack& pack)
         followUp->addStretch(1);
         auto* move = new QPushButton(QStringLiteral("Move to In Progress"));
         move->setObjectName(idName(QStringLiteral("move:"), person));
-        move->setFocusPolicy(Qt::TabFocus);
         connect(move, &QPushButton::clicked, this, [this, person] { moveToInProgress(person); });
         auto* clear = new QPushButton(QStringLiteral("Clear this week flag"));
         clear->setObjectName(idName(QStringLiteral("clear:"), person));
-        clear->setFocusPolicy(Qt::TabFocus);
         connect(clear, &QPushButton::clicked, this, [this, person] { clearFlags(person); });
         followUp->addWidget(move);
         followUp->addWidget(clear);

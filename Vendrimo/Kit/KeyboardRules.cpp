@@ -26,11 +26,22 @@ bool takesReturn(const QAbstractButton* button)
 }
 
 // Qt makes a dialog's push button its default while it holds the focus, so
-// that Return presses whatever was tabbed to. A sheet keeps the default it
-// was given, the one filled with the accent: its push buttons take Return
-// through the rule below instead.
-void keepSheetDefault(QObject* watched)
+// that Return presses whatever was tabbed to, and makes the first one the
+// default as the dialog shows when none was set while its buttons were in
+// it. A sheet keeps the default it was given, the one filled with the
+// accent: its push buttons take Return through the rule below instead.
+void keepSheetDefault(QObject* watched, QEvent::Type type)
 {
+    // A sheet as it shows, before the dialog picks a default: its hidden
+    // buttons are not polished yet.
+    if (type == QEvent::Show) {
+        if (auto* sheet = qobject_cast<Sheet*>(watched)) {
+            const QList<QPushButton*> buttons = sheet->findChildren<QPushButton*>();
+            for (QPushButton* button : buttons)
+                keepSheetDefault(button, QEvent::Polish);
+        }
+        return;
+    }
     auto* push = qobject_cast<QPushButton*>(watched);
     if (push && push->autoDefault() && qobject_cast<const Sheet*>(push->window()))
         push->setAutoDefault(false);
@@ -136,8 +147,8 @@ protected:
     {
         // Before the dialog picks a default among its buttons as it shows,
         // and before a button given the focus takes it.
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn)
-            keepSheetDefault(watched);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn || event->type() == QEvent::Show)
+            keepSheetDefault(watched, event->type());
         if (event->type() == QEvent::FocusIn) {
             if (auto* area = qobject_cast<QScrollArea*>(watched)) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
