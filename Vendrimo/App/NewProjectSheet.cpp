@@ -66,7 +66,7 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel);
 
-    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_create = defaultButton(QStringLiteral("Create"));
     layout->addLayout(buttonRow({}, {m_cancel, m_create}));
 

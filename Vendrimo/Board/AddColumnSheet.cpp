@@ -80,7 +80,7 @@ AddColumnSheet::AddColumnSheet(ModelContext& context, Project& project, QWidget*
     setSecondaryColour(note);
     layout->addWidget(note);
 
-    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_add = defaultButton(QStringLiteral("Add"));
     layout->addLayout(buttonRow({}, {m_cancel, m_add}));
 

@@ -69,7 +69,7 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
     m_moveLeft = new QPushButton(QStringLiteral("Move left"));
     m_moveRight = new QPushButton(QStringLiteral("Move right"));
     for (QPushButton* button : {m_moveLeft, m_moveRight})
-        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
     auto* moves = new QHBoxLayout;
     moves->setSpacing(8);
     moves->addWidget(m_moveLeft);
@@ -79,10 +79,10 @@ ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& col
 
     layout->addWidget(horizontalDivider());
 
-    m_delete = sheetButton(QStringLiteral("Delete column"));
+    m_delete = new QPushButton(QStringLiteral("Delete column"));
     m_delete->setObjectName(QStringLiteral("deleteColumn"));
     styleAsDestructive(m_delete);
-    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_save = defaultButton(QStringLiteral("Save"));
     layout->addLayout(buttonRow({m_delete}, {m_cancel, m_save}));
     layout->setSizeConstraint(QLayout::SetFixedSize);

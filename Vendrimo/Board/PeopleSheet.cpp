@@ -68,7 +68,7 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     m_addField->installEventFilter(this);
     addRow->addWidget(m_addField, 1);
     m_add = new QPushButton(QStringLiteral("Add"));
-    m_add->setAutoDefault(false);
+    m_add->setFocusPolicy(Qt::TabFocus);
     addRow->addWidget(m_add);
     layout->addLayout(addRow);
     layout->addWidget(addBound->caption());

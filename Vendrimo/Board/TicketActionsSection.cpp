@@ -16,7 +16,6 @@ TicketActionsSection::TicketActionsSection(TicketDetailView& editor) : TicketEdi
     row->setSpacing(8);
     m_archive = new QPushButton;
     m_archive->setObjectName(QStringLiteral("archiveTicket"));
-    m_archive->setAutoDefault(false);
     connect(m_archive, &QPushButton::clicked, this, [this] {
         const Ticket* ticket = this->ticket();
         if (ticket && ticket->isArchived())
@@ -26,7 +25,6 @@ TicketActionsSection::TicketActionsSection(TicketDetailView& editor) : TicketEdi
     });
     m_delete = new QPushButton(QStringLiteral("Delete ticket\u2026"));
     m_delete->setObjectName(QStringLiteral("deleteTicket"));
-    m_delete->setAutoDefault(false);
     styleAsDestructive(m_delete);
     connect(m_delete, &QPushButton::clicked, &editor, &TicketDetailView::askToDelete);
     row->addWidget(m_archive);

@@ -46,7 +46,7 @@ TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : Ticke
     m_newItem->installEventFilter(this);
     m_add = new QPushButton(QStringLiteral("Add"));
     m_add->setObjectName(QStringLiteral("addChecklistItem"));
-    m_add->setAutoDefault(false);
+    m_add->setFocusPolicy(Qt::TabFocus);
     m_add->setEnabled(false);
     connect(m_newItem, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_add->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });

@@ -50,7 +50,7 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     m_newComment->installEventFilter(this);
     m_post = new QPushButton(QStringLiteral("Post"));
     m_post->setObjectName(QStringLiteral("postComment"));
-    m_post->setAutoDefault(false);
+    m_post->setFocusPolicy(Qt::TabFocus);
     m_post->setEnabled(false);
     connect(m_newComment, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_post->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });

@@ -75,7 +75,7 @@ QWidget* addRow(QLineEdit*& field, QPushButton*& button, const QString& placehol
     auto* bound = new FieldBound(field);
     button = new QPushButton(QStringLiteral("Add"));
     button->setObjectName(name + QStringLiteral("Add"));
-    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setEnabled(false);
     QObject::connect(field, &QLineEdit::textChanged, button,
                      [button](const QString& text) { button->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });

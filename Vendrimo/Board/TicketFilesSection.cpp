@@ -33,7 +33,7 @@ TicketFilesSection::TicketFilesSection(TicketDetailView& editor) : TicketEditorS
 
     m_add = new QPushButton(QStringLiteral("Add file\u2026"));
     m_add->setObjectName(QStringLiteral("addFile"));
-    m_add->setAutoDefault(false);
+    m_add->setFocusPolicy(Qt::TabFocus);
     connect(m_add, &QPushButton::clicked, this, &TicketFilesSection::pickFiles);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(m_add);
@@ -96,7 +96,7 @@ void TicketFilesSection::showRows(std::vector<Row> rows)
         const QUuid id = row.fileLinkID;
         auto* open = new QPushButton(QStringLiteral("Open"));
         open->setObjectName(QStringLiteral("openFile"));
-        open->setAutoDefault(false);
+        open->setFocusPolicy(Qt::TabFocus);
         open->setEnabled(row.reachable);
         connect(open, &QPushButton::clicked, this, [this, id] { this->open(id); });
         line->addWidget(open, 0, Qt::AlignVCenter);

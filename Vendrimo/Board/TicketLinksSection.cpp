@@ -84,7 +84,7 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorS
 
     m_add = new QPushButton(QStringLiteral("Add link"));
     m_add->setObjectName(QStringLiteral("addLink"));
-    m_add->setAutoDefault(false);
+    m_add->setFocusPolicy(Qt::TabFocus);
     m_add->setEnabled(false);
     connect(m_add, &QPushButton::clicked, this, &TicketLinksSection::addLink);
     addRow->addWidget(m_kind);

@@ -124,9 +124,9 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(60, 8);
     m_spinner->hide();
-    m_saveAll = sheetButton(QStringLiteral("Save all to a folder\u2026"));
+    m_saveAll = new QPushButton(QStringLiteral("Save all to a folder\u2026"));
     connect(m_saveAll, &QPushButton::clicked, this, &DevPackSheet::saveAll);
-    m_close = sheetButton(QStringLiteral("Close"));
+    m_close = new QPushButton(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttonRow({m_spinner}, {m_saveAll, m_close}));
 
@@ -264,7 +264,6 @@ QWidget* DevPackSheet::makePackBox(const DevPack& pack)
     header->addWidget(count, 0, Qt::AlignTop);
     auto* send = new QPushButton(QStringLiteral("Email pack\u2026"));
     send->setObjectName(idName(QStringLiteral("email:"), pack.personID));
-    send->setAutoDefault(false);
     send->setProperty("validEmail", pack.hasValidEmail());
     const QUuid person = pack.personID;
     connect(send, &QPushButton::clicked, this, [this, person] { email(person); });
@@ -283,11 +282,9 @@ QWidget* DevPackSheet::makePackBox(const DevPack& pack)
         followUp->addStretch(1);
         auto* move = new QPushButton(QStringLiteral("Move to In Progress"));
         move->setObjectName(idName(QStringLiteral("move:"), person));
-        move->setAutoDefault(false);
         connect(move, &QPushButton::clicked, this, [this, person] { moveToInProgress(person); });
         auto* clear = new QPushButton(QStringLiteral("Clear this week flag"));
         clear->setObjectName(idName(QStringLiteral("clear:"), person));
-        clear->setAutoDefault(false);
         connect(clear, &QPushButton::clicked, this, [this, person] { clearFlags(person); });
         followUp->addWidget(move);
         followUp->addWidget(clear);

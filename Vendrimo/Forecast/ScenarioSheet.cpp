@@ -98,7 +98,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
 
     auto* buttons = new QHBoxLayout;
     m_add = new QPushButton(QStringLiteral("Add scenario"));
-    m_add->setAutoDefault(false);
+    m_add->setFocusPolicy(Qt::TabFocus);
     connect(m_add, &QPushButton::clicked, this, &ScenarioSheet::addScenario);
     buttons->addWidget(m_add);
     buttons->addStretch(1);
@@ -130,7 +130,7 @@ ScenarioSheet::ScenarioSheet(ModelContext& context, Project& project, Clock cloc
     layout->addWidget(m_results);
     layout->addStretch(1);
 
-    m_close = sheetButton(QStringLiteral("Close"));
+    m_close = new QPushButton(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttonRow({}, {m_close}));
 
@@ -252,7 +252,7 @@ void ScenarioSheet::showScenarios()
         row.remove->setIcon(symbolIcon(QStringLiteral("minus.circle"), secondaryTextColour(), 16));
         row.remove->setFlat(true);
         row.remove->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; }"));
-        row.remove->setAutoDefault(false);
+        row.remove->setFocusPolicy(Qt::TabFocus);
         row.remove->setToolTip(QStringLiteral("Remove this scenario"));
         row.remove->setAccessibleName(QStringLiteral("Remove this scenario"));
         const auto edit = [this, id](QString Scenario::*member) {

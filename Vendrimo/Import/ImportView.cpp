@@ -68,7 +68,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     m_chooseButton = new QPushButton(QStringLiteral("Choose file…"));
-    m_chooseButton->setAutoDefault(false);
+    m_chooseButton->setFocusPolicy(Qt::TabFocus);
     actions->addWidget(m_chooseButton);
     m_templateButton = new QToolButton;
     m_templateButton->setObjectName(QStringLiteral("templateMenu"));
@@ -87,7 +87,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     m_templateButton->setMenu(templates);
     actions->addWidget(m_templateButton);
     m_guideButton = new QPushButton(QStringLiteral("Column guide"));
-    m_guideButton->setAutoDefault(false);
+    m_guideButton->setFocusPolicy(Qt::TabFocus);
     actions->addWidget(m_guideButton);
     m_fileNameLabel = secondaryLabel(QString(), TextStyle::body);
     m_fileNameLabel->setObjectName(QStringLiteral("fileName"));
@@ -125,7 +125,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     layout->addWidget(m_issueList, 1);
     layout->addStretch(0);
 
-    m_cancelButton = sheetButton(QStringLiteral("Cancel"));
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
     m_importButton = new QPushButton(QStringLiteral("Import"));
     m_closeButton = new QPushButton(QStringLiteral("Close"));
     layout->addLayout(buttonRow({}, {m_cancelButton, m_importButton, m_closeButton}));
@@ -232,6 +232,10 @@ void ImportView::load(const QString& path)
     m_report.reset();
     m_fileName = name;
     showState();
+    // What the sheet is for now, also when the chooser was opened by Return
+    // on "Choose file…", which would otherwise get the keyboard back.
+    if (m_importButton->isEnabled())
+        m_importButton->setFocus();
 }
 
 void ImportView::runImport()

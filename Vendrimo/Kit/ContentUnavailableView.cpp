@@ -56,7 +56,6 @@ QPushButton* ContentUnavailableView::addButton(const QString& text)
     auto* button = new QPushButton;
     button->setText(literalButtonText(text));
     button->setMinimumWidth(220);
-    button->setAutoDefault(false);
     if (m_buttons->count() == 0)
         button->setDefault(true);
     m_buttons->addWidget(button, 0, Qt::AlignHCenter);

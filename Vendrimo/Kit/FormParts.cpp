@@ -86,7 +86,6 @@ QPushButton* segment(const QString& text, SegmentSide side)
 {
     auto* button = new QPushButton(text);
     button->setCheckable(true);
-    button->setAutoDefault(false);
     const QString corners =
         side == SegmentSide::first ? QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px;")
         : side == SegmentSide::last
@@ -137,7 +136,7 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    SheetHeader header{new QLabel(title), sheetButton(QStringLiteral("Cancel")), defaultButton(action)};
+    SheetHeader header{new QLabel(title), new QPushButton(QStringLiteral("Cancel")), defaultButton(action)};
     header.title->setTextFormat(Qt::PlainText);
     header.title->setFont(fontFor(TextStyle::headline));
     // A long title gives way to the buttons rather than widening the sheet.
@@ -162,13 +161,6 @@ HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QStrin
     body->setSpacing(6);
     outer->addLayout(body, 1);
     return {header, body};
-}
-
-QPushButton* sheetButton(const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QPushButton* defaultButton(const QString& text)

@@ -67,10 +67,7 @@ struct HeadedSheet {
     QVBoxLayout* body;
 };
 HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action);
-// A button of a sheet beside its default action (Cancel, Close, Move right):
-// Return presses the default even while this one has the focus, Space this one.
-QPushButton* sheetButton(const QString& text);
-// The sheet's default action, the one Return presses.
+// The sheet's default action, the one Return presses from its fields.
 QPushButton* defaultButton(const QString& text);
 // The row of buttons at the foot of a sheet: `leading` on the left (a
 // progress indicator, a destructive action), room, then `trailing` on the

@@ -16,9 +16,8 @@
 
 namespace {
 
-// Whether Return pressed on `button`, in a window with no default action to
-// press, should act on it: Qt already lets a dialog's buttons take it, and
-// leaves check boxes to the dialog.
+// Whether Return pressed on `button` should act on it: Qt already lets a
+// dialog's default button take it, and leaves check boxes to the dialog.
 bool takesReturn(const QAbstractButton* button)
 {
     if (const auto* push = qobject_cast<const QPushButton*>(button))
@@ -26,27 +25,23 @@ bool takesReturn(const QAbstractButton* button)
     return qobject_cast<const QToolButton*>(button) != nullptr;
 }
 
-// The button Return presses in `window` wherever the focus is: a sheet's
-// default button, while it is shown and can act. Null in every other window
-// and while the default cannot act.
-QPushButton* defaultActionOf(const QWidget& window)
-{
-    if (!qobject_cast<const Sheet*>(&window))
-        return nullptr;
-    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons) {
-        // A sheet opened over this one holds buttons of its own.
-        if (button->isDefault() && button->isVisible() && button->window() == &window)
-            return button->isEnabled() ? button : nullptr;
-    }
-    return nullptr;
-}
-
 // Qt makes a dialog's push button its default while it holds the focus, so
-// that Return presses whatever was tabbed to. A sheet keeps the default it
-// was given: its push buttons never take the default that way.
-void keepSheetDefault(QObject* watched)
+// that Return presses whatever was tabbed to, and makes the first one the
+// default as the dialog shows when none was set while its buttons were in
+// it. A sheet keeps the default it was given, the one filled with the
+// accent: its push buttons take Return through the rule below instead.
+void keepSheetDefault(QObject* watched, QEvent::Type type)
 {
+    // A sheet as it shows, before the dialog picks a default: its hidden
+    // buttons are not polished yet.
+    if (type == QEvent::Show) {
+        if (auto* sheet = qobject_cast<Sheet*>(watched)) {
+            const QList<QPushButton*> buttons = sheet->findChildren<QPushButton*>();
+            for (QPushButton* button : buttons)
+                keepSheetDefault(button, QEvent::Polish);
+        }
+        return;
+    }
     auto* push = qobject_cast<QPushButton*>(watched);
     if (push && push->autoDefault() && qobject_cast<const Sheet*>(push->window()))
         push->setAutoDefault(false);
@@ -152,8 +147,8 @@ protected:
     {
         // Before the dialog picks a default among its buttons as it shows,
         // and before a button given the focus takes it.
-        if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn)
-            keepSheetDefault(watched);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::FocusIn || event->type() == QEvent::Show)
+            keepSheetDefault(watched, event->type());
         if (event->type() == QEvent::FocusIn) {
             if (auto* area = qobject_cast<QScrollArea*>(watched)) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -174,17 +169,7 @@ protected:
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->hasFocus() || !button->isEnabled())
-            return false;
-        // A sheet's default action, never the side button that holds the focus.
-        if (QPushButton* action = defaultActionOf(*button->window())) {
-            if (action == button)
-                return false;
-            if (!key->isAutoRepeat())
-                action->click();
-            return true;
-        }
-        if (!takesReturn(button))
+        if (!button || !button->hasFocus() || !button->isEnabled() || !takesReturn(button))
             return false;
         if (key->isAutoRepeat())
             return true;

@@ -3,17 +3,19 @@
 class QApplication;
 
 // What the keyboard does the same way in every window:
-// - In a sheet, Return and Enter press its default button (Save, Import,
-//   Done) also while a side button holds the focus ("Move right", "Choose
-//   file…"), never that button; Space presses the focused button. A push
-//   button of a sheet never becomes its default by taking the focus.
-// - Where no default button can act (a window, a sheet without one, or whose
-//   default is disabled until it has something to act on), a push or tool
-//   button with the focus acts on Return and Enter as it does on Space: it is
-//   clicked, or opens its menu. Qt gives Return only to a dialog's own
-//   buttons, so the sidebar's "+", the toolbar's entries, the mode segments
-//   and the buttons of a view would ignore it. Check boxes and radio buttons
-//   leave Return to the dialog's default button.
+// - A push or tool button with the focus acts on Return and Enter as it does
+//   on Space: it is clicked, or opens its menu. In a sheet that is the
+//   button Tab reached (Post, Add, Cancel, Close), not the sheet's default;
+//   elsewhere Qt would give Return to no button at all, so the sidebar's "+",
+//   the toolbar's entries, the mode segments and the buttons of a view would
+//   ignore it. Check boxes, radio buttons and text fields without a Return
+//   of their own leave it to the sheet's default button (Save, Import, Done).
+// - A push button of a sheet never becomes its default by taking the focus:
+//   the accent stays on the default while the focus ring moves. A side
+//   button that acts at once and leaves its sheet open (Move right, Choose
+//   file…, Add) takes the focus by Tab only, so a click on it leaves the
+//   keyboard where it was and the next Return still does what the sheet is
+//   for.
 // - Tab passes a scroll area by to the controls on its page, and never stops
 //   on a pane that does not scroll, where nothing would show it; it stops on
 //   a page of text longer than its pane, which the keys then scroll, and

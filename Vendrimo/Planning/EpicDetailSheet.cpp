@@ -121,7 +121,6 @@ EpicDetailSheet::EpicDetailSheet(ModelContext& context, Epic& epic, DeleteAction
 
     m_delete = new QPushButton(QStringLiteral("Delete epic\u2026"));
     m_delete->setObjectName(QStringLiteral("deleteEpic"));
-    m_delete->setAutoDefault(false);
     styleAsDestructive(m_delete);
     column->addWidget(m_delete, 0, Qt::AlignLeft);
     column->addStretch(1);

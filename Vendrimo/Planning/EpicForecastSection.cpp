@@ -75,7 +75,7 @@ EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epi
     runRow->setSpacing(8);
     m_run = new QPushButton(QStringLiteral("Run forecast"));
     m_run->setObjectName(QStringLiteral("runEpicForecast"));
-    m_run->setAutoDefault(false);
+    m_run->setFocusPolicy(Qt::TabFocus);
     runRow->addWidget(m_run);
     auto* spinner = new QProgressBar;
     spinner->setRange(0, 0);

@@ -106,7 +106,6 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
         QFormLayout* deleteForm = formLayoutIn(deleteCard);
         m_delete = new QPushButton(QStringLiteral("Delete milestone\u2026"));
         m_delete->setObjectName(QStringLiteral("deleteMilestone"));
-        m_delete->setAutoDefault(false);
         styleAsDestructive(m_delete);
         deleteForm->addRow(m_delete);
         body->addWidget(deleteCard);

@@ -88,6 +88,8 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     m_remove = new QPushButton(QStringLiteral("Remove logo"));
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     styleAsDestructive(m_remove);
+    for (QPushButton* button : {m_choose, m_remove})
+        button->setFocusPolicy(Qt::TabFocus);
     actions->addWidget(m_choose, 0, Qt::AlignLeft);
     actions->addWidget(m_remove, 0, Qt::AlignLeft);
     QLabel* hint =

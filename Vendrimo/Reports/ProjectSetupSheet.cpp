@@ -118,7 +118,7 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);
 
-    m_cancel = sheetButton(QStringLiteral("Cancel"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_save = defaultButton(QStringLiteral("Save"));
     layout->addLayout(buttonRow({}, {m_cancel, m_save}));
 

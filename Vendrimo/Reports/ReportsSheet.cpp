@@ -100,13 +100,13 @@ ReportsSheet::ReportsSheet(ModelContext& context, Project& project, QWidget* par
     detail->addWidget(buildPeriodBox());
 
     auto* setupButton = new QPushButton(QStringLiteral("Project setup…"));
-    setupButton->setAutoDefault(false);
+    setupButton->setFocusPolicy(Qt::TabFocus);
     connect(setupButton, &QPushButton::clicked, this, &ReportsSheet::showProjectSetup);
     m_recipientBox = linesBox(m_recipientLines, setupButton);
     detail->addWidget(m_recipientBox);
 
     auto* brandingButton = new QPushButton(QStringLiteral("Branding…"));
-    brandingButton->setAutoDefault(false);
+    brandingButton->setFocusPolicy(Qt::TabFocus);
     connect(brandingButton, &QPushButton::clicked, this, &ReportsSheet::showBranding);
     m_brandingBox = linesBox(m_brandingLines, brandingButton);
     m_brandingBox->setTitle(QStringLiteral("Prepared by"));
@@ -207,7 +207,7 @@ QGroupBox* ReportsSheet::buildPeriodBox()
     for (const QString& name : {QStringLiteral("Last 7 days"), QStringLiteral("Last 14 days"),
                                 QStringLiteral("Last 28 days"), QStringLiteral("This month")}) {
         auto* button = new QPushButton(name);
-        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
         presets->addWidget(button);
         m_presets << button;
     }
@@ -247,11 +247,13 @@ QLayout* ReportsSheet::buildActionRow()
     m_progress->setFixedSize(60, 8);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    m_weeklyButton = sheetButton(QStringLiteral("Weekly pack…"));
+    m_weeklyButton = new QPushButton(QStringLiteral("Weekly pack…"));
+    m_weeklyButton->setFocusPolicy(Qt::TabFocus);
     connect(m_weeklyButton, &QPushButton::clicked, this, &ReportsSheet::showWeeklyPack);
-    m_closeButton = sheetButton(QStringLiteral("Close"));
+    m_closeButton = new QPushButton(QStringLiteral("Close"));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    m_emailButton = sheetButton(QString());
+    m_emailButton = new QPushButton(QString());
+    m_emailButton->setFocusPolicy(Qt::TabFocus);
     connect(m_emailButton, &QPushButton::clicked, this, &ReportsSheet::email);
     m_saveButton = defaultButton(QStringLiteral("Save PDF…"));
     connect(m_saveButton, &QPushButton::clicked, this, &ReportsSheet::save);

@@ -106,9 +106,9 @@ WeeklyPackSheet::WeeklyPackSheet(ModelContext& context, Project& project, QWidge
     m_progress->setFixedSize(60, 8);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    m_saveButton = sheetButton(QStringLiteral("Save both to a folder…"));
+    m_saveButton = new QPushButton(QStringLiteral("Save both to a folder…"));
     connect(m_saveButton, &QPushButton::clicked, this, &WeeklyPackSheet::saveBoth);
-    m_closeButton = sheetButton(QStringLiteral("Close"));
+    m_closeButton = new QPushButton(QStringLiteral("Close"));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttonRow({m_progress}, {m_saveButton, m_closeButton}));
 
@@ -136,7 +136,6 @@ QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
     header->addWidget(tag, 0, Qt::AlignVCenter);
     header->addStretch(1);
     box.email = new QPushButton(client ? QStringLiteral("Email to client…") : QStringLiteral("Email to internal…"));
-    box.email->setAutoDefault(false);
     connect(box.email, &QPushButton::clicked, this, [this, pack] { email(pack); });
     header->addWidget(box.email);
     column->addLayout(header);

@@ -1,8 +1,11 @@
 #include "App/MainWindow.h"
+#include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
 #include "Board/ColumnSettingsSheet.h"
+#include "Board/PeopleSheet.h"
 #include "Board/TicketCard.h"
+#include "Board/TicketCommentsSection.h"
 #include "Board/TicketDetailView.h"
 #include "Import/ImportView.h"
 #include "Kit/ScreenFit.h"
@@ -14,6 +17,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -119,39 +123,99 @@ TEST(RealKeyboard, Inner)
     EXPECT_EQ(project->selectedTicket(), first);
     // In the editor Return is Done.
     ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->ticketEditor() == nullptr; }))
+        << "the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing") << " "
+        << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "");
+    ASSERT_TRUE(becomesActive(&window));
+
+    // A comment typed, then Tab to Post: Return posts it, and the editor stays.
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TicketCard*>(QApplication::focusWidget()) != nullptr; }));
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    QPointer<TicketDetailView> editor = project->ticketEditor();
+    ASSERT_TRUE(becomesActive(editor));
+    Ticket* opened = project->selectedTicket();
+    ASSERT_NE(opened, nullptr);
+    TicketCommentsSection* comments = editor->commentsSection();
+    comments->newCommentField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.type("Client confirmed the launch date"));
+    ASSERT_TRUE(input.key(Qt::Key_Tab));
+    EXPECT_TRUE(comments->postButton()->hasFocus());
+    shootScreen("post-focused");
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->comments().size() == 1; })) << "Return is Post";
+    EXPECT_EQ(opened->comments().at(0)->body(), "Client confirmed the launch date");
+    QTest::qWait(200);
+    EXPECT_TRUE(editor && editor->isVisible()) << "the editor stays open";
+    shootScreen("comment-posted");
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->ticketEditor() == nullptr; }));
     ASSERT_TRUE(becomesActive(&window));
 
-    // Column settings: a move is saved at once; Space moves again, Return saves
-    // and closes rather than moving a third time.
+    // People: a name typed, then Tab to Add: Return adds the person, and the sheet stays.
+    project->showPeople();
+    PeopleSheet* people = project->peopleSheet();
+    ASSERT_TRUE(becomesActive(people));
+    people->addField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.type("Cleo Vance"));
+    ASSERT_TRUE(input.key(Qt::Key_Tab));
+    EXPECT_TRUE(people->addButton()->hasFocus());
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    const auto cleo = [&] { return f.context.fetch<Person>([](const Person& p) { return p.name() == "Cleo Vance"; }); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cleo().size() == 1; })) << "Return is Add";
+    EXPECT_EQ(project->peopleSheet(), people);
+    shootScreen("person-added");
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->peopleSheet() == nullptr; }));
+    ASSERT_TRUE(becomesActive(&window));
+
+    // Column settings: a click on Move right moves at once and leaves the
+    // keyboard where it was, so Return then saves and closes, moving no more.
     project->editColumn(f.backlog);
     ColumnSettingsSheet* columns = project->columnSheet();
     ASSERT_TRUE(becomesActive(columns));
     ASSERT_TRUE(input.click(*columns->moveRightButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 1; }));
-    EXPECT_TRUE(columns->moveRightButton()->hasFocus());
+    EXPECT_FALSE(columns->moveRightButton()->hasFocus());
     shootScreen("column-moved");
-    ASSERT_TRUE(input.key(Qt::Key_Space));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 2; })) << "Space presses the focused button";
-    ASSERT_TRUE(input.click(*columns->moveLeftButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.backlog->position() == 1; }));
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->columnSheet() == nullptr; })) << "Return is Save";
     EXPECT_EQ(f.backlog->position(), 1);
     ASSERT_TRUE(becomesActive(&window));
 
-    // The epic sheet: Return on "Delete epic…" saves, and asks nothing.
+    // The epic sheet: Return on "Delete epic…" asks first; Escape keeps the epic.
     project->openEpic(epic);
     QPointer<EpicDetailSheet> epicSheet = project->epicSheet();
     ASSERT_TRUE(becomesActive(epicSheet));
     epicSheet->deleteButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(input.key(Qt::Key_Return));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !epicSheet || !epicSheet->isVisible(); })) << "Return is Save";
+    ASSERT_TRUE(becomesActive(epicSheet->deleteConfirmation())) << "Return is Delete epic…";
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return epicSheet->deleteConfirmation() == nullptr; }));
+    ASSERT_TRUE(becomesActive(epicSheet));
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !epicSheet || !epicSheet->isVisible(); }));
     EXPECT_EQ(f.project->epics().size(), 1u);
     ASSERT_TRUE(becomesActive(&window));
 
-    // Import: Return opens the chooser while there is nothing to import; once
-    // a file is loaded it imports, then closes.
+    // A new project: a name typed, then Tab to Cancel: Return creates nothing.
+    const std::size_t projects = f.context.fetch<Project>().size();
+    window.rootView()->showNewProject();
+    QPointer<NewProjectSheet> newProject = window.rootView()->newProjectSheet();
+    ASSERT_TRUE(becomesActive(newProject));
+    newProject->nameField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.type("Website relaunch"));
+    for (int tabs = 0; tabs < 6 && !newProject->cancelButton()->hasFocus(); ++tabs)
+        ASSERT_TRUE(input.key(Qt::Key_Tab));
+    ASSERT_TRUE(newProject->cancelButton()->hasFocus());
+    shootScreen("new-project-cancel");
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newProject || !newProject->isVisible(); })) << "Return is Cancel";
+    EXPECT_EQ(f.context.fetch<Project>().size(), projects);
+    ASSERT_TRUE(becomesActive(&window));
+
+    // Import: Return on "Choose file…" opens the chooser; once a file is
+    // loaded the keyboard is on Import, so Return imports, then closes.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath("tickets.csv");
@@ -169,7 +233,7 @@ TEST(RealKeyboard, Inner)
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
     EXPECT_EQ(import->summaryLabel()->text(), "4 tickets ready to import, 0 rows skipped.");
-    EXPECT_TRUE(import->chooseButton()->hasFocus());
+    EXPECT_TRUE(import->importButton()->hasFocus());
     shootScreen("import-loaded");
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->report().has_value(); })) << "Return is Import";

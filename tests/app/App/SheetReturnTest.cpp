@@ -1,23 +1,27 @@
+#include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/PeopleSheet.h"
+#include "Board/TicketChecklistSection.h"
+#include "Board/TicketCommentsSection.h"
+#include "Board/TicketDetailView.h"
+#include "Board/TicketDetailsSection.h"
+#include "Board/TicketLinksSection.h"
 #include "DevPacks/DevPackSheet.h"
-#include "Import/ImportView.h"
 #include "Planning/EpicDetailSheet.h"
+#include "Planning/IterationFormSheet.h"
 #include "Planning/IterationsView.h"
 #include "Planning/MilestoneSheet.h"
-#include "Reports/BrandingSettingsView.h"
+#include "Reports/ProjectSetupSheet.h"
 #include "Reports/ReportsSheet.h"
 #include "Reports/WeeklyPackSheet.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileDialog>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,10 +29,11 @@
 #include <gtest/gtest.h>
 
 #include "PlanningFixture.h"
+#include "TicketEditorFixture.h"
 
-// Return pressed on a side button that holds the focus ("Move right",
-// "Delete…", "Weekly pack…"): a sheet with a default action does that, and
-// only a sheet without one, or the window, presses the focused button.
+// Return on a button that holds the focus presses that button, as Space
+// does; from a field it presses the sheet's default; and a click on a side
+// button that acts at once leaves the keyboard where it was.
 namespace {
 
 struct Shown {
@@ -62,100 +67,165 @@ void focusIn(QWidget* button)
 
 } // namespace
 
-TEST(SheetReturn, ReturnOnAFocusedSideButtonPressesTheSheetsDefaultOrTheButtonWhereThereIsNone)
+// The button Return pressed, given the focus by Tab, and the window's own
+// button where Return opens a sheet.
+TEST(SheetReturn, ReturnPressesTheFocusedButtonAndTheSheetStaysAsThatButtonLeavesIt)
 {
     struct Case {
         const char* name;
-        // Opens the sheet and returns the side button, given the focus next.
+        // Opens the sheet, types what a user would, and returns the button given the focus next.
         std::function<QPushButton*(Shown&)> open;
         // What Return has done once the event loop has run.
         std::function<void(Shown&)> expect;
     };
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const auto editorOf = [](Shown& s) {
+        s.window->openTicket(s.f.backlog->activeTickets().front());
+        QApplication::processEvents();
+        return s.window->ticketEditor();
+    };
+    const auto ticketOf = [](Shown& s) { return s.f.backlog->activeTickets().front(); };
     const std::vector<Case> cases{
-        {"column settings: Save, not Move right",
-         [](Shown& s) {
-             s.window->editColumn(s.f.backlog);
-             return s.window->columnSheet()->moveRightButton();
-         },
-         [](Shown& s) {
-             EXPECT_EQ(s.window->columnSheet(), nullptr);
-             EXPECT_EQ(s.f.backlog->position(), 0);
-         }},
-        {"import: Import, not Choose file…",
+        {"editor: Post posts the typed comment",
          [&](Shown& s) {
-             const QString path = folder.filePath("tickets.csv");
-             QFile file(path);
-             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("title\nOne\nTwo\n");
-             file.close();
-             s.window->openImport();
-             ImportView* view = s.window->importView();
-             view->chooseButton()->click();
-             view->openPanel()->selectFile(path);
-             static_cast<QDialog*>(view->openPanel())->accept();
-             QApplication::processEvents();
-             return view->chooseButton();
+             TicketCommentsSection* comments = editorOf(s)->commentsSection();
+             comments->newCommentField()->setText("Client confirmed the launch date");
+             return comments->postButton();
          },
-         [](Shown& s) {
-             ASSERT_NE(s.window->importView(), nullptr);
-             ASSERT_TRUE(s.window->importView()->report().has_value());
-             EXPECT_EQ(s.window->importView()->report()->imported, 2);
-             EXPECT_EQ(s.window->importView()->openPanel(), nullptr);
+         [&](Shown& s) {
+             ASSERT_NE(s.window->ticketEditor(), nullptr);
+             ASSERT_EQ(ticketOf(s)->comments().size(), 1u);
+             EXPECT_EQ(ticketOf(s)->comments().at(0)->body(), "Client confirmed the launch date");
+             EXPECT_TRUE(s.window->ticketEditor()->commentsSection()->newCommentField()->text().isEmpty());
          }},
-        {"reports: Save PDF…, not Weekly pack…",
-         [](Shown& s) {
-             s.window->openReports();
-             return s.window->reportsSheet()->weeklyButton();
+        {"editor: the checklist's Add adds the step",
+         [&](Shown& s) {
+             TicketChecklistSection* checklist = editorOf(s)->checklistSection();
+             checklist->newItemField()->setText("Check the refunds");
+             return checklist->addButton();
          },
-         [](Shown& s) {
-             // The report is being built for its save panel.
-             ReportsSheet* sheet = s.window->reportsSheet();
-             EXPECT_TRUE(sheet->working() || sheet->savePanel() != nullptr);
-             EXPECT_EQ(sheet->weeklySheet(), nullptr);
+         [&](Shown& s) {
+             ASSERT_NE(s.window->ticketEditor(), nullptr);
+             ASSERT_EQ(ticketOf(s)->checklist().size(), 1u);
+             EXPECT_EQ(ticketOf(s)->checklist().at(0)->title(), "Check the refunds");
          }},
-        {"branding: Done, not Choose logo",
-         [](Shown& s) {
-             s.window->openReports();
-             s.window->reportsSheet()->showBranding();
-             return s.window->reportsSheet()->brandingSheet()->findChild<BrandingSettingsView*>()->chooseButton();
+        {"editor: New person's Add creates and assigns the person",
+         [&](Shown& s) {
+             TicketDetailsSection* details = editorOf(s)->detailsSection();
+             details->newPersonField()->setText("Cleo Vance");
+             return details->addPersonButton();
          },
-         [](Shown& s) {
-             EXPECT_EQ(s.window->reportsSheet()->brandingSheet(), nullptr);
-             EXPECT_EQ(s.window->reportsSheet()->findChild<QFileDialog*>(), nullptr);
+         [&](Shown& s) {
+             ASSERT_NE(s.window->ticketEditor(), nullptr);
+             ASSERT_NE(ticketOf(s)->assignee(), nullptr);
+             EXPECT_EQ(ticketOf(s)->assignee()->name(), "Cleo Vance");
          }},
-        {"epic: Save, not Delete epic…",
-         [](Shown& s) {
-             s.window->openEpic(s.f.epic("Payments"));
-             return s.window->epicSheet()->deleteButton();
+        {"editor: New epic's Add creates the epic",
+         [&](Shown& s) {
+             TicketDetailsSection* details = editorOf(s)->detailsSection();
+             details->newEpicField()->setText("Refunds");
+             return details->addEpicButton();
          },
-         [](Shown& s) {
-             EXPECT_EQ(s.window->epicSheet(), nullptr);
-             EXPECT_EQ(s.f.project->epics().size(), 1u);
+         [&](Shown& s) {
+             ASSERT_NE(s.window->ticketEditor(), nullptr);
+             ASSERT_NE(ticketOf(s)->epic(), nullptr);
+             EXPECT_EQ(ticketOf(s)->epic()->name(), "Refunds");
          }},
-        {"people: Done, not Add",
+        {"editor: Add link links the picked ticket",
+         [&](Shown& s) {
+             TicketLinksSection* links = editorOf(s)->linksSection();
+             EXPECT_TRUE(choose(links->targetPicker(), links->targetPicker()->itemText(1)));
+             return links->addButton();
+         },
+         [&](Shown& s) {
+             ASSERT_NE(s.window->ticketEditor(), nullptr);
+             EXPECT_EQ(ticketOf(s)->outgoingLinks().size(), 1u);
+         }},
+        {"people: Add creates the typed person",
          [](Shown& s) {
              s.window->showPeople();
              s.window->peopleSheet()->addField()->setText("Ann Lee");
              return s.window->peopleSheet()->addButton();
          },
-         [](Shown& s) { EXPECT_EQ(s.window->peopleSheet(), nullptr); }},
-        // Without a default action the focused button is pressed.
-        {"weekly pack: the focused Close",
+         [](Shown& s) {
+             ASSERT_NE(s.window->peopleSheet(), nullptr);
+             EXPECT_TRUE(s.window->peopleSheet()->addField()->text().isEmpty());
+             const auto named = s.f.context.fetch<Person>([](const Person& p) { return p.name() == "Ann Lee"; });
+             EXPECT_EQ(named.size(), 1u);
+         }},
+        {"column settings: Move right moves and the sheet stays",
+         [](Shown& s) {
+             s.window->editColumn(s.f.backlog);
+             return s.window->columnSheet()->moveRightButton();
+         },
+         [](Shown& s) {
+             EXPECT_NE(s.window->columnSheet(), nullptr);
+             EXPECT_EQ(s.f.backlog->position(), 1);
+         }},
+        {"new iteration: Cancel saves nothing",
+         [](Shown& s) {
+             s.window->setViewMode(ProjectViewMode::iterations);
+             auto* view = qobject_cast<IterationsView*>(s.window->content());
+             view->newButton()->click();
+             QApplication::processEvents();
+             view->newSheet()->nameField()->setText("Sprint 1");
+             return view->newSheet()->cancelButton();
+         },
+         [](Shown& s) {
+             EXPECT_EQ(qobject_cast<IterationsView*>(s.window->content())->newSheet(), nullptr);
+             EXPECT_TRUE(s.f.project->iterations().empty());
+         }},
+        {"project setup: Cancel keeps the stored client",
+         [](Shown& s) {
+             s.window->showProjectSetup();
+             s.window->projectSetupSheet()->clientNameField()->setText("Dana Client");
+             return s.window->projectSetupSheet()->cancelButton();
+         },
+         [](Shown& s) {
+             EXPECT_EQ(s.window->projectSetupSheet(), nullptr);
+             EXPECT_TRUE(s.f.project->clientName().isEmpty());
+         }},
+        {"reports: Close closes, with no save panel",
+         [](Shown& s) {
+             s.window->openReports();
+             return s.window->reportsSheet()->closeButton();
+         },
+         [](Shown& s) { EXPECT_EQ(s.window->reportsSheet(), nullptr); }},
+        {"reports: Weekly pack… opens the weekly pack",
+         [](Shown& s) {
+             s.window->openReports();
+             return s.window->reportsSheet()->weeklyButton();
+         },
+         [](Shown& s) {
+             ReportsSheet* sheet = s.window->reportsSheet();
+             ASSERT_NE(sheet, nullptr);
+             EXPECT_NE(sheet->weeklySheet(), nullptr);
+             EXPECT_FALSE(sheet->working());
+             EXPECT_EQ(sheet->savePanel(), nullptr);
+         }},
+        {"epic: Delete epic… asks first",
+         [](Shown& s) {
+             s.window->openEpic(s.f.epic("Payments"));
+             return s.window->epicSheet()->deleteButton();
+         },
+         [](Shown& s) {
+             ASSERT_NE(s.window->epicSheet(), nullptr);
+             EXPECT_NE(s.window->epicSheet()->deleteConfirmation(), nullptr);
+             EXPECT_EQ(s.f.project->epics().size(), 1u);
+         }},
+        {"weekly pack: Close",
          [](Shown& s) {
              s.window->openReports();
              s.window->reportsSheet()->showWeeklyPack();
              return s.window->reportsSheet()->weeklySheet()->closeButton();
          },
          [](Shown& s) { EXPECT_EQ(s.window->reportsSheet()->weeklySheet(), nullptr); }},
-        {"development packs: the focused Close",
+        {"development packs: Close",
          [](Shown& s) {
              s.window->showDevPacks();
              return s.window->devPackSheet()->closeButton();
          },
          [](Shown& s) { EXPECT_EQ(s.window->devPackSheet(), nullptr); }},
-        {"iterations: the focused New iteration of the window",
+        {"iterations: New iteration of the window",
          [](Shown& s) {
              s.window->setViewMode(ProjectViewMode::iterations);
              return qobject_cast<IterationsView*>(s.window->content())->newButton();
@@ -165,18 +235,55 @@ TEST(SheetReturn, ReturnOnAFocusedSideButtonPressesTheSheetsDefaultOrTheButtonWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlanningFixture f;
+        f.add("Audit the webhook retries", f.backlog);
+        f.add("Ship the release notes", f.backlog);
         Shown shown(f);
-        QPushButton* side = c.open(shown);
-        ASSERT_NE(side, nullptr);
-        focusIn(side);
-        ASSERT_TRUE(side->hasFocus());
-        QTest::keyClick(side, Qt::Key_Return);
+        QPushButton* button = c.open(shown);
+        ASSERT_NE(button, nullptr);
+        focusIn(button);
+        ASSERT_TRUE(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Return);
         QApplication::processEvents();
         c.expect(shown);
     }
 }
 
-TEST(SheetReturn, ReturnSavesTheMilestoneSheetRatherThanAskingToDelete)
+TEST(SheetReturn, ReturnOnANewProjectsCancelCreatesNothing)
+{
+    int created = 0;
+    QPointer<NewProjectSheet> sheet = new NewProjectSheet([&](const QString&, const QString&) {
+        ++created;
+        return std::optional<QString>();
+    });
+    sheet->show();
+    sheet->nameField()->setText("Website relaunch");
+    focusIn(sheet->cancelButton());
+    QTest::keyClick(sheet->cancelButton(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(created, 0);
+    delete sheet;
+}
+
+// A side button clicked, then Return: what the sheet is for, once.
+TEST(SheetReturn, AClickOnASideButtonLeavesTheKeyboardWhereItWas)
+{
+    PlanningFixture f;
+    Shown shown(f);
+    shown.window->editColumn(f.backlog);
+    ColumnSettingsSheet* sheet = shown.window->columnSheet();
+    focusIn(sheet->nameField());
+    QTest::mouseClick(sheet->moveRightButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.backlog->position(), 1);
+    EXPECT_TRUE(sheet->nameField()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window->columnSheet(), nullptr) << "Return is Save";
+    EXPECT_EQ(f.backlog->position(), 1);
+}
+
+TEST(SheetReturn, TheMilestoneSheetSavesFromItsFieldsAndAsksBeforeADelete)
 {
     PlanningFixture f;
     Milestone* milestone = f.service.createMilestone(*f.project, "Beta", f.daysFromToday(20), nullptr, QString());
@@ -189,9 +296,34 @@ TEST(SheetReturn, ReturnSavesTheMilestoneSheetRatherThanAskingToDelete)
     focusIn(sheet->deleteButton());
     QTest::keyClick(sheet->deleteButton(), Qt::Key_Return);
     QApplication::processEvents();
-    // Saved and closed, with no confirmation of a delete asked for.
+    ASSERT_NE(sheet->deleteConfirmation(), nullptr);
+    sheet->deleteConfirmation()->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(deleted, 0);
+
+    sheet->nameField()->setText("Public beta");
+    focusIn(sheet->nameField());
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(deleted, 0);
-    EXPECT_EQ(f.project->milestones().size(), 1u);
-    EXPECT_EQ(host.findChild<QMessageBox*>(), nullptr);
+    ASSERT_EQ(f.project->milestones().size(), 1u);
+    EXPECT_EQ(f.project->milestones().at(0)->name(), "Public beta");
+}
+
+// Done keeps the default though the sections' buttons are shown after it.
+TEST(SheetReturn, ReturnInTheEditorsTitleIsDone)
+{
+    PlanningFixture f;
+    f.add("Audit the webhook retries", f.backlog);
+    Shown shown(f);
+    shown.window->openTicket(f.backlog->activeTickets().front());
+    QApplication::processEvents();
+    QPointer<TicketDetailView> editor = shown.window->ticketEditor();
+    ASSERT_NE(editor, nullptr);
+    focusIn(editor->titleField());
+    EXPECT_TRUE(editor->doneButton()->isDefault());
+    QTest::keyClick(editor->titleField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window->ticketEditor(), nullptr);
 }

@@ -90,25 +90,25 @@ TEST(KeyboardRules, ReturnAndEnterActOnTheFocusedButtonAsSpaceDoes)
     }
 }
 
-TEST(KeyboardRules, InASheetReturnPressesTheDefaultButtonWhereverTheFocusIsAndSpaceTheFocusedOne)
+TEST(KeyboardRules, InASheetReturnPressesTheFocusedButtonAndFromAFieldOrBoxTheDefault)
 {
     // Made on the heap: a sheet deletes itself when it closes.
     auto* sheet = new Sheet(nullptr, Qt::NonModal);
     auto* layout = new QVBoxLayout(sheet);
     auto* field = new QLineEdit;
-    QPushButton* side = sheetButton("Move right");
-    // A plain push button, which Qt would make the default while it has the focus.
-    auto* plain = new QPushButton("Remove logo");
+    // Plain push buttons, which Qt would make the default while they have the focus.
+    auto* post = new QPushButton("Post");
+    auto* cancel = new QPushButton("Cancel");
     auto* tool = new QToolButton;
     tool->setText("Template");
     auto* box = new QCheckBox("Keep history");
     QPushButton* save = defaultButton("Save");
-    for (QWidget* widget : std::initializer_list<QWidget*>{field, side, plain, tool, box, save}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{field, post, cancel, tool, box, save}) {
         widget->setFocusPolicy(Qt::StrongFocus);
         layout->addWidget(widget);
     }
     showActive(*sheet);
-    EXPECT_FALSE(plain->autoDefault());
+    EXPECT_FALSE(post->autoDefault());
 
     struct Case {
         QWidget* focused;
@@ -119,19 +119,19 @@ TEST(KeyboardRules, InASheetReturnPressesTheDefaultButtonWhereverTheFocusIsAndSp
         int focusedClicks;
     };
     const std::vector<Case> cases{
-        {side, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
-        {side, Qt::Key_Enter, Qt::KeypadModifier, true, 1, 0},
-        {plain, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
-        {tool, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
+        {post, Qt::Key_Return, Qt::NoModifier, true, 0, 1},
+        {post, Qt::Key_Enter, Qt::KeypadModifier, true, 0, 1},
+        {cancel, Qt::Key_Return, Qt::NoModifier, true, 0, 1},
+        {tool, Qt::Key_Return, Qt::NoModifier, true, 0, 1},
+        {post, Qt::Key_Space, Qt::NoModifier, true, 0, 1},
+        {save, Qt::Key_Return, Qt::NoModifier, true, 1, 1},
         {box, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
         {field, Qt::Key_Return, Qt::NoModifier, true, 1, 0},
-        {save, Qt::Key_Return, Qt::NoModifier, true, 1, 1},
-        {side, Qt::Key_Space, Qt::NoModifier, true, 0, 1},
-        {plain, Qt::Key_Space, Qt::NoModifier, true, 0, 1},
-        // While the default cannot act, the focused button takes Return as in a window.
-        {side, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
-        {tool, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
-        {box, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
+        {field, Qt::Key_Enter, Qt::KeypadModifier, true, 1, 0},
+        {post, Qt::Key_Return, Qt::ControlModifier, true, 0, 0},
+        // A default that cannot act takes nothing from the field, and nothing from the button.
+        {post, Qt::Key_Return, Qt::NoModifier, false, 0, 1},
+        {field, Qt::Key_Return, Qt::NoModifier, false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto* named = qobject_cast<QAbstractButton*>(c.focused);
@@ -151,31 +151,6 @@ TEST(KeyboardRules, InASheetReturnPressesTheDefaultButtonWhereverTheFocusIsAndSp
             EXPECT_EQ(pressed->count(), c.focusedClicks);
         }
     }
-    delete sheet;
-}
-
-TEST(KeyboardRules, ASheetWithoutADefaultButtonLeavesReturnToTheFocusedOne)
-{
-    // Beside it, a sheet over it whose default is its own, not this one's.
-    auto* sheet = new Sheet(nullptr, Qt::NonModal);
-    auto* layout = new QVBoxLayout(sheet);
-    QPushButton* saveAll = sheetButton("Save all to a folder…");
-    QPushButton* close = sheetButton("Close");
-    layout->addWidget(saveAll);
-    layout->addWidget(close);
-    auto* over = new Sheet(sheet, Qt::NonModal);
-    auto* overLayout = new QVBoxLayout(over);
-    QPushButton* done = defaultButton("Done");
-    overLayout->addWidget(done);
-    over->show();
-    showActive(*sheet);
-
-    QSignalSpy savedAll(saveAll, &QAbstractButton::clicked);
-    QSignalSpy doneClicked(done, &QAbstractButton::clicked);
-    saveAll->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(saveAll, Qt::Key_Return);
-    EXPECT_EQ(savedAll.count(), 1);
-    EXPECT_EQ(doneClicked.count(), 0);
     delete sheet;
 }
 
