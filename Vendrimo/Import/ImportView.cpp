@@ -213,13 +213,13 @@ void ImportView::load(const QString& path)
     const QString name = QFileInfo(path).fileName();
     std::optional<FileDocumentError> unreadable;
     if (!m_errorAlert->attempt([&] {
-            const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
+            DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
             if (const auto* error = std::get_if<FileDocumentError>(&document)) {
                 unreadable = *error;
                 return;
             }
-            ParsedImport parsed =
-                TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+            // Moved in, so that the file's bytes go once they are text.
+            ParsedImport parsed = TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data), name);
             m_parsed = std::move(parsed);
         }))
         return;
