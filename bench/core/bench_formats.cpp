@@ -11,11 +11,13 @@
 #include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
+#include "Formats/XLSXWriter.h"
 #include "Model/Persistence.h"
 #include "Model/TicketBounds.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstdio>
@@ -313,6 +315,46 @@ void BM_TicketFileOfTinyTags(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_TicketFileOfTinyTags)->Arg(1)->Arg(24)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same rows as a workbook (our own, whose parts are stored unpacked), read
+// the same way.
+void BM_TicketWorkbookOfTinyTags(benchmark::State& state)
+{
+    const qint64 wanted = state.range(0) * 1'000'000;
+    const QString tags = QString(QByteArray(2 * TicketBounds::maxTags - 1, 'a').replace("aa", "a|") + "a");
+    Spreadsheet sheet{
+        QStringLiteral("Tickets"), {QStringLiteral("title"), QStringLiteral("tags")}, {}, {}, {}, 0, false, true};
+    const QList<SpreadsheetCell> row{SpreadsheetCell::text(QStringLiteral("T")), SpreadsheetCell::text(tags)};
+    for (qint64 size = 0; size < wanted; size += tags.size() + 100)
+        sheet.rows.append(row);
+    const QByteArray file = XLSXWriter::data(sheet, QTimeZone(0));
+    const QString name = QStringLiteral("tags.xlsx");
+    double peakAboveStart = 0;
+    bool refused = false;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        QByteArray bytes = file;
+        bytes.detach();
+        state.ResumeTiming();
+        try {
+            rows = TicketFileText::rows(std::move(bytes), name).rows.size();
+        } catch (const UserFacingError&) {
+            refused = true;
+        }
+        state.PauseTiming();
+        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
+        state.ResumeTiming();
+    }
+    state.counters["file_MiB"] = double(file.size()) / (1024 * 1024);
+    state.counters["peak_MiB"] = peakAboveStart;
+    state.counters["budget_MiB"] = double(TicketCSV::readBudget(file.size())) / (1024 * 1024);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_TicketWorkbookOfTinyTags)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
