@@ -1,9 +1,15 @@
 #include "Board/BoardError.h"
 
+#include "Model/IntegerText.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
-BoardError::BoardError(Kind kind, QString sentence, QString name, ColumnType type)
-    : UserFacingError(std::move(sentence)), m_kind(kind), m_name(std::move(name)), m_columnType(type)
+#include <QStringList>
+
+#include <utility>
+
+BoardError::BoardError(Kind kind, QString sentence, QString name, ColumnType type, TicketList list)
+    : UserFacingError(std::move(sentence)), m_kind(kind), m_name(std::move(name)), m_columnType(type), m_list(list)
 {
 }
 
@@ -57,7 +63,46 @@ BoardError BoardError::noColumns()
     return {Kind::noColumns, QStringLiteral("The board needs at least one Backlog column and one Done column.")};
 }
 
+BoardError BoardError::textTooLong()
+{
+    return {Kind::textTooLong, QStringLiteral("A text cannot be longer than %1 characters. Shorten it and try again.")
+                                   .arg(groupedIntegerText(Text::maxReadLength))};
+}
+
+BoardError BoardError::ticketListFull(TicketList list)
+{
+    const auto [bound, what] = [&]() -> std::pair<qsizetype, QString> {
+        switch (list) {
+        case TicketList::checklist:
+            return {TicketBounds::maxChecklistItems, QStringLiteral("checklist items")};
+        case TicketList::tags:
+            return {TicketBounds::maxTags, QStringLiteral("tags")};
+        case TicketList::links:
+            return {TicketBounds::maxLinks, QStringLiteral("links to other tickets")};
+        case TicketList::fileLinks:
+            return {TicketBounds::maxFileLinks, QStringLiteral("linked files")};
+        }
+        return {0, QString()};
+    }();
+    return {Kind::ticketListFull,
+            QStringLiteral("A ticket can hold at most %1 %2.").arg(groupedIntegerText(bound), what), QString(),
+            ColumnType::backlog, list};
+}
+
 bool operator==(const BoardError& a, const BoardError& b)
 {
-    return a.m_kind == b.m_kind && Text::canonicallyEqual(a.m_name, b.m_name) && a.m_columnType == b.m_columnType;
+    return a.m_kind == b.m_kind && Text::canonicallyEqual(a.m_name, b.m_name) && a.m_columnType == b.m_columnType
+           && a.m_list == b.m_list;
+}
+
+void requireStorableText(const QString& text)
+{
+    if (text.size() > Text::maxReadLength)
+        throw BoardError::textTooLong();
+}
+
+void requireStorableTexts(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        requireStorableText(text);
 }

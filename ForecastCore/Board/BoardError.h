@@ -3,8 +3,12 @@
 #include "Model/ColumnType.h"
 #include "Model/UserFacingError.h"
 
+#include <QString>
+
 // Refusals of the board's structural operations: projects, columns, tickets,
-// moves and epics. Equal when the case and the carried values are equal.
+// moves and epics; and, for every operation of the services, a text or a
+// ticket's list past its bound. Equal when the case and the carried values
+// are equal.
 class BoardError : public UserFacingError {
 public:
     enum class Kind {
@@ -17,7 +21,12 @@ public:
         columnNotInProject,
         epicNotInProject,
         noColumns,
+        textTooLong,
+        ticketListFull,
     };
+
+    // The lists of a ticket that hold a bounded number of items (TicketBounds.h).
+    enum class TicketList { checklist, tags, links, fileLinks };
 
     // The trimmed name that clashes with an existing one.
     static BoardError duplicateName(const QString& name);
@@ -31,6 +40,10 @@ public:
     static BoardError columnNotInProject();
     static BoardError epicNotInProject();
     static BoardError noColumns();
+    // A text longer than any stored text may be (Text::maxReadLength).
+    static BoardError textTooLong();
+    // The ticket already holds as many items of the list as it may.
+    static BoardError ticketListFull(TicketList list);
 
     Kind kind() const { return m_kind; }
     // The carried name of duplicateName and columnNotEmpty; empty otherwise.
@@ -40,9 +53,17 @@ public:
     friend bool operator==(const BoardError& a, const BoardError& b);
 
 private:
-    BoardError(Kind kind, QString sentence, QString name = {}, ColumnType type = ColumnType::backlog);
+    BoardError(Kind kind, QString sentence, QString name = {}, ColumnType type = ColumnType::backlog,
+               TicketList list = TicketList::checklist);
 
     Kind m_kind;
     QString m_name;
     ColumnType m_columnType;
+    TicketList m_list;
 };
+
+// Throws BoardError::textTooLong when `text` is longer than a stored text may
+// be; every text an operation stores passes here first.
+void requireStorableText(const QString& text);
+// The same for each text of a list, tags for one.
+void requireStorableTexts(const QStringList& texts);

@@ -8,6 +8,13 @@
 // or the save fails. Each is all or nothing (ModelOperation): whatever it
 // throws, the context has returned to its last saved state. An operation
 // called inside another is part of that one, which saves for both.
+//
+// Every operation that stores a text the user gave (a name, title,
+// description, comment, checklist item, tag, detail, goal, note, address,
+// phone or path) refuses one longer than Text::maxReadLength, after trimming
+// where the text is stored trimmed, with BoardError::textTooLong; and an item
+// that would take a ticket's checklist, tags, links or file links past their
+// bound (TicketBounds.h) with BoardError::ticketListFull.
 
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationClose.h"
@@ -63,7 +70,8 @@ public:
 
     // Numbered from the project's counter, last in `column`, or without one in
     // the first Backlog column (else the first column). Records the creation
-    // event and applies the flow rules of the column's type.
+    // event and applies the flow rules of the column's type. Refuses more
+    // than TicketBounds::maxTags tags.
     Ticket* createTicket(Project& project, const QString& title, const QString& details, TicketPriority priority,
                          BoardColumn* column, Epic* epic, std::optional<Instant> dueDate, const QStringList& tags,
                          Instant now);
@@ -87,7 +95,7 @@ public:
     TicketComment* addComment(Ticket& ticket, const QString& body, Instant now);
 
     // ---- People, ticket flags, checklists, links, file links, recipients ---
-    // Refusals are PMError.
+    // Refusals are PMError, but for the bounds above (BoardError).
 
     // People are shared by every project; their names are unique ignoring case
     // (canonically equivalent spellings count as one name, accents do not fold).
@@ -108,7 +116,8 @@ public:
     void clearThisWeek(const std::vector<Ticket*>& tickets);
 
     // Checklist positions stay 0 to n-1 in display order: new items go last, and a
-    // deletion closes the gap in the same save.
+    // deletion closes the gap in the same save. An item past
+    // TicketBounds::maxChecklistItems is refused.
     ChecklistItem* addChecklistItem(Ticket& ticket, const QString& title);
     void setChecklistItem(ChecklistItem& item, bool done);
     void renameChecklistItem(ChecklistItem& item, const QString& title);
@@ -117,13 +126,16 @@ public:
     // Links `from` to `to` (for blockedBy: `from` waits on `to`). Refuses, in this
     // order: a ticket linked to itself, tickets outside one project, a link that
     // exists already (related_to counts both directions), and a blocked_by link
-    // that would make the tickets wait on each other.
+    // that would make the tickets wait on each other; then a link that would
+    // take either ticket past TicketBounds::maxLinks (counting its links at
+    // both ends).
     TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now);
     void removeLink(TicketLink& link);
     // Links the file at `path` that the user picked, signing a token of it so that
     // packs read that file and no other later; a file that cannot be signed (gone,
     // not a regular file) is linked without one. Nothing is checked beyond an
-    // empty path, and the same file may be linked twice.
+    // empty path and a link past TicketBounds::maxFileLinks, and the same file
+    // may be linked twice.
     TicketFileLink* addFileLink(Ticket& ticket, const QString& path, Instant now);
     // Removes the link only; the file is never touched.
     void removeFileLink(TicketFileLink& fileLink);

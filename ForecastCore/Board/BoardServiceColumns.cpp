@@ -25,6 +25,7 @@ BoardColumn* BoardService::addColumn(Project& project, const QString& name, Colu
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmedName);
     requireValidLimit(wipLimit);
     if (nameTaken(project.columns(), trimmedName))
         throw BoardError::duplicateName(trimmedName);
@@ -47,6 +48,7 @@ void BoardService::renameColumn(BoardColumn& column, const QString& name)
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmedName);
     if (column.project() && nameTaken(column.project()->columns(), trimmedName, &column))
         throw BoardError::duplicateName(trimmedName);
     column.setName(trimmedName);

@@ -12,6 +12,7 @@ Epic* BoardService::createEpic(Project& project, const QString& name, const std:
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmed);
     for (const Epic* other : project.epics())
         if (Text::equalIgnoringCase(other->name(), trimmed))
             throw BoardError::duplicateName(trimmed);
@@ -30,6 +31,8 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmed);
+    requireStorableText(details);
     // Only a range given on both sides can be wrong; equal dates are a one-day epic.
     if (startDate && dueDate && *dueDate < *startDate)
         throw PMError::invalidDateRange();

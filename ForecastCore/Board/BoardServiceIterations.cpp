@@ -1,3 +1,4 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/BoardServiceSupport.h"
 #include "Board/IterationQueries.h"
@@ -37,13 +38,15 @@ Iteration* BoardService::createIteration(Project& project, const QString& name, 
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    const QString trimmedGoal = Text::trimmed(goal);
+    requireStorableText(trimmed);
+    requireStorableText(trimmedGoal);
     if (endDate < startDate)
         throw PMError::invalidIterationRange();
     // Closed iterations keep their names: a later sprint may not reuse one.
     requireUniqueName(&project, nullptr, trimmed);
 
-    Iteration* iteration =
-        m_context.insert(std::make_unique<Iteration>(trimmed, Text::trimmed(goal), startDate, endDate));
+    Iteration* iteration = m_context.insert(std::make_unique<Iteration>(trimmed, trimmedGoal, startDate, endDate));
     iteration->setProject(&project);
     operation.commit();
     return iteration;
@@ -58,12 +61,15 @@ void BoardService::updateIteration(Iteration& iteration, const QString& name, co
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    const QString trimmedGoal = Text::trimmed(goal);
+    requireStorableText(trimmed);
+    requireStorableText(trimmedGoal);
     if (endDate < startDate)
         throw PMError::invalidIterationRange();
     requireUniqueName(iteration.project(), &iteration, trimmed);
 
     iteration.setName(trimmed);
-    iteration.setGoal(Text::trimmed(goal));
+    iteration.setGoal(trimmedGoal);
     iteration.setStartDate(startDate);
     iteration.setEndDate(endDate);
     operation.commit();

@@ -1,6 +1,8 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/PMError.h"
 #include "Model/FileLinkToken.h"
+#include "Model/TicketBounds.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +34,9 @@ bool waits(const Ticket& start, const Ticket& sought)
     return false;
 }
 
+// Links of every kind that name the ticket, at either end.
+qsizetype linkCount(const Ticket& ticket) { return ticket.outgoingLinks().size() + ticket.incomingLinks().size(); }
+
 bool linksTo(const Ticket& from, const Ticket& to, LinkKind kind)
 {
     for (const TicketLink* link : from.outgoingLinks())
@@ -55,6 +60,8 @@ TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind, Insta
     // neither could ever start.
     if (kind == LinkKind::blockedBy && waits(to, from))
         throw PMError::blockingCycle();
+    if (linkCount(from) >= TicketBounds::maxLinks || linkCount(to) >= TicketBounds::maxLinks)
+        throw BoardError::ticketListFull(BoardError::TicketList::links);
 
     TicketLink* link = context().insert(std::make_unique<TicketLink>(kind, now));
     link->setSource(&from);
@@ -75,6 +82,9 @@ TicketFileLink* BoardService::addFileLink(Ticket& ticket, const QString& path, I
     ModelOperation operation(m_context);
     if (path.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(path);
+    if (ticket.fileLinks().size() >= TicketBounds::maxFileLinks)
+        throw BoardError::ticketListFull(BoardError::TicketList::fileLinks);
 
     // The last component even of a path written with a trailing separator.
     const QString name = QFileInfo(QDir::cleanPath(path)).fileName();

@@ -1,3 +1,4 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/BoardServiceSupport.h"
 #include "Board/PMError.h"
@@ -14,11 +15,14 @@ Milestone* BoardService::createMilestone(Project& project, const QString& name, 
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    const QString trimmedDetails = Text::trimmed(details);
+    requireStorableText(trimmed);
+    requireStorableText(trimmedDetails);
     if (epic && !sameProject(epic->project(), &project))
         throw PMError::epicsInDifferentProjects();
 
     Milestone* milestone = m_context.insert(std::make_unique<Milestone>(trimmed, date));
-    milestone->setDetails(Text::trimmed(details));
+    milestone->setDetails(trimmedDetails);
     milestone->setProject(&project);
     milestone->setEpic(epic);
     operation.commit();
@@ -32,13 +36,16 @@ void BoardService::updateMilestone(Milestone& milestone, const QString& name, In
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    const QString trimmedDetails = Text::trimmed(details);
+    requireStorableText(trimmed);
+    requireStorableText(trimmedDetails);
     if (epic && !sameProject(epic->project(), milestone.project()))
         throw PMError::epicsInDifferentProjects();
 
     milestone.setName(trimmed);
     milestone.setDate(date);
     milestone.setEpic(epic);
-    milestone.setDetails(Text::trimmed(details));
+    milestone.setDetails(trimmedDetails);
     operation.commit();
 }
 

@@ -1,3 +1,4 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/BoardServiceSupport.h"
 #include "Board/ClientEmail.h"
@@ -12,6 +13,7 @@ Person* BoardService::createPerson(const QString& name, const std::optional<QStr
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmed);
     if (nameTaken(context().fetch<Person>(), trimmed))
         throw PMError::duplicateName(trimmed);
 
@@ -26,6 +28,7 @@ void BoardService::renamePerson(Person& person, const QString& name)
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmed);
     if (nameTaken(context().fetch<Person>(), trimmed, &person))
         throw PMError::duplicateName(trimmed);
 
@@ -39,15 +42,19 @@ void BoardService::updatePerson(Person& person, const QString& name, const QStri
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmedName);
     const QString trimmedEmail = Text::trimmed(email);
+    requireStorableText(trimmedEmail);
     if (!trimmedEmail.isEmpty() && !ClientEmail::isValid(trimmedEmail))
         throw PMError::invalidEmail();
+    const QString trimmedPhone = Text::trimmed(phone);
+    requireStorableText(trimmedPhone);
     if (nameTaken(context().fetch<Person>(), trimmedName, &person))
         throw PMError::duplicateName(trimmedName);
 
     person.setName(trimmedName);
     person.setEmail(trimmedEmail);
-    person.setPhone(Text::trimmed(phone));
+    person.setPhone(trimmedPhone);
     operation.commit();
 }
 

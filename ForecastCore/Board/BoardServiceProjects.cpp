@@ -14,6 +14,7 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmedName);
 
     const auto hasType = [&](ColumnType type) {
         return std::any_of(columns.begin(), columns.end(), [&](const ColumnTemplate& t) { return t.type == type; });
@@ -27,6 +28,7 @@ Project* BoardService::createProject(const QString& name, const std::optional<QS
         const QString columnName = Text::trimmed(column.name);
         if (columnName.isEmpty())
             throw BoardError::emptyText();
+        requireStorableText(columnName);
         const QString caseless = Text::caselessKey(columnName);
         if (seen.contains(caseless))
             throw BoardError::duplicateName(columnName);

@@ -1,3 +1,4 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/ClientEmail.h"
 #include "Board/PMError.h"
@@ -34,8 +35,13 @@ void BoardService::updateSetup(Project& project, const QString& clientName, cons
                                const QString& clientEmail, const QString& internalName, const QString& internalEmail)
 {
     ModelOperation operation(m_context);
+    const QString trimmedClientName = Text::trimmed(clientName);
+    const QString trimmedClientCompany = Text::trimmed(clientCompany);
     const QString client = Text::trimmed(clientEmail);
+    const QString trimmedInternalName = Text::trimmed(internalName);
     const QString internal = Text::trimmed(internalEmail);
+    for (const QString* text : {&trimmedClientName, &trimmedClientCompany, &client, &trimmedInternalName, &internal})
+        requireStorableText(*text);
     if (!client.isEmpty() && !ClientEmail::isValid(client))
         throw PMError::invalidEmail();
     if (!internal.isEmpty() && !ClientEmail::isValid(internal))
@@ -44,10 +50,10 @@ void BoardService::updateSetup(Project& project, const QString& clientName, cons
     if (ClientEmail::same(client, internal))
         throw PMError::sameAddress();
 
-    project.setClientName(Text::trimmed(clientName));
-    project.setClientCompany(Text::trimmed(clientCompany));
+    project.setClientName(trimmedClientName);
+    project.setClientCompany(trimmedClientCompany);
     project.setClientEmail(client);
-    project.setInternalName(Text::trimmed(internalName));
+    project.setInternalName(trimmedInternalName);
     project.setInternalEmail(internal);
     operation.commit();
 }

@@ -1,6 +1,8 @@
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/PMError.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 void BoardService::setAssignee(Ticket& ticket, Person* person)
 {
@@ -37,6 +39,9 @@ ChecklistItem* BoardService::addChecklistItem(Ticket& ticket, const QString& tit
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmed);
+    if (ticket.checklist().size() >= TicketBounds::maxChecklistItems)
+        throw BoardError::ticketListFull(BoardError::TicketList::checklist);
 
     ChecklistItem* item = context().insert(std::make_unique<ChecklistItem>(trimmed, ticket.checklist().size()));
     item->setTicket(&ticket);
@@ -57,6 +62,7 @@ void BoardService::renameChecklistItem(ChecklistItem& item, const QString& title
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
+    requireStorableText(trimmed);
 
     item.setTitle(trimmed);
     operation.commit();

@@ -2,6 +2,7 @@
 #include "Board/BoardPositions.h"
 #include "Board/BoardService.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <algorithm>
 
@@ -38,6 +39,11 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
     const QString trimmedTitle = Text::trimmed(title);
     if (trimmedTitle.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmedTitle);
+    requireStorableText(details);
+    if (tags.size() > TicketBounds::maxTags)
+        throw BoardError::ticketListFull(BoardError::TicketList::tags);
+    requireStorableTexts(tags);
     BoardColumn* target = column ? column : defaultColumn(project);
     if (!target)
         throw BoardError::noColumns();
@@ -150,6 +156,7 @@ TicketComment* BoardService::addComment(Ticket& ticket, const QString& body, Ins
     const QString trimmedBody = Text::trimmed(body);
     if (trimmedBody.isEmpty())
         throw BoardError::emptyText();
+    requireStorableText(trimmedBody);
     TicketComment* comment = m_context.insert(std::make_unique<TicketComment>(trimmedBody, now));
     comment->setTicket(&ticket);
     operation.commit();

@@ -1,5 +1,6 @@
 #include "Forecast/ForecastService.h"
 
+#include "Board/BoardError.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
 #include "Board/IterationQueries.h"
@@ -22,6 +23,14 @@
 using namespace ForecastConstants;
 
 namespace {
+
+// The note as it is stored: trimmed, and refused past the bound of every stored text.
+QString storableNote(const QString& note)
+{
+    QString trimmed = Text::trimmed(note);
+    requireStorableText(trimmed);
+    return trimmed;
+}
 
 constexpr uint64_t rateMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr double maxWeeklyEstimate = 1000;
@@ -241,6 +250,7 @@ void ForecastService::setCommitment(Project& project, std::optional<CivilDate> d
 ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& project, const QString& note, Instant now)
 {
     ModelOperation operation(m_context);
+    QString storedNote = storableNote(note);
     std::vector<CivilDate> days;
     for (int64_t level : confidenceLevels)
         if (const auto found = forecast.dates.find(level); found != forecast.dates.end())
@@ -259,7 +269,7 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
         .inconclusive = forecast.inconclusive,
         .commitment = forecast.commitment,
         .confidencePct = forecast.commitmentConfidencePct,
-        .note = Text::trimmed(note),
+        .note = std::move(storedNote),
     });
     return logRecord(m_context, operation, std::move(record), project);
 }
@@ -267,6 +277,7 @@ ForecastRecord* ForecastService::log(const WhenForecast& forecast, Project& proj
 ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now)
 {
     ModelOperation operation(m_context);
+    QString storedNote = storableNote(note);
     QList<qint64> counts;
     for (int64_t level : confidenceLevels) {
         const auto found = forecast.counts.find(level);
@@ -285,7 +296,7 @@ ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& pr
         .resultCounts = counts,
         .commitment = utcDayOf(project.committedDate()),
         .confidencePct = forecast.backlogDonePct,
-        .note = Text::trimmed(note),
+        .note = std::move(storedNote),
     });
     return logRecord(m_context, operation, std::move(record), project);
 }
@@ -293,7 +304,7 @@ ForecastRecord* ForecastService::log(const ByDateForecast& forecast, Project& pr
 void ForecastService::updateNote(ForecastRecord& record, const QString& note)
 {
     ModelOperation operation(m_context);
-    record.setNote(Text::trimmed(note));
+    record.setNote(storableNote(note));
     operation.commit();
 }
 

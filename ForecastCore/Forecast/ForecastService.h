@@ -81,7 +81,8 @@ public:
     // --- The forecast log ----------------------------------------------------
 
     // A record of the forecast on the project, with the note trimmed. A
-    // failed save leaves no record behind.
+    // failed save leaves no record behind. A note, here and in updateNote,
+    // longer than Text::maxReadLength is refused with BoardError::textTooLong.
     ForecastRecord* log(const WhenForecast& forecast, Project& project, const QString& note, Instant now);
     // A by-date record carries the project's commitment as it stands now.
     ForecastRecord* log(const ByDateForecast& forecast, Project& project, const QString& note, Instant now);

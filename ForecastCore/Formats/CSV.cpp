@@ -169,6 +169,13 @@ QString detectDelimiter(const QString& text)
 
 Rows parse(const QString& text, const QString& delimiter)
 {
+    Rows rows;
+    parse(text, delimiter, [&](Record& record) { rows.append(std::move(record)); });
+    return rows;
+}
+
+void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take)
+{
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size && text.at(i) == u'\uFEFF')
@@ -177,7 +184,7 @@ Rows parse(const QString& text, const QString& delimiter)
     Characters characters(text, i);
     const DelimiterMatcher delimiterAt(text, delimiter, characters);
 
-    Rows rows;
+    qsizetype records = 0;
     Record record;
     QString field;
     bool insideQuotes = false;
@@ -195,7 +202,7 @@ Rows parse(const QString& text, const QString& delimiter)
     };
     auto endField = [&] {
         if (record.size() >= maxFieldsPerRecord)
-            throw CSVError::tooManyFieldsInRecord(rows.size() + 1);
+            throw CSVError::tooManyFieldsInRecord(records + 1);
         if (++fields > maxFields)
             throw CSVError::tooManyFields();
         record.append(field);
@@ -203,9 +210,10 @@ Rows parse(const QString& text, const QString& delimiter)
         quoteOpened = false;
     };
     auto endRecord = [&] {
-        if (rows.size() >= maxRecords)
+        if (records >= maxRecords)
             throw CSVError::tooManyRecords();
-        rows.append(record);
+        ++records;
+        take(record);
     };
 
     for (;;) {
@@ -214,7 +222,7 @@ Rows parse(const QString& text, const QString& delimiter)
         // here, before any run is copied, the bound holds for every way a
         // field is built.
         if (field.size() + (i - runStart) > maxFieldLength)
-            throw CSVError::fieldTooLong(rows.size() + 1);
+            throw CSVError::fieldTooLong(records + 1);
         if (i >= size)
             break;
         const char16_t c = text.at(i).unicode();
@@ -271,7 +279,6 @@ Rows parse(const QString& text, const QString& delimiter)
         endField();
         endRecord();
     }
-    return rows;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The reason a delimited text cannot be read at all. Equal when the case and
 // the record are.
 class CSVError : public UserFacingError {
@@ -71,6 +73,10 @@ QString detectDelimiter(const QString& text);
 // or holds more than the limits above allow; every other text reads. An empty
 // delimiter never splits a record.
 Rows parse(const QString& text, const QString& delimiter);
+// The same read, handing each record to `take` as it ends rather than keeping
+// them all, so that a reader that turns records into something else holds
+// one record at a time. `take` may move from the record.
+void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take);
 
 // Writes the records, one per line, each ended by a line feed (no records give
 // a single line feed). A field is quoted only when it holds a line end, a

@@ -3,11 +3,15 @@
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
 #include "Formats/TicketCSVError.h"
+#include "Model/IntegerText.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace TicketCSV {
 
@@ -102,6 +106,188 @@ ImportIssue error(qsizetype row, const QString& message) { return {row, message,
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
 
+struct Columns {
+    std::array<qsizetype, fieldCount> of; // -1 where the header has no such column
+    qsizetype headerSize = 0;
+};
+
+// Where each field stands in the records, from the header; none when the
+// header names no title column.
+std::optional<Columns> readHeader(const CSV::Record& header, QList<ImportIssue>& issues)
+{
+    Columns columns;
+    columns.headerSize = header.size();
+    columns.of.fill(-1);
+    for (qsizetype p = 0; p < header.size(); ++p) {
+        const QString& cell = header.at(p);
+        const QString key = headerKey(cell);
+        if (key.isEmpty())
+            continue;
+        const auto alias = aliases().constFind(key);
+        if (alias == aliases().constEnd()) {
+            issues.append(warning(1, QStringLiteral("Column %1 is not recognised and was ignored.").arg(quoted(cell))));
+            continue;
+        }
+        qsizetype& column = columns.of[static_cast<std::size_t>(*alias)];
+        if (column >= 0) {
+            issues.append(warning(
+                1, QStringLiteral("Column %1 appears more than once; the first one is used.").arg(quoted(cell))));
+            continue;
+        }
+        column = p;
+    }
+    if (columns.of[static_cast<std::size_t>(Field::title)] < 0)
+        return std::nullopt;
+    return columns;
+}
+
+// Turns one record below the header into a row of the result, or into the
+// issue that leaves it out.
+void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns, ParsedImport& result)
+{
+    const auto value = [&](Field field) {
+        const qsizetype column = columns.of[static_cast<std::size_t>(field)];
+        return column >= 0 && column < record.size() ? Text::trimmed(record.at(column)) : QString();
+    };
+
+    if (record.size() > columns.headerSize)
+        result.issues.append(
+            warning(row, QStringLiteral("The record has more fields than the header; the extra fields were ignored.")));
+
+    ImportedRow imported;
+    imported.rowNumber = row;
+    imported.title = value(Field::title);
+    if (imported.title.isEmpty()) {
+        result.issues.append(error(row, QStringLiteral("The title is empty. Row skipped.")));
+        return;
+    }
+
+    struct DateField {
+        Field field;
+        std::optional<Instant> ImportedRow::*target;
+    };
+    static constexpr std::array<DateField, 5> dates{{
+        {Field::createdAt, &ImportedRow::createdAt},
+        {Field::startedAt, &ImportedRow::startedAt},
+        {Field::completedAt, &ImportedRow::completedAt},
+        {Field::archivedAt, &ImportedRow::archivedAt},
+        {Field::dueDate, &ImportedRow::dueDate},
+    }};
+    bool badDate = false;
+    for (const DateField& date : dates) {
+        const QString text = value(date.field);
+        if (text.isEmpty())
+            continue;
+        const std::optional<Instant> instant = ISODateTime::parse(text);
+        if (!instant) {
+            badDate = true;
+            result.issues.append(error(row, QStringLiteral("%1 %2 is not a valid date. Use 2026-10-05 or "
+                                                           "2026-10-05T09:30:00Z. Row skipped.")
+                                                .arg(headers().at(static_cast<qsizetype>(date.field)), quoted(text))));
+            continue;
+        }
+        imported.*date.target = instant;
+    }
+    if (badDate)
+        return;
+
+    const QString priority = value(Field::priority);
+    if (!priority.isEmpty()) {
+        imported.priority = parsePriority(priority);
+        if (!imported.priority)
+            result.issues.append(
+                warning(row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
+    }
+
+    // Split by hand, so that a field of many tags never becomes more
+    // pieces than the ticket keeps.
+    const QString tags = value(Field::tags);
+    for (qsizetype start = 0; start <= tags.size();) {
+        qsizetype end = tags.indexOf(u'|', start);
+        if (end < 0)
+            end = tags.size();
+        const QString tag = Text::trimmed(tags.sliced(start, end - start));
+        start = end + 1;
+        if (tag.isEmpty())
+            continue;
+        if (imported.tags.size() == TicketBounds::maxTags) {
+            result.issues.append(warning(row, QStringLiteral("The row has more than %1 tags; the first %1 were kept.")
+                                                  .arg(groupedIntegerText(TicketBounds::maxTags))));
+            break;
+        }
+        imported.tags.append(tag);
+    }
+
+    const QString blocked = Text::lowercased(value(Field::blocked));
+    imported.blocked = isYesWord(blocked);
+    if (!imported.blocked && !isNoWord(blocked))
+        result.issues.append(warning(row, QStringLiteral("Blocked %1 is not recognised; use Yes or leave it empty. "
+                                                         "The ticket was not flagged.")
+                                              .arg(quoted(blocked))));
+
+    imported.details = value(Field::description);
+    imported.columnName = value(Field::column);
+    imported.epicName = value(Field::epic);
+    imported.assigneeName = value(Field::assignee);
+    result.rows.append(std::move(imported));
+}
+
+// The memory a read holds, counted as it goes: the text, every row and issue
+// kept, and the record at hand, each text and list as the allocator hands out
+// its block. Short values cost far more than their characters (a one-letter
+// tag takes a block of 32 bytes and a list entry of 24), so this count, not
+// the size of the file, tells when a read would outgrow its budget.
+class ReadCost {
+public:
+    ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(textCost(text)) {}
+
+    // Adds what the result gained since the last call, and the record it came
+    // from; throws TicketCSVError::tooLarge past the budget.
+    void count(const ParsedImport& result, const CSV::Record& record)
+    {
+        for (; m_rows < result.rows.size(); ++m_rows)
+            m_held += rowCost(result.rows.at(m_rows));
+        for (; m_issues < result.issues.size(); ++m_issues)
+            m_held += textCost(result.issues.at(m_issues).message);
+        const qint64 lists = arrayCost(result.rows.capacity(), sizeof(ImportedRow))
+                             + arrayCost(result.issues.capacity(), sizeof(ImportIssue));
+        if (m_held + lists + listCost(record) > m_budget)
+            throw TicketCSVError::tooLarge();
+    }
+
+private:
+    // What malloc takes for a request: 8 bytes of its own, rounded up to 16,
+    // at least 32.
+    static qint64 block(qint64 bytes) { return std::max<qint64>(32, (bytes + 8 + 15) / 16 * 16); }
+    // A Qt array's block: its 16-byte header and the elements; none when it
+    // has none of its own (the shared empty one, or a literal).
+    static qint64 arrayCost(qsizetype capacity, std::size_t elementSize)
+    {
+        return capacity == 0 ? 0 : block(16 + capacity * static_cast<qint64>(elementSize));
+    }
+    static qint64 textCost(const QString& text)
+    {
+        return text.capacity() == 0 ? 0 : arrayCost(text.capacity() + 1, sizeof(char16_t));
+    }
+    static qint64 listCost(const QStringList& list)
+    {
+        qint64 cost = arrayCost(list.capacity(), sizeof(QString));
+        for (const QString& text : list)
+            cost += textCost(text);
+        return cost;
+    }
+    static qint64 rowCost(const ImportedRow& row)
+    {
+        return textCost(row.title) + textCost(row.details) + textCost(row.columnName) + textCost(row.epicName)
+               + textCost(row.assigneeName) + listCost(row.tags);
+    }
+
+    qint64 m_budget;
+    qint64 m_held;
+    qsizetype m_rows = 0;
+    qsizetype m_issues = 0;
+};
+
 } // namespace
 
 const QStringList& headers()
@@ -116,115 +302,30 @@ const QStringList& headers()
     return names;
 }
 
-ParsedImport parse(const QString& text)
+ParsedImport parse(const QString& text) { return parse(text, text.size()); }
+
+ParsedImport parse(const QString& text, qint64 fileBytes)
 {
-    const CSV::Rows records = CSV::parse(text, CSV::detectDelimiter(text));
-    if (records.isEmpty())
-        throw TicketCSVError::empty();
-
+    ReadCost cost(text, readBudget(std::max(fileBytes, static_cast<qint64>(text.size()))));
     ParsedImport result;
-    const CSV::Record& header = records.front();
-    std::array<qsizetype, fieldCount> columnOf;
-    columnOf.fill(-1);
-    for (qsizetype p = 0; p < header.size(); ++p) {
-        const QString& cell = header.at(p);
-        const QString key = headerKey(cell);
-        if (key.isEmpty())
-            continue;
-        const auto alias = aliases().constFind(key);
-        if (alias == aliases().constEnd()) {
-            result.issues.append(
-                warning(1, QStringLiteral("Column %1 is not recognised and was ignored.").arg(quoted(cell))));
-            continue;
+    qsizetype row = 0;
+    std::optional<Columns> columns;
+    CSV::parse(text, CSV::detectDelimiter(text), [&](CSV::Record& record) {
+        ++row;
+        if (row == 1) {
+            columns = readHeader(record, result.issues);
+            cost.count(result, record);
+        } else if (columns) {
+            readRecord(record, row, *columns, result);
+            cost.count(result, record);
         }
-        qsizetype& column = columnOf[static_cast<std::size_t>(*alias)];
-        if (column >= 0) {
-            result.issues.append(warning(
-                1, QStringLiteral("Column %1 appears more than once; the first one is used.").arg(quoted(cell))));
-            continue;
-        }
-        column = p;
-    }
-    if (columnOf[static_cast<std::size_t>(Field::title)] < 0)
+        // Without a title column the rest of the text is only checked, so
+        // that a file that cannot be read at all says so first.
+    });
+    if (row == 0)
+        throw TicketCSVError::empty();
+    if (!columns)
         throw TicketCSVError::missingTitleColumn();
-
-    for (qsizetype i = 1; i < records.size(); ++i) {
-        const CSV::Record& record = records.at(i);
-        const qsizetype row = i + 1;
-        const auto value = [&](Field field) {
-            const qsizetype column = columnOf[static_cast<std::size_t>(field)];
-            return column >= 0 && column < record.size() ? Text::trimmed(record.at(column)) : QString();
-        };
-
-        if (record.size() > header.size())
-            result.issues.append(warning(
-                row, QStringLiteral("The record has more fields than the header; the extra fields were ignored.")));
-
-        ImportedRow imported;
-        imported.rowNumber = row;
-        imported.title = value(Field::title);
-        if (imported.title.isEmpty()) {
-            result.issues.append(error(row, QStringLiteral("The title is empty. Row skipped.")));
-            continue;
-        }
-
-        struct DateField {
-            Field field;
-            std::optional<Instant> ImportedRow::*target;
-        };
-        static constexpr std::array<DateField, 5> dates{{
-            {Field::createdAt, &ImportedRow::createdAt},
-            {Field::startedAt, &ImportedRow::startedAt},
-            {Field::completedAt, &ImportedRow::completedAt},
-            {Field::archivedAt, &ImportedRow::archivedAt},
-            {Field::dueDate, &ImportedRow::dueDate},
-        }};
-        bool badDate = false;
-        for (const DateField& date : dates) {
-            const QString text = value(date.field);
-            if (text.isEmpty())
-                continue;
-            const std::optional<Instant> instant = ISODateTime::parse(text);
-            if (!instant) {
-                badDate = true;
-                result.issues.append(
-                    error(row, QStringLiteral("%1 %2 is not a valid date. Use 2026-10-05 or "
-                                              "2026-10-05T09:30:00Z. Row skipped.")
-                                   .arg(headers().at(static_cast<qsizetype>(date.field)), quoted(text))));
-                continue;
-            }
-            imported.*date.target = instant;
-        }
-        if (badDate)
-            continue;
-
-        const QString priority = value(Field::priority);
-        if (!priority.isEmpty()) {
-            imported.priority = parsePriority(priority);
-            if (!imported.priority)
-                result.issues.append(warning(
-                    row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
-        }
-
-        for (const QString& piece : value(Field::tags).split(u'|')) {
-            const QString tag = Text::trimmed(piece);
-            if (!tag.isEmpty())
-                imported.tags.append(tag);
-        }
-
-        const QString blocked = Text::lowercased(value(Field::blocked));
-        imported.blocked = isYesWord(blocked);
-        if (!imported.blocked && !isNoWord(blocked))
-            result.issues.append(warning(row, QStringLiteral("Blocked %1 is not recognised; use Yes or leave it empty. "
-                                                             "The ticket was not flagged.")
-                                                  .arg(quoted(blocked))));
-
-        imported.details = value(Field::description);
-        imported.columnName = value(Field::column);
-        imported.epicName = value(Field::epic);
-        imported.assigneeName = value(Field::assignee);
-        result.rows.append(std::move(imported));
-    }
     return result;
 }
 

@@ -5,10 +5,12 @@
 // Why a ticket file cannot be imported at all.
 class TicketCSVError : public UserFacingError {
 public:
-    enum class Kind { empty, missingTitleColumn };
+    enum class Kind { empty, missingTitleColumn, tooLarge };
 
     static TicketCSVError empty();
     static TicketCSVError missingTitleColumn();
+    // Its rows would take more memory than a file of its size may.
+    static TicketCSVError tooLarge();
 
     Kind kind() const { return m_kind; }
 

@@ -6,3 +6,9 @@ TicketFileError TicketFileError::notText()
 {
     return {Kind::notText, QStringLiteral("The file could not be read as text.")};
 }
+
+TicketFileError TicketFileError::utf16()
+{
+    return {Kind::utf16, QStringLiteral("The file is saved as UTF-16 text, which cannot be imported. Save it again "
+                                        "as CSV in UTF-8 and import that file.")};
+}

@@ -5,9 +5,11 @@
 // Why the bytes of a chosen ticket file give no text to read.
 class TicketFileError : public UserFacingError {
 public:
-    enum class Kind { notText };
+    enum class Kind { notText, utf16 };
 
     static TicketFileError notText();
+    // Text saved as UTF-16, which the reader does not take.
+    static TicketFileError utf16();
 
     Kind kind() const { return m_kind; }
 

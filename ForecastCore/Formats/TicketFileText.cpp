@@ -1,11 +1,14 @@
 #include "Formats/TicketFileText.h"
 
+#include "Formats/TicketCSV.h"
 #include "Formats/TicketFileError.h"
 #include "Formats/TicketXLSX.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace TicketFileText {
 namespace {
@@ -50,14 +53,32 @@ std::optional<QString> decode(const QByteArray& bytes)
     return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(bytes);
 }
 
-QString text(const QByteArray& bytes, const QString& fileName)
+bool looksLikeUTF16(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    return bytes.first(std::min(bytes.size(), utf16ProbeLength)).contains('\0');
+}
+
+QString text(QByteArray bytes, const QString& fileName)
 {
     if (isWorkbookName(fileName))
         return TicketXLSX::csv(bytes);
+    // Refused at once: decoded as 8-bit text, such a file would cost twice its
+    // size to end in a sentence about a missing title column.
+    if (looksLikeUTF16(bytes))
+        throw TicketFileError::utf16();
     std::optional<QString> decoded = decode(bytes);
     if (!decoded)
         throw TicketFileError::notText();
     return std::move(*decoded);
+}
+
+ParsedImport rows(QByteArray bytes, const QString& fileName)
+{
+    const qint64 fileBytes = bytes.size();
+    const QString csv = text(std::exchange(bytes, QByteArray()), fileName);
+    return TicketCSV::parse(csv, fileBytes);
 }
 
 } // namespace TicketFileText

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+struct ParsedImport;
+
 namespace TicketFileText {
 
 // The largest file read at all; no ticket file comes near it, and a file read
@@ -30,9 +32,23 @@ std::optional<QString> decode(const QByteArray& bytes);
 // file is refused rather than shown as a preview of garbage.
 std::optional<QString> decodeWindows1252(QByteArrayView bytes);
 
+// How many of a text file's first bytes are looked at for the NULs of UTF-16.
+constexpr qsizetype utf16ProbeLength = 1024;
+
+// Whether the bytes are text saved as UTF-16 (or UTF-32): a byte-order mark
+// FF FE or FE FF, or a NUL among the first utf16ProbeLength bytes, which no
+// text in another encoding holds.
+bool looksLikeUTF16(QByteArrayView bytes);
+
 // The CSV text of a file named `fileName`. Throws the workbook reader's
-// XLSXReadError or TicketCSVError::empty for a workbook, and
-// TicketFileError::notText for bytes that are no text.
-QString text(const QByteArray& bytes, const QString& fileName);
+// XLSXReadError or TicketCSVError::empty for a workbook,
+// TicketFileError::utf16 for UTF-16 text (before decoding anything) and
+// TicketFileError::notText for bytes that are no text. The bytes are let go
+// of once decoded: a caller that moves them in holds the file only once.
+QString text(QByteArray bytes, const QString& fileName);
+
+// The rows of a chosen ticket file: its text, read by TicketCSV::parse within
+// the budget of the file's size. Throws what either throws.
+ParsedImport rows(QByteArray bytes, const QString& fileName);
 
 } // namespace TicketFileText

@@ -97,15 +97,16 @@ std::vector<bool> graphemeBoundaries(const QString& text);
 
 // --- Shown parts -------------------------------------------------------------
 
-// A store may hold a text of any length (written by an older version, or by
-// hand), and laying out, folding or copying a text costs in proportion to its
-// length. So nothing that shows, prints or searches a text takes more than its
-// first part: a line, cell, label, menu entry or tool tip at most
-// `maxShownLength` characters, far more than a screen or page can show in one
-// run; a text read whole (a description or comment in the editor, in a
-// printed pack, in the search) at most `maxReadLength`, the longest text a
-// chosen file may bring (a CSV field, a workbook cell, a backup's text: their
-// readers refuse longer ones), so that nothing read in is ever cut there.
+// No way in stores a text longer than `maxReadLength`: the readers of chosen
+// files (a CSV field, a workbook cell, a backup's text) and the services
+// refuse longer ones. A store written by an older version, or by hand, may
+// still hold a text of any length, and laying out, folding or copying a text
+// costs in proportion to its length. So nothing that shows, prints or searches
+// a text takes more than its first part: a line, cell, label, menu entry or
+// tool tip at most `maxShownLength` characters, far more than a screen or page
+// can show in one run; a text read whole (a description or comment in the
+// editor, in a printed pack, in the search) at most `maxReadLength`, so that
+// only such an old or hand-written text is ever cut there.
 constexpr qsizetype maxShownLength = 10'000;
 constexpr qsizetype maxReadLength = 1'000'000;
 

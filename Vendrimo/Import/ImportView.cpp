@@ -214,13 +214,14 @@ void ImportView::load(const QString& path)
     std::optional<FileDocumentError> unreadable;
     if (!m_errorAlert->attempt(
             [&] {
-                const DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
+                DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
                 if (const auto* error = std::get_if<FileDocumentError>(&document)) {
                     unreadable = *error;
                     return;
                 }
+                // Moved in, so that the file's bytes go once they are text.
                 ParsedImport parsed =
-                    TicketCSV::parse(TicketFileText::text(std::get<TicketFileDocument>(document).data, name));
+                    TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data), name);
                 m_parsed = std::move(parsed);
             },
             ResourceError::outOfMemoryReadingFile()))

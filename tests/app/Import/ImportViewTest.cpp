@@ -260,6 +260,9 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
     };
     const Case cases[] = {
         {write("binary.csv", "title\nA\x81\n"), "The file could not be read as text."},
+        {write("utf16.csv", QByteArray("\xFF\xFEt\0i\0t\0l\0e\0\n\0", 14)),
+         "The file is saved as UTF-16 text, which cannot be imported. Save it again as CSV in UTF-8 and import that "
+         "file."},
         {write("empty.csv", ""), "The file is empty."},
         {write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column."},
         {write("open.csv", "title\n\"never closed\n"),

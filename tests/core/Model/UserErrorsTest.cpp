@@ -34,6 +34,8 @@ TEST(BoardError, EqualityFollowsCaseAndCarriedValues)
     EXPECT_NE(BoardError::duplicateName("a"), BoardError::columnNotEmpty("a"));
     EXPECT_NE(BoardError::lastColumnOfType(ColumnType::done), BoardError::lastColumnOfType(ColumnType::backlog));
     EXPECT_EQ(BoardError::noColumns(), BoardError::noColumns());
+    EXPECT_NE(BoardError::ticketListFull(BoardError::TicketList::tags),
+              BoardError::ticketListFull(BoardError::TicketList::links));
 }
 
 TEST(UserFacingError, IsCaughtAsOneTypeWithItsSentence)
