@@ -101,6 +101,12 @@ void requireStorableText(const QString& text)
         throw BoardError::textTooLong();
 }
 
+void requireStorableChange(const QString& text, const QString& stored)
+{
+    if (text.size() > Text::maxReadLength && text != stored)
+        throw BoardError::textTooLong();
+}
+
 void requireStorableTexts(const QStringList& texts)
 {
     for (const QString& text : texts)

@@ -67,3 +67,8 @@ private:
 void requireStorableText(const QString& text);
 // The same for each text of a list, tags for one.
 void requireStorableTexts(const QStringList& texts);
+// The same for a text that replaces `stored`, checked only when it changes
+// it: a form hands back a stored text too long to show whole as it stands
+// (one left by an older version), and saving the form's other fields must not
+// be refused for it.
+void requireStorableChange(const QString& text, const QString& stored);

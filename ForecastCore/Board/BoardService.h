@@ -12,7 +12,9 @@
 // Every operation that stores a text the user gave (a name, title,
 // description, comment, checklist item, tag, detail, goal, note, address,
 // phone or path) refuses one longer than Text::maxReadLength, after trimming
-// where the text is stored trimmed, with BoardError::textTooLong; and an item
+// where the text is stored trimmed, with BoardError::textTooLong (an update
+// checks only the texts it changes, so a longer one an older version left does
+// not block a change of the others); and an item
 // that would take a ticket's checklist, tags, links or file links past their
 // bound (TicketBounds.h) with BoardError::ticketListFull.
 

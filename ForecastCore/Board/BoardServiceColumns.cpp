@@ -48,7 +48,7 @@ void BoardService::renameColumn(BoardColumn& column, const QString& name)
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw BoardError::emptyText();
-    requireStorableText(trimmedName);
+    requireStorableChange(trimmedName, column.name());
     if (column.project() && nameTaken(column.project()->columns(), trimmedName, &column))
         throw BoardError::duplicateName(trimmedName);
     column.setName(trimmedName);

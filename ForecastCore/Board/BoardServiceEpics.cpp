@@ -31,8 +31,8 @@ void BoardService::updateEpic(Epic& epic, const QString& name, const QString& de
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
-    requireStorableText(trimmed);
-    requireStorableText(details);
+    requireStorableChange(trimmed, epic.name());
+    requireStorableChange(details, epic.details());
     // Only a range given on both sides can be wrong; equal dates are a one-day epic.
     if (startDate && dueDate && *dueDate < *startDate)
         throw PMError::invalidDateRange();

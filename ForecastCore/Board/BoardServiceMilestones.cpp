@@ -37,8 +37,8 @@ void BoardService::updateMilestone(Milestone& milestone, const QString& name, In
     if (trimmed.isEmpty())
         throw PMError::emptyText();
     const QString trimmedDetails = Text::trimmed(details);
-    requireStorableText(trimmed);
-    requireStorableText(trimmedDetails);
+    requireStorableChange(trimmed, milestone.name());
+    requireStorableChange(trimmedDetails, milestone.details());
     if (epic && !sameProject(epic->project(), milestone.project()))
         throw PMError::epicsInDifferentProjects();
 

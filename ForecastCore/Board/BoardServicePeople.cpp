@@ -28,7 +28,7 @@ void BoardService::renamePerson(Person& person, const QString& name)
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
-    requireStorableText(trimmed);
+    requireStorableChange(trimmed, person.name());
     if (nameTaken(context().fetch<Person>(), trimmed, &person))
         throw PMError::duplicateName(trimmed);
 
@@ -42,13 +42,13 @@ void BoardService::updatePerson(Person& person, const QString& name, const QStri
     const QString trimmedName = Text::trimmed(name);
     if (trimmedName.isEmpty())
         throw PMError::emptyText();
-    requireStorableText(trimmedName);
+    requireStorableChange(trimmedName, person.name());
     const QString trimmedEmail = Text::trimmed(email);
-    requireStorableText(trimmedEmail);
+    requireStorableChange(trimmedEmail, person.email());
     if (!trimmedEmail.isEmpty() && !ClientEmail::isValid(trimmedEmail))
         throw PMError::invalidEmail();
     const QString trimmedPhone = Text::trimmed(phone);
-    requireStorableText(trimmedPhone);
+    requireStorableChange(trimmedPhone, person.phone());
     if (nameTaken(context().fetch<Person>(), trimmedName, &person))
         throw PMError::duplicateName(trimmedName);
 

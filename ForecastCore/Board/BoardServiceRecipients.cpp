@@ -40,8 +40,11 @@ void BoardService::updateSetup(Project& project, const QString& clientName, cons
     const QString client = Text::trimmed(clientEmail);
     const QString trimmedInternalName = Text::trimmed(internalName);
     const QString internal = Text::trimmed(internalEmail);
-    for (const QString* text : {&trimmedClientName, &trimmedClientCompany, &client, &trimmedInternalName, &internal})
-        requireStorableText(*text);
+    requireStorableChange(trimmedClientName, project.clientName());
+    requireStorableChange(trimmedClientCompany, project.clientCompany());
+    requireStorableChange(client, project.clientEmail());
+    requireStorableChange(trimmedInternalName, project.internalName());
+    requireStorableChange(internal, project.internalEmail());
     if (!client.isEmpty() && !ClientEmail::isValid(client))
         throw PMError::invalidEmail();
     if (!internal.isEmpty() && !ClientEmail::isValid(internal))

@@ -62,7 +62,7 @@ void BoardService::renameChecklistItem(ChecklistItem& item, const QString& title
     const QString trimmed = Text::trimmed(title);
     if (trimmed.isEmpty())
         throw PMError::emptyText();
-    requireStorableText(trimmed);
+    requireStorableChange(trimmed, item.title());
 
     item.setTitle(trimmed);
     operation.commit();

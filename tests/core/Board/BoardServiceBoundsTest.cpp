@@ -228,6 +228,31 @@ TEST_F(TextBoundTest, AddressesPastTheBoundAreRefusedBeforeTheyAreChecked)
     EXPECT_TRUE(project->internalEmail().isEmpty());
 }
 
+// A form hands back a stored text it cannot show whole as it stands: saving
+// its other fields is not refused for a text left by an older version.
+TEST_F(TextBoundTest, AnUnchangedTextPastTheBoundDoesNotBlockTheRestOfAnUpdate)
+{
+    const QString longer = textOf(Text::maxReadLength + 1);
+    Epic* epic = service.createEpic(*project, QStringLiteral("Checkout"), std::nullopt, std::nullopt);
+    Milestone* milestone =
+        service.createMilestone(*project, QStringLiteral("Beta"), Instant(1'800'000'000), nullptr, QString());
+    epic->setDetails(longer);
+    milestone->setDetails(longer);
+    context.save();
+
+    service.updateEpic(*epic, QStringLiteral("Payments"), longer, std::nullopt, std::nullopt);
+    service.updateMilestone(*milestone, QStringLiteral("Launch"), Instant(1'800'000'000), nullptr, longer);
+    EXPECT_EQ(epic->name(), QStringLiteral("Payments"));
+    EXPECT_EQ(epic->details(), longer);
+    EXPECT_EQ(milestone->name(), QStringLiteral("Launch"));
+    EXPECT_EQ(milestone->details(), longer);
+
+    // A change to such a text is held to the bound.
+    EXPECT_THROW(service.updateEpic(*epic, QStringLiteral("Payments"), longer + u'x', std::nullopt, std::nullopt),
+                 BoardError);
+    EXPECT_EQ(epic->details(), longer);
+}
+
 // ---- The lists of a ticket
 
 namespace {
