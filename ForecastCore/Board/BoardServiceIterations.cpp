@@ -39,8 +39,8 @@ Iteration* BoardService::createIteration(Project& project, const QString& name, 
     if (trimmed.isEmpty())
         throw PMError::emptyText();
     const QString trimmedGoal = Text::trimmed(goal);
-    requireStorableChange(trimmed, iteration.name());
-    requireStorableChange(trimmedGoal, iteration.goal());
+    requireStorableText(trimmed);
+    requireStorableText(trimmedGoal);
     if (endDate < startDate)
         throw PMError::invalidIterationRange();
     // Closed iterations keep their names: a later sprint may not reuse one.
@@ -62,8 +62,8 @@ void BoardService::updateIteration(Iteration& iteration, const QString& name, co
     if (trimmed.isEmpty())
         throw PMError::emptyText();
     const QString trimmedGoal = Text::trimmed(goal);
-    requireStorableText(trimmed);
-    requireStorableText(trimmedGoal);
+    requireStorableChange(trimmed, iteration.name());
+    requireStorableChange(trimmedGoal, iteration.goal());
     if (endDate < startDate)
         throw PMError::invalidIterationRange();
     requireUniqueName(iteration.project(), &iteration, trimmed);
