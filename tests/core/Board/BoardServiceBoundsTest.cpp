@@ -240,7 +240,7 @@ TEST_F(TextBoundTest, AnUnchangedTextPastTheBoundDoesNotBlockTheRestOfAnUpdate)
     milestone->setDetails(longer);
     context.save();
 
-    service.updateEpic(*epic, QStringLiteral("Payments"), longer, std::nullopt, std::nullopt);
+    service.updateEpic(*epic, QStringLiteral("Payments"), longer, {}, {}, std::nullopt);
     service.updateMilestone(*milestone, QStringLiteral("Launch"), Instant(1'800'000'000), nullptr, longer);
     EXPECT_EQ(epic->name(), QStringLiteral("Payments"));
     EXPECT_EQ(epic->details(), longer);
@@ -248,7 +248,7 @@ TEST_F(TextBoundTest, AnUnchangedTextPastTheBoundDoesNotBlockTheRestOfAnUpdate)
     EXPECT_EQ(milestone->details(), longer);
 
     // A change to such a text is held to the bound.
-    EXPECT_THROW(service.updateEpic(*epic, QStringLiteral("Payments"), longer + u'x', std::nullopt, std::nullopt),
+    EXPECT_THROW(service.updateEpic(*epic, QStringLiteral("Payments"), longer + u'x', {}, {}, std::nullopt),
                  BoardError);
     EXPECT_EQ(epic->details(), longer);
 }
