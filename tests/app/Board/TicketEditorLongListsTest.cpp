@@ -4,7 +4,9 @@
 #include "Board/TicketCommentsSection.h"
 #include "Board/TicketFilesSection.h"
 #include "Board/TicketLinksSection.h"
+#include "Kit/FieldBound.h"
 #include "Kit/LongTextEdit.h"
+#include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
 #include <QLabel>
@@ -141,7 +143,8 @@ TEST(TicketEditorLongLists, ADescriptionOfAMillionLettersWithoutASpaceShowsWhole
 {
     BoardFixture f;
     Ticket* ticket = f.add(QStringLiteral("Log"), f.backlog);
-    const QString details(1'000'000, QLatin1Char('x'));
+    // Three short of the bound: the keys below bring it to the bound exactly.
+    const QString details(Text::maxReadLength - 3, QLatin1Char('x'));
     ticket->setDetails(details);
     f.context.save();
     EditorWindow shown(f);
@@ -161,4 +164,10 @@ TEST(TicketEditorLongLists, ADescriptionOfAMillionLettersWithoutASpaceShowsWhole
     description->moveCursor(QTextCursor::Start);
     QTest::keyClick(description, Qt::Key_Return);
     EXPECT_EQ(ticket->details(), QStringLiteral("\n") + details + QStringLiteral("yz"));
+
+    // At the bound, the field takes no more and says so; counted as the user
+    // sees it, without the breaks between the pieces of the long line.
+    QTest::keyClick(description, Qt::Key_A);
+    EXPECT_EQ(ticket->details(), QStringLiteral("\n") + details + QStringLiteral("yz"));
+    EXPECT_FALSE(editor->descriptionBound()->caption()->isHidden());
 }
