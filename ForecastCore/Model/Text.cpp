@@ -123,6 +123,18 @@ std::strong_ordering scalarCompare(const QString& a, const QString& b)
 
 bool scalarLess(const QString& a, const QString& b) { return scalarCompare(a, b) < 0; }
 
+QString scalarSortKey(const QString& text)
+{
+    QString key = text.normalized(QString::NormalizationForm_C);
+    // Most texts hold no unit the mapping moves: their key shares the text.
+    const auto moved = [](QChar c) { return c.unicode() >= 0xD800; };
+    if (std::none_of(key.cbegin(), key.cend(), moved))
+        return key;
+    for (QChar& c : key)
+        c = QChar(codePointOrderUnit(c.unicode()));
+    return key;
+}
+
 int localizedCompare(const QString& a, const QString& b, const QLocale& locale)
 {
     return collator(locale, false).compare(a, b);

@@ -56,6 +56,11 @@ bool canonicallyEqual(const QString& a, const QString& b);
 // Plane after U+FFFD (which comparing UTF-16 code units would get wrong).
 std::strong_ordering scalarCompare(const QString& a, const QString& b);
 bool scalarLess(const QString& a, const QString& b);
+// The key under which scalarCompare orders a text: two keys compared as
+// QStrings (by their UTF-16 units) give the same answer as comparing their
+// texts, so a long list normalises each text once instead of on every
+// comparison of a sort. Canonically equivalent texts have equal keys.
+QString scalarSortKey(const QString& text);
 
 // Locale-aware order of the user's locale (QLocale()), ignoring case:
 // negative when a sorts before b, zero when they compare equal, positive after.

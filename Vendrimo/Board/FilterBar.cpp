@@ -1,6 +1,7 @@
 #include "Board/FilterBar.h"
 
 #include "Board/IterationQueries.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketSearchIndex.h"
 #include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
@@ -526,17 +527,18 @@ void FilterBar::fillMoreMenu()
     m_moreMenu->clear();
     for (QWidget* control : m_folded) {
         if (auto* picker = qobject_cast<QComboBox*>(control)) {
-            // A picker becomes a submenu of its entries, the chosen one checked.
+            // A picker becomes a submenu of its entries, the chosen one checked:
+            // of a long one, its first entries and the chosen one, and how many
+            // there are.
             QMenu* entries = m_moreMenu->addMenu(picker->accessibleName());
             auto* exclusive = new QActionGroup(entries);
-            const std::vector<PickerChoice> choices = pickerChoices(picker);
-            for (int i = 0; i < int(choices.size()); ++i) {
-                if (choices[std::size_t(i)].separator) {
+            const auto addEntry = [&](int i) {
+                const PickerChoice choice = pickerChoice(picker, i);
+                if (choice.separator) {
                     entries->addSeparator();
-                    continue;
+                    return;
                 }
-                QAction* entry =
-                    entries->addAction(QString(choices[std::size_t(i)].text).replace(u'&', QStringLiteral("&&")));
+                QAction* entry = entries->addAction(QString(choice.text).replace(u'&', QStringLiteral("&&")));
                 entry->setCheckable(true);
                 entry->setChecked(i == picker->currentIndex());
                 exclusive->addAction(entry);
@@ -545,7 +547,18 @@ void FilterBar::fillMoreMenu()
                     // The same edit as a choice in the picker's own list.
                     emit picker->activated(i);
                 });
-            }
+            };
+            const int count = picker->count();
+            const int listed = std::min(count, measuredPickerChoices);
+            for (int i = 0; i < listed; ++i)
+                addEntry(i);
+            if (picker->currentIndex() >= listed)
+                addEntry(picker->currentIndex());
+            if (listed < count)
+                entries
+                    ->addAction(
+                        RowsShownNote::sentence(RowsShownNote::Shown::first, listed, count, QStringLiteral("entries")))
+                    ->setEnabled(false);
         } else if (auto* toggle = qobject_cast<QPushButton*>(control)) {
             QAction* entry = m_moreMenu->addAction(toggle->text());
             entry->setCheckable(true);
@@ -590,27 +603,80 @@ std::vector<Epic*> FilterBar::epicChoices(const Project& project)
     return epics;
 }
 
-QStringList FilterBar::tagChoices(const Project& project)
-{
-    QSet<QString> seen;
-    QStringList tags;
-    for (const Ticket* ticket : project.tickets())
-        for (const QString& tag : ticket->tags())
-            if (!seen.contains(tag)) {
-                seen.insert(tag);
-                tags << tag;
-            }
-    std::sort(tags.begin(), tags.end(), [](const QString& a, const QString& b) { return Text::scalarLess(a, b); });
-    return tags;
-}
-
 void FilterBar::modelChanged(const ModelChange& change)
 {
     if (projectChange(change, m_projectID) != ProjectChange::refresh)
         return;
-    if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>()
-        || change.cause == ModelChange::Cause::rollback)
+    const bool rollback = change.cause == ModelChange::Cause::rollback;
+    if (rollback || tagListsChanged(change))
+        m_tagsRead = false;
+    if (change.involves<Epic>() || change.involves<Iteration>() || change.involves<Ticket>() || rollback)
         refreshChoices();
+}
+
+bool FilterBar::tagListsChanged(const ModelChange& change) const
+{
+    if (!change.involves<Ticket>())
+        return false;
+    // A change of many tickets (an import, a column emptied) is read again
+    // rather than looked up ticket by ticket.
+    if (change.inserted.size() + change.updated.size() + change.deleted.size() > 64)
+        return true;
+    const auto readOf = [this](const ModelObject* ticket) -> const QStringList* {
+        const auto found = std::find_if(m_tagLists.begin(), m_tagLists.end(),
+                                        [ticket](const TicketTags& read) { return read.ticket == ticket; });
+        return found == m_tagLists.end() ? nullptr : &found->tags;
+    };
+    // Compared as addresses only: a deleted object is never touched.
+    for (const ModelObject* object : change.deleted)
+        if (readOf(object))
+            return true;
+    for (const QSet<ModelObject*>* objects : {&change.inserted, &change.updated}) {
+        for (const ModelObject* object : *objects) {
+            if (&object->entityType() != &Ticket::staticEntityType())
+                continue;
+            const auto* ticket = static_cast<const Ticket*>(object);
+            // A list set anew is a list of its own; one left alone is still the one read.
+            if (const QStringList* read = readOf(ticket)) {
+                if (!read->isSharedWith(ticket->tags()))
+                    return true;
+            } else if (!ticket->tags().isEmpty() && ticket->project() && ticket->project()->id() == m_projectID) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void FilterBar::readTags(const Project& project)
+{
+    // One pass: each ticket's list kept, each tag counted once however many
+    // tickets carry it.
+    m_tagLists.clear();
+    QSet<QString> distinct;
+    for (const Ticket* ticket : project.tickets()) {
+        const QStringList& tags = ticket->tags();
+        if (tags.isEmpty())
+            continue;
+        m_tagLists.push_back({ticket, tags});
+        for (const QString& tag : tags)
+            distinct.insert(tag);
+    }
+    // Each tag keyed once rather than normalised at every comparison of the sort.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(std::size_t(distinct.size()));
+    for (const QString& tag : std::as_const(distinct))
+        keyed.emplace_back(Text::scalarSortKey(tag), tag);
+    distinct = {};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<PickerChoice> choices;
+    choices.reserve(keyed.size() + 1);
+    choices.push_back({QStringLiteral("Any tag"), QVariant()});
+    for (auto& [key, tag] : keyed)
+        choices.push_back({tag, tag});
+    setPickerChoices(m_tag, std::move(choices));
+    m_hasTags = !keyed.empty();
+    m_tagsRead = true;
 }
 
 void FilterBar::refreshChoices()
@@ -639,11 +705,8 @@ void FilterBar::refreshChoices()
     setPickerChoices(m_iteration, iterations);
     m_hasIterations = !project->iterations().empty();
 
-    std::vector<PickerChoice> tags{{QStringLiteral("Any tag"), QVariant()}};
-    for (const QString& tag : tagChoices(*project))
-        tags.push_back({tag, tag});
-    setPickerChoices(m_tag, tags);
-    m_hasTags = tags.size() > 1;
+    if (!m_tagsRead)
+        readTags(*project);
     m_updating = false;
     showFilter();
 }

@@ -56,9 +56,6 @@ public:
 
     // The project's epics in plain text order of their names (all capitals first).
     static std::vector<Epic*> epicChoices(const Project& project);
-    // Every tag of the project's tickets, archived ones too, once per exact
-    // spelling, in plain text order.
-    static QStringList tagChoices(const Project& project);
 
     // The controls, for whoever drives the bar.
     QLineEdit* searchField() const { return m_search; }
@@ -107,6 +104,12 @@ private:
     void modelChanged(const ModelChange& change);
     // Fills the pickers from the project again when their choices changed.
     void refreshChoices();
+    // Whether the change set a tag list of one of the project's tickets anew,
+    // or added or deleted a ticket with tags: only then are the tags read again.
+    bool tagListsChanged(const ModelChange& change) const;
+    // Offers every tag of the project's tickets, archived ones too, once per
+    // exact spelling, in plain text order, and keeps the lists they came from.
+    void readTags(const Project& project);
     // Shows the filter's values in every control.
     void showFilter();
     void showSearchNote();
@@ -118,6 +121,14 @@ private:
     bool m_showsArchivedToggle = false;
     bool m_hasIterations = false;
     bool m_hasTags = false;
+    // The tag list of each of the project's tickets with tags, as last read:
+    // a change that leaves every one as it was (a title typed) reads none again.
+    struct TicketTags {
+        const ModelObject* ticket;
+        QStringList tags;
+    };
+    std::vector<TicketTags> m_tagLists;
+    bool m_tagsRead = false;
     std::vector<QWidget*> m_folded;
     bool m_updating = false;
     std::unique_ptr<LiveQuery<Person>> m_people;

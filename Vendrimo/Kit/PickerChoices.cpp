@@ -1,9 +1,13 @@
 #include "Kit/PickerChoices.h"
 
-#include "Model/Text.h"
+#include "Kit/PickerChoiceModel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QListView>
+#include <QProxyStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,39 +16,112 @@ bool isSeparator(const QComboBox* picker, int index)
     return picker->itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator");
 }
 
+// What a picker was sized by before it held a long list, to go back to.
+constexpr const char* measuredPolicyProperty = "pickerSizeAdjustPolicy";
+constexpr const char* measuredLengthProperty = "pickerMinimumContentsLength";
+
+// The style of a picker of many entries: they drop down in a list of a few
+// rows below it, where the application's style opens a menu over the picker
+// that first measures every entry for its width.
+class LongPickerStyle : public QProxyStyle {
+public:
+    explicit LongPickerStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void useLongPickerStyle(QComboBox* picker, bool isLong)
+{
+    auto* style = picker->findChild<LongPickerStyle*>(QString(), Qt::FindDirectChildrenOnly);
+    if (isLong && !style) {
+        picker->setStyle(new LongPickerStyle(picker));
+    } else if (!isLong && style) {
+        picker->setStyle(nullptr);
+        delete style;
+    }
+}
+
+// A picker measures every entry for its own width and its menu's; one of
+// many entries measures its first ones only, and its list lays out the rows
+// that come into view, all of one height.
+void fitToEntries(QComboBox* picker)
+{
+    QAbstractItemView* view = picker->view();
+    const int count = picker->count();
+    const bool isLong = count > measuredPickerChoices;
+    useLongPickerStyle(picker, isLong);
+    if (auto* list = qobject_cast<QListView*>(view); list && list->uniformItemSizes() != isLong)
+        list->setUniformItemSizes(isLong);
+    if (!isLong) {
+        if (const QVariant policy = picker->property(measuredPolicyProperty); policy.isValid()) {
+            picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(policy.toInt()));
+            picker->setMinimumContentsLength(picker->property(measuredLengthProperty).toInt());
+            picker->setProperty(measuredPolicyProperty, QVariant());
+            picker->setProperty(measuredLengthProperty, QVariant());
+        }
+        // The menu is as wide as its longest entry, however narrow the picker.
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 24);
+        return;
+    }
+    int widestText = 0;
+    int widestRow = 0;
+    const QFontMetrics metrics = picker->fontMetrics();
+    for (int row = 0; row < measuredPickerChoices; ++row) {
+        const QModelIndex index = picker->model()->index(row, picker->modelColumn(), picker->rootModelIndex());
+        widestText = std::max(widestText, metrics.horizontalAdvance(picker->itemText(row)));
+        widestRow = std::max(widestRow, view->sizeHintForIndex(index).width());
+    }
+    if (!picker->property(measuredPolicyProperty).isValid()) {
+        picker->setProperty(measuredPolicyProperty, int(picker->sizeAdjustPolicy()));
+        picker->setProperty(measuredLengthProperty, picker->minimumContentsLength());
+    }
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The picker counts its contents in capital Xs.
+    const int letter = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
+    picker->setMinimumContentsLength((widestText + letter - 1) / letter);
+    view->setMinimumWidth(widestRow + 24);
+}
+
 } // namespace
+
+PickerChoice pickerChoice(const QComboBox* picker, int index)
+{
+    const bool separator = isSeparator(picker, index);
+    return {separator ? QString() : picker->itemText(index), picker->itemData(index), separator};
+}
 
 std::vector<PickerChoice> pickerChoices(const QComboBox* picker)
 {
     std::vector<PickerChoice> choices;
-    for (int i = 0; i < picker->count(); ++i) {
-        const bool separator = isSeparator(picker, i);
-        choices.push_back({separator ? QString() : picker->itemText(i), picker->itemData(i), separator});
-    }
+    for (int i = 0; i < picker->count(); ++i)
+        choices.push_back(pickerChoice(picker, i));
     return choices;
 }
 
-void setPickerChoices(QComboBox* picker, const std::vector<PickerChoice>& wanted)
+void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices)
 {
-    // A menu measures every entry: each holds its text's shown part only.
-    std::vector<PickerChoice> choices = wanted;
-    for (PickerChoice& choice : choices)
-        choice.text = Text::shownPart(choice.text);
-    if (pickerChoices(picker) == choices)
+    auto* model = qobject_cast<PickerChoiceModel*>(picker->model());
+    if (!model) {
+        model = new PickerChoiceModel(picker);
+        picker->setModel(model);
+    } else if (model->choices() == choices) {
         return;
-    picker->clear();
-    for (const PickerChoice& choice : choices) {
-        if (choice.separator)
-            picker->insertSeparator(picker->count());
-        else
-            picker->addItem(choice.text, choice.value);
     }
-    // The menu is as wide as its longest entry, however narrow the picker.
-    picker->view()->setMinimumWidth(picker->view()->sizeHintForColumn(0) + 24);
+    model->setChoices(std::move(choices));
+    fitToEntries(picker);
 }
 
 void selectPickerValue(QComboBox* picker, const QVariant& value)
 {
+    if (const auto* model = qobject_cast<const PickerChoiceModel*>(picker->model())) {
+        picker->setCurrentIndex(model->rowOf(value));
+        return;
+    }
     int found = -1;
     for (int i = 0; i < picker->count() && found < 0; ++i) {
         if (isSeparator(picker, i))

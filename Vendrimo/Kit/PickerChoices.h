@@ -16,11 +16,18 @@ struct PickerChoice {
     friend bool operator==(const PickerChoice&, const PickerChoice&) = default;
 };
 
-// The entries the picker holds now.
+// A picker of more entries than this measures only its first ones for its
+// width and its menu's, and a menu made of its entries (the "More" of the
+// filter bar) lists only them and the chosen one: far more than a screen shows.
+constexpr int measuredPickerChoices = 1'000;
+
+// The entry at `index` as the picker holds it, and all of them.
+PickerChoice pickerChoice(const QComboBox* picker, int index);
 std::vector<PickerChoice> pickerChoices(const QComboBox* picker);
-// Rebuilds the picker only when its entries changed, so that an open menu is
-// not disturbed by a change elsewhere. Each entry shows its text's shown part
-// (Text::shownPart).
-void setPickerChoices(QComboBox* picker, const std::vector<PickerChoice>& choices);
+// Gives the picker these entries (through a PickerChoiceModel) only when they
+// changed, so that an open menu is not disturbed by a change elsewhere. Each
+// entry shows its text's shown part (Text::shownPart). Every entry can be
+// chosen however many there are; see measuredPickerChoices for what is measured.
+void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices);
 // Shows the entry whose value equals `value`; none when there is none.
 void selectPickerValue(QComboBox* picker, const QVariant& value);

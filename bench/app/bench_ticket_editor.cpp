@@ -12,7 +12,8 @@
 // description of 1,000,000 letters without a space (within a second, a key at
 // its end within 100 ms). Each prints the time to the first complete paint, the
 // time until the editor has settled, and the peak resident memory from opening
-// the store on, and how long the project window behind it took to show.
+// the store on, how long the project window behind it took to show, and the
+// slowest of ten keys typed into the ticket's title, to the repainted window.
 
 #include "App/ProjectWindow.h"
 #include "Board/BoardService.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -262,6 +264,24 @@ void openLongTicket(benchmark::State& state, const LongTicket& shape, int others
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         state.counters["first_frame_ms"] = firstFrame;
         state.counters["peak_MiB"] = residentMegabytes().peak;
+
+        // A key typed into the title, until the window behind the editor has
+        // heard of it (its filter bar among the rest) and is repainted.
+        QLineEdit* title = editor->titleField();
+        title->setFocus();
+        title->end(false);
+        double slowestTitleKey = 0;
+        for (int i = 0; i < 10; ++i) {
+            QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_Y, Qt::NoModifier,
+                            i % 2 ? QString() : QStringLiteral("y"));
+            QElapsedTimer key;
+            key.start();
+            QApplication::sendEvent(title, &press);
+            context.processPendingChanges();
+            window.repaint();
+            slowestTitleKey = std::max(slowestTitleKey, double(key.nsecsElapsed()) / 1e6);
+        }
+        state.counters["title_key_ms"] = slowestTitleKey;
 
         if (!shape.details.isEmpty()) {
             // A key typed at the end of the description, until its field is repainted.

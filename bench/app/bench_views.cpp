@@ -11,7 +11,8 @@
 // project (300 ms) and back to a small one (100 ms), a typed letter on screen
 // (16 ms), also at a quick typist's pace, and the board filtered after the
 // last one (100 ms), a drop into and
-// out of the top of Done (100 ms); and switching between 30 projects of 2,000
+// out of the top of Done (100 ms), the filter bar made and refilled after a
+// ticket's title or tags change; and switching between 30 projects of 2,000
 // tickets (100 ms). Last, every mode of the large project from its shortcut
 // to the painted window (300 ms), first visit and later ones, and back to
 // the board (150 ms).
@@ -30,6 +31,7 @@
 #include "Model/Persistence.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -446,6 +448,49 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+
+// The large project's filter bar on its own: made and shown with its pickers
+// filled (the tags read from every ticket), then a ticket's title changed and
+// its tags (a tag added and taken away), each to the refilled bar. The store is rolled back after.
+void BM_Large_FilterBar(benchmark::State& state)
+{
+    OpenLarge& s = openLarge();
+    Ticket* tagged = nullptr;
+    for (Ticket* ticket : s.large->tickets())
+        if (!tagged && !ticket->tags().isEmpty())
+            tagged = ticket;
+    std::vector<double> titles;
+    std::vector<double> tags;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        FilterBar bar(s.context, *s.large);
+        bar.resize(1200, 50);
+        bar.show();
+        bar.repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (bar.tagPicker()->count() < 2)
+            state.SkipWithError("the bar offers no tags");
+
+        timer.start();
+        tagged->setTitle(tagged->title() + QStringLiteral("x"));
+        s.context.processPendingChanges();
+        bar.repaint();
+        titles.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const QStringList before = tagged->tags();
+        for (const QStringList& set : {before + QStringList{QStringLiteral("new tag")}, before}) {
+            timer.start();
+            tagged->setTags(set);
+            s.context.processPendingChanges();
+            bar.repaint();
+            tags.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        s.context.rollback();
+    }
+    state.counters["title_median_ms"] = median(titles);
+    state.counters["tag_median_ms"] = median(tags);
+}
+BENCHMARK(BM_Large_FilterBar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The window's new view appears on the event loop's next turn, as after a
 // key press: that turn, then the window painted.

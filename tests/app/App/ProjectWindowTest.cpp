@@ -12,9 +12,11 @@
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -473,6 +475,74 @@ TEST(ProjectWindow, AFilterFoldedIntoMoreIsSetFromItsMenu)
     bar->clearButton()->click();
     EXPECT_EQ(window.filter(), TicketFilter{});
     EXPECT_FALSE(bar->moreButton()->property("holdsFilter").toBool());
+}
+
+// A store written by hand may hold more tags than the picker measures: it
+// still offers every one in order, the chosen one shows, and each filters.
+TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
+{
+    BoardFixture f;
+    QStringList many;
+    for (int i = 0; i < measuredPickerChoices + 100; ++i)
+        many << QStringLiteral("tag%1").arg(i, 4, 10, QLatin1Char('0'));
+    f.add("Heavy", f.backlog)->setTags(many + QStringList{"zebra"});
+    f.add("Striped", f.backlog)->setTags({"zebra"});
+    f.add("Plain", f.backlog);
+    f.context.save();
+    ShownWindow shown(f);
+    ProjectWindow& window = shown.window;
+    FilterBar* bar = window.filterBar();
+    QComboBox* picker = bar->tagPicker();
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_EQ(picker->count(), 1 + many.size() + 1);
+    EXPECT_EQ(picker->itemText(0), "Any tag");
+    for (int i = 0; i < many.size(); ++i)
+        ASSERT_EQ(picker->itemText(i + 1), many[i]);
+    EXPECT_EQ(picker->itemText(picker->count() - 1), "zebra");
+    const auto backlog = [&] {
+        QCoreApplication::processEvents();
+        QStringList titles = BoardFixture::titles(window.board()->columnView(f.backlog)->cards());
+        titles.sort();
+        return titles;
+    };
+
+    // The last entry, from the open list.
+    picker->setFocus();
+    picker->showPopup();
+    ASSERT_TRUE(picker->view()->isVisible());
+    QTest::keyClick(picker->view(), Qt::Key_End);
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    EXPECT_FALSE(picker->view()->isVisible());
+    EXPECT_EQ(window.filter().tag, std::optional<QString>("zebra"));
+    EXPECT_EQ(picker->currentText(), "zebra");
+    EXPECT_EQ(backlog(), QStringList({"Heavy", "Striped"}));
+
+    // One past the measured ones, typed into the closed picker.
+    QTest::keyClicks(picker, "tag1050");
+    EXPECT_EQ(window.filter().tag, std::optional<QString>("tag1050"));
+    EXPECT_EQ(picker->currentText(), "tag1050");
+    EXPECT_EQ(backlog(), QStringList({"Heavy"}));
+
+    // Folded into More, the first entries and the chosen one, and how many there are.
+    window.resize(600, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(std::ranges::find(bar->foldedControls(), picker) != bar->foldedControls().end());
+    bar->fillMoreMenu();
+    QMenu* entries = nullptr;
+    for (QAction* entry : bar->moreButton()->menu()->actions())
+        if (entry->menu() && entry->text() == "Tag")
+            entries = entry->menu();
+    ASSERT_NE(entries, nullptr);
+    const QList<QAction*> listed = entries->actions();
+    ASSERT_EQ(listed.size(), measuredPickerChoices + 2);
+    EXPECT_EQ(listed[1]->text(), "tag0000");
+    EXPECT_EQ(listed[measuredPickerChoices]->text(), "tag1050");
+    EXPECT_TRUE(listed[measuredPickerChoices]->isChecked());
+    EXPECT_EQ(listed.last()->text(), "Showing the first 1000 of 1102 entries.");
+    EXPECT_FALSE(listed.last()->isEnabled());
+    listed[2]->trigger();
+    EXPECT_EQ(window.filter().tag, std::optional<QString>("tag0001"));
+    EXPECT_EQ(backlog(), QStringList({"Heavy"}));
 }
 
 TEST(ProjectWindow, TheMoreFiltersArrowStandsClearOfTheRoundedCorner)

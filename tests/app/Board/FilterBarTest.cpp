@@ -1,5 +1,7 @@
 #include "Board/FilterBar.h"
 
+#include "Board/ColumnTemplate.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
@@ -90,6 +93,63 @@ TEST(FilterBar, EpicsAndTagsAreListedInPlainTextOrder)
     // Every spelling once, archived tickets' tags too.
     EXPECT_EQ(entries(shown.bar.tagPicker()), QStringList({"Any tag", "Urgent", "legacy", "ui", "urgent"}));
     EXPECT_TRUE(shown.bar.tagPicker()->isVisibleTo(&shown.bar));
+}
+
+// The tags are read again only when a ticket's tags may have changed: every
+// way a tag comes or goes is offered at once, whatever else changed beside it.
+TEST(FilterBar, TheTagPickerFollowsEveryWayATagComesOrGoes)
+{
+    BoardFixture f;
+    Ticket* first = f.add("One", f.backlog);
+    Ticket* second = f.add("Two", f.backlog);
+    first->setTags({"ui"});
+    f.context.save();
+    ShownBar shown(f);
+    QComboBox* tags = shown.bar.tagPicker();
+    ASSERT_EQ(entries(tags), QStringList({"Any tag", "ui"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QStringList offered;
+    };
+    Ticket* third = nullptr;
+    const std::vector<Step> steps{
+        {"a title typed", [&] { first->setTitle("One more"); }, {"Any tag", "ui"}},
+        {"a tag added", [&] { second->setTags({"api"}); }, {"Any tag", "api", "ui"}},
+        {"a tag added beside another",
+         [&] {
+             second->setTags({"api", "db"});
+         },
+         {"Any tag", "api", "db", "ui"}},
+        {"a tagged ticket added",
+         [&] {
+             third = f.add("Three", f.done);
+             third->setTags({"Zed"});
+         },
+         {"Any tag", "Zed", "api", "db", "ui"}},
+        {"a tag taken away", [&] { second->setTags({"db"}); }, {"Any tag", "Zed", "db", "ui"}},
+        {"a tagged ticket deleted", [&] { f.service.deleteTicket(*first); }, {"Any tag", "Zed", "db"}},
+        {"the tags of another project",
+         [&] {
+             Project* other = f.service.createProject("Other", std::nullopt, f.now, ColumnTemplate::standard());
+             f.add("Elsewhere", nullptr, other)->setTags({"other"});
+         },
+         {"Any tag", "Zed", "db"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        f.context.processPendingChanges();
+        EXPECT_EQ(entries(tags), step.offered);
+    }
+    // Undone: what was saved is offered again.
+    f.context.save();
+    third->setTags({});
+    f.context.processPendingChanges();
+    EXPECT_EQ(entries(tags), QStringList({"Any tag", "db"}));
+    f.context.rollback();
+    EXPECT_EQ(entries(tags), QStringList({"Any tag", "Zed", "db"}));
 }
 
 TEST(FilterBar, PickersWithoutChoicesHideButTheirValueStaysInForce)

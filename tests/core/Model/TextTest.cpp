@@ -119,6 +119,22 @@ TEST(Text, ScalarOrderIsCaseSensitiveCanonicalAndByCodePoint)
     EXPECT_EQ(Text::scalarCompare(eAcuteComposed, eAcuteDecomposed), std::strong_ordering::equal);
 }
 
+TEST(Text, ScalarSortKeysOrderAsTheScalarComparison)
+{
+    const QStringList texts{"Zeta",   "alpha",       "Sprint 10", "Sprint 2",   "Sprint",       QString(),        "A",
+                            "\uFFFD", "\U0001F600",  "\uE000",    thumbsUpDark, eAcuteComposed, eAcuteDecomposed, "ez",
+                            "\uD7FF", "\U00010000x", "e\u0301z",  "\uFFFDa"};
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const QString keyA = Text::scalarSortKey(a);
+            const QString keyB = Text::scalarSortKey(b);
+            const std::strong_ordering byText = Text::scalarCompare(a, b);
+            EXPECT_EQ(keyA < keyB, byText < 0) << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(keyA == keyB, byText == 0) << a.toStdString() << " vs " << b.toStdString();
+        }
+    }
+}
+
 TEST(Text, LocalizedOrdersIgnoreCaseAndTheStandardOrderReadsNumbers)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);

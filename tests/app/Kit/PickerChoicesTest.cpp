@@ -1,0 +1,73 @@
+#include "Kit/PickerChoices.h"
+
+#include "Model/Text.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<PickerChoice> numbered(int count)
+{
+    std::vector<PickerChoice> choices{{QStringLiteral("Any"), QVariant()}};
+    for (int i = 1; i < count; ++i)
+        choices.push_back({QStringLiteral("Entry %1").arg(i), i});
+    return choices;
+}
+
+} // namespace
+
+TEST(PickerChoices, EntriesAreShownCutSeparatedAndSelectedByValue)
+{
+    QComboBox picker;
+    const QString endless(Text::maxShownLength * 3, u'x');
+    const std::vector<PickerChoice> choices{
+        {QStringLiteral("Any"), QVariant()}, {{}, {}, true}, {QStringLiteral("Short"), 1}, {endless, 2}};
+    setPickerChoices(&picker, choices);
+    ASSERT_EQ(picker.count(), 4);
+    EXPECT_EQ(pickerChoice(&picker, 1), (PickerChoice{{}, {}, true}));
+    EXPECT_FALSE(picker.model()->flags(picker.model()->index(1, 0)) & Qt::ItemIsEnabled);
+    EXPECT_EQ(picker.itemText(3), Text::shownPart(endless));
+
+    struct Case {
+        const char* what;
+        QVariant value;
+        int shown;
+    };
+    for (const Case& c : {Case{"a value", 2, 3}, Case{"none", QVariant(), 0}, Case{"one not offered", 7, -1}}) {
+        selectPickerValue(&picker, c.value);
+        EXPECT_EQ(picker.currentIndex(), c.shown) << c.what;
+    }
+
+    // The same entries again leave the picker, and a menu open on it, alone.
+    QSignalSpy reset(picker.model(), &QAbstractItemModel::modelReset);
+    setPickerChoices(&picker, choices);
+    EXPECT_EQ(reset.count(), 0);
+}
+
+// A picker measures its first entries only once it holds more than that, and
+// every entry again once it holds fewer.
+TEST(PickerChoices, ALongPickerIsSizedByItsFirstEntries)
+{
+    QComboBox picker;
+    picker.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const QString wide = QStringLiteral("A far wider entry than any other of the picker");
+
+    std::vector<PickerChoice> many = numbered(measuredPickerChoices + 10);
+    setPickerChoices(&picker, many);
+    const int longWidth = picker.sizeHint().width();
+    many.push_back({wide, -1});
+    setPickerChoices(&picker, many);
+    EXPECT_EQ(picker.sizeHint().width(), longWidth) << "an entry past the first ones is not measured";
+    EXPECT_EQ(picker.count(), measuredPickerChoices + 11);
+
+    std::vector<PickerChoice> few = numbered(5);
+    setPickerChoices(&picker, few);
+    EXPECT_EQ(picker.sizeAdjustPolicy(), QComboBox::AdjustToContents);
+    const int shortWidth = picker.sizeHint().width();
+    few.push_back({wide, -1});
+    setPickerChoices(&picker, few);
+    EXPECT_GT(picker.sizeHint().width(), shortWidth);
+}
