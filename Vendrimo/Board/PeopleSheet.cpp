@@ -6,6 +6,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
@@ -76,7 +77,9 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     m_done = defaultButton(QStringLiteral("Done"));
     layout->addLayout(buttonRow({}, {m_done}));
 
-    const auto updateAdd = [this] { m_add->setEnabled(!Text::trimmedHorizontal(m_addField->text()).isEmpty()); };
+    const auto updateAdd = [this] {
+        setEnabledReturningFocus(*m_add, *m_addField, !Text::trimmedHorizontal(m_addField->text()).isEmpty());
+    };
     connect(m_addField, &QLineEdit::textChanged, this, updateAdd);
     updateAdd();
     connect(m_add, &QPushButton::clicked, this, &PeopleSheet::add);

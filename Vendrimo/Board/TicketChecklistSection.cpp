@@ -4,6 +4,7 @@
 #include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/FieldBound.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -48,8 +49,9 @@ TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : Ticke
     m_add->setObjectName(QStringLiteral("addChecklistItem"));
     m_add->setFocusPolicy(Qt::TabFocus);
     m_add->setEnabled(false);
-    connect(m_newItem, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_add->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
+    connect(m_newItem, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setEnabledReturningFocus(*m_add, *m_newItem, !Text::trimmedHorizontal(text).isEmpty());
+    });
     connect(m_add, &QPushButton::clicked, this, &TicketChecklistSection::addItem);
     addRow->addWidget(m_newItem, 1);
     addRow->addWidget(m_add);

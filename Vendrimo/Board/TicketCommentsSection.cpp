@@ -8,6 +8,7 @@
 #include "Kit/DayText.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FittedListView.h"
+#include "Kit/KeyboardRules.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -52,8 +53,9 @@ TicketCommentsSection::TicketCommentsSection(TicketDetailView& editor)
     m_post->setObjectName(QStringLiteral("postComment"));
     m_post->setFocusPolicy(Qt::TabFocus);
     m_post->setEnabled(false);
-    connect(m_newComment, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_post->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
+    connect(m_newComment, &QLineEdit::textChanged, this, [this](const QString& text) {
+        setEnabledReturningFocus(*m_post, *m_newComment, !Text::trimmedHorizontal(text).isEmpty());
+    });
     connect(m_post, &QPushButton::clicked, this, &TicketCommentsSection::postComment);
     row->addWidget(m_newComment, 1);
     row->addWidget(m_post);

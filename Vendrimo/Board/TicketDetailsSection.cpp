@@ -7,6 +7,7 @@
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
 #include "Kit/FieldBound.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
@@ -77,8 +78,9 @@ QWidget* addRow(QLineEdit*& field, QPushButton*& button, const QString& placehol
     button->setObjectName(name + QStringLiteral("Add"));
     button->setFocusPolicy(Qt::TabFocus);
     button->setEnabled(false);
-    QObject::connect(field, &QLineEdit::textChanged, button,
-                     [button](const QString& text) { button->setEnabled(!Text::trimmedHorizontal(text).isEmpty()); });
+    QObject::connect(field, &QLineEdit::textChanged, button, [button, field](const QString& text) {
+        setEnabledReturningFocus(*button, *field, !Text::trimmedHorizontal(text).isEmpty());
+    });
     layout->addWidget(field, 1);
     layout->addWidget(button);
     column->addLayout(layout);

@@ -193,6 +193,13 @@ void installKeyboardRules(QApplication& app)
     app.installEventFilter(new KeyboardRules(&app));
 }
 
+void setEnabledReturningFocus(QWidget& button, QWidget& field, bool enabled)
+{
+    if (!enabled && button.window()->focusWidget() == &button)
+        field.setFocus(Qt::OtherFocusReason);
+    button.setEnabled(enabled);
+}
+
 void setEnabledKeepingFocus(QWidget& control, bool enabled)
 {
     static const char* const focusWaits = "focusWaitsOnParent";

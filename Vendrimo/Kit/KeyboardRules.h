@@ -33,3 +33,10 @@ class QWidget;
 // instead: the focus waits on the button's parent and comes back to the
 // button when it is enabled again, unless the user has moved it meanwhile.
 void setEnabledKeepingFocus(QWidget& control, bool enabled);
+
+// Enables or disables the button that acts on what was typed in `field` (Add,
+// Post). Pressed from the keyboard, the button empties the field and so
+// disables itself: the focus goes back to the field rather than on to the next
+// control, so that the next thing typed lands there, never in a picker that
+// would store it.
+void setEnabledReturningFocus(QWidget& button, QWidget& field, bool enabled);

@@ -7,6 +7,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -131,7 +132,10 @@ std::pair<qint64, qint64> EpicsView::unassignedCounts(const Project& project)
     return {tickets, open};
 }
 
-void EpicsView::updateAddButton() { m_add->setEnabled(!Text::trimmedHorizontal(m_newName->text()).isEmpty()); }
+void EpicsView::updateAddButton()
+{
+    setEnabledReturningFocus(*m_add, *m_newName, !Text::trimmedHorizontal(m_newName->text()).isEmpty());
+}
 
 void EpicsView::add()
 {

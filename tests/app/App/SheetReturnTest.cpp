@@ -96,6 +96,8 @@ TEST(SheetReturn, ReturnPressesTheFocusedButtonAndTheSheetStaysAsThatButtonLeave
              ASSERT_EQ(ticketOf(s)->comments().size(), 1u);
              EXPECT_EQ(ticketOf(s)->comments().at(0)->body(), "Client confirmed the launch date");
              EXPECT_TRUE(s.window->ticketEditor()->commentsSection()->newCommentField()->text().isEmpty());
+             // The emptied field has the keyboard back, not the control after Post.
+             EXPECT_TRUE(s.window->ticketEditor()->commentsSection()->newCommentField()->hasFocus());
          }},
         {"editor: the checklist's Add adds the step",
          [&](Shown& s) {
@@ -107,6 +109,7 @@ TEST(SheetReturn, ReturnPressesTheFocusedButtonAndTheSheetStaysAsThatButtonLeave
              ASSERT_NE(s.window->ticketEditor(), nullptr);
              ASSERT_EQ(ticketOf(s)->checklist().size(), 1u);
              EXPECT_EQ(ticketOf(s)->checklist().at(0)->title(), "Check the refunds");
+             EXPECT_TRUE(s.window->ticketEditor()->checklistSection()->newItemField()->hasFocus());
          }},
         {"editor: New person's Add creates and assigns the person",
          [&](Shown& s) {
@@ -149,6 +152,7 @@ TEST(SheetReturn, ReturnPressesTheFocusedButtonAndTheSheetStaysAsThatButtonLeave
          [](Shown& s) {
              ASSERT_NE(s.window->peopleSheet(), nullptr);
              EXPECT_TRUE(s.window->peopleSheet()->addField()->text().isEmpty());
+             EXPECT_TRUE(s.window->peopleSheet()->addField()->hasFocus());
              const auto named = s.f.context.fetch<Person>([](const Person& p) { return p.name() == "Ann Lee"; });
              EXPECT_EQ(named.size(), 1u);
          }},
