@@ -5,15 +5,33 @@
 #include <cstdlib>
 #include <new>
 
-// The C library's allocator, which the replacements below hand on to: memory
-// from either is freed by the other, so nothing else of the C library needs replacing.
+// The allocator the replacements below hand on to. Memory from it is freed by
+// the free everyone calls, so nothing else of the C library needs replacing:
+// the C library's own, or under AddressSanitizer the sanitizer's, which has to
+// see every block it is later handed to free.
 extern "C" {
+#if defined(__SANITIZE_ADDRESS__)
+void* __interceptor_malloc(std::size_t size);
+void* __interceptor_calloc(std::size_t count, std::size_t size);
+void* __interceptor_realloc(void* memory, std::size_t size);
+#else
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* memory, std::size_t size);
+#endif
 }
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+void* nextMalloc(std::size_t size) { return __interceptor_malloc(size); }
+void* nextCalloc(std::size_t count, std::size_t size) { return __interceptor_calloc(count, size); }
+void* nextRealloc(void* memory, std::size_t size) { return __interceptor_realloc(memory, size); }
+#else
+void* nextMalloc(std::size_t size) { return __libc_malloc(size); }
+void* nextCalloc(std::size_t count, std::size_t size) { return __libc_calloc(count, size); }
+void* nextRealloc(void* memory, std::size_t size) { return __libc_realloc(memory, size); }
+#endif
 
 struct Countdown {
     bool armed = false;
@@ -79,14 +97,14 @@ extern "C" void* malloc(std::size_t size) noexcept
 {
     if (failsNow(FailingAllocation::Counting::everyAllocation))
         return noMemory();
-    return __libc_malloc(size);
+    return nextMalloc(size);
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) noexcept
 {
     if (failsNow(FailingAllocation::Counting::everyAllocation))
         return noMemory();
-    return __libc_calloc(count, size);
+    return nextCalloc(count, size);
 }
 
 extern "C" void* realloc(void* memory, std::size_t size) noexcept
@@ -94,7 +112,7 @@ extern "C" void* realloc(void* memory, std::size_t size) noexcept
     // A realloc to nothing frees: it cannot fail.
     if (size != 0 && failsNow(FailingAllocation::Counting::everyAllocation))
         return noMemory();
-    return __libc_realloc(memory, size);
+    return nextRealloc(memory, size);
 }
 
 void* operator new(std::size_t size) { return allocate(size); }
