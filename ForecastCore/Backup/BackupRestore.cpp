@@ -2,6 +2,7 @@
 #include "Forecast/ForecastService.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/ColumnType.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/ModelEnums.h"
 #include "Model/Models.h"
@@ -15,7 +16,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "NumberText.h"
 #include "ThroughputHistory.h"
 
 namespace Backup {
@@ -85,8 +85,6 @@ public:
     }
 
 private:
-    static QString numberText(qint64 number) { return QString::fromStdString(NumberText::integer(number)); }
-
     // A reference that could not be resolved, dropped.
     void warn(const QString& line)
     {
@@ -99,7 +97,7 @@ private:
     {
         if (count == 0)
             return;
-        m_report.warnings.append(numberText(count) + QLatin1Char(' ') + what.arg(numberText(bound)));
+        m_report.warnings.append(integerText(count) + QLatin1Char(' ') + what.arg(integerText(bound)));
         m_report.skipped += count;
     }
 
@@ -258,7 +256,7 @@ private:
         for (const EventRecord& e : t.events) {
             BoardColumn* to = find(m_columnsByID, e.toColumnID);
             if (!to) {
-                warn(project.key() + QLatin1Char('-') + numberText(t.number)
+                warn(project.key() + QLatin1Char('-') + integerText(t.number)
                      + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }
