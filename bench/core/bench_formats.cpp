@@ -8,7 +8,6 @@
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
 #include "Formats/TicketCSV.h"
-#include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
 #include "Formats/XLSXWriter.h"
@@ -271,21 +270,11 @@ void BM_TicketFileTextLargestNonUTF8File(benchmark::State& state)
 }
 BENCHMARK(BM_TicketFileTextLargestNonUTF8File)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A file of tiny records: rows of one-letter tags, as many as a ticket keeps,
-// read from its bytes to rows as the import window reads it. As rows such a
-// file costs some thirty times its size, so the read either ends within four
-// times the file plus 64 MiB or refuses the file; the figures are its peak
-// beside that budget, and whether it was refused. The argument is the file's
-// size in MB.
-void BM_TicketFileOfTinyTags(benchmark::State& state)
+// Reads a file of tiny records from its bytes to rows, as the import window
+// reads it. The figures are the read's peak beside its budget, and whether the
+// file was refused.
+void readTinyRecords(benchmark::State& state, const QByteArray& file, const QString& name)
 {
-    const qint64 wanted = state.range(0) * 1'000'000;
-    const QByteArray row = "T," + QByteArray(2 * TicketBounds::maxTags - 1, 'a').replace("aa", "a|") + "a\n";
-    QByteArray file = "title,tags\n";
-    file.reserve(wanted + row.size());
-    while (file.size() < wanted)
-        file += row;
-    const QString name = QStringLiteral("tags.csv");
     double peakAboveStart = 0;
     bool refused = false;
     qsizetype rows = 0;
@@ -298,21 +287,35 @@ void BM_TicketFileOfTinyTags(benchmark::State& state)
         state.ResumeTiming();
         try {
             rows = TicketFileText::rows(std::move(bytes), name).rows.size();
-        } catch (const TicketCSVError&) {
+        } catch (const UserFacingError&) {
             refused = true;
         }
         state.PauseTiming();
         peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
         state.ResumeTiming();
     }
-    const double fileMiB = double(file.size()) / (1024 * 1024);
-    state.counters["file_MiB"] = fileMiB;
+    state.counters["file_MiB"] = double(file.size()) / (1024 * 1024);
     // The file's own bytes count in the peak: the read holds them until they
     // are text.
     state.counters["peak_MiB"] = peakAboveStart;
     state.counters["budget_MiB"] = double(TicketCSV::readBudget(file.size())) / (1024 * 1024);
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["rows"] = double(rows);
+}
+
+// A file of tiny records: rows of one-letter tags, as many as a ticket keeps.
+// As rows such a file costs some thirty times its size, so the read either
+// ends within four times the file plus 64 MiB or refuses the file. The
+// argument is the file's size in MB.
+void BM_TicketFileOfTinyTags(benchmark::State& state)
+{
+    const qint64 wanted = state.range(0) * 1'000'000;
+    const QByteArray row = "T," + QByteArray(2 * TicketBounds::maxTags - 1, 'a').replace("aa", "a|") + "a\n";
+    QByteArray file = "title,tags\n";
+    file.reserve(wanted + row.size());
+    while (file.size() < wanted)
+        file += row;
+    readTinyRecords(state, file, QStringLiteral("tags.csv"));
 }
 BENCHMARK(BM_TicketFileOfTinyTags)->Arg(1)->Arg(24)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -327,32 +330,7 @@ void BM_TicketWorkbookOfTinyTags(benchmark::State& state)
     const QList<SpreadsheetCell> row{SpreadsheetCell::text(QStringLiteral("T")), SpreadsheetCell::text(tags)};
     for (qint64 size = 0; size < wanted; size += tags.size() + 100)
         sheet.rows.append(row);
-    const QByteArray file = XLSXWriter::data(sheet, QTimeZone(0));
-    const QString name = QStringLiteral("tags.xlsx");
-    double peakAboveStart = 0;
-    bool refused = false;
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        QByteArray bytes = file;
-        bytes.detach();
-        state.ResumeTiming();
-        try {
-            rows = TicketFileText::rows(std::move(bytes), name).rows.size();
-        } catch (const UserFacingError&) {
-            refused = true;
-        }
-        state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
-        state.ResumeTiming();
-    }
-    state.counters["file_MiB"] = double(file.size()) / (1024 * 1024);
-    state.counters["peak_MiB"] = peakAboveStart;
-    state.counters["budget_MiB"] = double(TicketCSV::readBudget(file.size())) / (1024 * 1024);
-    state.counters["refused"] = refused ? 1 : 0;
-    state.counters["rows"] = double(rows);
+    readTinyRecords(state, XLSXWriter::data(sheet, QTimeZone(0)), QStringLiteral("tags.xlsx"));
 }
 BENCHMARK(BM_TicketWorkbookOfTinyTags)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
 
