@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "BenchSupport.h"
@@ -204,34 +205,61 @@ QString demoCopiesBackupPath(bool oneLine)
     return oneLine ? line : pretty;
 }
 
-// Reads the file and restores it into a new store, as the restore command
-// does; the peak is the process's own while it does so.
+// What one restore of a file was given and held.
+struct FileRestore {
+    qint64 fileBytes = 0;
+    qint64 tickets = 0;
+    QString outcome; // what was restored and skipped, or the refusal's sentence
+    double residentBefore = 0;
+    ResidentMemory memory; // after it, with the process's peak during the restore alone
+};
+
+// Reads the file and restores it into a new store at `storePath`, as the
+// restore command does, timing only that. Nothing when the file cannot be
+// read: the run is skipped.
+std::optional<FileRestore> restoreFile(benchmark::State& state, const QString& path, const QString& storePath)
+{
+    state.PauseTiming();
+    resetPeakMemory();
+    FileRestore run;
+    run.residentBefore = residentMegabytes().now;
+    state.ResumeTiming();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no backup file");
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    auto target = Persistence::openContainer(storePath);
+    try {
+        const Backup::Report report = Backup::restoreBackup(target->mainContext(), bytes);
+        run.tickets = report.tickets;
+        run.outcome = QStringLiteral("restored %1 tickets, %2 skipped").arg(report.tickets).arg(report.skipped);
+    } catch (const UserFacingError& error) {
+        run.outcome = error.sentence();
+    }
+    state.PauseTiming();
+    run.memory = residentMegabytes();
+    run.fileBytes = bytes.size();
+    target.reset();
+    state.ResumeTiming();
+    return run;
+}
+
 void restoreDemoCopies(benchmark::State& state, bool oneLine)
 {
     const QString path = demoCopiesBackupPath(oneLine);
     QTemporaryDir folder;
     int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("no backup file");
+        const std::optional<FileRestore> run =
+            restoreFile(state, path, folder.filePath(QStringLiteral("target%1.store").arg(round++)));
+        if (!run)
             return;
-        }
-        const QByteArray bytes = file.readAll();
-        auto target = Persistence::openContainer(folder.filePath(QStringLiteral("target%1.store").arg(round++)));
-        const Backup::Report report = Backup::restoreBackup(target->mainContext(), bytes);
-        state.PauseTiming();
-        const ResidentMemory memory = residentMegabytes();
-        state.counters["file_MB"] = double(bytes.size()) / 1e6;
-        state.counters["tickets"] = double(report.tickets);
-        state.counters["rss_before_MB"] = before;
-        state.counters["peak_MB"] = memory.peak;
-        target.reset();
-        state.ResumeTiming();
+        state.counters["file_MB"] = double(run->fileBytes) / 1e6;
+        state.counters["tickets"] = double(run->tickets);
+        state.counters["rss_before_MB"] = run->residentBefore;
+        state.counters["peak_MB"] = run->memory.peak;
     }
 }
 
@@ -360,33 +388,16 @@ void BM_RestoreTinyRecords(benchmark::State& state)
     }
     int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("no backup file");
+        const std::optional<FileRestore> run =
+            restoreFile(state, path, folder.filePath(QStringLiteral("target%1.store").arg(round++)));
+        if (!run)
             return;
-        }
-        const QByteArray bytes = file.readAll();
-        auto target = Persistence::openContainer(folder.filePath(QStringLiteral("target%1.store").arg(round++)));
-        QString outcome;
-        try {
-            const Backup::Report report = Backup::restoreBackup(target->mainContext(), bytes);
-            outcome = QStringLiteral("restored %1 tickets, %2 skipped").arg(report.tickets).arg(report.skipped);
-        } catch (const UserFacingError& error) {
-            outcome = error.sentence();
-        }
-        state.PauseTiming();
-        const ResidentMemory memory = residentMegabytes();
-        const double fileMB = double(bytes.size()) / (1024.0 * 1024.0);
+        const double fileMB = double(run->fileBytes) / (1024.0 * 1024.0);
         state.counters["file_MiB"] = fileMB;
-        state.counters["growth_MiB"] = memory.peak - before;
+        state.counters["growth_MiB"] = run->memory.peak - run->residentBefore;
         state.counters["allowed_MiB"] = 4 * fileMB + 64;
-        state.SetLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(tinyCaseNames[which]), outcome).toStdString());
-        target.reset();
-        state.ResumeTiming();
+        state.SetLabel(
+            QStringLiteral("%1: %2").arg(QString::fromLatin1(tinyCaseNames[which]), run->outcome).toStdString());
     }
 }
 BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
