@@ -104,7 +104,7 @@ private:
     // Whether a ticket takes no more links, at either end.
     static bool holdsMostLinks(const Ticket& ticket)
     {
-        return ticket.outgoingLinks().size() + ticket.incomingLinks().size() >= TicketBounds::maxLinks;
+        return TicketBounds::linkCount(ticket) >= TicketBounds::maxLinks;
     }
 
     void restorePeople(const QList<PersonRecord>& records)

@@ -34,9 +34,6 @@ bool waits(const Ticket& start, const Ticket& sought)
     return false;
 }
 
-// Links of every kind that name the ticket, at either end.
-qsizetype linkCount(const Ticket& ticket) { return ticket.outgoingLinks().size() + ticket.incomingLinks().size(); }
-
 bool linksTo(const Ticket& from, const Ticket& to, LinkKind kind)
 {
     for (const TicketLink* link : from.outgoingLinks())
@@ -60,7 +57,8 @@ TicketLink* BoardService::addLink(Ticket& from, Ticket& to, LinkKind kind, Insta
     // neither could ever start.
     if (kind == LinkKind::blockedBy && waits(to, from))
         throw PMError::blockingCycle();
-    if (linkCount(from) >= TicketBounds::maxLinks || linkCount(to) >= TicketBounds::maxLinks)
+    if (TicketBounds::linkCount(from) >= TicketBounds::maxLinks
+        || TicketBounds::linkCount(to) >= TicketBounds::maxLinks)
         throw BoardError::ticketListFull(BoardError::TicketList::links);
 
     TicketLink* link = context().insert(std::make_unique<TicketLink>(kind, now));

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class Ticket;
+
 // How many items one ticket may hold in each of its lists: far above any real
 // ticket, so that no way in (the editor, the services, an import, a restore)
 // can bring a list whose showing, storing or reading costs without bound. The
@@ -11,8 +13,11 @@ namespace TicketBounds {
 
 constexpr qsizetype maxChecklistItems = 1'000;
 constexpr qsizetype maxTags = 1'000;
-// Links of every kind that name the ticket at either end.
 constexpr qsizetype maxLinks = 1'000;
 constexpr qsizetype maxFileLinks = 1'000;
+
+// What maxLinks bounds: the links of every kind that name the ticket, at
+// either end.
+qsizetype linkCount(const Ticket& ticket);
 
 } // namespace TicketBounds
