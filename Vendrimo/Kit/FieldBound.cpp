@@ -4,6 +4,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/LongTextEdit.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,22 +15,7 @@
 
 #include <algorithm>
 
-#include "NumberText.h"
-
 namespace {
-
-// 10000 as "10,000".
-QString grouped(qsizetype value)
-{
-    const QString digits = QString::fromStdString(NumberText::integer(value));
-    QString text;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += u',';
-        text += digits.at(i);
-    }
-    return text;
-}
 
 // The characters the user sees in a page: a long text field holds a long line
 // as pieces, and the breaks between them are not the user's.
@@ -127,13 +113,13 @@ void FieldBound::showInPage(const QString& text)
 QString FieldBound::tooLongSentence(qsizetype capacity)
 {
     return QStringLiteral("This text is too long to edit here: only its first %1 characters are shown.")
-        .arg(grouped(capacity));
+        .arg(groupedIntegerText(capacity));
 }
 
 QString FieldBound::cutSentence(qsizetype capacity)
 {
     return QStringLiteral("This field holds at most %1 characters: what went past them was left out.")
-        .arg(grouped(capacity));
+        .arg(groupedIntegerText(capacity));
 }
 
 void FieldBound::say(const QString& sentence, bool problem)
