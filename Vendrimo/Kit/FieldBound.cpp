@@ -146,7 +146,11 @@ void FieldBound::holdPage()
     if (m_showing || m_page->isReadOnly())
         return;
     QTextDocument* document = m_page->document();
-    const qsizetype length = heldLength(*m_page);
+    // The breaks between pieces only take from what the document counts, so a
+    // page short of the bound by the document's count needs no walk over its
+    // paragraphs at each key.
+    const qsizetype documentLength = document->characterCount() - 1;
+    const qsizetype length = documentLength < m_capacity ? documentLength : heldLength(*m_page);
     if (length <= m_capacity) {
         if (m_saysCut && length < m_capacity)
             say(QString(), false);
@@ -158,7 +162,6 @@ void FieldBound::holdPage()
     // of a long line too: should the cut take one, the change it makes is held
     // again in turn.
     const qsizetype excess = length - m_capacity;
-    const qsizetype documentLength = document->characterCount() - 1;
     qsizetype end = std::clamp<qsizetype>(m_changeEnd, excess, documentLength);
     if (m_changeAdded < excess)
         end = documentLength;
