@@ -30,6 +30,10 @@ ElidedNamesLabel::ElidedNamesLabel(int maxLines, QWidget* parent) : QWidget(pare
 
 void ElidedNamesLabel::setText(NamedText text)
 {
+    // A view refreshes on every change of its project: the same sentence again
+    // is neither measured nor laid out again.
+    if (text.parts == m_text.parts)
+        return;
     m_text = std::move(text);
     textChanged();
 }

@@ -4,6 +4,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/LongTextEdit.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,22 +15,7 @@
 
 #include <algorithm>
 
-#include "NumberText.h"
-
 namespace {
-
-// 10000 as "10,000".
-QString grouped(qsizetype value)
-{
-    const QString digits = QString::fromStdString(NumberText::integer(value));
-    QString text;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += u',';
-        text += digits.at(i);
-    }
-    return text;
-}
 
 // The characters the user sees in a page: a long text field holds a long line
 // as pieces, and the breaks between them are not the user's.
@@ -127,13 +113,13 @@ void FieldBound::showInPage(const QString& text)
 QString FieldBound::tooLongSentence(qsizetype capacity)
 {
     return QStringLiteral("This text is too long to edit here: only its first %1 characters are shown.")
-        .arg(grouped(capacity));
+        .arg(groupedIntegerText(capacity));
 }
 
 QString FieldBound::cutSentence(qsizetype capacity)
 {
     return QStringLiteral("This field holds at most %1 characters: what went past them was left out.")
-        .arg(grouped(capacity));
+        .arg(groupedIntegerText(capacity));
 }
 
 void FieldBound::say(const QString& sentence, bool problem)
@@ -160,7 +146,11 @@ void FieldBound::holdPage()
     if (m_showing || m_page->isReadOnly())
         return;
     QTextDocument* document = m_page->document();
-    const qsizetype length = heldLength(*m_page);
+    // The breaks between pieces only take from what the document counts, so a
+    // page short of the bound by the document's count needs no walk over its
+    // paragraphs at each key.
+    const qsizetype documentLength = document->characterCount() - 1;
+    const qsizetype length = documentLength < m_capacity ? documentLength : heldLength(*m_page);
     if (length <= m_capacity) {
         if (m_saysCut && length < m_capacity)
             say(QString(), false);
@@ -172,7 +162,6 @@ void FieldBound::holdPage()
     // of a long line too: should the cut take one, the change it makes is held
     // again in turn.
     const qsizetype excess = length - m_capacity;
-    const qsizetype documentLength = document->characterCount() - 1;
     qsizetype end = std::clamp<qsizetype>(m_changeEnd, excess, documentLength);
     if (m_changeAdded < excess)
         end = documentLength;

@@ -3,6 +3,7 @@
 #include "Kit/PickerChoiceModel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QProxyStyle>
@@ -22,10 +23,11 @@ constexpr const char* measuredLengthProperty = "pickerMinimumContentsLength";
 
 // The style of a picker of many entries: they drop down in a list of a few
 // rows below it, where the application's style opens a menu over the picker
-// that first measures every entry for its width.
+// that first measures every entry for its width. Drawn in the application's
+// style: a proxy left to itself takes the desktop's.
 class LongPickerStyle : public QProxyStyle {
 public:
-    explicit LongPickerStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
+    explicit LongPickerStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) { setParent(owner); }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {

@@ -2,8 +2,11 @@
 
 #include "Model/Text.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -70,4 +73,25 @@ TEST(PickerChoices, ALongPickerIsSizedByItsFirstEntries)
     few.push_back({wide, -1});
     setPickerChoices(&picker, few);
     EXPECT_GT(picker.sizeHint().width(), shortWidth);
+}
+
+// A long picker drops its entries down in a list, and draws it all in the
+// application's style as every other control, whatever the desktop's own.
+TEST(PickerChoices, ALongPickerIsDrawnInTheApplicationsStyle)
+{
+    const QString desktopStyle = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QString applicationStyle =
+        desktopStyle.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0 ? "Fusion" : "Windows";
+    QApplication::setStyle(QStyleFactory::create(applicationStyle));
+    {
+        QComboBox picker;
+        setPickerChoices(&picker, numbered(measuredPickerChoices + 10));
+        const auto* style = qobject_cast<const QProxyStyle*>(picker.style());
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->baseStyle()->name(), QApplication::style()->name());
+        EXPECT_EQ(style->styleHint(QStyle::SH_ComboBox_Popup, nullptr, &picker), 0);
+    }
+    QApplication::setStyle(QStyleFactory::create(desktopStyle));
+    QApplication::setPalette(palette);
 }
