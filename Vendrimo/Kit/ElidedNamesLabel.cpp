@@ -30,6 +30,9 @@ ElidedNamesLabel::ElidedNamesLabel(int maxLines, QWidget* parent) : QWidget(pare
 
 void ElidedNamesLabel::setText(NamedText text)
 {
+    // A view refreshed by every change sets the same text again: it keeps its lines.
+    if (text.parts == m_text.parts)
+        return;
     m_text = std::move(text);
     textChanged();
 }
