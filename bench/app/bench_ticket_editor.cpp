@@ -284,14 +284,18 @@ void openLongTicket(benchmark::State& state, const LongTicket& shape, int others
         state.counters["title_key_ms"] = slowestTitleKey;
 
         if (!shape.details.isEmpty()) {
-            // A key typed at the end of the description, until its field is repainted.
+            // A key typed at the end of the description, until its field is
+            // repainted: its last letter taken away and typed again, since a
+            // description at the bound takes no letter more.
             LongTextEdit* description = editor->descriptionEditor();
             description->setFocus();
             description->moveCursor(QTextCursor::End);
+            const QString last = shape.details.right(1);
+            const int lastKey = last.front().toUpper().unicode();
             double slowest = 0;
             for (int i = 0; i < 10; ++i) {
-                QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_Y, Qt::NoModifier,
-                                i % 2 ? QString() : QStringLiteral("y"));
+                QKeyEvent press(QEvent::KeyPress, i % 2 ? lastKey : int(Qt::Key_Backspace), Qt::NoModifier,
+                                i % 2 ? last : QString());
                 QElapsedTimer key;
                 key.start();
                 QApplication::sendEvent(description, &press);
