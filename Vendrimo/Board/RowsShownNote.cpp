@@ -24,7 +24,8 @@ RowsShownNote::RowsShownNote(QString items, qsizetype ceiling, Shown shown, QWid
     m_label->setObjectName(QStringLiteral("rowsShownText"));
     m_more = new QPushButton(QStringLiteral("Show more"));
     m_more->setObjectName(QStringLiteral("showMoreRows"));
-    m_more->setAutoDefault(false);
+    // It acts at once and the editor stays: a click leaves the keyboard where it was.
+    m_more->setFocusPolicy(Qt::TabFocus);
     connect(m_more, &QPushButton::clicked, this, [this] {
         m_limit = std::min(m_limit + pageSize, m_ceiling);
         emit moreShown();

@@ -113,12 +113,15 @@ void RoadmapSummaryPanel::setSummary(const RoadmapSummary& summary)
     m_basis->setVisible(dates);
     m_basis->setText(summary.basisNote);
 
-    for (QWidget* row : m_conflictRows)
-        delete row;
-    m_conflictRows.clear();
-    m_conflictLabels.clear();
+    // A row per line, kept from one summary to the next: a line that stayed
+    // the same keeps its measure.
+    while (m_conflictRows.size() > summary.conflictLines.size()) {
+        delete m_conflictRows.back();
+        m_conflictRows.pop_back();
+        m_conflictLabels.pop_back();
+    }
     const QColor orange = colourOf(NamedColour::orange);
-    for (const NamedText& line : summary.conflictLines) {
+    while (m_conflictRows.size() < summary.conflictLines.size()) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -127,12 +130,13 @@ void RoadmapSummaryPanel::setSummary(const RoadmapSummary& summary)
         icon->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), orange, 12, devicePixelRatioF()));
         layout->addWidget(icon, 0, Qt::AlignTop);
         ElidedNamesLabel* text = namesLabel(orange);
-        text->setText(line);
         layout->addWidget(text, 1);
         m_conflictList->addWidget(row);
         m_conflictRows.push_back(row);
         m_conflictLabels.push_back(text);
     }
+    for (std::size_t i = 0; i < summary.conflictLines.size(); ++i)
+        m_conflictLabels[i]->setText(summary.conflictLines[i]);
     setVisible(!summary.isEmpty());
 }
 

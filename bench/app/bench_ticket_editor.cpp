@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -229,6 +230,29 @@ void writeLongTicketStore(const QString& path, const LongTicket& shape, int othe
     context.save();
 }
 
+// The slowest of ten keys sent to `field`, `first` and `second` in turn, each
+// until the store has heard of it and `repaint` has drawn it, in milliseconds.
+struct Key {
+    int code;
+    QString text;
+};
+double slowestKey(ModelContext& context, QWidget& field, const Key& first, const Key& second,
+                  const std::function<void()>& repaint)
+{
+    double slowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Key& key = i % 2 ? second : first;
+        QKeyEvent press(QEvent::KeyPress, key.code, Qt::NoModifier, key.text);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(&field, &press);
+        context.processPendingChanges();
+        repaint();
+        slowest = std::max(slowest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return slowest;
+}
+
 // Opens the store afresh and the long ticket in the editor, as a click would.
 void openLongTicket(benchmark::State& state, const LongTicket& shape, int others)
 {
@@ -270,36 +294,20 @@ void openLongTicket(benchmark::State& state, const LongTicket& shape, int others
         QLineEdit* title = editor->titleField();
         title->setFocus();
         title->end(false);
-        double slowestTitleKey = 0;
-        for (int i = 0; i < 10; ++i) {
-            QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_Y, Qt::NoModifier,
-                            i % 2 ? QString() : QStringLiteral("y"));
-            QElapsedTimer key;
-            key.start();
-            QApplication::sendEvent(title, &press);
-            context.processPendingChanges();
-            window.repaint();
-            slowestTitleKey = std::max(slowestTitleKey, double(key.nsecsElapsed()) / 1e6);
-        }
-        state.counters["title_key_ms"] = slowestTitleKey;
+        state.counters["title_key_ms"] = slowestKey(context, *title, {Qt::Key_Y, QStringLiteral("y")},
+                                                    {Qt::Key_Backspace, QString()}, [&] { window.repaint(); });
 
         if (!shape.details.isEmpty()) {
-            // A key typed at the end of the description, until its field is repainted.
+            // A key typed at the end of the description, until its field is
+            // repainted: its last letter taken away and typed again, since a
+            // description at the bound takes no letter more.
             LongTextEdit* description = editor->descriptionEditor();
             description->setFocus();
             description->moveCursor(QTextCursor::End);
-            double slowest = 0;
-            for (int i = 0; i < 10; ++i) {
-                QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_Backspace : Qt::Key_Y, Qt::NoModifier,
-                                i % 2 ? QString() : QStringLiteral("y"));
-                QElapsedTimer key;
-                key.start();
-                QApplication::sendEvent(description, &press);
-                context.processPendingChanges();
-                description->viewport()->repaint();
-                slowest = std::max(slowest, double(key.nsecsElapsed()) / 1e6);
-            }
-            state.counters["key_at_end_ms"] = slowest;
+            const QString last = shape.details.right(1);
+            state.counters["key_at_end_ms"] =
+                slowestKey(context, *description, {Qt::Key_Backspace, QString()},
+                           {last.front().toUpper().unicode(), last}, [&] { description->viewport()->repaint(); });
             if (heavy->details() != shape.details)
                 state.SkipWithError("the description was not written back as typed");
         }

@@ -2,6 +2,7 @@
 #include "App/ProjectWindow.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/PeopleSheet.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketChecklistSection.h"
 #include "Board/TicketCommentsSection.h"
 #include "Board/TicketDetailView.h"
@@ -285,6 +286,30 @@ TEST(SheetReturn, AClickOnASideButtonLeavesTheKeyboardWhereItWas)
     QApplication::processEvents();
     EXPECT_EQ(shown.window->columnSheet(), nullptr) << "Return is Save";
     EXPECT_EQ(f.backlog->position(), 1);
+}
+
+// "Show more" under a long list acts at once and leaves the editor open: a
+// click on it leaves the keyboard in the title, where Return is Done.
+TEST(SheetReturn, AClickOnShowMoreLeavesTheKeyboardWhereItWas)
+{
+    PlanningFixture f;
+    Ticket* ticket = f.add("Audit the webhook retries", f.backlog);
+    for (int i = 0; i < 60; ++i)
+        f.context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step %1").arg(i), i))->setTicket(ticket);
+    f.context.save();
+    Shown shown(f);
+    shown.window->openTicket(ticket);
+    QApplication::processEvents();
+    QPointer<TicketDetailView> editor = shown.window->ticketEditor();
+    ASSERT_NE(editor, nullptr);
+    focusIn(editor->titleField());
+    QTest::mouseClick(editor->checklistSection()->rowsShownNote()->moreButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->checklistSection()->rows().size(), 60u);
+    EXPECT_TRUE(editor->titleField()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.window->ticketEditor(), nullptr) << "Return is Done";
 }
 
 TEST(SheetReturn, TheMilestoneSheetSavesFromItsFieldsAndAsksBeforeADelete)

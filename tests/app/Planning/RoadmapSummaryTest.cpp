@@ -1,6 +1,8 @@
 #include "Planning/RoadmapSummary.h"
 
 #include "Kit/Chance.h"
+#include "Kit/ElidedNamesLabel.h"
+#include "Planning/RoadmapSummaryPanel.h"
 
 #include <QTimeZone>
 
@@ -141,6 +143,30 @@ TEST(RoadmapSummary, NothingOpenErrorsAndConflictsStandApart)
     EXPECT_EQ(failed.verdict, RoadmapSummary::Verdict::error);
     EXPECT_EQ(failed.error, "The store is full.");
     EXPECT_EQ(texts(failed.conflictLines), conflict);
+}
+
+// The panel keeps a row per conflict from one summary to the next: rows
+// follow the lines as they come and go, and none outlives its line.
+TEST(RoadmapSummaryPanel, ConflictRowsFollowTheLinesAsTheyComeAndGo)
+{
+    const auto summaryOf = [](const std::vector<QString>& names) {
+        RoadmapSummary summary;
+        for (const QString& name : names)
+            summary.conflictLines.push_back(NamedText().name(name).words(" is planned to start early."));
+        return summary;
+    };
+    RoadmapSummaryPanel panel;
+    for (const std::vector<QString>& names : std::vector<std::vector<QString>>{
+             {"Build", "Launch"}, {"Build", "Launch"}, {"Design"}, {}, {"Build", "Launch", "Design"}}) {
+        SCOPED_TRACE(names.size());
+        panel.setSummary(summaryOf(names));
+        ASSERT_EQ(panel.conflictLabels().size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(panel.conflictLabels()[i]->text(), names[i] + " is planned to start early.");
+        // The chain's and the risks' labels, and one per conflict.
+        EXPECT_EQ(panel.findChildren<ElidedNamesLabel*>().size(), qsizetype(2 + names.size()));
+        EXPECT_EQ(panel.isHidden(), names.empty());
+    }
 }
 
 TEST(RoadmapSummary, MilestoneColourJudgesTheUnroundedChanceAndDetailRoundsIt)

@@ -324,7 +324,7 @@ TEST(RoadmapView, LongEpicNamesTakeALineOrTwoOfTheSummaryAndLeaveTheTimelineItsR
     ASSERT_TRUE(waitForIdle(*view));
     RoadmapSummaryPanel* summary = view->summaryPanel();
 
-    // The conflict's line is made anew with every summary: asked for each time.
+    // The conflict's line may be made anew by a summary: asked for each time.
     struct Line {
         const char* what;
         std::function<ElidedNamesLabel*()> label;
