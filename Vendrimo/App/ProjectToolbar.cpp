@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -22,9 +23,11 @@
 namespace {
 
 // Room enough for the overflow button to read as a button, not a sliver.
+// Built on the application's style by name: a proxy left to itself takes the
+// desktop's, and the toolbar would be drawn unlike every other control.
 class ToolbarStyle : public QProxyStyle {
 public:
-    explicit ToolbarStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
+    explicit ToolbarStyle(QObject* owner) : QProxyStyle(QApplication::style()->name()) { setParent(owner); }
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         if (metric == PM_ToolBarExtensionExtent)

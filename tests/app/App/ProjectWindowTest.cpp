@@ -1,5 +1,6 @@
 #include "App/ProjectWindow.h"
 
+#include "App/ProjectToolbar.h"
 #include "App/RootView.h"
 #include "Board/FilterBar.h"
 #include "Board/ProjectWindowBoard.h"
@@ -26,7 +27,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -911,4 +914,24 @@ TEST(ProjectWindow, TheModeSegmentWithTheFocusIsRingedInTheAccent)
     segment->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(segment->hasFocus());
     EXPECT_GT(accentPixels(), segment->width());
+}
+
+// The toolbar widens its overflow button through a style of its own, and is
+// drawn in the application's style as every other control, whatever the desktop's.
+TEST(ProjectWindow, TheToolbarIsDrawnInTheApplicationsStyle)
+{
+    const QString desktopStyle = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QString applicationStyle =
+        desktopStyle.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0 ? "Fusion" : "Windows";
+    QApplication::setStyle(QStyleFactory::create(applicationStyle));
+    {
+        ProjectToolbar toolbar(true);
+        // Its own style sheet wraps the style the toolbar is given, which it owns.
+        const auto* style = toolbar.toolbar()->findChild<QProxyStyle*>();
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->baseStyle()->name(), QApplication::style()->name());
+    }
+    QApplication::setStyle(QStyleFactory::create(desktopStyle));
+    QApplication::setPalette(palette);
 }
