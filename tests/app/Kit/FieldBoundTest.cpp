@@ -145,4 +145,8 @@ TEST(FieldBound, ALineShowsTheStartOfAStoredTextLongerThanItsWidth)
         EXPECT_EQ(form.field->cursorPosition(), 0) << length;
         EXPECT_EQ(form.field->text().size(), std::min(length, Text::maxShownLength + 1)) << length;
     }
+    form.field->setFocus();
+    QApplication::processEvents();
+    form.bound->show(QStringLiteral("Greta Holmqvist ").repeated(700));
+    EXPECT_EQ(form.field->cursorPosition(), 0);
 }
