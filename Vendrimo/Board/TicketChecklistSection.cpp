@@ -19,8 +19,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A check box whose label gives way when its row is narrow, cut with "…", so
+// that a long item never widens the editor's column past what it shows.
+class ElidedCheckBox final : public QCheckBox {
+public:
+    ElidedCheckBox() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, room, Qt::TextShowMnemonic);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
+} // namespace
 
 TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : TicketEditorSection(editor, heading(0, 0))
 {
@@ -91,6 +115,7 @@ void TicketChecklistSection::refresh(const ModelChange* change, bool)
         m_itemIDs[i] = item.id();
         Row& row = m_rows[i];
         row.toggle->setText(literalButtonText(Text::shownPart(item.title())));
+        row.toggle->setToolTip(Text::shownPart(item.title()));
         row.toggle->setChecked(item.isDone());
         QFont font = row.toggle->font();
         font.setStrikeOut(item.isDone());
@@ -104,7 +129,7 @@ TicketChecklistSection::Row TicketChecklistSection::makeRow(int index)
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* toggle = new QCheckBox;
+    auto* toggle = new ElidedCheckBox;
     toggle->setObjectName(QStringLiteral("checklistToggle"));
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("checklistDelete"));

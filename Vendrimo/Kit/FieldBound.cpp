@@ -93,6 +93,12 @@ void FieldBound::show(const QString& stored)
         m_line->setText(shown);
         if (!m_showsCutText)
             m_line->setMaxLength(static_cast<int>(m_capacity));
+        // A stored text is read from its start, as the caption's "first
+        // characters" say; setting the text or the length leaves the cursor,
+        // and the view, at its end. A cut text cannot be typed into, so it
+        // starts there even under the keyboard.
+        if (m_showsCutText || !m_line->hasFocus())
+            m_line->setCursorPosition(0);
     } else {
         m_page->setReadOnly(m_showsCutText);
         showInPage(shown);

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -170,4 +171,24 @@ TEST(TicketEditorLongLists, ADescriptionOfAMillionLettersWithoutASpaceShowsWhole
     QTest::keyClick(description, Qt::Key_A);
     EXPECT_EQ(ticket->details(), QStringLiteral("\n") + details + QStringLiteral("yz"));
     EXPECT_FALSE(editor->descriptionBound()->caption()->isHidden());
+}
+
+TEST(TicketEditorLongLists, ALongChecklistItemIsCutWithoutWideningTheColumn)
+{
+    BoardFixture f;
+    Ticket* ticket = f.add(QStringLiteral("Password reset"), f.backlog);
+    const QString title = QStringLiteral("Confirm the reset mail with legal ").repeated(60);
+    f.context.insert(std::make_unique<ChecklistItem>(title, 0))->setTicket(ticket);
+    f.context.save();
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+
+    TicketChecklistSection* checklist = editor->checklistSection();
+    auto* form = qobject_cast<QScrollArea*>(checklist->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_LE(form->widget()->width(), form->viewport()->width());
+    const QPushButton* add = checklist->addButton();
+    EXPECT_TRUE(form->viewport()->rect().contains(QRect(add->mapTo(form->viewport(), QPoint(0, 0)), add->size())));
+    EXPECT_EQ(checklist->rows().front().toggle->text(), title);
 }

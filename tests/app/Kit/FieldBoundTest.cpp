@@ -131,3 +131,22 @@ TEST(FieldBound, ATextLongerThanTheFieldShowsCutAndReadOnlyTillOneFits)
     EXPECT_EQ(page.bound->caption()->text(),
               "This text is too long to edit here: only its first 1,000,000 characters are shown.");
 }
+
+TEST(FieldBound, ALineShowsTheStartOfAStoredTextLongerThanItsWidth)
+{
+    Form<QLineEdit> form;
+    auto* elsewhere = new QLineEdit(&form.window);
+    form.window.layout()->addWidget(elsewhere);
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    for (const qsizetype length : {qsizetype(300), Text::maxShownLength + 1}) {
+        const QString stored = QStringLiteral("Greta Holmqvist ").repeated(length / 16 + 1).left(length);
+        form.bound->show(stored);
+        EXPECT_EQ(form.field->cursorPosition(), 0) << length;
+        EXPECT_EQ(form.field->text().size(), std::min(length, Text::maxShownLength + 1)) << length;
+    }
+    form.field->setFocus();
+    QApplication::processEvents();
+    form.bound->show(QStringLiteral("Greta Holmqvist ").repeated(700));
+    EXPECT_EQ(form.field->cursorPosition(), 0);
+}
