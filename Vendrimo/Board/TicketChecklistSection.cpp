@@ -115,7 +115,7 @@ void TicketChecklistSection::refresh(const ModelChange* change, bool)
         m_itemIDs[i] = item.id();
         Row& row = m_rows[i];
         row.toggle->setText(literalButtonText(Text::shownPart(item.title())));
-        row.toggle->setToolTip(Text::shownPart(item.title()));
+        row.toggle->setToolTip(plainToolTip(item.title()));
         row.toggle->setChecked(item.isDone());
         QFont font = row.toggle->font();
         font.setStrikeOut(item.isDone());
