@@ -109,9 +109,10 @@ std::vector<bool> graphemeBoundaries(const QString& text);
 // costs in proportion to its length. So nothing that shows, prints or searches
 // a text takes more than its first part: a line, cell, label, menu entry or
 // tool tip at most `maxShownLength` characters, far more than a screen or page
-// can show in one run; a text read whole (a description or comment in the
-// editor, in a printed pack, in the search) at most `maxReadLength`, so that
-// only such an old or hand-written text is ever cut there.
+// can show in one run (a comment's row in the editor too); a text read whole
+// (a description in the editor, a text in a printed pack or the search) at
+// most `maxReadLength`, so that only such an old or hand-written text is ever
+// cut there.
 constexpr qsizetype maxShownLength = 10'000;
 constexpr qsizetype maxReadLength = 1'000'000;
 
