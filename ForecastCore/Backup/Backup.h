@@ -234,7 +234,7 @@ struct Report {
     // one per kind of thing cut or left out past a bound, with its number.
     QStringList warnings;
     // The minor problems skipped: every dropped reference, every text cut and
-    // every item left out.
+    // every item or repeated link left out.
     qint64 skipped = 0;
     friend bool operator==(const Report&, const Report&) = default;
 };
@@ -325,9 +325,11 @@ QByteArray makeBackup(const ModelContext& context, Instant now);
 // Adds the content of a backup file to the store and saves once. Only ever
 // adds: people whose names are already stored are reused as they are; every
 // project becomes a new one, with " (restored)" after its name when its
-// identifier is still in the store. What the read cut or left out (Cuts), and
-// a ticket's links past TicketBounds::maxLinks, are skipped and reported
-// among the warnings. Throws BackupError for a file it refuses
+// identifier is still in the store. What the read cut or left out (Cuts), a
+// ticket's links past TicketBounds::maxLinks, and a link that repeats one
+// already restored (the same kind from and to the same tickets), are skipped
+// and reported among the warnings. Throws
+// BackupError for a file it refuses
 // and StoreError when the store cannot be read or the save fails; a failed
 // restore leaves nothing behind, in the store or in the context.
 Report restoreBackup(ModelContext& context, const QByteArray& bytes);

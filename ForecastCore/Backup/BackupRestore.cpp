@@ -81,6 +81,11 @@ public:
                       TicketBounds::maxFileLinks);
         reportLeftOut(m_linksLeftOut, QStringLiteral("ticket link(s) past a ticket's first %1 were left out."),
                       TicketBounds::maxLinks);
+        if (m_repeatedLinks > 0) {
+            m_report.warnings.append(groupedIntegerText(m_repeatedLinks)
+                                     + QStringLiteral(" ticket link(s) that repeated another were left out."));
+            m_report.skipped += m_repeatedLinks;
+        }
         return m_report;
     }
 
@@ -97,7 +102,7 @@ private:
     {
         if (count == 0)
             return;
-        m_report.warnings.append(integerText(count) + QLatin1Char(' ') + what.arg(integerText(bound)));
+        m_report.warnings.append(groupedIntegerText(count) + QLatin1Char(' ') + what.arg(groupedIntegerText(bound)));
         m_report.skipped += count;
     }
 
@@ -106,6 +111,20 @@ private:
     {
         return TicketBounds::linkCount(ticket) >= TicketBounds::maxLinks;
     }
+
+    // What makes two links one: the same kind from the same ticket to the same ticket.
+    struct LinkIdentity {
+        const Ticket* from;
+        const Ticket* to;
+        LinkKind kind;
+        bool operator==(const LinkIdentity&) const = default;
+    };
+    struct LinkIdentityHash {
+        std::size_t operator()(const LinkIdentity& link) const
+        {
+            return qHashMulti(0, link.from, link.to, int(link.kind));
+        }
+    };
 
     void restorePeople(const QList<PersonRecord>& records)
     {
@@ -208,20 +227,29 @@ private:
 
         const auto links = m_linksByProject.find(record.id);
         if (links != m_linksByProject.end()) {
+            // A file made by hand may repeat a link; the board holds it once, and
+            // the repeats take none of the tickets' room for links.
+            std::unordered_set<LinkIdentity, LinkIdentityHash> restored;
             for (const QList<LinkRecord>* list : links->second) {
                 for (const LinkRecord& l : *list) {
                     Ticket* source = find(m_ticketsByID, l.sourceID);
                     Ticket* target = find(m_ticketsByID, l.targetID);
                     if (!source || !target)
                         continue;
+                    const LinkKind kind = linkKindFromStored(l.kind);
+                    const LinkIdentity identity{source, target, kind};
+                    if (restored.contains(identity)) {
+                        ++m_repeatedLinks;
+                        continue;
+                    }
                     if (holdsMostLinks(*source) || holdsMostLinks(*target)) {
                         ++m_linksLeftOut;
                         continue;
                     }
-                    TicketLink* link =
-                        m_context.insert(std::make_unique<TicketLink>(linkKindFromStored(l.kind), l.createdAt));
+                    TicketLink* link = m_context.insert(std::make_unique<TicketLink>(kind, l.createdAt));
                     link->setSource(source);
                     link->setTarget(target);
+                    restored.insert(identity);
                 }
             }
         }
@@ -329,6 +357,7 @@ private:
     Map<QUuid, Iteration*> m_iterationsByID;
     Map<QUuid, Ticket*> m_ticketsByID;
     qint64 m_linksLeftOut = 0;
+    qint64 m_repeatedLinks = 0;
 };
 
 } // namespace

@@ -610,7 +610,7 @@ TEST_F(BackupRestoreTest, TextsAtTheBoundRestoreWholeAndLongerOnesAreCutAndCount
     const Report report = restoreBackup(target->mainContext(), backup);
     EXPECT_EQ(report.tickets, 1);
     EXPECT_EQ(report.skipped, texts);
-    EXPECT_EQ(report.warnings, QStringList{"30 text(s) longer than 1000000 characters were cut to that length."});
+    EXPECT_EQ(report.warnings, QStringList{"30 text(s) longer than 1,000,000 characters were cut to that length."});
     EXPECT_TRUE(withoutIdentifiers(makeBackup(target->mainContext(), day0)) == whole);
 }
 
@@ -648,10 +648,10 @@ TEST_F(BackupRestoreTest, ATicketPastItsListsBoundsKeepsItsFirstItemsAndCountsTh
     const Report report = restoreBackup(target->mainContext(), makeBackup(store, day0));
     EXPECT_EQ(report.tickets, TicketBounds::maxLinks + 6);
     EXPECT_EQ(report.skipped, 2 + 3 + 4 + 5);
-    EXPECT_EQ(report.warnings, QStringList({"2 tag(s) past a ticket's first 1000 were left out.",
-                                            "3 checklist item(s) past a ticket's first 1000 were left out.",
-                                            "4 linked file(s) past a ticket's first 1000 were left out.",
-                                            "5 ticket link(s) past a ticket's first 1000 were left out."}));
+    EXPECT_EQ(report.warnings, QStringList({"2 tag(s) past a ticket's first 1,000 were left out.",
+                                            "3 checklist item(s) past a ticket's first 1,000 were left out.",
+                                            "4 linked file(s) past a ticket's first 1,000 were left out.",
+                                            "5 ticket link(s) past a ticket's first 1,000 were left out."}));
     const Project* restored = projectNamed(target->mainContext(), "Log");
     ASSERT_NE(restored, nullptr);
     const Ticket* kept = ticketNumbered(*restored, 1);
@@ -1004,4 +1004,64 @@ TEST_F(BackupRestoreTest, TwoLinkListsForOneProjectAreBothRestored)
     ModelContext& context = target->mainContext();
     restoreBackup(context, encoded(file));
     EXPECT_EQ(context.count<TicketLink>(), 2);
+}
+
+// A file made by hand may repeat a link many times: the board holds each link
+// once, so the repeats are skipped, and they take none of a ticket's room for
+// links from the distinct links that follow them.
+TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes)
+{
+    File file = emptyFile();
+    ProjectRecord project;
+    project.id = QUuid::createUuid();
+    project.name = "Repeats";
+    project.key = "REP";
+    const auto ticket = [&](qint64 number) {
+        TicketRecord t;
+        t.id = QUuid::createUuid();
+        t.number = number;
+        project.tickets.append(t);
+        return t.id;
+    };
+    const QUuid a = ticket(1), b = ticket(2), c = ticket(3);
+    QList<LinkRecord> links;
+    for (int i = 0; i < 1'500; ++i)
+        links.append({"blocked_by", at(i + 1), a, b});
+    links.append({"related_to", day0, a, c});
+    links.append({"related_to", day0, a, c});
+    // Not repeats: the other way round, and another kind between the same tickets.
+    links.append({"related_to", day0, c, a});
+    links.append({"related_to", day0, b, a});
+    // A holds four links; distinct ones fill it to the bound, and one more is past it.
+    for (qsizetype i = 4; i <= TicketBounds::maxLinks; ++i)
+        links.append({"related_to", day0, a, ticket(i + 1)});
+    links.append({"blocked_by", day0, a, b});
+    file.projects = {project};
+    file.links = QList<ProjectLinks>{{project.id, links}};
+
+    ModelContext& context = target->mainContext();
+    const Report report = restoreBackup(context, encoded(file));
+    EXPECT_EQ(report.skipped, 1'501 + 1);
+    EXPECT_EQ(report.warnings, QStringList({"1 ticket link(s) past a ticket's first 1,000 were left out.",
+                                            "1,501 ticket link(s) that repeated another were left out."}));
+    const Project* restored = projectNamed(context, "Repeats");
+    ASSERT_NE(restored, nullptr);
+    const Ticket* first = ticketNumbered(*restored, 1);
+    const Ticket* second = ticketNumbered(*restored, 2);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(TicketBounds::linkCount(*first), TicketBounds::maxLinks);
+    EXPECT_EQ(context.count<TicketLink>(), TicketBounds::maxLinks);
+    const auto between = [&](const Ticket* from, const Ticket* to, LinkKind kind) {
+        return std::count_if(from->outgoingLinks().begin(), from->outgoingLinks().end(),
+                             [&](const TicketLink* l) { return l->kind() == kind && l->target() == to; });
+    };
+    EXPECT_EQ(between(first, second, LinkKind::blockedBy), 1);
+    EXPECT_EQ(between(second, first, LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(first, ticketNumbered(*restored, 3), LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(ticketNumbered(*restored, 3), first, LinkKind::relatedTo), 1);
+    // The first of the repeats is the one kept.
+    const auto kept = std::find_if(first->outgoingLinks().begin(), first->outgoingLinks().end(),
+                                   [](const TicketLink* l) { return l->kind() == LinkKind::blockedBy; });
+    ASSERT_NE(kept, first->outgoingLinks().end());
+    EXPECT_EQ((*kept)->createdAt(), at(1));
 }
