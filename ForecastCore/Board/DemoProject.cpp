@@ -7,10 +7,9 @@
 #include "Model/Models.h"
 #include "Model/Text.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace DemoProject {
 
@@ -137,6 +136,17 @@ struct Clock {
     Instant at(int day, int hour = 0) const { return t0.addingSeconds(day * secondsPerDay + hour * secondsPerHour); }
 };
 
+// Appended one at a time: a QList made from a braced list or a range writes
+// into whatever memory it was given, also none at all, while an append throws.
+template <class Texts>
+QStringList stringList(const Texts& texts)
+{
+    QStringList list;
+    for (const auto& text : texts)
+        list.append(QString(text));
+    return list;
+}
+
 BoardColumn& columnNamed(const Project& project, const QString& name)
 {
     for (BoardColumn* column : project.columns())
@@ -149,13 +159,15 @@ BoardColumn& columnNamed(const Project& project, const QString& name)
 
 const QStringList& people()
 {
-    static const QStringList names{"Greta Holm", "Hugo Lind", "Ines Marr", "Jonas Pell", "Kira Sand", "Lukas Thorn"};
+    static const QStringList names = stringList(std::initializer_list<const char*>{
+        "Greta Holm", "Hugo Lind", "Ines Marr", "Jonas Pell", "Kira Sand", "Lukas Thorn"});
     return names;
 }
 
 const QStringList& stepTitles()
 {
-    static const QStringList titles{"Spec agreed", "Built", "Tested", "Reviewed"};
+    static const QStringList titles =
+        stringList(std::initializer_list<const char*>{"Spec agreed", "Built", "Tested", "Reviewed"});
     return titles;
 }
 
@@ -181,6 +193,12 @@ const std::vector<Row>& rows()
 
 Project* build(BoardService& service, Instant now)
 {
+    // The tables are built on first use: here, before anything is made.
+    const std::vector<Row>& rowTable = rows();
+    const QStringList& names = people();
+    const QStringList& steps = stepTitles();
+    const std::vector<EpicSpec>& epicTable = epics();
+
     // The operations below all run inside this one, which saves once at the end.
     ModelOperation operation(service.context());
     const Clock clock{Instant(std::floor(now.secondsSince1970 / secondsPerDay) * secondsPerDay)};
@@ -190,7 +208,7 @@ Project* build(BoardService& service, Instant now)
 
     std::vector<Person*> known = service.context().fetch<Person>();
     std::vector<Person*> team;
-    for (const QString& name : people()) {
+    for (const QString& name : names) {
         Person* found = nullptr;
         for (Person* person : known)
             if (Text::equalIgnoringCase(person->name(), name)) {
@@ -205,7 +223,7 @@ Project* build(BoardService& service, Instant now)
     }
 
     std::vector<Epic*> epicList;
-    for (const EpicSpec& spec : epics()) {
+    for (const EpicSpec& spec : epicTable) {
         Epic* epic = service.createEpic(*project, spec.name, spec.colour, std::nullopt);
         service.updateEpic(*epic, spec.name, spec.details, clock.at(spec.start), clock.at(spec.due), spec.colour);
         epicList.push_back(epic);
@@ -216,13 +234,14 @@ Project* build(BoardService& service, Instant now)
     BoardColumn& review = columnNamed(*project, QStringLiteral("Review"));
     BoardColumn& done = columnNamed(*project, QStringLiteral("Done"));
 
-    QHash<QString, Ticket*> byTitle;
-    for (const Row& row : rows()) {
+    // A standard map: Qt's hash ends the process when an insertion cannot allocate.
+    std::map<QString, Ticket*> byTitle;
+    for (const Row& row : rowTable) {
         Epic* epic = row.epic ? epicList.at(static_cast<std::size_t>(*row.epic)) : nullptr;
         const std::optional<Instant> due = row.due ? std::optional<Instant>(clock.at(*row.due)) : std::nullopt;
         Ticket* ticket = service.createTicket(*project, row.title, QString(), row.priority, nullptr, epic, due,
-                                              row.tags, clock.at(row.created, row.hour));
-        byTitle.insert(row.title, ticket);
+                                              stringList(row.tags), clock.at(row.created, row.hour));
+        byTitle.insert_or_assign(row.title, ticket);
 
         // The work-in-progress reports of these moves are ignored: the demo board
         // is meant to show In Progress over its limit.
@@ -256,7 +275,7 @@ Project* build(BoardService& service, Instant now)
         if (row.blocked)
             service.setBlocked(*ticket, true);
         for (int i = 0; i < row.steps; ++i) {
-            ChecklistItem* item = service.addChecklistItem(*ticket, stepTitles().at(i % 4));
+            ChecklistItem* item = service.addChecklistItem(*ticket, steps.at(i % 4));
             if (i < row.stepsDone)
                 service.setChecklistItem(*item, true);
         }
@@ -265,10 +284,10 @@ Project* build(BoardService& service, Instant now)
     }
 
     for (const Link& link : links) {
-        Ticket* from = byTitle.value(QString::fromUtf8(link.from));
-        Ticket* to = byTitle.value(QString::fromUtf8(link.to));
-        if (from != nullptr && to != nullptr)
-            service.addLink(*from, *to, link.kind, now);
+        const auto from = byTitle.find(QString::fromUtf8(link.from));
+        const auto to = byTitle.find(QString::fromUtf8(link.to));
+        if (from != byTitle.end() && to != byTitle.end())
+            service.addLink(*from->second, *to->second, link.kind, now);
     }
 
     project->setCommittedDate(clock.at(84));

@@ -46,7 +46,8 @@ struct Row {
     std::optional<int> due;
     int hour = 0;   // UTC hour of the day at which the ticket's events happen
     int review = 0; // days from start to arrival in Review
-    QStringList tags = {};
+    // A standard vector: a QStringList made from a braced list does not survive a failed allocation.
+    std::vector<QString> tags = {};
     bool blocked = false;
     int steps = 0;     // checklist items
     int stepsDone = 0; // of which the first ones are done

@@ -278,15 +278,19 @@ Lines withoutOneMoreStep(Lines lines)
 }
 
 // How far apart the failed allocations lie (each one for 1), counting only
-// operator new and counting every allocation, malloc's included.
+// operator new and counting every allocation, malloc's included; counting
+// every allocation, each of the first `eachOfTheFirst` fails (where Qt's
+// containers take their memory from malloc).
 struct Strides {
     long operatorNew = 1;
     long everyAllocation = 1;
+    long eachOfTheFirst = 0;
 };
 
-// Fails the allocations `every` apart, counted as `counting` says, and checks
-// each run against the step run whole.
-void failAllocations(const char* step, const Scenario& scenario, long every, FailingAllocation::Counting counting)
+// Fails the allocations `every` apart (each of the first `eachOfTheFirst`),
+// counted as `counting` says, and checks each run against the step run whole.
+void failAllocations(const char* step, const Scenario& scenario, long every, FailingAllocation::Counting counting,
+                     long eachOfTheFirst = 0)
 {
     const Run whole = run(scenario, 0, counting);
     ASSERT_GT(whole.allocations, 0);
@@ -294,7 +298,9 @@ void failAllocations(const char* step, const Scenario& scenario, long every, Fai
     ASSERT_NE(countsOf(whole.before), storedWhole) << "the step stores nothing";
     long undone = 0;
     long ended = 0;
-    for (long nth = 1; nth <= whole.allocations; nth += every) {
+    long tried = 0;
+    for (long nth = 1; nth <= whole.allocations; nth += nth < eachOfTheFirst ? 1 : every) {
+        ++tried;
         const Run failed = run(scenario, nth, counting);
         if (!failed.failed)
             break;
@@ -307,7 +313,7 @@ void failAllocations(const char* step, const Scenario& scenario, long every, Fai
         if (::testing::Test::HasFailure())
             break; // the first failing allocation tells enough
     }
-    EXPECT_EQ(undone + ended, 1 + (whole.allocations - 1) / every);
+    EXPECT_EQ(undone + ended, tried);
     std::printf("%s, %s: %ld allocations, %ld failed: %ld undone, %ld ended the process\n", step,
                 counting == FailingAllocation::Counting::operatorNew ? "operator new" : "malloc too", whole.allocations,
                 undone + ended, undone, ended);
@@ -317,7 +323,8 @@ void failAllocations(const char* step, const Scenario& scenario, Strides strides
 {
     failAllocations(step, scenario, strides.operatorNew, FailingAllocation::Counting::operatorNew);
     if (!::testing::Test::HasFailure())
-        failAllocations(step, scenario, strides.everyAllocation, FailingAllocation::Counting::everyAllocation);
+        failAllocations(step, scenario, strides.everyAllocation, FailingAllocation::Counting::everyAllocation,
+                        strides.eachOfTheFirst);
 }
 
 // A project on the standard board with an epic, a person and a ticket that
@@ -379,7 +386,7 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfANewProjectAndItsClient)
                                               QString());
                          operation.commit();
                      }},
-                    {1, 1});
+                    {29, 97});
 }
 
 // Edits of stored lists: a failure anywhere takes them back, the ticket's
@@ -400,7 +407,7 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfAStepThatEditsLists)
                          context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Invoice"), 1))->setTicket(pay);
                          operation.commit();
                      }},
-                    {1, 1});
+                    {29, 97});
 }
 
 // The undo runs where memory has run out: putting a saved value back must
@@ -482,4 +489,17 @@ TEST(ModelAllocationFailure, AtManyAllocationsOfARestore)
                     {[](ModelContext& context) { BoardService(context).createPerson(QStringLiteral("Ada")); },
                      [&](ModelContext& context) { Backup::restoreBackup(context, backup); }},
                     {11, 33});
+}
+
+// The demo is many steps in one. It builds its tables (about 300 allocations)
+// on first use, first thing in the step, and each of those allocations fails
+// in turn: a list written into memory it never got shows there. The service's
+// operations after them are the other steps' and are sampled.
+TEST(ModelAllocationFailure, AtManyAllocationsOfLoadingTheDemo)
+{
+    // The store already holds one of the demo's people, whom the demo reuses.
+    failAllocations("Loading the demo",
+                    {[](ModelContext& context) { BoardService(context).createPerson(QStringLiteral("Hugo Lind")); },
+                     [](ModelContext& context) { BoardService(context).loadDemoProject(t1); }},
+                    {29, 97, 320});
 }

@@ -315,7 +315,7 @@ TEST(DemoProject, TicketsCarryTheirHistoryAndDetails)
         EXPECT_EQ(t->createdAt(), day(row.created, row.hour));
         EXPECT_EQ(t->dueDate(), dayOrNone(row.due, 0));
         EXPECT_EQ(t->priority(), row.priority);
-        EXPECT_EQ(t->tags(), row.tags);
+        EXPECT_EQ(std::vector<QString>(t->tags().begin(), t->tags().end()), row.tags);
         EXPECT_EQ(t->blocked(), row.blocked);
         EXPECT_EQ(t->assigneeName(), DemoProject::people()[row.who]);
         EXPECT_EQ(t->epicName(), row.epic ? DemoProject::epics()[static_cast<std::size_t>(*row.epic)].name : "");
