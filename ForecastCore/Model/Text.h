@@ -103,16 +103,16 @@ std::vector<bool> graphemeBoundaries(const QString& text);
 // --- Shown parts -------------------------------------------------------------
 
 // No way in stores a text longer than `maxReadLength`: the readers of chosen
-// files (a CSV field, a workbook cell, a backup's text) and the services
-// refuse longer ones. A store written by an older version, or by hand, may
-// still hold a text of any length, and laying out, folding or copying a text
-// costs in proportion to its length. So nothing that shows, prints or searches
-// a text takes more than its first part: a line, cell, label, menu entry or
-// tool tip at most `maxShownLength` characters, far more than a screen or page
-// can show in one run (a comment's row in the editor too); a text read whole
-// (a description in the editor, a text in a printed pack or the search) at
-// most `maxReadLength`, so that only such an old or hand-written text is ever
-// cut there.
+// files (a CSV field, a workbook cell) and the services refuse longer ones,
+// and a backup's reader cuts them to that length. A store written by an older
+// version, or by hand, may still hold a text of any length, and laying out,
+// folding or copying a text costs in proportion to its length. So nothing that
+// shows, prints or searches a text takes more than its first part: a line,
+// cell, label, menu entry or tool tip at most `maxShownLength` characters, far
+// more than a screen or page can show in one run (a comment's row in the editor
+// too); a text read whole (a description in the editor, a text in a printed
+// pack or the search) at most `maxReadLength`, so that only such an old or
+// hand-written text is ever cut there.
 constexpr qsizetype maxShownLength = 10'000;
 constexpr qsizetype maxReadLength = 1'000'000;
 
