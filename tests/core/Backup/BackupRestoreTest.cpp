@@ -233,6 +233,16 @@ File emptyFile()
     return file;
 }
 
+// A project of a file, empty but for its name and key.
+ProjectRecord projectRecord(const QString& name, const QString& key)
+{
+    ProjectRecord project;
+    project.id = QUuid::createUuid();
+    project.name = name;
+    project.key = key;
+    return project;
+}
+
 Project* projectNamed(ModelContext& context, const QString& name)
 {
     const auto found = context.fetch<Project>([&](const Project& p) { return p.name() == name; });
@@ -709,10 +719,7 @@ TEST_F(BackupRestoreTest, PeopleAreMatchedByNameIgnoringCaseAndReusedUnchanged)
                    {boID, "Bo", "#654321", std::nullopt, std::nullopt},
                    {smallBoID, "bo", std::nullopt, "bo@example.com", std::nullopt},
                    {QUuid::createUuid(), "Ann ", std::nullopt, std::nullopt, std::nullopt}};
-    ProjectRecord project;
-    project.id = QUuid::createUuid();
-    project.name = "P";
-    project.key = "P";
+    ProjectRecord project = projectRecord("P", "P");
     for (auto [number, assignee] : {std::pair{1, annID}, std::pair{2, smallBoID}, std::pair{3, QUuid::createUuid()}}) {
         TicketRecord t;
         t.id = QUuid::createUuid();
@@ -744,10 +751,7 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     const QUuid todoID = QUuid::createUuid(), doingID = QUuid::createUuid(), otherColumnID = QUuid::createUuid();
     const QUuid epicID = QUuid::createUuid(), otherEpicID = QUuid::createUuid();
 
-    ProjectRecord other;
-    other.id = QUuid::createUuid();
-    other.name = "Other";
-    other.key = "OTH";
+    ProjectRecord other = projectRecord("Other", "OTH");
     other.columns = {{otherColumnID, "Elsewhere", 0, "backlog", std::nullopt}};
     other.epics = {{otherEpicID, "Far", std::nullopt, std::nullopt, std::nullopt, ""}};
     TicketRecord foreign;
@@ -755,10 +759,7 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     foreign.number = 1;
     other.tickets = {foreign};
 
-    ProjectRecord web;
-    web.id = QUuid::createUuid();
-    web.name = "Web";
-    web.key = "WEB";
+    ProjectRecord web = projectRecord("Web", "WEB");
     web.nextTicketNumber = 3;
     web.fillerLambda = 5000;
     web.columns = {{todoID, "To Do", 0, "backlog", std::nullopt},
@@ -837,10 +838,7 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
 TEST_F(BackupRestoreTest, ForecastRecordsAreKeptWithUnreadableTextsFallingBack)
 {
     File file = emptyFile();
-    ProjectRecord project;
-    project.id = QUuid::createUuid();
-    project.name = "F";
-    project.key = "F";
+    ProjectRecord project = projectRecord("F", "F");
     project.fillerLambda = 4.5;
     const Instant runAt(1'780'000'000); // 2026-05-28 20:26:40 UTC
     ForecastRecordData f;
@@ -969,10 +967,7 @@ TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsN
 
     // One number in two projects is two tickets, WEB-1 and APP-1: no repeat.
     File twoProjects = whole;
-    ProjectRecord other;
-    other.id = QUuid::createUuid();
-    other.name = "App";
-    other.key = "APP";
+    ProjectRecord other = projectRecord("App", "APP");
     TicketRecord first;
     first.id = QUuid::createUuid();
     first.number = whole.projects[0].tickets[0].number;
@@ -984,10 +979,7 @@ TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsN
 TEST_F(BackupRestoreTest, TwoLinkListsForOneProjectAreBothRestored)
 {
     File file = emptyFile();
-    ProjectRecord project;
-    project.id = QUuid::createUuid();
-    project.name = "Twins";
-    project.key = "TW";
+    ProjectRecord project = projectRecord("Twins", "TW");
     TicketRecord a;
     a.id = QUuid::createUuid();
     a.number = 1;
@@ -1012,10 +1004,7 @@ TEST_F(BackupRestoreTest, TwoLinkListsForOneProjectAreBothRestored)
 TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes)
 {
     File file = emptyFile();
-    ProjectRecord project;
-    project.id = QUuid::createUuid();
-    project.name = "Repeats";
-    project.key = "REP";
+    ProjectRecord project = projectRecord("Repeats", "REP");
     const auto ticket = [&](qint64 number) {
         TicketRecord t;
         t.id = QUuid::createUuid();
