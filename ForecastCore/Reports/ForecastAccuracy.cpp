@@ -1,13 +1,12 @@
 #include "Reports/ForecastAccuracy.h"
 
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ void sortNewestFirst(std::vector<Outcome>& outcomes)
 
 QString WhenVerdict::label() const
 {
-    const QString left = QString::fromStdString(NumberText::integer(remaining)) + QStringLiteral(" left");
+    const QString left = groupedIntegerText(remaining) + QStringLiteral(" left");
     switch (kind) {
     case Kind::stillOpen:
         return QStringLiteral("Still open, ") + left;

@@ -60,7 +60,7 @@ QStringList ForecastNarrative::lines(const WhenForecast& forecast, const std::op
     if (forecast.inconclusive)
         lines.append(QStringLiteral(
             "The history holds too little finished work for a reliable date; treat the dates below as rough."));
-    lines.append(QStringLiteral("We are 85% confident the remaining ") + integerText(backlog)
+    lines.append(QStringLiteral("We are 85% confident the remaining ") + groupedIntegerText(backlog)
                  + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
                  + QStringLiteral(" will be finished by ") + displayText(p85->second) + QStringLiteral("."));
     lines.append(QStringLiteral("Half of the simulated outcomes finish by ") + displayText(p50->second)

@@ -1,6 +1,7 @@
 #include "App/BackupController.h"
 
 #include "Backup/Backup.h"
+#include "Model/IntegerText.h"
 
 #include <QDateTime>
 
@@ -37,10 +38,11 @@ QString BackupController::backupFileName(const QDateTime& now)
 
 QString BackupController::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qint64 skipped)
 {
-    QString summary = QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
-                                     "was changed.")
-                          .arg(QString::number(projects), QString::number(tickets), QString::number(forecasts));
+    QString summary =
+        QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
+                       "was changed.")
+            .arg(groupedIntegerText(projects), groupedIntegerText(tickets), groupedIntegerText(forecasts));
     if (skipped > 0)
-        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(QString::number(skipped));
+        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(groupedIntegerText(skipped));
     return summary;
 }

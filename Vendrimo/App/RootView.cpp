@@ -11,6 +11,7 @@
 #include "Kit/FocusRing.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
@@ -84,7 +85,7 @@ public:
         const int captionTop = text.top() + nameMetrics.height() + 2;
         painter->drawText(QRect(text.left(), captionTop, text.width(), QFontMetrics(captionFont).height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QString::number(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
+                          groupedIntegerText(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
         painter->restore();
     }
 };

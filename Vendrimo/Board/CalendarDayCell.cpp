@@ -59,7 +59,8 @@ QString CalendarDayCell::dayNumberText() const { return m_day.isValid() ? intege
 
 QString CalendarDayCell::moreText() const
 {
-    return m_itemCount > maxPills ? u'+' + integerText(m_itemCount - maxPills) + QStringLiteral(" more") : QString();
+    return m_itemCount > maxPills ? u'+' + groupedIntegerText(m_itemCount - maxPills) + QStringLiteral(" more")
+                                  : QString();
 }
 
 QRect CalendarDayCell::dayNumberRect() const

@@ -8,6 +8,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/ProjectChange.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -27,8 +28,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include "NumberText.h"
 
 ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& project, const TicketFilter& filter,
                        QWidget* parent, Clock clock)
@@ -207,9 +206,9 @@ void ColumnView::refresh()
 
 void ColumnView::showWIPCount(qsizetype count, std::optional<qint64> limit)
 {
-    QString text = QString::fromStdString(NumberText::integer(count));
+    QString text = groupedIntegerText(count);
     if (limit)
-        text += u'/' + QString::fromStdString(NumberText::integer(*limit));
+        text += u'/' + groupedIntegerText(*limit);
     const bool over = limit && count > *limit;
     // The bare count without a limit; a capsule, filled only when over it.
     const Capsule shown{text, over ? problemColour() : secondaryTextColour(), over ? 0.2 : 0.0, limit ? 6.0 : 0.0,

@@ -84,7 +84,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     refresh();
 }
 
-QString PersonRow::ticketCountText(qsizetype count) { return integerText(count) + QStringLiteral(" tickets"); }
+QString PersonRow::ticketCountText(qsizetype count) { return groupedIntegerText(count) + QStringLiteral(" tickets"); }
 
 Person* PersonRow::person() const { return m_context.object<Person>(m_personID); }
 
@@ -135,7 +135,7 @@ void PersonRow::deletePerson()
 QString PersonRow::unassignedText(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 ticket will lose its assignee. The ticket stays where it is.")
-                      : integerText(count)
+                      : groupedIntegerText(count)
                             + QStringLiteral(" tickets will lose their assignee. The tickets stay where they are.");
 }
 

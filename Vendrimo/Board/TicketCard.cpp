@@ -5,6 +5,7 @@
 #include "Kit/DayText.h"
 #include "Kit/FocusRing.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
@@ -23,8 +24,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -373,8 +372,7 @@ TicketCard::Layout TicketCard::layout() const
     const QFontMetrics& fm2 = m.caption2Metrics;
     int used = 0;
     if (t.checklistTotal() > 0) {
-        l.checklistText = QString::fromStdString(NumberText::integer(t.checklistDone())) + u'/'
-                          + QString::fromStdString(NumberText::integer(t.checklistTotal()));
+        l.checklistText = groupedIntegerText(t.checklistDone()) + u'/' + groupedIntegerText(t.checklistTotal());
         used += icon2 + 3 + fm2.horizontalAdvance(l.checklistText) + itemSpacing;
     }
     if (t.dueDate()) {

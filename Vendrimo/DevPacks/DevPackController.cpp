@@ -21,7 +21,7 @@ namespace {
 
 QString counted(qint64 count, const QString& noun)
 {
-    return integerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return groupedIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::optional<QString> writeFile(const QString& path, const std::function<std::optional<QString>(QSaveFile&)>& content)
@@ -125,7 +125,7 @@ qint64 DevPackController::megabytes(qint64 bytes) { return (bytes + 999'999) / 1
 QString DevPackController::largeMailMessage(const QString& personName, qint64 megabytes)
 {
     return QStringLiteral("The email to ") + Text::shownPart(personName) + QStringLiteral(" would carry about ")
-           + integerText(megabytes)
+           + groupedIntegerText(megabytes)
            + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
                             "folder, then share the files another way.");
 }
@@ -139,7 +139,7 @@ QString DevPackController::ticketsText(qsizetype count) { return counted(count, 
 
 QString DevPackController::unassignedTitle(qsizetype count)
 {
-    return integerText(count) + QStringLiteral(" flagged ticket")
+    return groupedIntegerText(count) + QStringLiteral(" flagged ticket")
            + (count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" nobody assigned");
 }
 

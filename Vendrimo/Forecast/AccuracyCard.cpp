@@ -3,18 +3,13 @@
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "NumberText.h"
-
-namespace {
-
-QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
-
-} // namespace
 
 AccuracyCard::AccuracyCard(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {
@@ -29,7 +24,8 @@ std::array<QString, 3> AccuracyCard::calibrationLines(const CalibrationRow& row,
         return {level, QStringLiteral("No data"), QString()};
     const double share = double(row.hits) / double(row.total) * 100.0;
     return {level, QString::fromStdString(NumberText::fixed(share, 0)) + QLatin1Char('%'),
-            integerText(row.hits) + QStringLiteral(" of ") + integerText(row.total) + QLatin1Char(' ') + suffix};
+            groupedIntegerText(row.hits) + QStringLiteral(" of ") + groupedIntegerText(row.total) + QLatin1Char(' ')
+                + suffix};
 }
 
 QWidget* AccuracyCard::calibrationRow(const std::vector<CalibrationRow>& rows, const QString& suffix)

@@ -6,6 +6,7 @@
 #include "Forecast/LevelCard.h"
 #include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
+#include "Model/IntegerText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
         const auto found = result.counts.find(level);
         const int64_t count = found != result.counts.end() ? found->second : 0;
         auto* card = new LevelCard(QString::fromStdString(NumberText::integer(level)) + QStringLiteral("% likely"),
-                                   QStringLiteral("at least ") + QString::fromStdString(NumberText::integer(count)),
+                                   QStringLiteral("at least ") + groupedIntegerText(count),
                                    count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"),
                                    ResultParts::levelColour(i));
         m_cards.push_back(card);
@@ -36,10 +37,9 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
     }
     layout->addLayout(cards);
 
-    m_commitment =
-        new CommitmentLine(result.target, result.backlogDonePct,
-                           QStringLiteral("all ") + QString::fromStdString(NumberText::integer(result.backlog))
-                               + QStringLiteral(" remaining tickets done by"));
+    m_commitment = new CommitmentLine(result.target, result.backlogDonePct,
+                                      QStringLiteral("all ") + groupedIntegerText(result.backlog)
+                                          + QStringLiteral(" remaining tickets done by"));
     layout->addWidget(m_commitment);
     if (result.whatIfPercent != 0) {
         m_whatIf = captionLabel(ForecastTexts::whatIfNote(result.whatIfPercent));

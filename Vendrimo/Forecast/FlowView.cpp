@@ -10,6 +10,7 @@
 #include "Kit/ProjectChange.h"
 #include "Kit/ReportText.h"
 #include "Kit/ResultParts.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
@@ -169,7 +170,7 @@ void FlowView::showSeries()
                          QStringLiteral("tickets per week"));
     m_tiles[1]->setValue(s.summary ? ReportText::days(s.summary->p50) : noValue, QStringLiteral("P50"));
     m_tiles[2]->setValue(s.summary ? ReportText::days(s.summary->p85) : noValue, QStringLiteral("P85 cycle time"));
-    m_tiles[3]->setValue(QString::fromStdString(NumberText::integer(int64_t(s.ages.size()))),
+    m_tiles[3]->setValue(groupedIntegerText(int64_t(s.ages.size())),
                          s.ages.empty() ? QStringLiteral("nothing started")
                                         : QStringLiteral("oldest ") + ReportText::days(s.ages.front().ageDays));
 

@@ -6,15 +6,13 @@
 #include "Kit/DayText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPainter>
 #include <QStringList>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -25,8 +23,6 @@ constexpr int deleteSize = 22;
 const QString separator = QStringLiteral(" · ");
 const std::array<QString, 4> levelLabels = {QStringLiteral("P50"), QStringLiteral("P70"), QStringLiteral("P85"),
                                             QStringLiteral("P95")};
-
-QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
 
 QFont titleFont()
 {
@@ -68,7 +64,7 @@ QString ForecastLogRow::summaryOf(const ForecastRecord& record)
     if (record.kind() == ForecastKind::byDate) {
         const QList<qint64>& counts = record.resultCounts();
         for (qsizetype i = 0; i < std::min<qsizetype>(counts.size(), levelLabels.size()); ++i)
-            parts << levelLabels[std::size_t(i)] + QStringLiteral(" ≥") + integerText(counts[i]);
+            parts << levelLabels[std::size_t(i)] + QStringLiteral(" ≥") + groupedIntegerText(counts[i]);
     } else {
         const std::vector<std::optional<CivilDate>> days = record.resultDates();
         for (std::size_t i = 0; i < std::min(days.size(), levelLabels.size()); ++i)
@@ -84,7 +80,7 @@ QString ForecastLogRow::chanceOf(const ForecastRecord& record)
     if (!confidence)
         return {};
     if (record.kind() == ForecastKind::byDate)
-        return chanceText(*confidence) + QStringLiteral(" chance all ") + integerText(record.backlog())
+        return chanceText(*confidence) + QStringLiteral(" chance all ") + groupedIntegerText(record.backlog())
                + QStringLiteral(" remaining are done by then");
     const std::optional<CivilDate> commitment = record.commitment();
     if (!commitment)
@@ -96,7 +92,7 @@ QString ForecastLogRow::chanceOf(const ForecastRecord& record)
 QString ForecastLogRow::contextOf(const ForecastRecord& record)
 {
     QStringList parts;
-    parts << integerText(record.backlog()) + QStringLiteral(" remaining");
+    parts << groupedIntegerText(record.backlog()) + QStringLiteral(" remaining");
     if (const std::optional<CivilDate> asOf = record.asOf())
         parts << QStringLiteral("as of ") + displayText(*asOf);
     const auto real = std::count(record.provenance().begin(), record.provenance().end(), QStringLiteral("actual"));

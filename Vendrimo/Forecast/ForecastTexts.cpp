@@ -2,16 +2,11 @@
 
 #include "Forecast/ForecastInput.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 
 #include "NumberText.h"
 
 namespace ForecastTexts {
-
-namespace {
-
-QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
-
-} // namespace
 
 QString weeksText(CivilDate from, CivilDate to)
 {

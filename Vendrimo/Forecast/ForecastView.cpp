@@ -20,6 +20,7 @@
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Reports/ForecastAccuracy.h"
@@ -38,8 +39,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -413,7 +412,7 @@ void ForecastView::showProject()
     Project* project = storedProject();
     if (!project)
         return;
-    m_backlog->setText(QString::fromStdString(NumberText::integer(remainingBacklog(*project))));
+    m_backlog->setText(groupedIntegerText(remainingBacklog(*project)));
     m_asOf->setText(QStringLiteral("As of ") + displayText(m_clock.todayUTC()) + QStringLiteral(" (UTC)"));
     m_targetGroup->setVisible(m_mode == ForecastMode::byDate);
     m_coldStart->showProject(project->fillerTier(), project->fillerLambda());

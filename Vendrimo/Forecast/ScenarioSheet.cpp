@@ -12,6 +12,7 @@
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 
@@ -30,8 +31,6 @@
 #include "NumberText.h"
 
 namespace {
-
-QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
 
 QLabel* plainLabel(const QString& text, TextStyle style = TextStyle::body)
 {
@@ -164,7 +163,8 @@ QString ScenarioSheet::detail(double throughputPercent, int64_t tickets)
     if (throughputPercent != 0)
         parts << ForecastTexts::whatIfPercent(throughputPercent) + QStringLiteral(" throughput");
     if (tickets != 0)
-        parts << (tickets > 0 ? QStringLiteral("+") : QString()) + integerText(tickets) + QStringLiteral(" tickets");
+        parts << (tickets > 0 ? QStringLiteral("+") : QString()) + groupedIntegerText(tickets)
+                     + QStringLiteral(" tickets");
     return parts.isEmpty() ? QStringLiteral("No change") : parts.join(QStringLiteral(", "));
 }
 
@@ -346,7 +346,7 @@ void ScenarioSheet::showColumns()
     texts = {QStringLiteral("Tickets remaining")};
     grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        texts << integerText(m_columns[i].forecast.backlog);
+        texts << groupedIntegerText(m_columns[i].forecast.backlog);
         grid->addWidget(plainLabel(texts.back()), line, int(i) + 1);
     }
     m_resultTexts << texts;

@@ -304,15 +304,15 @@ qsizetype ImportView::skippedRows(const QList<ImportIssue>& issues)
 
 QString ImportView::readyText(qsizetype rows, qsizetype skipped)
 {
-    return integerText(rows) + QStringLiteral(" tickets ready to import, ") + integerText(skipped)
+    return groupedIntegerText(rows) + QStringLiteral(" tickets ready to import, ") + groupedIntegerText(skipped)
            + QStringLiteral(" rows skipped.");
 }
 
 QString ImportView::reportText(const ImportReport& report)
 {
-    return QStringLiteral("Imported ") + integerText(report.imported) + QStringLiteral(" tickets, created ")
-           + integerText(report.createdEpics) + QStringLiteral(" epics and ") + integerText(report.createdPeople)
-           + QStringLiteral(" people.");
+    return QStringLiteral("Imported ") + groupedIntegerText(report.imported) + QStringLiteral(" tickets, created ")
+           + groupedIntegerText(report.createdEpics) + QStringLiteral(" epics and ")
+           + groupedIntegerText(report.createdPeople) + QStringLiteral(" people.");
 }
 
 QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)

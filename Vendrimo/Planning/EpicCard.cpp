@@ -97,13 +97,13 @@ QString EpicCard::datesText(const std::optional<Instant>& start, const std::opti
 QStringList EpicCard::countTexts(const EpicProgress& progress)
 {
     QStringList texts{
-        integerText(progress.done) + QStringLiteral(" of ") + integerText(progress.total) + QStringLiteral(" done (")
-            + integerText(progress.percentDone()) + QStringLiteral("%)"),
-        integerText(progress.notStarted) + QStringLiteral(" not started"),
-        integerText(progress.inProgress) + QStringLiteral(" in progress"),
+        groupedIntegerText(progress.done) + QStringLiteral(" of ") + groupedIntegerText(progress.total)
+            + QStringLiteral(" done (") + integerText(progress.percentDone()) + QStringLiteral("%)"),
+        groupedIntegerText(progress.notStarted) + QStringLiteral(" not started"),
+        groupedIntegerText(progress.inProgress) + QStringLiteral(" in progress"),
     };
     if (progress.blocked >= 1)
-        texts << integerText(progress.blocked) + QStringLiteral(" blocked");
+        texts << groupedIntegerText(progress.blocked) + QStringLiteral(" blocked");
     return texts;
 }
 

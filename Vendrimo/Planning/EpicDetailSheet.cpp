@@ -474,11 +474,11 @@ void EpicDetailSheet::refreshProgress(const Epic& epic)
     const EpicProgress progress = epicProgress(epic);
     m_progress->setValue(int(std::lround(progress.fractionDone() * 1000)));
     m_progressValues.value(QStringLiteral("Done"))
-        ->setText(integerText(progress.done) + QStringLiteral(" of ") + integerText(progress.total)
+        ->setText(groupedIntegerText(progress.done) + QStringLiteral(" of ") + groupedIntegerText(progress.total)
                   + QStringLiteral(" (") + integerText(progress.percentDone()) + QStringLiteral("%)"));
-    m_progressValues.value(QStringLiteral("Not started"))->setText(integerText(progress.notStarted));
-    m_progressValues.value(QStringLiteral("In progress"))->setText(integerText(progress.inProgress));
-    m_progressValues.value(QStringLiteral("Blocked"))->setText(integerText(progress.blocked));
+    m_progressValues.value(QStringLiteral("Not started"))->setText(groupedIntegerText(progress.notStarted));
+    m_progressValues.value(QStringLiteral("In progress"))->setText(groupedIntegerText(progress.inProgress));
+    m_progressValues.value(QStringLiteral("Blocked"))->setText(groupedIntegerText(progress.blocked));
 }
 
 void EpicDetailSheet::refreshTickets(const Epic& epic)

@@ -137,7 +137,7 @@ void EpicForecastSection::refresh()
                 ++m_open;
     m_nothingOpen->setVisible(m_open == 0);
     m_body->setVisible(m_open > 0);
-    m_hint->setText(QStringLiteral("Uses the project's weekly throughput history for the ") + integerText(m_open)
+    m_hint->setText(QStringLiteral("Uses the project's weekly throughput history for the ") + groupedIntegerText(m_open)
                     + QStringLiteral(" open tickets of this epic. If the team also works on other epics, choose the "
                                      "share of its capacity that goes to this one."));
     setEnabledKeepingFocus(*m_run, !isRunning());

@@ -40,7 +40,7 @@ QFont chanceFont()
 
 QString tickets(int64_t open)
 {
-    return open == 1 ? QStringLiteral("1 open ticket") : integerText(open) + QStringLiteral(" open tickets");
+    return open == 1 ? QStringLiteral("1 open ticket") : groupedIntegerText(open) + QStringLiteral(" open tickets");
 }
 
 } // namespace
@@ -260,12 +260,12 @@ void IterationOutlookCard::showOutcome()
     m_verdict->setText(verdict(f.probabilityPct));
     setTextColour(m_verdict, colour);
     m_sentence->setText(sentence(f));
-    m_capacityTitle->setText(QStringLiteral("Capacity in the time left, against the ") + integerText(f.open)
+    m_capacityTitle->setText(QStringLiteral("Capacity in the time left, against the ") + groupedIntegerText(f.open)
                              + QStringLiteral(" you need"));
     for (std::size_t i = 0; i < confidenceLevels.size(); ++i) {
         const auto found = f.counts.find(confidenceLevels[i]);
         const int64_t count = found == f.counts.end() ? 0 : found->second;
-        m_counts[i]->setText(integerText(count));
+        m_counts[i]->setText(groupedIntegerText(count));
         setTextColour(m_counts[i], colourOf(count < f.open ? NamedColour::red : NamedColour::green));
     }
     m_coldStart->setText(QStringLiteral("Based on ") + integerText(f.actualPeriods())

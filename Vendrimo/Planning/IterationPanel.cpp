@@ -383,9 +383,10 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
     m_result->setVisible(closed);
     m_outlook->setVisible(!closed);
     if (closed) {
-        m_resultFigures.value(QStringLiteral("Committed"))->setText(integerText(iteration.committedCount()));
-        m_resultFigures.value(QStringLiteral("Finished"))->setText(integerText(iteration.finishedCount()));
-        m_resultFigures.value(QStringLiteral("Carried over"))->setText(integerText(iteration.carriedOverCount()));
+        m_resultFigures.value(QStringLiteral("Committed"))->setText(groupedIntegerText(iteration.committedCount()));
+        m_resultFigures.value(QStringLiteral("Finished"))->setText(groupedIntegerText(iteration.finishedCount()));
+        m_resultFigures.value(QStringLiteral("Carried over"))
+            ->setText(groupedIntegerText(iteration.carriedOverCount()));
         if (iteration.closedAt())
             m_closedOn->setText(QStringLiteral("Closed on ") + abbreviatedDayText(calendar.dayOf(*iteration.closedAt()))
                                 + u'.');

@@ -231,8 +231,8 @@ QStringList RoadmapCanvas::captionTexts(int row) const
     const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
     if (!epic.endDay)
         return {QStringLiteral("Starts ") + epic.startText};
-    QString counts = integerText(epic.dayCount()) + QStringLiteral(" days · ") + integerText(epic.done) + u'/'
-                     + integerText(epic.total) + QStringLiteral(" done");
+    QString counts = integerText(epic.dayCount()) + QStringLiteral(" days · ") + groupedIntegerText(epic.done) + u'/'
+                     + groupedIntegerText(epic.total) + QStringLiteral(" done");
     if (epic.late)
         counts += QStringLiteral(" · late");
     return {epic.endText, counts};

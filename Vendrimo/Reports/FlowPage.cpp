@@ -50,7 +50,7 @@ std::vector<StatTile> FlowPage::tiles() const
          ReportColours::green()},
         {QStringLiteral("85% FINISH WITHIN"), summary ? ReportText::days(summary->p85) : none, QStringLiteral("P85"),
          ReportColours::orange()},
-        {QStringLiteral("IN PROGRESS"), integerText(m_data.summary.inProgress), QStringLiteral("tickets"),
+        {QStringLiteral("IN PROGRESS"), groupedIntegerText(m_data.summary.inProgress), QStringLiteral("tickets"),
          ReportColours::indigo()},
     };
 }

@@ -94,7 +94,8 @@ std::optional<QString> ForecastHistoryPage::olderText() const
     const auto hidden = int64_t(m_points.size()) - tableRows;
     if (hidden < 1)
         return std::nullopt;
-    return integerText(hidden) + (hidden == 1 ? QStringLiteral(" older forecast") : QStringLiteral(" older forecasts"))
+    return groupedIntegerText(hidden)
+           + (hidden == 1 ? QStringLiteral(" older forecast") : QStringLiteral(" older forecasts"))
            + QStringLiteral(" not shown");
 }
 
@@ -105,7 +106,7 @@ std::vector<QStringList> ForecastHistoryPage::tableTexts() const
     for (size_t i = 0; i < shown; ++i) {
         const ForecastHistoryPoint& point = m_points[m_points.size() - 1 - i];
         rows.push_back({displayText(point.asOf), displayShort(point.p50), displayShort(point.p85),
-                        displayShort(point.p95), integerText(point.backlog), agreed(point)});
+                        displayShort(point.p95), groupedIntegerText(point.backlog), agreed(point)});
     }
     return rows;
 }

@@ -51,13 +51,13 @@ double ForecastOnePager::progressShare(const ProjectSummary& summary)
 QString ForecastOnePager::progressText(const ProjectSummary& summary)
 {
     const double percent = NumberText::roundHalfAwayFromZero(progressShare(summary) * 100);
-    return integerText(summary.done) + QStringLiteral(" of ") + integerText(summary.total)
+    return groupedIntegerText(summary.done) + QStringLiteral(" of ") + groupedIntegerText(summary.total)
            + QStringLiteral(" tickets done (") + integerText(int64_t(percent)) + QStringLiteral("%)");
 }
 
 QString ForecastOnePager::remainingText(int64_t backlog)
 {
-    return QStringLiteral("for the remaining ") + integerText(backlog)
+    return QStringLiteral("for the remaining ") + groupedIntegerText(backlog)
            + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"));
 }
 

@@ -29,13 +29,13 @@ std::vector<StatTile> SummaryPage::countTiles() const
     const ProjectSummary& s = m_data.summary;
     const QString tickets = QStringLiteral("tickets");
     return {
-        {QStringLiteral("REMAINING"), integerText(s.notStarted + s.inProgress), tickets, ReportColours::blue()},
-        {QStringLiteral("IN PROGRESS"), integerText(s.inProgress), tickets, ReportColours::indigo()},
-        {QStringLiteral("DONE"), integerText(s.done), QStringLiteral("of ") + integerText(s.total),
+        {QStringLiteral("REMAINING"), groupedIntegerText(s.notStarted + s.inProgress), tickets, ReportColours::blue()},
+        {QStringLiteral("IN PROGRESS"), groupedIntegerText(s.inProgress), tickets, ReportColours::indigo()},
+        {QStringLiteral("DONE"), groupedIntegerText(s.done), QStringLiteral("of ") + groupedIntegerText(s.total),
          ReportColours::green()},
-        {QStringLiteral("BLOCKED"), integerText(s.blocked), QStringLiteral("open tickets"),
+        {QStringLiteral("BLOCKED"), groupedIntegerText(s.blocked), QStringLiteral("open tickets"),
          s.blocked >= 1 ? ReportColours::red() : ReportColours::gray()},
-        {QStringLiteral("OVERDUE"), integerText(s.overdue), QStringLiteral("open tickets"),
+        {QStringLiteral("OVERDUE"), groupedIntegerText(s.overdue), QStringLiteral("open tickets"),
          s.overdue >= 1 ? ReportColours::orange() : ReportColours::gray()},
     };
 }
@@ -43,7 +43,8 @@ std::vector<StatTile> SummaryPage::countTiles() const
 QString SummaryPage::question() const
 {
     return QStringLiteral("When will the remaining ")
-           + integerText(m_data.summary.notStarted + m_data.summary.inProgress) + QStringLiteral(" tickets be done?");
+           + groupedIntegerText(m_data.summary.notStarted + m_data.summary.inProgress)
+           + QStringLiteral(" tickets be done?");
 }
 
 std::vector<StatTile> SummaryPage::levelTiles() const

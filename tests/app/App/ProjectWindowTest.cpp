@@ -541,7 +541,7 @@ TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
     EXPECT_EQ(listed[1]->text(), "tag0000");
     EXPECT_EQ(listed[measuredPickerChoices]->text(), "tag1050");
     EXPECT_TRUE(listed[measuredPickerChoices]->isChecked());
-    EXPECT_EQ(listed.last()->text(), "Showing the first 1000 of 1102 entries.");
+    EXPECT_EQ(listed.last()->text(), "Showing the first 1,000 of 1,102 entries.");
     EXPECT_FALSE(listed.last()->isEnabled());
     listed[2]->trigger();
     EXPECT_EQ(window.filter().tag, std::optional<QString>("tag0001"));

@@ -440,8 +440,9 @@ TEST_F(RootViewTest, RestoreSummaryReadsTheSameForAnyNumbers)
               "1 minor problem(s) were skipped.");
     EXPECT_EQ(BackupController::restoreSummary(0, 0, 0, 0),
               "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
-    EXPECT_EQ(BackupController::restoreSummary(1, 12345, 0, 0),
-              "Added 1 project(s) with 12345 tickets and 0 saved forecasts. Nothing existing was changed.");
+    EXPECT_EQ(BackupController::restoreSummary(1'200, 12345, 2'000'000, 8'000),
+              "Added 1,200 project(s) with 12,345 tickets and 2,000,000 saved forecasts. Nothing existing was "
+              "changed. 8,000 minor problem(s) were skipped.");
 }
 
 TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)
