@@ -557,6 +557,8 @@ TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
     EXPECT_LE(list->window()->height(), window.screen()->availableGeometry().height() / 2);
     const QRect current = list->visualRect(list->currentIndex());
     EXPECT_TRUE(list->viewport()->rect().contains(current)) << "the chosen entry is in view";
+    if (!shotFolder().isEmpty())
+        saveShot(list->window(), QStringLiteral("more-tag-list"));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_Return);

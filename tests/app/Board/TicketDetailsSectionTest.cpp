@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
 // The Details section, driven as a user drives it: what each control writes,
@@ -417,6 +418,8 @@ TEST(TicketEditorDetails, TagsLongerTogetherThanTheLineShowTheFirstToEditAndKeep
     EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(tags.first(fitting)));
     EXPECT_TRUE(s.tagsNote()->isVisibleTo(&s));
     EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::unshownTagsSentence(fitting, tags.size()));
+    if (!shotFolder().isEmpty())
+        saveShot(&s, QStringLiteral("tags-in-part"));
 
     // Every shown tag removed: the rest stay, and show once the field is left.
     field->setFocus();
