@@ -601,6 +601,12 @@ QWidgetAction* FilterBar::shortList(QComboBox* picker, QMenu* entries)
     connect(list, &QAbstractItemView::activated, picker, choose);
     auto* action = new QWidgetAction(entries);
     action->setDefaultWidget(list);
+    // It is all the submenu holds: the keys go to it once the submenu is up,
+    // opened by the keyboard too. Escape, which the list leaves, closes it.
+    connect(entries, &QMenu::aboutToShow, list, [list] {
+        QMetaObject::invokeMethod(
+            list, [list] { list->setFocus(Qt::PopupFocusReason); }, Qt::QueuedConnection);
+    });
     return action;
 }
 

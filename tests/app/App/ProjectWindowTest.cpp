@@ -567,6 +567,28 @@ TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
     EXPECT_EQ(window.filter().tag, std::optional<QString>("zebra"));
     EXPECT_EQ(backlog(), QStringList({"Heavy", "Striped"}));
 
+    // By the keyboard: Tag in More, then Right, puts the keyboard in the list.
+    more->popup(bar->moreButton()->mapToGlobal(QPoint()));
+    QApplication::processEvents();
+    for (int step = 0;
+         step < more->actions().size() && (!more->activeAction() || more->activeAction()->text() != "Tag"); ++step)
+        QTest::keyClick(more, Qt::Key_Down);
+    ASSERT_NE(more->activeAction(), nullptr);
+    ASSERT_EQ(more->activeAction()->text(), "Tag");
+    QTest::keyClick(more, Qt::Key_Right);
+    QApplication::processEvents();
+    // Keys go to the open popup's focus widget, as the window system's do.
+    const auto keyed = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->focusWidget() ? popup->focusWidget() : popup;
+    };
+    ASSERT_NE(qobject_cast<QListView*>(keyed()), nullptr)
+        << "the keys go to " << (keyed() ? keyed()->metaObject()->className() : "nothing");
+    QTest::keyClick(keyed(), Qt::Key_Home);
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(window.filter().tag, std::nullopt) << "the first entry is Any tag";
+
     // A click on an entry chooses it.
     list = openTagList();
     ASSERT_NE(list, nullptr);
