@@ -288,13 +288,18 @@ void RootView::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         selectFirstIfNone();
-        // With no project yet, Return starts one; with one, the keyboard
-        // belongs to its board, not to the sidebar's first button.
-        if (!selection())
-            m_startBlank->setFocus(Qt::OtherFocusReason);
-        else if (auto* window = qobject_cast<ProjectWindow*>(m_projectView))
-            window->focusBoard();
+        focusShownProject();
     }
+}
+
+void RootView::focusShownProject()
+{
+    // With no project yet, Return starts one; with one, the keyboard belongs
+    // to its board, not to the sidebar's first button.
+    if (!selection())
+        m_startBlank->setFocus(Qt::OtherFocusReason);
+    else if (auto* window = qobject_cast<ProjectWindow*>(m_projectView))
+        window->focusBoard();
 }
 
 void RootView::selectFirstIfNone()
@@ -369,6 +374,9 @@ void RootView::showNewProject()
     }
     m_newProjectSheet = new NewProjectSheet(
         [this](const QString& name, const QString& prefix) { return createProject(name, prefix); }, this);
+    // The sheet hands the keyboard back to what opened it (the sidebar's "+"):
+    // it belongs to the board of the project just made.
+    connect(m_newProjectSheet, &QDialog::accepted, this, &RootView::focusShownProject);
     m_newProjectSheet->open();
 }
 

@@ -85,6 +85,9 @@ private:
     void selectFirstIfNone();
     void listSelectionChanged();
     void showSelection();
+    // The keyboard to the shown project's board, or with none to the empty
+    // state's first step.
+    void focusShownProject();
     void deleteProject(const QUuid& id);
     std::optional<QString> createProject(const QString& name, const QString& prefix);
     void showRestoreSummary(const QString& summary);

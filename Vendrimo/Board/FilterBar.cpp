@@ -1,7 +1,6 @@
 #include "Board/FilterBar.h"
 
 #include "Board/IterationQueries.h"
-#include "Board/RowsShownNote.h"
 #include "Board/TicketSearchIndex.h"
 #include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
@@ -18,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -25,8 +25,10 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -527,38 +529,11 @@ void FilterBar::fillMoreMenu()
     m_moreMenu->clear();
     for (QWidget* control : m_folded) {
         if (auto* picker = qobject_cast<QComboBox*>(control)) {
-            // A picker becomes a submenu of its entries, the chosen one checked:
-            // of a long one, its first entries and the chosen one, and how many
-            // there are.
             QMenu* entries = m_moreMenu->addMenu(picker->accessibleName());
-            auto* exclusive = new QActionGroup(entries);
-            const auto addEntry = [&](int i) {
-                const PickerChoice choice = pickerChoice(picker, i);
-                if (choice.separator) {
-                    entries->addSeparator();
-                    return;
-                }
-                QAction* entry = entries->addAction(QString(choice.text).replace(u'&', QStringLiteral("&&")));
-                entry->setCheckable(true);
-                entry->setChecked(i == picker->currentIndex());
-                exclusive->addAction(entry);
-                connect(entry, &QAction::triggered, picker, [picker, i] {
-                    picker->setCurrentIndex(i);
-                    // The same edit as a choice in the picker's own list.
-                    emit picker->activated(i);
-                });
-            };
-            const int count = picker->count();
-            const int listed = std::min(count, measuredPickerChoices);
-            for (int i = 0; i < listed; ++i)
-                addEntry(i);
-            if (picker->currentIndex() >= listed)
-                addEntry(picker->currentIndex());
-            if (listed < count)
-                entries
-                    ->addAction(
-                        RowsShownNote::sentence(RowsShownNote::Shown::first, listed, count, QStringLiteral("entries")))
-                    ->setEnabled(false);
+            if (picker->count() > measuredPickerChoices)
+                entries->addAction(shortList(picker, entries));
+            else
+                addPickerEntries(picker, entries);
         } else if (auto* toggle = qobject_cast<QPushButton*>(control)) {
             QAction* entry = m_moreMenu->addAction(toggle->text());
             entry->setCheckable(true);
@@ -566,6 +541,73 @@ void FilterBar::fillMoreMenu()
             connect(entry, &QAction::triggered, toggle, [toggle] { toggle->click(); });
         }
     }
+}
+
+void FilterBar::addPickerEntries(QComboBox* picker, QMenu* entries)
+{
+    // A picker becomes a submenu of its entries, the chosen one checked.
+    auto* exclusive = new QActionGroup(entries);
+    for (int i = 0; i < picker->count(); ++i) {
+        const PickerChoice choice = pickerChoice(picker, i);
+        if (choice.separator) {
+            entries->addSeparator();
+            continue;
+        }
+        QAction* entry = entries->addAction(QString(choice.text).replace(u'&', QStringLiteral("&&")));
+        entry->setCheckable(true);
+        entry->setChecked(i == picker->currentIndex());
+        exclusive->addAction(entry);
+        connect(entry, &QAction::triggered, picker, [picker, i] {
+            picker->setCurrentIndex(i);
+            // The same edit as a choice in the picker's own list.
+            emit picker->activated(i);
+        });
+    }
+}
+
+QWidgetAction* FilterBar::shortList(QComboBox* picker, QMenu* entries)
+{
+    // As the picker itself drops down so many entries: a list of a few rows
+    // that lays out only those in view, the chosen one current, rather than a
+    // menu taller than the screen.
+    auto* list = new QListView;
+    list->setObjectName(QStringLiteral("moreEntriesList"));
+    list->setAccessibleName(picker->accessibleName());
+    list->setModel(picker->model());
+    list->setModelColumn(picker->modelColumn());
+    list->setUniformItemSizes(true);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+    const QModelIndex current = picker->model()->index(picker->currentIndex(), picker->modelColumn());
+    list->setCurrentIndex(current);
+    const int rows = std::min(picker->count(), picker->maxVisibleItems());
+    list->setFixedSize(picker->view()->minimumWidth(),
+                       rows * std::max(1, list->sizeHintForRow(0)) + 2 * list->frameWidth());
+    list->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // A click chooses as the desktop's activation does, which may follow the
+    // same click: the entry is chosen once.
+    const auto chosen = std::make_shared<bool>(false);
+    const auto choose = [this, picker, entries, chosen](const QModelIndex& index) {
+        if (*chosen || !index.isValid())
+            return;
+        *chosen = true;
+        picker->setCurrentIndex(index.row());
+        emit picker->activated(index.row());
+        entries->close();
+        m_moreMenu->close();
+    };
+    connect(list, &QAbstractItemView::clicked, picker, choose);
+    connect(list, &QAbstractItemView::activated, picker, choose);
+    auto* action = new QWidgetAction(entries);
+    action->setDefaultWidget(list);
+    // It is all the submenu holds: the keys go to it once the submenu is up,
+    // opened by the keyboard too. Escape, which the list leaves, closes it.
+    connect(entries, &QMenu::aboutToShow, list, [list] {
+        QMetaObject::invokeMethod(
+            list, [list] { list->setFocus(Qt::PopupFocusReason); }, Qt::QueuedConnection);
+    });
+    return action;
 }
 
 FilterBar::AssigneeChoice FilterBar::assigneeChoice(const TicketFilter& filter)

@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QShortcut;
 class QToolButton;
+class QWidgetAction;
 struct ModelChange;
 
 // The row of filter controls above the board, list, calendar and archive: a
@@ -93,6 +94,10 @@ private:
     void fitRow();
     // "More" takes the accent while a folded control holds a filter.
     void showFoldedFilter();
+    // The entries of a folded picker in its submenu of "More": each an entry,
+    // or past the entries a picker measures, a short list of them all.
+    void addPickerEntries(QComboBox* picker, QMenu* entries);
+    QWidgetAction* shortList(QComboBox* picker, QMenu* entries);
     // The parts of the bar, left to right, and what they edit.
     QWidget* buildSearchBox();
     void buildPickers();

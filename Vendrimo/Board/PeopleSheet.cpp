@@ -48,6 +48,8 @@ PeopleSheet::PeopleSheet(ModelContext& context, QWidget* parent) : Sheet(parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(240);
+    // A click on a row's side button leaves the keyboard where it was.
+    scroll->setFocusPolicy(Qt::TabFocus);
     scroll->setStyleSheet(
         QStringLiteral("#peopleList { border: 1px solid #D6D9DE; border-radius: 6px; background: white; }"));
     m_list = new QWidget;
@@ -144,8 +146,10 @@ void PeopleSheet::syncRows()
 
 void PeopleSheet::add()
 {
-    if (m_errorAlert->attempt([&] { BoardService(m_context).createPerson(m_addField->text()); }))
+    if (m_errorAlert->attempt([&] { BoardService(m_context).createPerson(m_addField->text()); })) {
         m_addField->clear();
+        returnKeyboardTo(*m_addField);
+    }
 }
 
 PersonRow* PeopleSheet::rowContaining(QWidget* widget) const

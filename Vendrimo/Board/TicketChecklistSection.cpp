@@ -163,8 +163,10 @@ TicketChecklistSection::Row TicketChecklistSection::makeRow(int index)
 void TicketChecklistSection::addItem()
 {
     const QString title = m_newItem->text();
-    if (perform([&title](BoardService& service, Ticket& ticket) { service.addChecklistItem(ticket, title); }))
+    if (perform([&title](BoardService& service, Ticket& ticket) { service.addChecklistItem(ticket, title); })) {
         m_newItem->clear();
+        returnKeyboardTo(*m_newItem);
+    }
 }
 
 bool TicketChecklistSection::eventFilter(QObject* watched, QEvent* event)

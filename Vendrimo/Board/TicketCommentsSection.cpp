@@ -88,8 +88,10 @@ void TicketCommentsSection::postComment()
     const QString body = m_newComment->text();
     if (perform([this, &body](BoardService& service, Ticket& ticket) {
             service.addComment(ticket, body, editor().clock().now());
-        }))
+        })) {
         m_newComment->clear();
+        returnKeyboardTo(*m_newComment);
+    }
 }
 
 bool TicketCommentsSection::eventFilter(QObject* watched, QEvent* event)

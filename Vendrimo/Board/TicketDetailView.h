@@ -118,6 +118,7 @@ public:
     TicketFilesSection* filesSection() const { return m_files; }
     TicketFlowSection* flowSection() const { return m_flow; }
     TicketActionsSection* actionsSection() const { return m_actions; }
+    QScrollArea* leftForm() const { return m_leftForm; }
     QScrollArea* rightForm() const { return m_rightForm; }
     // The open delete question, or null.
     QMessageBox* deleteConfirmation() const { return m_deleteConfirmation; }

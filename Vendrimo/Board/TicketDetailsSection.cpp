@@ -7,13 +7,16 @@
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
 #include "Kit/FieldBound.h"
+#include "Kit/FormParts.h"
 #include "Kit/KeyboardRules.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/PersonOrder.h"
 #include "Model/Text.h"
+#include "Model/TicketBounds.h"
 #include "Model/UserCalendar.h"
 
 #include <QCheckBox>
@@ -28,6 +31,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,6 +104,46 @@ QCheckBox* makeToggle(const QString& text, const QString& name)
 
 } // namespace
 
+// Keeps the tags field to the ticket's bound as the user types and pastes: the
+// line edit asks it of every change and takes the text it gives back as that
+// change, so that nothing connected to the field hears of more tags than may
+// be stored. A ticket that holds more (from an older store) keeps them while
+// the user edits it down, but gains none.
+class TicketDetailsSection::TagsBound final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    // The field is about to show `text` (whatever it counts), and may stand
+    // for at most `room` tags, or as many as it holds when that is more.
+    void expect(const QString& text, qsizetype room)
+    {
+        m_before = text;
+        m_room = room;
+    }
+    // Whether an edit was cut since the last call.
+    bool takeCut() { return std::exchange(m_cut, false); }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (input != m_before) {
+            const qsizetype allowed = std::max(m_room, tagCount(m_before));
+            int cursor = pos;
+            if (const QString kept = keptTagsEdit(m_before, input, allowed, cursor); !kept.isNull()) {
+                input = kept;
+                pos = cursor;
+                m_cut = true;
+            }
+        }
+        m_before = input;
+        return Acceptable;
+    }
+
+private:
+    mutable QString m_before;
+    mutable bool m_cut = false;
+    qsizetype m_room = TicketBounds::maxTags;
+};
+
 TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     : TicketEditorSection(editor, QStringLiteral("Details"))
 {
@@ -165,11 +212,17 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     m_tags->setObjectName(QStringLiteral("tagsField"));
     m_tags->setAccessibleName(QStringLiteral("Tags (comma separated)"));
     m_tagsBound = new FieldBound(m_tags);
+    m_tagsCount = new TagsBound(m_tags);
+    m_tags->setValidator(m_tagsCount);
     auto* tagsLabel = new QLabel(QStringLiteral("Tags (comma separated)"));
     tagsLabel->setBuddy(m_tags);
+    m_tagsNote = captionLabel(QString());
+    m_tagsNote->setObjectName(QStringLiteral("tagsNote"));
+    m_tagsNote->hide();
     tagsColumn->addWidget(tagsLabel);
     tagsColumn->addWidget(m_tags);
     tagsColumn->addWidget(m_tagsBound->caption());
+    tagsColumn->addWidget(m_tagsNote);
     m_form->addRow(tagsRow);
     connect(m_tags, &QLineEdit::textEdited, this, &TicketDetailsSection::tagsEdited);
     // Once the user leaves the field it shows the tags as stored.
@@ -183,9 +236,123 @@ QString TicketDetailsSection::tagsText(const QStringList& tags) { return tags.jo
 
 void TicketDetailsSection::showTags(const Ticket& ticket)
 {
-    const QString text = tagsText(ticket.tags());
-    if (m_tags->text() != Text::shownPart(text, m_tagsBound->capacity()))
+    const QStringList& tags = ticket.tags();
+    const qsizetype capacity = m_tagsBound->capacity();
+    const qsizetype shown = tagsFitting(tags, capacity);
+    // A first tag too long for the line shows cut, and so do all the tags:
+    // its shown part is the whole of what the line shows.
+    const bool cut = shown == 0 && !tags.isEmpty();
+    const QString text = cut ? tags.front() : tagsText(tags.first(shown));
+    m_unshownTags = cut ? QStringList() : tags.mid(shown);
+    const QString shownText = Text::shownPart(text, capacity);
+    m_tagsCount->expect(shownText, TicketBounds::maxTags - m_unshownTags.size());
+    if (m_tags->text() != shownText)
         m_tagsBound->show(text);
+    if (m_saysTooManyTags && tags.size() < TicketBounds::maxTags)
+        m_saysTooManyTags = false;
+    if (!m_saysTooManyTags)
+        sayOfTags(m_unshownTags.isEmpty() ? QString() : unshownTagsSentence(shown, tags.size()), false);
+}
+
+void TicketDetailsSection::sayOfTags(const QString& sentence, bool problem)
+{
+    m_saysTooManyTags = problem;
+    m_tagsNote->setText(sentence);
+    if (problem)
+        setTextColour(m_tagsNote, problemColour());
+    else
+        setSecondaryColour(m_tagsNote);
+    m_tagsNote->setVisible(!sentence.isEmpty());
+}
+
+QString TicketDetailsSection::tooManyTagsSentence()
+{
+    return QStringLiteral("A ticket can hold at most %1 tags: what went past them was left out.")
+        .arg(groupedIntegerText(TicketBounds::maxTags));
+}
+
+QString TicketDetailsSection::unshownTagsSentence(qsizetype shown, qsizetype total)
+{
+    return QStringLiteral("Only the first %1 of %2 tags fit in this field: the others are kept after them.")
+        .arg(groupedIntegerText(shown), groupedIntegerText(total));
+}
+
+qsizetype TicketDetailsSection::tagsFitting(const QStringList& tags, qsizetype capacity)
+{
+    const qsizetype separator = tagsText({QString(), QString()}).size();
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        length += (i > 0 ? separator : 0) + tags[i].size();
+        if (length > capacity)
+            return i;
+    }
+    return tags.size();
+}
+
+qsizetype TicketDetailsSection::tagCount(QStringView text)
+{
+    // A piece between commas is a tag once it holds more than spaces and tabs.
+    qsizetype count = 0;
+    bool inTag = false;
+    for (const QChar c : text) {
+        if (c == u',')
+            inTag = false;
+        else if (!inTag && c != u'\t' && c.category() != QChar::Separator_Space) {
+            inTag = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+QString TicketDetailsSection::keptTagsEdit(const QString& before, const QString& after, qsizetype room, int& cursor)
+{
+    if (tagCount(after) <= room)
+        return QString();
+    // The edit replaced what lies between the text both share at the start
+    // and at the end; a surrogate pair is never split between them.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    if (head > 0 && after[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    if (tail > 0 && after[after.size() - tail].isLowSurrogate())
+        --tail;
+    const QString added = after.sliced(head, after.size() - head - tail);
+    const auto with = [&](qsizetype taken) {
+        QString text;
+        text.reserve(head + taken + tail);
+        return text.append(QStringView(after).first(head))
+            .append(QStringView(added).first(taken))
+            .append(QStringView(after).last(tail));
+    };
+    if (tagCount(with(0)) > room) {
+        cursor = int(before.size());
+        return before;
+    }
+    // The edit is cut after one of its own commas, so that each tag it brings
+    // is kept whole or not at all, and none is joined to a tag that was there.
+    // A character more never makes fewer tags: the most that fits is found by
+    // halving.
+    std::vector<qsizetype> cuts{0};
+    for (qsizetype i = 0; i < added.size(); ++i)
+        if (added[i] == u',')
+            cuts.push_back(i + 1);
+    std::size_t fits = 0;
+    std::size_t past = cuts.size();
+    while (past - fits > 1) {
+        const std::size_t middle = fits + (past - fits) / 2;
+        if (tagCount(with(cuts[middle])) <= room)
+            fits = middle;
+        else
+            past = middle;
+    }
+    cursor = int(head + cuts[fits]);
+    return with(cuts[fits]);
 }
 
 QStringList TicketDetailsSection::parseTags(const QString& text)
@@ -297,8 +464,10 @@ void TicketDetailsSection::addPerson()
         Person* person = service.createPerson(name);
         service.setAssignee(ticket, person);
     });
-    if (added)
+    if (added) {
         m_newPerson->clear();
+        returnKeyboardTo(*m_newPerson);
+    }
 }
 
 void TicketDetailsSection::addEpic()
@@ -311,8 +480,10 @@ void TicketDetailsSection::addEpic()
         Epic* epic = service.createEpic(*ticket.project(), name, std::nullopt, std::nullopt);
         service.assign(ticket, epic);
     });
-    if (added)
+    if (added) {
         m_newEpic->clear();
+        returnKeyboardTo(*m_newEpic);
+    }
 }
 
 bool TicketDetailsSection::eventFilter(QObject* watched, QEvent* event)
@@ -357,6 +528,13 @@ void TicketDetailsSection::dueDayPicked()
 
 void TicketDetailsSection::tagsEdited(const QString& text)
 {
-    if (Ticket* ticket = this->ticket())
-        ticket->setTags(parseTags(text));
+    Ticket* ticket = this->ticket();
+    if (!ticket)
+        return;
+    const QStringList tags = parseTags(text) + m_unshownTags;
+    if (m_tagsCount->takeCut())
+        sayOfTags(tooManyTagsSentence(), true);
+    else if (m_saysTooManyTags && tags.size() < TicketBounds::maxTags)
+        sayOfTags(QString(), false);
+    ticket->setTags(tags);
 }

@@ -3,6 +3,7 @@
 #include "Board/TicketEditorSection.h"
 
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -34,6 +36,22 @@ public:
     // The tags a typed text stands for: split at commas, each trimmed of spaces
     // and tabs, empty ones dropped; case, inner spaces and repeats stay.
     static QStringList parseTags(const QString& text);
+    // How many tags parseTags finds in the text, counted without making them.
+    static qsizetype tagCount(QStringView text);
+    // The field's text after an edit that turned `before` into `after`, kept to
+    // at most `room` tags: what the edit brought past them is left out, never
+    // what `before` held, cut after one of the edit's commas so that no tag is
+    // kept in part. Null when the edit brought nothing past them; an edit
+    // whose own removal leaves too many gives `before` back. `cursor` is set
+    // to the end of what was kept of the edit.
+    static QString keptTagsEdit(const QString& before, const QString& after, qsizetype room, int& cursor);
+    // The count a line can show of these tags whole, joined as the field joins
+    // them, in `capacity` characters: the leading ones that fit.
+    static qsizetype tagsFitting(const QStringList& tags, qsizetype capacity);
+
+    // The captions under the tags field.
+    static QString tooManyTagsSentence();
+    static QString unshownTagsSentence(qsizetype shown, qsizetype total);
 
     // "Add" beside the new person's name: creates the person and assigns them.
     void addPerson();
@@ -56,11 +74,15 @@ public:
     QDateEdit* duePicker() const { return m_due; }
     QLineEdit* tagsField() const { return m_tags; }
     FieldBound* tagsBound() const { return m_tagsBound; }
+    // The line under the tags field that speaks of their count.
+    QLabel* tagsNote() const { return m_tagsNote; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class TagsBound;
+
     void columnChosen(int index);
     void priorityChosen(int index);
     void assigneeChosen(int index);
@@ -69,8 +91,11 @@ private:
     void dueToggled(bool on);
     void dueDayPicked();
     void tagsEdited(const QString& text);
-    // A tag longer than the field holds shows the tags cut, read only.
+    // The tags that fit the line whole are shown to edit, the others kept as
+    // they are after them; only a first tag longer than the line shows the
+    // tags cut, read only.
     void showTags(const Ticket& ticket);
+    void sayOfTags(const QString& sentence, bool problem);
 
     QFormLayout* m_form;
     QComboBox* m_column;
@@ -88,5 +113,10 @@ private:
     QDateEdit* m_due;
     QLineEdit* m_tags;
     FieldBound* m_tagsBound;
+    TagsBound* m_tagsCount;
+    QLabel* m_tagsNote;
+    // The ticket's tags after those the field shows, stored after the field's.
+    QStringList m_unshownTags;
+    bool m_saysTooManyTags = false;
     bool m_showing = false;
 };

@@ -6,6 +6,7 @@
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
+#include "Kit/KeyboardRules.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -148,7 +149,7 @@ void TicketLinksSection::showChoices()
         m_linkTarget = QUuid();
     m_target->setCurrentIndex(m_targets->rowOf(m_linkTarget));
     m_kind->setCurrentIndex(m_kind->findData(static_cast<int>(m_linkKind)));
-    m_add->setEnabled(!m_linkTarget.isNull());
+    setEnabledReturningFocus(*m_add, *m_target, !m_linkTarget.isNull());
 }
 
 void TicketLinksSection::showRows(std::vector<Row> rows)
@@ -205,5 +206,6 @@ void TicketLinksSection::addLink()
     if (added) {
         m_linkTarget = QUuid();
         showChoices();
+        returnKeyboardTo(*m_target);
     }
 }

@@ -106,6 +106,8 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click between the boxes leaves the keyboard where it was.
+    scroll->setFocusPolicy(Qt::TabFocus);
     m_boxesHost = new QWidget;
     m_boxes = new QVBoxLayout(m_boxesHost);
     m_boxes->setContentsMargins(0, 0, 0, 0);

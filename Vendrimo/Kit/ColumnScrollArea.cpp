@@ -3,11 +3,23 @@
 #include <QEvent>
 #include <QLayout>
 
+namespace {
+
+// Qt gives a click's focus to the nearest ancestor that takes the focus by a
+// click when the control clicked takes none (a side button such as Add, Post
+// or Show more takes it by Tab only): the pane would take the keyboard from
+// the field the user types in, and what they typed next would go nowhere.
+// Tab still reaches the pane, which passes it on to its controls.
+void takeFocusByTabOnly(QScrollArea& area) { area.setFocusPolicy(Qt::TabFocus); }
+
+} // namespace
+
 ColumnScrollArea::ColumnScrollArea(QWidget* column, int maxWidth, int padding, QWidget* parent)
     : QScrollArea(parent), m_maxWidth(maxWidth), m_padding(padding)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    takeFocusByTabOnly(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->layout()->setContentsMargins(padding, padding, padding, padding);
     setWidget(column);
@@ -18,6 +30,7 @@ ColumnScrollArea::ColumnScrollArea(QWidget* column, const QMargins& margins, QWi
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    takeFocusByTabOnly(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->layout()->setContentsMargins(margins);
     setWidget(column);

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// A vertical scroll area around a column of content, in one of two shapes:
+// A vertical scroll area around a column of controls, which takes the focus
+// by Tab only (a click leaves the keyboard where it was), in one of two shapes:
 // - at most `maxWidth` wide and centred in anything wider, with `padding` on
 //   every side and the scroll bar always shown: the Forecast and Flow tabs;
 // - as wide as the view, with `margins` around it, never scrolling sideways

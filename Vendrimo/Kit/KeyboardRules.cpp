@@ -200,6 +200,12 @@ void setEnabledReturningFocus(QWidget& button, QWidget& field, bool enabled)
     button.setEnabled(enabled);
 }
 
+void returnKeyboardTo(QWidget& field)
+{
+    if (field.isEnabled() && field.isVisible())
+        field.setFocus(Qt::OtherFocusReason);
+}
+
 void setEnabledKeepingFocus(QWidget& control, bool enabled)
 {
     static const char* const focusWaits = "focusWaitsOnParent";

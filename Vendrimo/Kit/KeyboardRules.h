@@ -15,7 +15,8 @@ class QApplication;
 //   button that acts at once and leaves its sheet open (Move right, Choose
 //   file…, Add) takes the focus by Tab only, so a click on it leaves the
 //   keyboard where it was and the next Return still does what the sheet is
-//   for.
+//   for. The panes of controls around such buttons take the focus by Tab
+//   only too (ColumnScrollArea): Qt would give a click's focus to them.
 // - Tab passes a scroll area by to the controls on its page, and never stops
 //   on a pane that does not scroll, where nothing would show it; it stops on
 //   a page of text longer than its pane, which the keys then scroll, and
@@ -40,3 +41,7 @@ void setEnabledKeepingFocus(QWidget& control, bool enabled);
 // control, so that the next thing typed lands there, never in a picker that
 // would store it.
 void setEnabledReturningFocus(QWidget& button, QWidget& field, bool enabled);
+
+// After the button beside a field (Add, Post) stored what was typed, by a
+// click or a key, the keyboard is back in the field for the next one.
+void returnKeyboardTo(QWidget& field);

@@ -17,8 +17,8 @@ struct PickerChoice {
 };
 
 // A picker of more entries than this measures only its first ones for its
-// width and its menu's, and a menu made of its entries (the "More" of the
-// filter bar) lists only them and the chosen one: far more than a screen shows.
+// width and its list's, far more than a screen shows; its entries drop down in
+// a list of a few rows, in "More" of the filter bar too.
 constexpr int measuredPickerChoices = 1'000;
 
 // The entry at `index` as the picker holds it, and all of them.

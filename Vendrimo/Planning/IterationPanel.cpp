@@ -125,23 +125,23 @@ QLayout* IterationPanel::buildHeader()
 {
     auto* header = new QVBoxLayout;
     header->setSpacing(8);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    // A long name takes a line or two, cut short, so that the buttons beside
-    // it stay in view.
+    // The name has the panel's width to itself, a long one a line or two cut
+    // short: beside the buttons a narrow window would leave it no room.
     m_name = new ElidedNamesLabel;
     m_name->setObjectName(QStringLiteral("iterationName"));
     m_name->setFont(boldFontFor(TextStyle::title2));
-    titleRow->addWidget(m_name, 0, Qt::AlignVCenter);
+    header->addWidget(m_name);
+    auto* stateRow = new QHBoxLayout;
+    stateRow->setSpacing(10);
     m_state = new CapsuleLabel(boldFontFor(TextStyle::caption));
-    titleRow->addWidget(m_state, 0, Qt::AlignVCenter);
+    stateRow->addWidget(m_state, 0, Qt::AlignVCenter);
     m_overdue = new CapsuleLabel(boldFontFor(TextStyle::caption));
-    titleRow->addWidget(m_overdue, 0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
+    stateRow->addWidget(m_overdue, 0, Qt::AlignVCenter);
+    stateRow->addStretch(1);
     for (const QString& text : {startText, closeText, editText, deleteText}) {
         auto* button = new QPushButton(text);
         button->setAutoDefault(false);
-        titleRow->addWidget(button, 0, Qt::AlignVCenter);
+        stateRow->addWidget(button, 0, Qt::AlignVCenter);
         m_buttons.insert(text, button);
     }
     m_buttons.value(startText)->setToolTip(
@@ -151,7 +151,7 @@ QLayout* IterationPanel::buildHeader()
     connect(m_buttons.value(closeText), &QPushButton::clicked, this, &IterationPanel::openCloseSheet);
     connect(m_buttons.value(editText), &QPushButton::clicked, this, &IterationPanel::openEditSheet);
     connect(m_buttons.value(deleteText), &QPushButton::clicked, this, &IterationPanel::requestDelete);
-    header->addLayout(titleRow);
+    header->addLayout(stateRow);
     m_dateRange = secondaryLabel(QString());
     m_dateRange->setObjectName(QStringLiteral("dateRange"));
     header->addWidget(m_dateRange);

@@ -25,10 +25,12 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -526,24 +528,74 @@ TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
     EXPECT_EQ(picker->currentText(), "tag1050");
     EXPECT_EQ(backlog(), QStringList({"Heavy"}));
 
-    // Folded into More, the first entries and the chosen one, and how many there are.
+    // Folded into More, a list of a few rows of all of them, the chosen one
+    // current, as the picker drops them down: never a menu taller than the screen.
     window.resize(600, 700);
     QApplication::processEvents();
     ASSERT_TRUE(std::ranges::find(bar->foldedControls(), picker) != bar->foldedControls().end());
-    bar->fillMoreMenu();
-    QMenu* entries = nullptr;
-    for (QAction* entry : bar->moreButton()->menu()->actions())
-        if (entry->menu() && entry->text() == "Tag")
-            entries = entry->menu();
-    ASSERT_NE(entries, nullptr);
-    const QList<QAction*> listed = entries->actions();
-    ASSERT_EQ(listed.size(), measuredPickerChoices + 2);
-    EXPECT_EQ(listed[1]->text(), "tag0000");
-    EXPECT_EQ(listed[measuredPickerChoices]->text(), "tag1050");
-    EXPECT_TRUE(listed[measuredPickerChoices]->isChecked());
-    EXPECT_EQ(listed.last()->text(), "Showing the first 1,000 of 1,102 entries.");
-    EXPECT_FALSE(listed.last()->isEnabled());
-    listed[2]->trigger();
+    QMenu* more = bar->moreButton()->menu();
+    // More ▸ Tag opened, as a user opens it; More fills itself as it opens.
+    const auto openTagList = [&]() -> QListView* {
+        more->popup(bar->moreButton()->mapToGlobal(QPoint()));
+        QApplication::processEvents();
+        QMenu* entries = nullptr;
+        for (QAction* entry : more->actions())
+            if (entry->menu() && entry->text() == "Tag")
+                entries = entry->menu();
+        if (!entries || entries->actions().size() != 1)
+            return nullptr;
+        auto* shortList = qobject_cast<QWidgetAction*>(entries->actions().front());
+        entries->popup(more->geometry().topRight());
+        QApplication::processEvents();
+        return shortList ? qobject_cast<QListView*>(shortList->defaultWidget()) : nullptr;
+    };
+    QListView* list = openTagList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), picker->count());
+    EXPECT_EQ(list->currentIndex().row(), picker->currentIndex());
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LE(list->window()->height(), window.screen()->availableGeometry().height() / 2);
+    const QRect current = list->visualRect(list->currentIndex());
+    EXPECT_TRUE(list->viewport()->rect().contains(current)) << "the chosen entry is in view";
+    if (!shotFolder().isEmpty())
+        saveShot(list->window(), QStringLiteral("more-tag-list"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(window.filter().tag, std::optional<QString>("zebra"));
+    EXPECT_EQ(backlog(), QStringList({"Heavy", "Striped"}));
+
+    // By the keyboard: Tag in More, then Right, puts the keyboard in the list.
+    more->popup(bar->moreButton()->mapToGlobal(QPoint()));
+    QApplication::processEvents();
+    for (int step = 0;
+         step < more->actions().size() && (!more->activeAction() || more->activeAction()->text() != "Tag"); ++step)
+        QTest::keyClick(more, Qt::Key_Down);
+    ASSERT_NE(more->activeAction(), nullptr);
+    ASSERT_EQ(more->activeAction()->text(), "Tag");
+    QTest::keyClick(more, Qt::Key_Right);
+    QApplication::processEvents();
+    // Keys go to the open popup's focus widget, as the window system's do.
+    const auto keyed = [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->focusWidget() ? popup->focusWidget() : popup;
+    };
+    ASSERT_NE(qobject_cast<QListView*>(keyed()), nullptr)
+        << "the keys go to " << (keyed() ? keyed()->metaObject()->className() : "nothing");
+    QTest::keyClick(keyed(), Qt::Key_Home);
+    QTest::keyClick(keyed(), Qt::Key_Return);
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(window.filter().tag, std::nullopt) << "the first entry is Any tag";
+
+    // A click on an entry chooses it.
+    list = openTagList();
+    ASSERT_NE(list, nullptr);
+    const QModelIndex second = list->model()->index(2, 0);
+    list->scrollTo(second);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(second).center());
+    EXPECT_FALSE(more->isVisible());
     EXPECT_EQ(window.filter().tag, std::optional<QString>("tag0001"));
     EXPECT_EQ(backlog(), QStringList({"Heavy"}));
 }

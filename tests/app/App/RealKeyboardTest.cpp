@@ -4,14 +4,19 @@
 #include "App/RootView.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/PeopleSheet.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Board/RowsShownNote.h"
 #include "Board/TicketCard.h"
+#include "Board/TicketChecklistSection.h"
 #include "Board/TicketCommentsSection.h"
 #include "Board/TicketDetailView.h"
+#include "Board/TicketLinksSection.h"
 #include "Import/ImportView.h"
 #include "Kit/ScreenFit.h"
 #include "Planning/EpicDetailSheet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -43,11 +49,11 @@ namespace {
 
 const char* innerMarker = "VENDRIMO_REAL_KEYBOARD";
 
-void runOnScreen(QSize size)
+void runOnScreen(QSize size, const QString& inner = QStringLiteral("RealKeyboard.Inner"))
 {
     ManagedDisplay display(size);
     ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
-    expectPassesInSecondRun(innerMarker, "RealKeyboard.Inner", display.environment());
+    expectPassesInSecondRun(innerMarker, inner, display.environment());
 }
 
 // The whole screen, window frames included, when pictures are asked for.
@@ -68,6 +74,23 @@ void shootScreen(const QString& name)
 bool becomesActive(QWidget* window)
 {
     return window && QTest::qWaitFor([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);
+}
+
+// The second run's desktop: the application as it looks and lays out at
+// launch, and the keyboard and mouse of the display.
+struct Desktop {
+    Desktop() { new ScreenFit(qApp); }
+    AppliedAppearance appearance;
+    RealInput input;
+};
+
+// Whether the main window comes up as the window with the keyboard.
+bool launches(MainWindow& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return becomesActive(&window);
 }
 
 } // namespace
@@ -91,10 +114,8 @@ TEST(RealKeyboard, Inner)
     if (!qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "the second process of RealKeyboard";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    new ScreenFit(qApp);
-    // As the application looks and lays out at launch.
-    AppliedAppearance appearance;
-    RealInput input;
+    Desktop desktop;
+    RealInput& input = desktop.input;
     ASSERT_TRUE(input.isConnected());
 
     PlanningFixture f;
@@ -106,10 +127,7 @@ TEST(RealKeyboard, Inner)
     // Launch: the keyboard belongs to the board's first card, not to the
     // sidebar's "+", whose menu Return or Space would open.
     MainWindow window(f.context);
-    window.show();
-    window.raise();
-    window.activateWindow();
-    ASSERT_TRUE(becomesActive(&window));
+    ASSERT_TRUE(launches(window));
     auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
     ASSERT_NE(project, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<TicketCard*>(QApplication::focusWidget()) != nullptr; }))
@@ -242,4 +260,127 @@ TEST(RealKeyboard, Inner)
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return project->importView() == nullptr; })) << "then Close";
     EXPECT_EQ(f.backlog->activeTickets().size(), 5u);
+}
+
+TEST(RealKeyboard, AfterAClick)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the clicks in a second process";
+    runOnScreen(QSize(1440, 900), QStringLiteral("RealKeyboard.AfterAClickInner"));
+}
+
+// A click on a button beside a field (Add, Post), as the window system
+// delivers it, leaves the keyboard in that field, and one on Show more where
+// it was; after a sheet that made or removed something, it is on the board.
+TEST(RealKeyboard, AfterAClickInner)
+{
+    if (!qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "the second process of RealKeyboard.AfterAClick";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    Desktop desktop;
+    RealInput& input = desktop.input;
+    ASSERT_TRUE(input.isConnected());
+
+    PlanningFixture f;
+    Ticket* ticket = f.add("Audit the payment provider's webhook retries", f.backlog);
+    for (int i = 0; i < 60; ++i)
+        f.context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step %1").arg(i), i))->setTicket(ticket);
+    Ticket* other = f.add("Ship the release notes", f.inProgress);
+    Ticket* third = f.add("Rotate the signing keys", f.inProgress);
+    BoardColumn* review = f.service.addColumn(*f.project, "Review", ColumnType::inProgress, std::nullopt);
+    f.context.save();
+
+    MainWindow window(f.context);
+    ASSERT_TRUE(launches(window));
+    auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(project, nullptr);
+    project->openTicket(ticket);
+    QPointer<TicketDetailView> editor = project->ticketEditor();
+    ASSERT_TRUE(becomesActive(editor));
+    const auto clickInView = [&](QScrollArea* form, QWidget* button) {
+        form->ensureWidgetVisible(button);
+        QTest::qWait(50);
+        return input.click(*button);
+    };
+    const auto focusName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName().toStdString() : std::string("nothing");
+    };
+
+    // The checklist's Add, clicked: the next keys land in its field.
+    TicketChecklistSection* checklist = editor->checklistSection();
+    checklist->newItemField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.type("Mouse add"));
+    ASSERT_TRUE(clickInView(editor->leftForm(), checklist->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->checklistTotal() == 61; }));
+    ASSERT_TRUE(input.type("typed next"));
+    EXPECT_EQ(checklist->newItemField()->text(), "typed next") << "the focus is on " << focusName();
+    shootScreen("checklist-added-by-click");
+
+    // Show more, clicked: the keyboard stays in the field it was in.
+    ASSERT_TRUE(clickInView(editor->leftForm(), checklist->rowsShownNote()->moreButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return checklist->rows().size() == 61u; }));
+    ASSERT_TRUE(input.type(" again"));
+    EXPECT_EQ(checklist->newItemField()->text(), "typed next again") << "the focus is on " << focusName();
+
+    // Post, clicked: the next keys land in the comment field.
+    TicketCommentsSection* comments = editor->commentsSection();
+    comments->newCommentField()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.type("Mouse post"));
+    ASSERT_TRUE(clickInView(editor->leftForm(), comments->postButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->comments().size() == 1; }));
+    ASSERT_TRUE(input.type("typed next"));
+    EXPECT_EQ(comments->newCommentField()->text(), "typed next") << "the focus is on " << focusName();
+
+    // Add link, by Return and by a click: the keyboard is back on the ticket
+    // picker, never on "Add file…", where a second Return would open a chooser.
+    TicketLinksSection* links = editor->linksSection();
+    const auto choose = [&](const Ticket* target) {
+        QComboBox* picker = links->targetPicker();
+        const int index = picker->findText(target->referenceCode(), Qt::MatchStartsWith);
+        ASSERT_GT(index, 0);
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+    };
+    choose(other);
+    links->addButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return links->linkCount() == 1; }));
+    EXPECT_TRUE(links->targetPicker()->hasFocus()) << "the focus is on " << focusName();
+    shootScreen("link-added-by-return");
+    links->kindPicker()->setFocus(Qt::TabFocusReason);
+    choose(third);
+    ASSERT_TRUE(clickInView(editor->rightForm(), links->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return links->linkCount() == 2; }));
+    EXPECT_TRUE(links->targetPicker()->hasFocus()) << "the focus is on " << focusName();
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->ticketEditor() == nullptr; }));
+    ASSERT_TRUE(becomesActive(&window));
+
+    const auto onBoardOf = [&](ProjectWindow* shown) {
+        QWidget* focused = QApplication::focusWidget();
+        return shown && shown->board() && focused && shown->board()->isAncestorOf(focused);
+    };
+    // Delete column, clicked: the keyboard is on the board.
+    project->editColumn(review);
+    ColumnSettingsSheet* columns = project->columnSheet();
+    ASSERT_TRUE(becomesActive(columns));
+    ASSERT_TRUE(input.click(*columns->deleteButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->columnSheet() == nullptr; }));
+    ASSERT_TRUE(becomesActive(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onBoardOf(project); })) << "the focus is on " << focusName();
+    shootScreen("column-deleted");
+
+    // A new project, created by Return: the keyboard is on its board.
+    window.rootView()->showNewProject();
+    QPointer<NewProjectSheet> newProject = window.rootView()->newProjectSheet();
+    ASSERT_TRUE(becomesActive(newProject));
+    ASSERT_TRUE(input.type("Website relaunch"));
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !newProject || !newProject->isVisible(); }));
+    ASSERT_TRUE(becomesActive(&window));
+    auto* made = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(made, project);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onBoardOf(made); })) << "the focus is on " << focusName();
+    shootScreen("project-created");
 }

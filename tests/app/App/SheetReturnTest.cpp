@@ -23,8 +23,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,6 +55,14 @@ struct Shown {
         QApplication::setActiveWindow(&host);
         QApplication::processEvents();
     }
+
+    // The ticket's editor, opened.
+    TicketDetailView* openTicket(Ticket* ticket)
+    {
+        window->openTicket(ticket);
+        QApplication::processEvents();
+        return window->ticketEditor();
+    }
 };
 
 // Gives `button` the focus in its window, which becomes the active one, as a
@@ -63,6 +73,18 @@ void focusIn(QWidget* button)
     window->activateWindow();
     QApplication::setActiveWindow(window);
     button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+// A click on `button` as the window system delivers one: to its window, at
+// the button, so that Qt gives the focus as it does for the user's clicks.
+void clickThroughWindow(QScrollArea* form, QWidget* button)
+{
+    form->ensureWidgetVisible(button);
+    QApplication::processEvents();
+    QWidget* window = button->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapTo(window, button->rect().center()));
     QApplication::processEvents();
 }
 
@@ -79,11 +101,7 @@ TEST(SheetReturn, ReturnPressesTheFocusedButtonAndTheSheetStaysAsThatButtonLeave
         // What Return has done once the event loop has run.
         std::function<void(Shown&)> expect;
     };
-    const auto editorOf = [](Shown& s) {
-        s.window->openTicket(s.f.backlog->activeTickets().front());
-        QApplication::processEvents();
-        return s.window->ticketEditor();
-    };
+    const auto editorOf = [](Shown& s) { return s.openTicket(s.f.backlog->activeTickets().front()); };
     const auto ticketOf = [](Shown& s) { return s.f.backlog->activeTickets().front(); };
     const std::vector<Case> cases{
         {"editor: Post posts the typed comment",
@@ -298,18 +316,58 @@ TEST(SheetReturn, AClickOnShowMoreLeavesTheKeyboardWhereItWas)
         f.context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Step %1").arg(i), i))->setTicket(ticket);
     f.context.save();
     Shown shown(f);
-    shown.window->openTicket(ticket);
-    QApplication::processEvents();
-    QPointer<TicketDetailView> editor = shown.window->ticketEditor();
+    QPointer<TicketDetailView> editor = shown.openTicket(ticket);
     ASSERT_NE(editor, nullptr);
     focusIn(editor->titleField());
-    QTest::mouseClick(editor->checklistSection()->rowsShownNote()->moreButton(), Qt::LeftButton);
-    QApplication::processEvents();
+    clickThroughWindow(editor->leftForm(), editor->checklistSection()->rowsShownNote()->moreButton());
     EXPECT_EQ(editor->checklistSection()->rows().size(), 60u);
     EXPECT_TRUE(editor->titleField()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(shown.window->ticketEditor(), nullptr) << "Return is Done";
+}
+
+// Add or Post clicked as the window system delivers a click, to the window
+// at the button, not to the button: Qt would give the keyboard to the nearest
+// ancestor that takes a click's focus. It stays in the field for what comes next.
+TEST(SheetReturn, AClickOnAddOrPostLeavesTheKeyboardInItsField)
+{
+    PlanningFixture f;
+    Ticket* ticket = f.add("Audit the webhook retries", f.backlog);
+    f.context.save();
+    Shown shown(f);
+    QPointer<TicketDetailView> editor = shown.openTicket(ticket);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* name;
+        QScrollArea* form;
+        QLineEdit* field;
+        QPushButton* button;
+        std::function<bool()> stored;
+    };
+    const std::vector<Case> cases{
+        {"a checklist item", editor->leftForm(), editor->checklistSection()->newItemField(),
+         editor->checklistSection()->addButton(), [&] { return ticket->checklistTotal() == 1; }},
+        {"a comment", editor->leftForm(), editor->commentsSection()->newCommentField(),
+         editor->commentsSection()->postButton(), [&] { return ticket->comments().size() == 1; }},
+        {"a new person", editor->rightForm(), editor->detailsSection()->newPersonField(),
+         editor->detailsSection()->addPersonButton(), [&] { return ticket->assignee() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusIn(c.field);
+        QTest::keyClicks(c.field, "Mouse add");
+        clickThroughWindow(c.form, c.button);
+        EXPECT_TRUE(c.stored());
+        EXPECT_TRUE(c.field->hasFocus()) << "the focus is on "
+                                         << (QApplication::focusWidget()
+                                                 ? qPrintable(QApplication::focusWidget()->objectName())
+                                                 : "nothing");
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClicks(focused, "typed next");
+        EXPECT_EQ(c.field->text(), "typed next");
+    }
 }
 
 TEST(SheetReturn, TheMilestoneSheetSavesFromItsFieldsAndAsksBeforeADelete)
@@ -346,9 +404,7 @@ TEST(SheetReturn, ReturnInTheEditorsTitleIsDone)
     PlanningFixture f;
     f.add("Audit the webhook retries", f.backlog);
     Shown shown(f);
-    shown.window->openTicket(f.backlog->activeTickets().front());
-    QApplication::processEvents();
-    QPointer<TicketDetailView> editor = shown.window->ticketEditor();
+    QPointer<TicketDetailView> editor = shown.openTicket(f.backlog->activeTickets().front());
     ASSERT_NE(editor, nullptr);
     focusIn(editor->titleField());
     EXPECT_TRUE(editor->doneButton()->isDefault());

@@ -3,10 +3,14 @@
 #include "Board/FilterBar.h"
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
+#include "Kit/FieldBound.h"
+#include "Model/TicketBounds.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
@@ -15,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
 // The Details section, driven as a user drives it: what each control writes,
@@ -284,4 +289,183 @@ TEST(TicketEditorDetails, ALongAssigneeNameIsCutBeforeThePickersArrow)
     // A short name shows whole.
     ASSERT_TRUE(choose(picker, QStringLiteral("Unassigned")));
     EXPECT_EQ(picker->shownText(), QStringLiteral("Unassigned"));
+}
+
+namespace {
+
+QStringList numberedTags(const QString& stem, qsizetype count)
+{
+    QStringList tags;
+    for (qsizetype i = 0; i < count; ++i)
+        tags << stem + QString::number(i);
+    return tags;
+}
+
+void paste(QLineEdit* field, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A ticket that holds `tags`, open in the editor.
+struct TaggedTicket {
+    explicit TaggedTicket(const QStringList& tags)
+    {
+        ticket->setTags(tags);
+        f.context.save();
+        editor = shown.open(ticket);
+    }
+    TicketDetailsSection& section() const { return *editor->detailsSection(); }
+
+    BoardFixture f;
+    Ticket* ticket = f.add("Tagged", f.backlog);
+    EditorWindow shown{f};
+    TicketDetailView* editor = nullptr;
+};
+
+} // namespace
+
+// What a key or paste brings past a ticket's 1,000 tags is left out of the
+// field with a caption and never stored, whatever the field held before; a
+// ticket that holds more, from an older store, is still edited down in it.
+TEST(TicketEditorDetails, TheTagsFieldKeepsToTheTicketsBoundOfTags)
+{
+    const qsizetype bound = TicketBounds::maxTags;
+    struct Case {
+        const char* name;
+        QStringList stored;
+        std::function<void(QLineEdit*)> edit;
+        QStringList expected;
+        bool saysTooMany;
+    };
+    const QStringList full = numberedTags("t", bound);
+    const std::vector<Case> cases{
+        {"typed at the end of a full list: the new tag is left out", full,
+         [](QLineEdit* field) {
+             field->end(false);
+             QTest::keyClicks(field, ", extra");
+         },
+         full, true},
+        {"typed up to exactly the bound: stored", full.first(bound - 1),
+         [](QLineEdit* field) {
+             field->end(false);
+             QTest::keyClicks(field, ", extra");
+         },
+         full.first(bound - 1) + QStringList{"extra"}, false},
+        {"pasted past the bound at the end: its first tags fill the list", full.first(bound - 3),
+         [](QLineEdit* field) {
+             field->end(false);
+             paste(field, ", " + numberedTags("p", 50).join(","));
+         },
+         full.first(bound - 3) + numberedTags("p", 3), true},
+        {"pasted in the middle of a full list: the old tags stay whole", full,
+         [](QLineEdit* field) {
+             field->setCursorPosition(int(QStringLiteral("t0").size()));
+             paste(field, ",x, y");
+         },
+         full, true},
+        {"a paste that replaces a selection: what it replaced goes, its own tags up to the bound", full,
+         [](QLineEdit* field) {
+             field->setSelection(0, int(QStringLiteral("t0, t1, ").size()));
+             paste(field, "a, b, c, d, ");
+         },
+         QStringList{"a", "b"} + full.mid(2), true},
+        {"a ticket of more than the bound is edited down, and gains none", numberedTags("t", bound + 200),
+         [](QLineEdit* field) {
+             field->setSelection(0, int(QStringLiteral("t0, t1, t2, ").size()));
+             field->del();
+             field->end(false);
+             QTest::keyClicks(field, ", more");
+         },
+         numberedTags("t", bound + 200).mid(3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaggedTicket tagged(c.stored);
+        ASSERT_NE(tagged.editor, nullptr);
+        TicketDetailsSection& s = tagged.section();
+        QLineEdit* field = s.tagsField();
+        ASSERT_FALSE(field->isReadOnly());
+        field->setFocus();
+        c.edit(field);
+        EXPECT_EQ(tagged.ticket->tags(), c.expected);
+        EXPECT_EQ(TicketDetailsSection::parseTags(field->text()), c.expected) << "the field shows what is stored";
+        EXPECT_EQ(s.tagsNote()->isVisibleTo(&s), c.saysTooMany);
+        if (c.saysTooMany) {
+            EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::tooManyTagsSentence());
+        }
+        // Left, the field shows the tags as stored, still editable.
+        s.newPersonField()->setFocus();
+        EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(c.expected));
+        EXPECT_FALSE(field->isReadOnly());
+    }
+}
+
+// Tags too long together for the line: the field edits those that fit and
+// keeps the others after them, so that even they can be removed in turn.
+TEST(TicketEditorDetails, TagsLongerTogetherThanTheLineShowTheFirstToEditAndKeepTheRest)
+{
+    const QStringList tags = numberedTags(QStringLiteral("customer-research-"), TicketBounds::maxTags);
+    TaggedTicket tagged(tags);
+    ASSERT_NE(tagged.editor, nullptr);
+    const Ticket* ticket = tagged.ticket;
+    TicketDetailsSection& s = tagged.section();
+    QLineEdit* field = s.tagsField();
+    const qsizetype fitting = TicketDetailsSection::tagsFitting(tags, FieldBound::lineCapacity);
+    ASSERT_GT(fitting, 0);
+    ASSERT_LT(fitting, tags.size());
+    EXPECT_FALSE(field->isReadOnly());
+    EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(tags.first(fitting)));
+    EXPECT_TRUE(s.tagsNote()->isVisibleTo(&s));
+    EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::unshownTagsSentence(fitting, tags.size()));
+    if (!shotFolder().isEmpty())
+        saveShot(&s, QStringLiteral("tags-in-part"));
+
+    // Every shown tag removed: the rest stay, and show once the field is left.
+    field->setFocus();
+    field->selectAll();
+    field->del();
+    EXPECT_EQ(ticket->tags(), tags.mid(fitting));
+    s.newPersonField()->setFocus();
+    const qsizetype next = TicketDetailsSection::tagsFitting(tags.mid(fitting), FieldBound::lineCapacity);
+    EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(tags.mid(fitting, next)));
+    // A tag added among them is stored after those shown, before those kept.
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, ", new");
+    EXPECT_EQ(ticket->tags(), tags.mid(fitting, next) + QStringList{"new"} + tags.mid(fitting + next));
+}
+
+TEST(TicketEditorDetails, AnEditOfTagsIsCutWithinWhatItBrought)
+{
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        qsizetype room;
+        QString kept; // null: nothing to cut
+        int cursor;
+    };
+    const std::vector<Case> cases{
+        {"within the room", "a, b", "a, b, c", 3, QString(), 0},
+        {"spaces and commas make no tag", "a, b", "a, b, , ,\t", 2, QString(), 0},
+        {"a typed letter past the room", "a, b, ", "a, b, c", 2, "a, b, ", 6},
+        {"a comma that splits a tag", "ab", "a,b", 1, "ab", 1},
+        {"a paste cut after its last tag that fits", "a", "a, x, y, z", 3, "a, x, y,", 8},
+        {"a pasted tag is kept whole or not at all", "a", QStringLiteral("a,\U0001F600\U0001F600"), 1, "a,", 2},
+        {"a paste is never joined to the tag after it", "a, b", "a, x, y, b", 2, "a, b", 3},
+        {"a paste that replaced a tag", "a, b, c", "a, x, y, c", 3, "a, x,, c", 5},
+        {"a removal that still leaves too many gives the text back", "a, b, c", "a, b, ", 1, "a, b, c", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int cursor = -1;
+        const QString kept = TicketDetailsSection::keptTagsEdit(c.before, c.after, c.room, cursor);
+        EXPECT_EQ(kept.isNull(), c.kept.isNull());
+        EXPECT_EQ(kept, c.kept);
+        if (!c.kept.isNull()) {
+            EXPECT_EQ(cursor, c.cursor);
+        }
+        EXPECT_EQ(TicketDetailsSection::tagCount(c.after), TicketDetailsSection::parseTags(c.after).size());
+    }
 }

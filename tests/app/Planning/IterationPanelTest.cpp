@@ -259,8 +259,9 @@ TEST(IterationPanel, EditAndCloseOpenTheirSheetsOnThisIteration)
     EXPECT_EQ(iteration->state(), IterationState::closed);
 }
 
-// In the main window at the desktop's sizes, the header gives a name of any
-// length a line or two and keeps its buttons beside it, in view.
+// In the main window at the desktop's sizes and at its smallest, the header
+// gives a name of any length a line or two of its own, a short one whole, and
+// keeps its buttons in view below it.
 TEST(IterationPanel, ALongNameTakesALineOrTwoAndLeavesTheButtonsInView)
 {
     AppliedAppearance appearance;
@@ -274,7 +275,7 @@ TEST(IterationPanel, ALongNameTakesALineOrTwoAndLeavesTheButtonsInView)
         {"10,000 characters of words", QStringLiteral("Checkout and payments ").repeated(455).left(10'000), true},
         {"one word of 200,000 characters", QString(200'000, u'W'), true},
     };
-    for (const QSize size : {QSize(1440, 900), QSize(1024, 700)}) {
+    for (const QSize size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << size.width() << ", " << c.what);
             PlanningFixture f;
