@@ -48,9 +48,9 @@ inline qint64 bytesCost(const QByteArray& bytes)
 }
 
 // A list's entry for one element, with what the list keeps spare as it grows
-// one element at a time: at most as much again, half of that on average.
+// one element at a time: at most as much again.
 template <class Element>
-constexpr qint64 entryCost = qint64(sizeof(Element)) * 3 / 2;
+constexpr qint64 entryCost = 2 * qint64(sizeof(Element));
 
 // A list of texts as it holds them: its array and each text.
 inline qint64 listCost(const QStringList& list)
