@@ -227,7 +227,9 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
     qsizetype fed = 0;
     TagBounds tags;
     const auto feed = [&] {
-        const QByteArray piece = xml.mid(fed, pieceSize);
+        // Not copied: the part outlives the parser, which decodes a piece
+        // into text of its own as it reads it.
+        const QByteArray piece = QByteArray::fromRawData(xml.constData() + fed, std::min(pieceSize, xml.size() - fed));
         tags.scan(piece);
         reader.addData(piece);
         fed = std::min(fed + pieceSize, xml.size());

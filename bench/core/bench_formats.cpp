@@ -4,7 +4,7 @@
 // of 50,000 tickets with their column history through a store on disk, the
 // memory the largest file takes to become text, the import template filled
 // to the import's limit and rows at a ticket's bound of tags, as CSV and as a
-// workbook, read and imported whole, and the memory a file of tiny records
+// workbook (the template also deflated), read and imported whole, and the memory a file of tiny records
 // takes to become rows.
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
@@ -14,6 +14,8 @@
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
 #include "Formats/XLSXWriter.h"
+#include "Formats/ZipArchive.h"
+#include "Formats/ZipReader.h"
 #include "Model/Persistence.h"
 #include "Model/ReadBudget.h"
 #include "Model/TicketBounds.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "DeflatedZip.h"
 
 namespace {
 
@@ -361,9 +364,11 @@ QStringList taggedRow(qsizetype n)
     return {QStringLiteral("Ticket %1").arg(n), {}, {}, {}, {}, tags.join(u'|'), {}, {}, {}, {}, {}, {}, {}};
 }
 
-QByteArray ticketFileOf(qsizetype rows, QStringList (*row)(qsizetype), bool workbook)
+enum class TicketFile { csv, workbook, deflatedWorkbook };
+
+QByteArray ticketFileOf(qsizetype rows, QStringList (*row)(qsizetype), TicketFile kind)
 {
-    if (!workbook) {
+    if (kind == TicketFile::csv) {
         CSV::Rows records{TicketTemplate::headers()};
         for (qsizetype n = 1; n <= rows; ++n)
             records.append(row(n));
@@ -376,7 +381,14 @@ QByteArray ticketFileOf(qsizetype rows, QStringList (*row)(qsizetype), bool work
             cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
         sheets[0].rows.append(cells);
     }
-    return XLSXWriter::data(sheets, QTimeZone(0));
+    const QByteArray stored = XLSXWriter::data(sheets, QTimeZone(0));
+    if (kind == TicketFile::workbook)
+        return stored;
+    QList<ZipArchive::Entry> parts;
+    const auto entries = ZipReader::entries(stored);
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+        parts.append({entry.key(), entry->load()});
+    return DeflatedZip::deflatedZip(parts);
 }
 
 // Reads the file from its bytes and imports its rows into a new store on
@@ -422,19 +434,20 @@ void readAndImport(benchmark::State& state, const QByteArray& file, const QStrin
     }
 }
 
-// Argument 0 is the CSV, 1 the workbook.
+// Argument 0 is the CSV, 1 our own workbook (parts stored), 2 the same parts
+// deflated, as a spreadsheet program packs them.
 void BM_TemplateFileAtTheImportsLimit(benchmark::State& state)
 {
-    const bool workbook = state.range(0) == 1;
-    readAndImport(state, ticketFileOf(CSV::maxRecords - 1, templateRow, workbook),
-                  workbook ? QStringLiteral("template.xlsx") : QStringLiteral("template.csv"));
+    const auto kind = TicketFile(state.range(0));
+    readAndImport(state, ticketFileOf(CSV::maxRecords - 1, templateRow, kind),
+                  kind == TicketFile::csv ? QStringLiteral("template.csv") : QStringLiteral("template.xlsx"));
 }
-BENCHMARK(BM_TemplateFileAtTheImportsLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TemplateFileAtTheImportsLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ThousandRowsOfAThousandTags(benchmark::State& state)
 {
     const bool workbook = state.range(0) == 1;
-    readAndImport(state, ticketFileOf(1'000, taggedRow, workbook),
+    readAndImport(state, ticketFileOf(1'000, taggedRow, workbook ? TicketFile::workbook : TicketFile::csv),
                   workbook ? QStringLiteral("tags.xlsx") : QStringLiteral("tags.csv"));
 }
 BENCHMARK(BM_ThousandRowsOfAThousandTags)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
