@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Instant.h"
+#include "Model/ReadBudget.h"
 #include "Model/UserFacingError.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -254,13 +256,16 @@ struct Cuts {
 // Why a file was refused; the sentence is what the user sees.
 class BackupError : public UserFacingError {
 public:
-    enum class Kind { newerVersion, notABackup, tooManyRecords };
+    enum class Kind { newerVersion, notABackup, tooManyRecords, tooLargeForOneBackup };
 
     static BackupError newerVersion(qint64 version);
     static BackupError notABackup();
-    // Its records would take more memory than a file of its size may: a
-    // restore holds at most four times the file and 64 MiB.
+    // Its records would take more memory than a file of its size may
+    // (recordBudget).
     static BackupError tooManyRecords();
+    // Back up's refusal of a store whose backup a restore would refuse, by
+    // its size or by what its records cost; nothing is written.
+    static BackupError tooLargeForOneBackup();
 
     Kind kind() const { return m_kind; }
 
@@ -292,10 +297,23 @@ public:
 
 // ---- Reading and writing the document
 
+// The largest backup file a restore reads; a larger one is refused unread.
+constexpr qint64 largestFileBytes = 512LL * 1024 * 1024;
+
+// What the records of a backup of `fileBytes` may cost (RestoreCost.h): the
+// read's budget less the file, which the restore holds throughout, and 16 MiB
+// for the parser and the save.
+constexpr qint64 recordBudget(qint64 fileBytes)
+{
+    return ReadBudget::forFile(fileBytes) - fileBytes - 16 * ReadBudget::mebibyte;
+}
+
 // The pretty-printed UTF-8 JSON of a backup: members of every object in
 // ascending order of name, absent optional values left out, no null.
-// Throws EncodingError for a non-finite floating number.
-QByteArray encode(const File& file);
+// Throws EncodingError for a non-finite floating number, and
+// BackupError::tooLargeForOneBackup as soon as the text passes `largest`
+// bytes.
+QByteArray encode(const File& file, qint64 largest = std::numeric_limits<qint64>::max());
 
 // The envelope with every nested record, checking nothing but the JSON shape.
 // A text longer than Text::maxReadLength is cut there at a character's
@@ -303,10 +321,11 @@ QByteArray encode(const File& file);
 // left out is counted in `cuts`. A member's name that long is refused. The
 // records are built as the text is read, without a tree of the document, and
 // what they will cost, with what a restore makes of them, is counted as they
-// come. Throws DecodingError, BackupError::tooManyRecords once they would
-// cost more than three times the file and 48 MiB, and std::bad_alloc when
-// memory runs out.
+// come (RestoreCost.h). Throws DecodingError, BackupError::tooManyRecords once
+// they would cost more than `budget`, by default the recordBudget of the
+// file's size, and std::bad_alloc when memory runs out.
 File decode(const QByteArray& bytes, Cuts* cuts = nullptr);
+File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts = nullptr);
 
 // What a restore accepts: a document that decodes, names the backup format
 // exactly, has a version no newer than ours, holds each record once (no
@@ -317,10 +336,19 @@ File readBackup(const QByteArray& bytes, Cuts* cuts = nullptr);
 
 // ---- Backup and restore of the store
 
+// What a restore reads: a file of at most `largestFile` bytes whose records
+// cost at most `recordBudget` of its size. Tests lower them.
+struct RestoreLimits {
+    qint64 largestFile = largestFileBytes;
+    qint64 (*recordBudget)(qint64 fileBytes) = Backup::recordBudget;
+};
+
 // Every person and every project of the store, with all they hold, as the
 // bytes of one backup file made at `now`. Reads only: changes and saves
-// nothing. Throws EncodingError, and StoreError when the store cannot be read.
-QByteArray makeBackup(const ModelContext& context, Instant now);
+// nothing. Throws EncodingError, BackupError::tooLargeForOneBackup when a
+// restore within `limits` would refuse the file (the writing stops as soon
+// as it passes their size), and StoreError when the store cannot be read.
+QByteArray makeBackup(const ModelContext& context, Instant now, const RestoreLimits& limits = {});
 
 // Adds the content of a backup file to the store and saves once. Only ever
 // adds: people whose names are already stored are reused as they are; every

@@ -1,8 +1,10 @@
 #include "Backup/Backup.h"
+#include "Backup/RecordMembers.h"
+#include "Backup/RestoreCost.h"
 #include "Backup/TextPassages.h"
 #include "Model/IdentifierText.h"
+#include "Model/ReadBudget.h"
 #include "Model/Text.h"
-#include "Model/TicketBounds.h"
 #include "Model/UserCalendar.h"
 
 #include <algorithm>
@@ -44,323 +46,15 @@ BackupError BackupError::tooManyRecords()
                                       "size. Nothing was added."));
 }
 
+BackupError BackupError::tooLargeForOneBackup()
+{
+    return BackupError(Kind::tooLargeForOneBackup, 0,
+                       QStringLiteral("The store holds too much for one backup file: a restore could not read it "
+                                      "back. Nothing was written. Delete the projects you no longer need (export "
+                                      "their tickets as CSV first to keep a copy) and back up again."));
+}
+
 namespace {
-
-// ---- The members of every record
-//
-// Each record lists its members to a visitor as (name, member). A member held
-// in a std::optional may be missing or null; every other one is required.
-
-template <class V>
-void members(PersonRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("colorHex", r.colorHex);
-    v("email", r.email);
-    v("phone", r.phone);
-}
-
-template <class V>
-void members(ColumnRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("position", r.position);
-    v("type", r.type);
-    v("wipLimit", r.wipLimit);
-}
-
-template <class V>
-void members(EpicRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("colorHex", r.colorHex);
-    v("startDate", r.startDate);
-    v("dueDate", r.dueDate);
-    v("details", r.details);
-}
-
-template <class V>
-void members(EventRecord& r, V&& v)
-{
-    v("at", r.at);
-    v("fromColumnID", r.fromColumnID);
-    v("fromColumnName", r.fromColumnName);
-    v("toColumnID", r.toColumnID);
-    v("toColumnName", r.toColumnName);
-}
-
-template <class V>
-void members(CommentRecord& r, V&& v)
-{
-    v("body", r.body);
-    v("createdAt", r.createdAt);
-}
-
-template <class V>
-void members(ChecklistRecord& r, V&& v)
-{
-    v("title", r.title);
-    v("isDone", r.isDone);
-    v("position", r.position);
-}
-
-template <class V>
-void members(FileLinkRecord& r, V&& v)
-{
-    v("name", r.name);
-    v("path", r.path);
-    v("bookmark", r.bookmark);
-    v("addedAt", r.addedAt);
-}
-
-template <class V>
-void members(TicketRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("number", r.number);
-    v("title", r.title);
-    v("details", r.details);
-    v("priority", r.priority);
-    v("position", r.position);
-    v("createdAt", r.createdAt);
-    v("startedAt", r.startedAt);
-    v("completedAt", r.completedAt);
-    v("archivedAt", r.archivedAt);
-    v("dueDate", r.dueDate);
-    v("tags", r.tags);
-    v("blocked", r.blocked);
-    v("thisWeek", r.thisWeek);
-    v("columnID", r.columnID);
-    v("epicID", r.epicID);
-    v("assigneeID", r.assigneeID);
-    v("events", r.events);
-    v("comments", r.comments);
-    v("checklist", r.checklist);
-    v("fileLinks", r.fileLinks);
-    v("iterationID", r.iterationID);
-}
-
-template <class V>
-void members(IterationRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("goal", r.goal);
-    v("startDate", r.startDate);
-    v("endDate", r.endDate);
-    v("startedAt", r.startedAt);
-    v("closedAt", r.closedAt);
-    v("committedCount", r.committedCount);
-    v("finishedCount", r.finishedCount);
-    v("carriedOverCount", r.carriedOverCount);
-}
-
-template <class V>
-void members(EpicDependencyRecord& r, V&& v)
-{
-    v("predecessorID", r.predecessorID);
-    v("successorID", r.successorID);
-    v("createdAt", r.createdAt);
-}
-
-template <class V>
-void members(MilestoneRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("details", r.details);
-    v("date", r.date);
-    v("completedAt", r.completedAt);
-    v("epicID", r.epicID);
-}
-
-template <class V>
-void members(ForecastRecordData& r, V&& v)
-{
-    v("runAt", r.runAt);
-    v("kind", r.kind);
-    v("asOfDay", r.asOfDay);
-    v("backlog", r.backlog);
-    v("targetDay", r.targetDay);
-    v("whatIfPercent", r.whatIfPercent);
-    v("samples", r.samples);
-    v("provenance", r.provenance);
-    v("resultDays", r.resultDays);
-    v("resultCounts", r.resultCounts);
-    v("inconclusive", r.inconclusive);
-    v("commitmentDay", r.commitmentDay);
-    v("confidencePct", r.confidencePct);
-    v("note", r.note);
-}
-
-template <class V>
-void members(ProjectRecord& r, V&& v)
-{
-    v("id", r.id);
-    v("name", r.name);
-    v("key", r.key);
-    v("createdAt", r.createdAt);
-    v("nextTicketNumber", r.nextTicketNumber);
-    v("committedDate", r.committedDate);
-    v("fillerCounts", r.fillerCounts);
-    v("fillerTierRaw", r.fillerTierRaw);
-    v("fillerLambda", r.fillerLambda);
-    v("clientName", r.clientName);
-    v("clientCompany", r.clientCompany);
-    v("clientEmail", r.clientEmail);
-    v("internalName", r.internalName);
-    v("internalEmail", r.internalEmail);
-    v("columns", r.columns);
-    v("epics", r.epics);
-    v("tickets", r.tickets);
-    v("forecasts", r.forecasts);
-    v("iterations", r.iterations);
-    v("epicDependencies", r.epicDependencies);
-    v("milestones", r.milestones);
-}
-
-template <class V>
-void members(LinkRecord& r, V&& v)
-{
-    v("kind", r.kind);
-    v("createdAt", r.createdAt);
-    v("sourceID", r.sourceID);
-    v("targetID", r.targetID);
-}
-
-template <class V>
-void members(ProjectLinks& r, V&& v)
-{
-    v("projectID", r.projectID);
-    v("links", r.links);
-}
-
-template <class V>
-void members(File& r, V&& v)
-{
-    v("format", r.format);
-    v("version", r.version);
-    v("createdAt", r.createdAt);
-    v("people", r.people);
-    v("projects", r.projects);
-    v("links", r.links);
-}
-
-template <class T>
-constexpr bool isOptional = false;
-template <class T>
-constexpr bool isOptional<std::optional<T>> = true;
-
-// ---- What the records keep of long texts and long lists
-//
-// A store may hold more than any way in now brings (written before the
-// bounds, or by hand), and every backup it gives must restore: a longer text
-// is cut, and a ticket's list keeps its first items; the read counts what it
-// left out for the restore's report.
-
-// The longest text the records keep, the longest any way in brings.
-constexpr qsizetype longestText = Text::maxReadLength;
-
-// How many elements of a list the records keep, and where those past them
-// are counted.
-struct ListBound {
-    qsizetype most = std::numeric_limits<qsizetype>::max();
-    qint64 Cuts::*dropped = nullptr;
-};
-
-template <class Record>
-ListBound listBound(std::string_view)
-{
-    return {};
-}
-
-template <>
-ListBound listBound<TicketRecord>(std::string_view name)
-{
-    if (name == "tags")
-        return {TicketBounds::maxTags, &Cuts::tags};
-    if (name == "checklist")
-        return {TicketBounds::maxChecklistItems, &Cuts::checklistItems};
-    if (name == "fileLinks")
-        return {TicketBounds::maxFileLinks, &Cuts::fileLinks};
-    return {};
-}
-
-// ---- What the records will cost
-//
-// What a restore holds grows with the records, not with the file: a one-letter
-// tag is four bytes of a file and a string of its own, a tiny ticket a couple
-// of hundred bytes and a record, a model object and the lookups that find it.
-// So the decoder counts an estimate of each record, and of what the restore
-// will make of it, as it builds it, and refuses a file before its records
-// cost more than a few times its size.
-
-// The characters of a text or token with Qt's header, as the allocator rounds
-// them; an empty one allocates nothing.
-// A number, flag or identifier lives in its record, and a list's elements are
-// counted as they come.
-template <class T>
-qint64 heapCost(const T&)
-{
-    return 0;
-}
-qint64 heapCost(const QString& text) { return text.isEmpty() ? 0 : 40 + 2 * qint64(text.size()); }
-qint64 heapCost(const QByteArray& bytes) { return bytes.isEmpty() ? 0 : 40 + qint64(bytes.size()); }
-template <class T>
-qint64 heapCost(const std::optional<T>& value)
-{
-    return value ? heapCost(*value) : 0;
-}
-
-// A list's slot for one element, with what the list keeps spare as it grows.
-template <class Element>
-constexpr qint64 slotCost = qint64(sizeof(Element)) * 3 / 2;
-
-// What the restore makes of a record: the model object, its place in the
-// context's tables, its relationships, the restore's lookups and its row in
-// the save. Measured on files of a few hundred thousand tiny records of each
-// kind, a little above what they took.
-template <class Record>
-constexpr qint64 modelCost = 0;
-template <>
-constexpr qint64 modelCost<PersonRecord> = 400;
-template <>
-constexpr qint64 modelCost<ColumnRecord> = 400;
-template <>
-constexpr qint64 modelCost<EpicRecord> = 400;
-template <>
-constexpr qint64 modelCost<EventRecord> = 220;
-template <>
-constexpr qint64 modelCost<CommentRecord> = 230;
-template <>
-constexpr qint64 modelCost<ChecklistRecord> = 230;
-template <>
-constexpr qint64 modelCost<FileLinkRecord> = 250;
-template <>
-constexpr qint64 modelCost<TicketRecord> = 500;
-template <>
-constexpr qint64 modelCost<IterationRecord> = 400;
-template <>
-constexpr qint64 modelCost<EpicDependencyRecord> = 250;
-template <>
-constexpr qint64 modelCost<MilestoneRecord> = 400;
-template <>
-constexpr qint64 modelCost<ForecastRecordData> = 600;
-template <>
-constexpr qint64 modelCost<ProjectRecord> = 1000;
-template <>
-constexpr qint64 modelCost<LinkRecord> = 250;
-
-template <class Record>
-constexpr qint64 recordCost = slotCost<Record> + modelCost<Record>;
-
-// What the records of a file of `size` bytes may cost. With the file itself
-// and what the parser and the save hold besides, a restore stays within four
-// times the file and 64 MiB.
-qint64 budgetFor(qsizetype size) { return 3 * qint64(size) + 48 * 1024 * 1024; }
 
 // ---- Reading the document as it streams by
 
@@ -515,13 +209,18 @@ private:
 
 // ---- Values into members
 
-// A longer text is cut at the last character boundary within the bound.
+// A longer text is cut at the last character boundary within the bound. The
+// text holds no more room than its characters, which is what its cost counts:
+// decoded from UTF-8 it first has a unit for every byte.
 QString textOf(const Decoder& d, std::string_view name, const Value& v)
 {
     if (v.kind != Value::Kind::text)
         d.fail(name, "not a text");
-    const QString text = QString::fromUtf8(v.text->data(), qsizetype(v.text->size()));
-    return v.longText ? Text::leadingPart(text, longestText) : text;
+    QString text = QString::fromUtf8(v.text->data(), qsizetype(v.text->size()));
+    if (v.longText)
+        text = Text::leadingPart(text, longestText);
+    text.squeeze();
+    return text;
 }
 
 qint64 integerOf(const Decoder& d, std::string_view name, const Value& v)
@@ -600,6 +299,7 @@ void read(const Decoder& d, std::string_view name, const Value& v, QByteArray& m
     if (!decoded)
         d.fail(name, "not base64");
     member = std::move(decoded.decoded);
+    member.squeeze();
 }
 
 // A list: a failure inside it names the list and the element's place.
@@ -658,7 +358,7 @@ public:
             return;
         }
         Element element = elementOf(decoder, "element", value);
-        decoder.charge(slotCost<Element> + heapCost(element));
+        decoder.charge(ReadBudget::entryCost<Element> + heapCost(element));
         if (value.longText)
             ++decoder.cuts().texts;
         m_list.append(std::move(element));
@@ -888,7 +588,9 @@ bool refersToItself(const File& file)
 
 } // namespace
 
-File decode(const QByteArray& bytes, Cuts* cuts)
+File decode(const QByteArray& bytes, Cuts* cuts) { return decodeWithin(bytes, recordBudget(bytes.size()), cuts); }
+
+File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts)
 {
     // Two units more than the records keep, for the cut to find a character's
     // boundary; no run outside the texts is longer than a text at the bound
@@ -897,7 +599,7 @@ File decode(const QByteArray& bytes, Cuts* cuts)
     passages.push_back({nullptr, nullptr});
     File file;
     Cuts counted;
-    Decoder decoder(file, counted, budgetFor(bytes.size()));
+    Decoder decoder(file, counted, budget);
     // Failures, a failed allocation among them, come out of the parser as
     // exceptions: none is caught on the way.
     nlohmann::json::sax_parse(PassingIterator(bytes.cbegin(), passages.data()),

@@ -245,11 +245,13 @@ static void write(PrettyWriter& w, const File& r)
 
 } // namespace JsonWriting
 
-QByteArray encode(const File& file)
+QByteArray encode(const File& file, qint64 largest)
 {
     QByteArray out;
-    JsonWriting::PrettyWriter writer(out);
+    JsonWriting::PrettyWriter writer(out, largest);
     JsonWriting::write(writer, file);
+    if (out.size() > largest)
+        throw BackupError::tooLargeForOneBackup();
     return out;
 }
 

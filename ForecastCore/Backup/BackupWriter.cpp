@@ -1,4 +1,5 @@
 #include "Backup/Backup.h"
+#include "Backup/RestoreCost.h"
 #include "Board/IterationQueries.h"
 #include "Board/MilestoneQueries.h"
 #include "Forecast/ForecastService.h"
@@ -175,7 +176,7 @@ bool byLocalizedName(const QString& a, const QString& b) { return Text::localize
 
 } // namespace
 
-QByteArray makeBackup(const ModelContext& context, Instant now)
+QByteArray makeBackup(const ModelContext& context, Instant now, const RestoreLimits& limits)
 {
     context.requireOwningThread();
     const std::vector<Person*> people =
@@ -198,7 +199,14 @@ QByteArray makeBackup(const ModelContext& context, Instant now)
     file.people.reserve(qsizetype(people.size()));
     for (const Person* person : people)
         file.people.append(personRecord(*person));
-    return encode(file);
+
+    // Whatever the restore would refuse, by the file's size or by what its
+    // records cost, is refused here, before the user has a file that will
+    // not restore.
+    QByteArray bytes = encode(file, limits.largestFile);
+    if (restoreCost(file) > limits.recordBudget(bytes.size()))
+        throw BackupError::tooLargeForOneBackup();
+    return bytes;
 }
 
 } // namespace Backup

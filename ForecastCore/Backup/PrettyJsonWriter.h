@@ -8,9 +8,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,16 @@ namespace Backup::JsonWriting {
 // element per line, an empty container as an opening line, a blank line and
 // the closing bracket, "/" escaped, no line break after the last bracket.
 // Callers give the members of an object in ascending order of name; the
-// writer checks that, since the order is part of the format.
+// writer checks that, since the order is part of the format. It throws
+// BackupError::tooLargeForOneBackup as soon as the text passes `largest`
+// bytes, within a text's run of escapes, so that a store too large for one
+// backup is never written whole to be refused.
 class PrettyWriter {
 public:
-    explicit PrettyWriter(QByteArray& out) : m_out(out) {}
+    explicit PrettyWriter(QByteArray& out, qint64 largest = std::numeric_limits<qint64>::max())
+        : m_out(out), m_largest(largest)
+    {
+    }
 
     void beginObject()
     {
@@ -48,6 +55,7 @@ public:
 
     void key(std::string_view name)
     {
+        ensureRoom(qsizetype(name.size()) + smallRun);
         Level& level = m_levels.back();
         if (!level.empty && !(level.lastKey < name))
             qFatal("backup writer: member \"%.*s\" out of order", int(name.size()), name.data());
@@ -97,6 +105,8 @@ private:
 
     void beginValue()
     {
+        checkSize();
+        ensureRoom(smallRun);
         if (m_pendingKey) {
             m_pendingKey = false;
             return;
@@ -111,11 +121,32 @@ private:
 
     void close(char bracket)
     {
+        ensureRoom(smallRun);
         const bool empty = m_levels.back().empty;
         m_levels.pop_back();
         m_out.append(empty ? "\n\n" : "\n");
         indent(m_levels.size());
         m_out.append(bracket);
+    }
+
+    // More than any run but a text's: a member's name aside, a line's
+    // indentation, punctuation and a number.
+    static constexpr qsizetype smallRun = 4096;
+
+    // Grows the text by reserving, at least twice what it had: a block as
+    // large as a backup then grows where it lies, where an append would copy
+    // it into a new one and hold both at once.
+    void ensureRoom(qsizetype bytes)
+    {
+        if (m_out.capacity() - m_out.size() >= bytes)
+            return;
+        m_out.reserve(std::max(m_out.size() + bytes, 2 * m_out.capacity()));
+    }
+
+    void checkSize() const
+    {
+        if (m_out.size() > m_largest)
+            throw BackupError::tooLargeForOneBackup();
     }
 
     void indent(size_t depth)
@@ -126,7 +157,9 @@ private:
 
     void writeString(const QString& text)
     {
+        static constexpr char hexDigits[] = "0123456789abcdef";
         const QByteArray utf8 = text.toUtf8();
+        ensureRoom(6 * utf8.size() + 2); // every byte escaped at most as \u00XX
         m_out.append('"');
         const char* run = utf8.constData();
         const char* const end = run + utf8.size();
@@ -162,17 +195,19 @@ private:
                 m_out.append("\\t");
                 break;
             default: {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
-                m_out.append(escaped);
+                const char escaped[6] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 15]};
+                m_out.append(escaped, 6);
             }
             }
+            checkSize();
         }
         m_out.append(run, end - run);
         m_out.append('"');
+        checkSize();
     }
 
     QByteArray& m_out;
+    qint64 m_largest;
     std::vector<Level> m_levels;
     bool m_pendingKey = false;
 };

@@ -4,6 +4,7 @@
 #include "Formats/ISODateTime.h"
 #include "Formats/TicketCSVError.h"
 #include "Model/IntegerText.h"
+#include "Model/ReadBudget.h"
 #include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
@@ -234,12 +235,11 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
 
 // The memory a read holds, counted as it goes: the text, every row and issue
 // kept, and the record at hand, each text and list as the allocator hands out
-// its block. Short values cost far more than their characters (a one-letter
-// tag takes a block of 32 bytes and a list entry of 24), so this count, not
-// the size of the file, tells when a read would outgrow its budget.
+// its block (ReadBudget), so that a file of short values is refused before it
+// outgrows its budget.
 class ReadCost {
 public:
-    ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(textCost(text)) {}
+    ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(ReadBudget::textCost(text)) {}
 
     // Adds what the result gained since the last call, and the record it came
     // from; throws TicketCSVError::tooLarge past the budget.
@@ -248,38 +248,19 @@ public:
         for (; m_rows < result.rows.size(); ++m_rows)
             m_held += rowCost(result.rows.at(m_rows));
         for (; m_issues < result.issues.size(); ++m_issues)
-            m_held += textCost(result.issues.at(m_issues).message);
-        const qint64 lists = arrayCost(result.rows.capacity(), sizeof(ImportedRow))
-                             + arrayCost(result.issues.capacity(), sizeof(ImportIssue));
-        if (m_held + lists + listCost(record) > m_budget)
+            m_held += ReadBudget::textCost(result.issues.at(m_issues).message);
+        const qint64 lists = ReadBudget::arrayCost(result.rows.capacity(), sizeof(ImportedRow))
+                             + ReadBudget::arrayCost(result.issues.capacity(), sizeof(ImportIssue));
+        if (m_held + lists + ReadBudget::listCost(record) > m_budget)
             throw TicketCSVError::tooLarge();
     }
 
 private:
-    // What malloc takes for a request: 8 bytes of its own, rounded up to 16,
-    // at least 32.
-    static qint64 block(qint64 bytes) { return std::max<qint64>(32, (bytes + 8 + 15) / 16 * 16); }
-    // A Qt array's block: its 16-byte header and the elements; none when it
-    // has none of its own (the shared empty one, or a literal).
-    static qint64 arrayCost(qsizetype capacity, std::size_t elementSize)
-    {
-        return capacity == 0 ? 0 : block(16 + capacity * static_cast<qint64>(elementSize));
-    }
-    static qint64 textCost(const QString& text)
-    {
-        return text.capacity() == 0 ? 0 : arrayCost(text.capacity() + 1, sizeof(char16_t));
-    }
-    static qint64 listCost(const QStringList& list)
-    {
-        qint64 cost = arrayCost(list.capacity(), sizeof(QString));
-        for (const QString& text : list)
-            cost += textCost(text);
-        return cost;
-    }
     static qint64 rowCost(const ImportedRow& row)
     {
+        using ReadBudget::textCost;
         return textCost(row.title) + textCost(row.details) + textCost(row.columnName) + textCost(row.epicName)
-               + textCost(row.assigneeName) + listCost(row.tags);
+               + textCost(row.assigneeName) + ReadBudget::listCost(row.tags);
     }
 
     qint64 m_budget;
@@ -306,7 +287,12 @@ ParsedImport parse(const QString& text) { return parse(text, text.size()); }
 
 ParsedImport parse(const QString& text, qint64 fileBytes)
 {
-    ReadCost cost(text, readBudget(std::max(fileBytes, static_cast<qint64>(text.size()))));
+    return parseWithin(text, ReadBudget::forFile(std::max(fileBytes, static_cast<qint64>(text.size()))));
+}
+
+ParsedImport parseWithin(const QString& text, qint64 budget)
+{
+    ReadCost cost(text, budget);
     ParsedImport result;
     qsizetype row = 0;
     std::optional<Columns> columns;

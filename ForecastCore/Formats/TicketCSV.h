@@ -65,23 +65,20 @@ namespace TicketCSV {
 // "due_date", "assignee", "blocked".
 const QStringList& headers();
 
-// What reading a ticket file may hold at its peak: four times the file plus
-// 64 MiB. A file of short values (one-letter tags, many empty fields) costs far
-// more as rows than as bytes, so the read counts what it keeps as it goes
-// rather than trusting the file's size.
-constexpr qint64 readBudget(qint64 fileBytes) { return 4 * fileBytes + 64LL * 1024 * 1024; }
-
 // Reads a whole file. Throws CSVError when a quote is never closed or the
 // text is beyond CSV's limits (rows, fields, a field's length),
 // TicketCSVError::empty for a text without records,
 // TicketCSVError::missingTitleColumn when the header names no title column
 // and TicketCSVError::tooLarge as soon as the text and what has been read of
-// it would hold more than readBudget of the file; everything else is an issue
-// of the result. A row's tags past TicketBounds::maxTags are dropped with a
-// warning. `fileBytes` is the size of the file the text came from; without
-// it, or when the text is longer, the text's length counts.
+// it would hold more than ReadBudget::forFile of the file (1 GiB for any file
+// up to 240 MiB); everything else is an issue of the result. A row's tags
+// past TicketBounds::maxTags are dropped with a warning. `fileBytes` is the
+// size of the file the text came from; without it, or when the text is
+// longer, the text's length counts.
 ParsedImport parse(const QString& text);
 ParsedImport parse(const QString& text, qint64 fileBytes);
+// The same within a budget of `budget` bytes, counted as ReadBudget counts.
+ParsedImport parseWithin(const QString& text, qint64 budget);
 
 // Every ticket of the project, archived ones and those without a column too,
 // by ticket number, as comma-separated text with the header above. Cells are

@@ -227,7 +227,9 @@ ParseEnd parse(const QByteArray& xml, Handler& handler)
     qsizetype fed = 0;
     TagBounds tags;
     const auto feed = [&] {
-        const QByteArray piece = xml.mid(fed, pieceSize);
+        // Not copied: the part outlives the parser, which decodes a piece
+        // into text of its own as it reads it.
+        const QByteArray piece = QByteArray::fromRawData(xml.constData() + fed, std::min(pieceSize, xml.size() - fed));
         tags.scan(piece);
         reader.addData(piece);
         fed = std::min(fed + pieceSize, xml.size());
@@ -539,8 +541,10 @@ private:
         if (rows.size() <= row)
             rows.resize(row + 1);
         Row& cells = rows[row];
+        // Laid out as wide as the sheet at once, as every row ends: grown a
+        // cell at a time, a row would allocate anew for nearly every cell.
         if (cells.size() <= column)
-            cells.resize(column + 1);
+            cells.resize(widest + 1);
         if (!cells[column])
             ++m_values;
         cells[column] = std::move(cell);
@@ -577,8 +581,9 @@ public:
                 QStringLiteral("its parts unpack to more than %1 MiB").arg(maxUnpackedBytes / (1024 * 1024)));
     }
 
-    // A part reserved earlier.
-    QByteArray loadReserved(const QString& name) const { return m_entries.constFind(name)->load(); }
+    // A part reserved earlier. A stored part is not copied: it is valid while
+    // the entries are.
+    QByteArray loadReserved(const QString& name) const { return m_entries.constFind(name)->loadInPlace(); }
 
     QByteArray load(const QString& name)
     {

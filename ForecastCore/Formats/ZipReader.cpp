@@ -35,7 +35,7 @@ XLSXReadError damaged()
 
 } // namespace
 
-QByteArray Entry::load() const
+QByteArray Entry::loadInPlace() const
 {
     if (!fits(m_archive, m_localHeaderOffset, localHeaderSize) || read32(m_archive, m_localHeaderOffset) != 0x04034B50)
         throw XLSXReadError::notAWorkbook();
@@ -54,10 +54,16 @@ QByteArray Entry::load() const
     if (m_method == 8 && m_uncompressedSize > maxExpansion * m_compressedSize)
         throw XLSXReadError::unsupported(
             QStringLiteral("a part would unpack to more than 1,000 times its packed size"));
-    const QByteArrayView data(m_archive.constData() + dataOffset, m_compressedSize);
     if (m_method == 0)
-        return data.toByteArray();
-    return inflate(data, m_uncompressedSize);
+        return QByteArray::fromRawData(m_archive.constData() + dataOffset, m_compressedSize);
+    return inflate(QByteArrayView(m_archive.constData() + dataOffset, m_compressedSize), m_uncompressedSize);
+}
+
+QByteArray Entry::load() const
+{
+    QByteArray bytes = loadInPlace();
+    bytes.detach(); // a stored entry's bytes become a copy of their own
+    return bytes;
 }
 
 QHash<QString, Entry> entries(const QByteArray& archive)

@@ -36,6 +36,12 @@ public:
     // unpack to the declared size.
     QByteArray load() const;
 
+    // The bytes load() gives, with its checks and refusals, without copying
+    // those of a stored entry: they are then the archive's own, valid while
+    // this entry (which holds the archive) lives. A reader of a large stored
+    // part spares a copy of it.
+    QByteArray loadInPlace() const;
+
     // The most a load can give, as the central directory declares it: a
     // stream that would unpack to more is cut there.
     qint64 unpackedSize() const { return m_method == 0 ? m_compressedSize : m_uncompressedSize; }

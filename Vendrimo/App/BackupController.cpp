@@ -1,11 +1,13 @@
 #include "App/BackupController.h"
 
-#include "Backup/Backup.h"
 #include "Model/IntegerText.h"
 
 #include <QDateTime>
 
-void BackupController::takeBackup(Instant now) { m_backup = BackupDocument{Backup::makeBackup(m_context, now)}; }
+void BackupController::takeBackup(Instant now)
+{
+    m_backup = BackupDocument{Backup::makeBackup(m_context, now, m_limits)};
+}
 
 void BackupController::writeBackup(const QString& path) const
 {
@@ -17,7 +19,7 @@ void BackupController::writeBackup(const QString& path) const
 
 QString BackupController::restore(const QString& path)
 {
-    const DocumentResult<BackupDocument> document = BackupDocument::read(path, maximumBackupBytes);
+    const DocumentResult<BackupDocument> document = BackupDocument::read(path, m_limits.largestFile);
     if (const auto* error = std::get_if<FileDocumentError>(&document)) {
         throw BackupFileError(*error == FileDocumentError::tooLarge ? QStringLiteral(
                                   "This file is larger than 512 MB, more than a Vendrimo backup can be.")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backup/Backup.h"
 #include "Kit/FileDocuments.h"
 #include "Model/Instant.h"
 #include "Model/UserFacingError.h"
@@ -25,7 +26,8 @@ public:
     explicit BackupController(ModelContext& context) : m_context(context) {}
 
     // Takes a backup of everything as it is now, to be written once the user
-    // has chosen where.
+    // has chosen where. Refuses with BackupError::tooLargeForOneBackup a
+    // store whose backup the restore would refuse.
     void takeBackup(Instant now);
     // Writes the backup taken last to `path`; without one, nothing happens.
     void writeBackup(const QString& path) const;
@@ -39,10 +41,15 @@ public:
     // (Backup::Report::skipped).
     static QString restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qint64 skipped);
     // Larger files are refused unread: a backup of many thousands of tickets
-    // is a few megabytes.
-    static constexpr qint64 maximumBackupBytes = 512LL * 1024 * 1024;
+    // is a few megabytes, and Back up refuses a store whose backup would be
+    // larger.
+    static constexpr qint64 maximumBackupBytes = Backup::largestFileBytes;
+
+    // What a restore reads and Back up writes; tests lower them.
+    void setRestoreLimits(const Backup::RestoreLimits& limits) { m_limits = limits; }
 
 private:
     ModelContext& m_context;
+    Backup::RestoreLimits m_limits;
     std::optional<BackupDocument> m_backup;
 };

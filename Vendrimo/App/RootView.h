@@ -69,6 +69,7 @@ public:
     QFileDialog* restorePanel() const { return m_restorePanel; }
     QMessageBox* restoreAlert() const { return m_restoreAlert; }
     ErrorAlert* errorAlert() const { return m_errorAlert; }
+    BackupController& backupController() { return m_backup; }
 
 signals:
     // The selection, or the selected project's name, changed.

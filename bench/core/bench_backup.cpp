@@ -3,13 +3,17 @@
 // of the file and the peak memory of the process after each step. Then the
 // restore of a backup of 1,001 demo projects (63,063 tickets), on one line
 // (62 MB) and as written (100 MB), with the process's peak memory during that
-// restore alone; and files of tiny records, each restored or refused within
-// four times the file and 64 MiB.
+// restore alone; the demo with 3,000 tickets of 1,000 tags each, backed up
+// and restored, and a store whose backup would pass the largest file a restore
+// reads, refused; and files of tiny records, each restored or refused within
+// the budget of a read (ReadBudget::forFile).
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/ReadBudget.h"
+#include "Model/Text.h"
 #include "Model/TicketBounds.h"
 #include "Model/UserFacingError.h"
 
@@ -269,13 +273,113 @@ BENCHMARK(BM_RestoreDemoCopiesOneLine)->Unit(benchmark::kMillisecond)->Iteration
 void BM_RestoreDemoCopiesAsWritten(benchmark::State& state) { restoreDemoCopies(state, false); }
 BENCHMARK(BM_RestoreDemoCopiesAsWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- Stores at the edge of one backup
+
+// Backs up the store and restores the file into a new store on disk, printing
+// the time, the file's size and the peak memory of each step beside the
+// budget of the file.
+void backUpAndRestore(benchmark::State& state, ModelContext& context, QTemporaryDir& folder)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        QElapsedTimer timer;
+        timer.start();
+        state.ResumeTiming();
+        QByteArray backup;
+        try {
+            backup = Backup::makeBackup(context, Instant::now());
+        } catch (const UserFacingError& error) {
+            state.PauseTiming();
+            std::printf("  back up refused after %.1f s, peak +%.0f MiB: %s\n", double(timer.nsecsElapsed()) / 1e9,
+                        residentMegabytes().peak - before, qPrintable(error.sentence()));
+            state.counters["refused"] = 1;
+            state.ResumeTiming();
+            continue;
+        }
+        state.PauseTiming();
+        const double makeSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const double makePeak = residentMegabytes().peak - before;
+        const double fileMiB = double(backup.size()) / ReadBudget::mebibyte;
+        const double budgetMiB = double(ReadBudget::forFile(backup.size())) / ReadBudget::mebibyte;
+        std::printf("  back up: %.1f MiB in %.1f s, peak +%.0f MiB\n", fileMiB, makeSeconds, makePeak);
+        const QString path = folder.filePath(QStringLiteral("edge.backup"));
+        {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(backup) < 0 || !file.commit())
+                state.SkipWithError("could not write the file");
+        }
+        backup = QByteArray();
+        state.ResumeTiming();
+        const std::optional<FileRestore> run =
+            restoreFile(state, path, folder.filePath(QStringLiteral("edge-target.store")));
+        if (!run)
+            return;
+        state.PauseTiming();
+        std::printf("  restore: %s; peak +%.0f MiB of a budget of %.0f MiB\n", qPrintable(run->outcome),
+                    run->memory.peak - run->residentBefore, budgetMiB);
+        state.counters["file_MiB"] = fileMiB;
+        state.counters["make_s"] = makeSeconds;
+        state.counters["make_peak_MiB"] = makePeak;
+        state.counters["restore_peak_MiB"] = run->memory.peak - run->residentBefore;
+        state.counters["budget_MiB"] = budgetMiB;
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+}
+
+// The demo with 3,000 tickets of 1,000 distinct tags each (about 56 MB of
+// backup).
+void BM_TagHeavyBackup(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    auto container = Persistence::openContainer(folder.filePath(QStringLiteral("tags.store")));
+    ModelContext& context = container->mainContext();
+    context.setWaitForDisk(false);
+    Project* demo = BoardService(context).loadDemoProject(Instant::now());
+    for (int n = 1; n <= 3'000; ++n) {
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(10'000 + n, QStringLiteral("Tagged %1").arg(n),
+                                                                 QString(), TicketPriority::medium, n, Instant::now()));
+        ticket->setProject(demo);
+        QStringList tags;
+        for (qsizetype i = 0; i < TicketBounds::maxTags; ++i)
+            tags.append(QStringLiteral("r%1t%2").arg(n).arg(i));
+        ticket->setTags(tags);
+    }
+    context.save();
+    backUpAndRestore(state, context, folder);
+}
+BENCHMARK(BM_TagHeavyBackup)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 90 descriptions at the text bound of a character JSON writes as six: a
+// backup of 540 MB, past the largest a restore reads, refused as soon as the
+// writing passes it.
+void BM_BackupPastTheLargestFile(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    auto container = Persistence::openContainer(folder.filePath(QStringLiteral("escaped.store")));
+    ModelContext& context = container->mainContext();
+    context.setWaitForDisk(false);
+    Project* project = context.insert(std::make_unique<Project>("Escaped", "ESC", Instant::now()));
+    const QString escaped(Text::maxReadLength, u'\u0001');
+    for (int n = 1; n <= 90; ++n)
+        context
+            .insert(std::make_unique<Ticket>(n, QStringLiteral("T%1").arg(n), escaped, TicketPriority::medium, n,
+                                             Instant::now()))
+            ->setProject(project);
+    context.save();
+    backUpAndRestore(state, context, folder);
+}
+BENCHMARK(BM_BackupPastTheLargestFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---- Files of tiny records
 //
 // Files as a script or another program might put them together: on one line,
 // every record as small as it may be, so that what a restore makes of them
 // costs the most for each byte of the file. Each is refused with a sentence or
-// restored within four times the file and 64 MiB; the line says which, with
-// the peak of the process during the restore alone.
+// restored within the budget of a read (ReadBudget::forFile); the line says
+// which, with the peak of the process during the restore alone.
 
 QByteArray uuidText(quint64 n)
 {
@@ -365,13 +469,22 @@ QByteArray tinyCase(int which)
     }
     case 3: // 300,000 tickets of nothing
         return tinyFile(300'000, [](quint64 n) { return tinyTicket(n, {}, {}); });
+    case 4: // 700,000 tickets of nothing, within the budget of any file
+        return tinyFile(700'000, [](quint64 n) { return tinyTicket(n, {}, {}); });
+    case 5: // 1,500,000 tickets of nothing, past it
+        return tinyFile(1'500'000, [](quint64 n) { return tinyTicket(n, {}, {}); });
     default: // as the application writes it: 150 tickets at every bound of their lists
         return atTheBounds(150);
     }
 }
 
-const char* const tinyCaseNames[] = {"100,000 checklist items", "10,000,000 tags", "20,000 tickets x 500 tags",
-                                     "300,000 empty tickets", "as written, 150 tickets at the bounds"};
+const char* const tinyCaseNames[] = {"100,000 checklist items",
+                                     "10,000,000 tags",
+                                     "20,000 tickets x 500 tags",
+                                     "300,000 empty tickets",
+                                     "700,000 empty tickets",
+                                     "1,500,000 empty tickets",
+                                     "as written, 150 tickets at the bounds"};
 
 void BM_RestoreTinyRecords(benchmark::State& state)
 {
@@ -395,12 +508,12 @@ void BM_RestoreTinyRecords(benchmark::State& state)
         const double fileMB = double(run->fileBytes) / (1024.0 * 1024.0);
         state.counters["file_MiB"] = fileMB;
         state.counters["growth_MiB"] = run->memory.peak - run->residentBefore;
-        state.counters["allowed_MiB"] = 4 * fileMB + 64;
+        state.counters["allowed_MiB"] = double(ReadBudget::forFile(run->fileBytes)) / ReadBudget::mebibyte;
         state.SetLabel(
             QStringLiteral("%1: %2").arg(QString::fromLatin1(tinyCaseNames[which]), run->outcome).toStdString());
     }
 }
-BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreTinyRecords)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -2,18 +2,25 @@
 // file of 50,000 rows with history dates, written and read as CSV, the ISO
 // date-time texts of its five date columns, the whole export and import
 // of 50,000 tickets with their column history through a store on disk, the
-// memory the largest file takes to become text, and the memory a file of tiny
-// records takes to become rows.
+// memory the largest file takes to become text, the import template filled
+// to the import's limit and rows at a ticket's bound of tags, as CSV and as a
+// workbook (the template also deflated), read and imported whole, and the memory a file of tiny records
+// takes to become rows.
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
+#include "Formats/ImportTemplate.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
 #include "Formats/XLSXWriter.h"
+#include "Formats/ZipArchive.h"
+#include "Formats/ZipReader.h"
 #include "Model/Persistence.h"
+#include "Model/ReadBudget.h"
 #include "Model/TicketBounds.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -22,6 +29,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "DeflatedZip.h"
 
 namespace {
 
@@ -298,14 +306,14 @@ void readTinyRecords(benchmark::State& state, const QByteArray& file, const QStr
     // The file's own bytes count in the peak: the read holds them until they
     // are text.
     state.counters["peak_MiB"] = peakAboveStart;
-    state.counters["budget_MiB"] = double(TicketCSV::readBudget(file.size())) / (1024 * 1024);
+    state.counters["budget_MiB"] = double(ReadBudget::forFile(file.size())) / ReadBudget::mebibyte;
     state.counters["refused"] = refused ? 1 : 0;
     state.counters["rows"] = double(rows);
 }
 
 // A file of tiny records: rows of one-letter tags, as many as a ticket keeps.
 // As rows such a file costs some thirty times its size, so the read either
-// ends within four times the file plus 64 MiB or refuses the file. The
+// ends within its budget (ReadBudget::forFile) or refuses the file. The
 // argument is the file's size in MB.
 void BM_TicketFileOfTinyTags(benchmark::State& state)
 {
@@ -333,6 +341,128 @@ void BM_TicketWorkbookOfTinyTags(benchmark::State& state)
     readTinyRecords(state, XLSXWriter::data(sheet, QTimeZone(0)), QStringLiteral("tags.xlsx"));
 }
 BENCHMARK(BM_TicketWorkbookOfTinyTags)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- Files at the import's bounds
+
+// A ticket of the import template's 13 columns with its example values: the
+// largest file the import takes is 99,999 of them.
+QStringList templateRow(qsizetype n)
+{
+    QStringList row;
+    for (const TemplateField& field : TicketTemplate::fields())
+        row.append(field.example);
+    row[0] = QStringLiteral("Ticket %1 about the login form").arg(n);
+    return row;
+}
+
+// A row of 1,000 distinct short tags, as many as a ticket keeps.
+QStringList taggedRow(qsizetype n)
+{
+    QStringList tags;
+    for (qsizetype i = 0; i < TicketBounds::maxTags; ++i)
+        tags.append(QStringLiteral("r%1t%2").arg(n).arg(i));
+    return {QStringLiteral("Ticket %1").arg(n), {}, {}, {}, {}, tags.join(u'|'), {}, {}, {}, {}, {}, {}, {}};
+}
+
+enum class TicketFile { csv, workbook, deflatedWorkbook };
+
+QByteArray ticketFileOf(qsizetype rows, QStringList (*row)(qsizetype), TicketFile kind)
+{
+    if (kind == TicketFile::csv) {
+        CSV::Rows records{TicketTemplate::headers()};
+        for (qsizetype n = 1; n <= rows; ++n)
+            records.append(row(n));
+        return CSV::encode(records, QStringLiteral(",")).toUtf8();
+    }
+    QList<Spreadsheet> sheets = TicketTemplate::spreadsheets({"Backlog"}, {"Docs"}, {"Ada"});
+    for (qsizetype n = 1; n <= rows; ++n) {
+        QList<SpreadsheetCell> cells;
+        for (const QString& value : row(n))
+            cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
+        sheets[0].rows.append(cells);
+    }
+    const QByteArray stored = XLSXWriter::data(sheets, QTimeZone(0));
+    if (kind == TicketFile::workbook)
+        return stored;
+    QList<ZipArchive::Entry> parts;
+    const auto entries = ZipReader::entries(stored);
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
+        parts.append({entry.key(), entry->load()});
+    return DeflatedZip::deflatedZip(parts);
+}
+
+// Reads the file from its bytes and imports its rows into a new store on
+// disk, saved once, as the import window does; the figures are the time and
+// peak of each step beside the file's budget.
+void readAndImport(benchmark::State& state, const QByteArray& file, const QString& name)
+{
+    QTemporaryDir folder;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto container = Persistence::openContainer(folder.filePath(QStringLiteral("bounds%1.store").arg(round++)));
+        ModelContext& context = container->mainContext();
+        Project* project = boardProject(context, QStringLiteral("Bounds"));
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        QByteArray bytes = file;
+        bytes.detach();
+        QElapsedTimer timer;
+        timer.start();
+        state.ResumeTiming();
+        ParsedImport parsed;
+        try {
+            parsed = TicketFileText::rows(std::move(bytes), name);
+        } catch (const UserFacingError&) {
+            state.counters["refused"] = 1;
+        }
+        state.PauseTiming();
+        const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const double readPeak = residentMegabytes().peak - before;
+        state.ResumeTiming();
+        const ImportReport report = importTickets(context, parsed, *project, Instant(1'800'000'000.0), false);
+        state.PauseTiming();
+        state.counters["file_MB"] = double(file.size()) / 1e6;
+        state.counters["rows"] = double(report.imported);
+        state.counters["read_s"] = readSeconds;
+        state.counters["read_peak_MiB"] = readPeak;
+        state.counters["whole_s"] = double(timer.nsecsElapsed()) / 1e9;
+        state.counters["whole_peak_MiB"] = residentMegabytes().peak - before;
+        state.counters["budget_MiB"] = double(ReadBudget::forFile(file.size())) / ReadBudget::mebibyte;
+        container.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Argument 0 is the CSV, 1 our own workbook (parts stored), 2 the same parts
+// deflated, as a spreadsheet program packs them.
+void BM_TemplateFileAtTheImportsLimit(benchmark::State& state)
+{
+    const auto kind = TicketFile(state.range(0));
+    readAndImport(state, ticketFileOf(CSV::maxRecords - 1, templateRow, kind),
+                  kind == TicketFile::csv ? QStringLiteral("template.csv") : QStringLiteral("template.xlsx"));
+}
+BENCHMARK(BM_TemplateFileAtTheImportsLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ThousandRowsOfAThousandTags(benchmark::State& state)
+{
+    const bool workbook = state.range(0) == 1;
+    readAndImport(state, ticketFileOf(1'000, taggedRow, workbook ? TicketFile::workbook : TicketFile::csv),
+                  workbook ? QStringLiteral("tags.xlsx") : QStringLiteral("tags.csv"));
+}
+BENCHMARK(BM_ThousandRowsOfAThousandTags)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 12,000 rows of a thousand one-letter tags (24 MB), read near the top of
+// the budget and imported.
+void BM_ImportOfTinyTags(benchmark::State& state)
+{
+    const QByteArray row = "T,,,,," + QByteArray(2 * TicketBounds::maxTags - 1, 'a').replace("aa", "a|") + "a\n";
+    QByteArray file = TicketTemplate::headers().join(u',').toUtf8() + '\n';
+    for (int n = 0; n < 12'000; ++n)
+        file += row;
+    readAndImport(state, file, QStringLiteral("tags.csv"));
+}
+BENCHMARK(BM_ImportOfTinyTags)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

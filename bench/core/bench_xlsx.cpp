@@ -17,9 +17,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
-#include <zlib.h>
-
 #include "BenchSupport.h"
+#include "DeflatedZip.h"
 
 namespace {
 
@@ -94,80 +93,6 @@ BENCHMARK(BM_XLSXBuildAndWrite50kRowSheet)->Unit(benchmark::kMillisecond);
 
 // --- A workbook as other programs write it ----------------------------------
 
-void put16(QByteArray& out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
-void put32(QByteArray& out, quint32 v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-QByteArray rawDeflate(const QByteArray& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-QByteArray deflatedZip(const QList<ZipArchive::Entry>& entries)
-{
-    QByteArray out, directory;
-    for (const auto& entry : entries) {
-        const QByteArray name = entry.name.toUtf8();
-        const QByteArray packed = rawDeflate(entry.data);
-        const quint32 crc = ZipArchive::crc32(entry.data);
-        const quint32 offset = quint32(out.size());
-        put32(out, 0x04034B50);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, 8);
-        put16(out, 0);
-        put16(out, 0x5C21);
-        put32(out, crc);
-        put32(out, quint32(packed.size()));
-        put32(out, quint32(entry.data.size()));
-        put16(out, quint32(name.size()));
-        put16(out, 0);
-        out.append(name).append(packed);
-        put32(directory, 0x02014B50);
-        put16(directory, 20);
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, 8);
-        put16(directory, 0);
-        put16(directory, 0x5C21);
-        put32(directory, crc);
-        put32(directory, quint32(packed.size()));
-        put32(directory, quint32(entry.data.size()));
-        put16(directory, quint32(name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0);
-        put32(directory, offset);
-        directory.append(name);
-    }
-    const quint32 offset = quint32(out.size());
-    out.append(directory);
-    put32(out, 0x06054B50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint32(entries.size()));
-    put16(out, quint32(entries.size()));
-    put32(out, quint32(directory.size()));
-    put32(out, offset);
-    put16(out, 0);
-    return out;
-}
-
 QByteArray sharedStringsWorkbook()
 {
     QHash<QString, int> index;
@@ -224,7 +149,7 @@ QByteArray sharedStringsWorkbook()
     const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\""
                            "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\""
                            + QByteArray::number(index.size()) + "\">" + strings + "</sst>";
-    return deflatedZip({
+    return DeflatedZip::deflatedZip({
         {"xl/workbook.xml", XLSXWriter::workbook({source}).toUtf8()},
         {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
         {"xl/sharedStrings.xml", sst},
@@ -355,7 +280,7 @@ QByteArray craftedWorkbook(int which)
         {"xl/worksheets/sheet1.xml", sheet}};
     if (!strings.isEmpty())
         entries.append({"xl/sharedStrings.xml", strings});
-    return deflatedZip(entries);
+    return DeflatedZip::deflatedZip(entries);
 }
 
 void BM_XLSXReadCraftedWorkbook(benchmark::State& state)

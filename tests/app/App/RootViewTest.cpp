@@ -375,6 +375,35 @@ TEST_F(RootViewTest, ALongNameIsShortenedOnTheDeleteButtonButTheVerbStays)
     view->deleteConfirmation()->button(QMessageBox::Cancel)->click();
 }
 
+// A store whose backup a restore would refuse is refused by Back up in its
+// sentence, before the save panel asks where: nothing is written.
+TEST_F(RootViewTest, BackUpRefusesAStoreTooLargeForOneBackupBeforeAskingWhere)
+{
+    Project* project = addProject("Atlas");
+    for (int n = 0; n < 3; ++n)
+        service.createTicket(*project, QStringLiteral("T%1").arg(n), QString(2'000, u'\u0001'), TicketPriority::medium,
+                             nullptr, nullptr, std::nullopt, {}, Instant::now());
+    show();
+    view->backupController().setRestoreLimits({.largestFile = 10'000});
+    QAction* backUp = nullptr;
+    for (QAction* action : view->newProjectMenuButton()->menu()->actions())
+        if (action->text() == QString::fromUtf8("Back up everything\u2026"))
+            backUp = action;
+    ASSERT_NE(backUp, nullptr);
+    backUp->trigger();
+    EXPECT_EQ(view->errorAlert()->pending(), Backup::BackupError::tooLargeForOneBackup().sentence());
+    EXPECT_EQ(view->backupPanel(), nullptr);
+    ASSERT_NE(view->errorAlert()->alert(), nullptr);
+    view->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+    settle();
+
+    // Within the limits the panel asks where, as ever.
+    view->backupController().setRestoreLimits({.largestFile = 100'000});
+    backUp->trigger();
+    ASSERT_NE(view->backupPanel(), nullptr);
+    view->backupPanel()->close();
+}
+
 TEST_F(RootViewTest, BackupPanelsStartInTheFolderLastUsedAndAFailureNamesTheFile)
 {
     rememberFolder(PanelKind::backup, "/no/such/folder/x.json"); // nothing usable remembered

@@ -1,4 +1,6 @@
 #include "Backup/Backup.h"
+#include "Backup/RestoreCost.h"
+#include "Model/ReadBudget.h"
 #include "Model/Text.h"
 #include "Model/TicketBounds.h"
 #include "Model/UserCalendar.h"
@@ -660,9 +662,58 @@ TEST(BackupFormat, ATicketsListsKeepTheirFirstItemsAndCountTheRest)
     EXPECT_THROW(decode(brokenTag), DecodingError);
 }
 
+// ---- What a read may cost
+
+// Back up asks what a restore of its records will cost; the decoder charges
+// exactly that, to the byte, whatever the records hold: texts past the bound
+// and cut at a character's boundary, texts beyond Latin, lists past a
+// ticket's bounds, whose items left out cost nothing.
+TEST(BackupFormat, TheDecoderChargesWhatRestoreCostCounts)
+{
+    File file = fullFile();
+    TicketRecord& ticket = file.projects[0].tickets[0];
+    for (qsizetype i = 0; i < TicketBounds::maxTags; ++i) // past the ticket's two
+        ticket.tags.append(i % 2 ? QStringLiteral("tag %1").arg(i) : QStringLiteral("étiquette ✓ %1").arg(i));
+    for (qsizetype i = 0; i < TicketBounds::maxChecklistItems + 1; ++i)
+        ticket.checklist.append({QStringLiteral("item %1").arg(i), false, i});
+    ticket.checklist.last().title = QString(Text::maxReadLength + 5, u'x');
+    ticket.title = QString(Text::maxReadLength - 1, u'a') + QStringLiteral("\U0001F600 and on");
+    ticket.details = QStringLiteral("Zürich – 東京 – \U0001F680").repeated(1'000);
+    file.projects[0].tickets[1].comments.append({QString(Text::maxReadLength, u'\u0001'), Instant(5)});
+
+    const QByteArray bytes = encode(file);
+    const qint64 cost = restoreCost(file);
+    Cuts cuts;
+    EXPECT_EQ(decodeWithin(bytes, cost, &cuts).projects[0].tickets[0].tags.size(), TicketBounds::maxTags);
+    EXPECT_EQ(cuts, (Cuts{.texts = 1, .tags = 2, .checklistItems = 3}));
+    try {
+        decodeWithin(bytes, cost - 1);
+        ADD_FAILURE() << "read past its budget";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(error, BackupError::tooManyRecords());
+    }
+}
+
+// What a kept record's texts hold counts, not only the records: eight titles
+// at the text bound hold 16 MB.
+TEST(BackupFormat, AKeptRecordsTextsCountAgainstTheBudget)
+{
+    File file = minimalFile();
+    for (int n = 0; n < 8; ++n) {
+        TicketRecord ticket = file.projects[0].tickets[0];
+        ticket.id = QUuid::createUuid();
+        ticket.number = n + 2;
+        ticket.title = QString(Text::maxReadLength, QChar(u'a' + n));
+        file.projects[0].tickets.append(ticket);
+    }
+    const QByteArray bytes = encode(file);
+    EXPECT_THROW(decodeWithin(bytes, 12 * ReadBudget::mebibyte), BackupError);
+    EXPECT_EQ(decodeWithin(bytes, 20 * ReadBudget::mebibyte).projects[0].tickets.size(), 9);
+}
+
 // A file of tiny records costs more to restore than its size: it is refused
-// with a sentence of its own before its records pass four times the file.
-TEST(BackupFormat, AFileOfTinyRecordsBeyondItsSizesBudgetIsRefused)
+// with a sentence of its own before its records pass their budget.
+TEST(BackupFormat, AFileOfTinyRecordsBeyondItsBudgetIsRefused)
 {
     const auto ticketsOf = [](int tickets, qsizetype tags) {
         QByteArray list = "\"a\"";
@@ -682,17 +733,20 @@ TEST(BackupFormat, AFileOfTinyRecordsBeyondItsSizesBudgetIsRefused)
                R"("columns":[],"epics":[],"forecasts":[],"tickets":[)"
                + records + "]}]}";
     };
-    // A thousand tickets of a thousand one-letter tags: 4.2 MB that would
-    // cost about 80 MB as strings, past three times the file and 48 MiB.
+    // A thousand tickets of a thousand one-letter tags: 4.2 MB that cost
+    // about 70 MB as texts and list entries, past three times the file and
+    // 48 MiB.
     const QByteArray tiny = ticketsOf(1000, TicketBounds::maxTags);
+    const qint64 budget = 3 * tiny.size() + 48 * ReadBudget::mebibyte;
     try {
-        readBackup(tiny);
-        ADD_FAILURE() << "restored";
+        decodeWithin(tiny, budget);
+        ADD_FAILURE() << "read past its budget";
     } catch (const BackupError& error) {
         EXPECT_EQ(error, BackupError::tooManyRecords());
     }
-    // Half as many fit.
-    EXPECT_EQ(readBackup(ticketsOf(400, TicketBounds::maxTags)).projects[0].tickets.size(), 400);
+    // Half as many fit, and within the budget of any file, all of them.
+    EXPECT_EQ(decodeWithin(ticketsOf(400, TicketBounds::maxTags), budget).projects[0].tickets.size(), 400);
+    EXPECT_EQ(readBackup(tiny).projects[0].tickets.size(), 1000);
 }
 
 TEST(BackupFormat, AMemberNamedTwiceCountsAsItsLastValue)

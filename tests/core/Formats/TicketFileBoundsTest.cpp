@@ -1,5 +1,4 @@
 #include "Formats/TicketCSV.h"
-#include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/XLSXWriter.h"
@@ -112,33 +111,4 @@ TEST(TicketFileBounds, UTF16TextIsRefusedBeforeItIsDecoded)
                                         "as CSV in UTF-8 and import that file.");
         }
     }
-}
-
-TEST(TicketFileBounds, AFileOfTinyValuesIsRefusedBeforeItOutgrowsItsBudget)
-{
-    // 3,000 rows of 1,000 one-letter tags: 6 MB of file, over 170 MB as rows.
-    QString tinyTags = QStringLiteral("title,tags\n");
-    const QString row =
-        QStringLiteral("T,") + QStringList(TicketBounds::maxTags, QStringLiteral("a")).join(u'|') + u'\n';
-    for (int i = 0; i < 3'000; ++i)
-        tinyTags += row;
-    try {
-        TicketFileText::rows(tinyTags.toUtf8(), QStringLiteral("tags.csv"));
-        ADD_FAILURE() << "read a file of tiny values past its budget";
-    } catch (const TicketCSVError& error) {
-        EXPECT_EQ(error, TicketCSVError::tooLarge());
-        EXPECT_EQ(error.sentence(), "The file holds too many values (fields and tags) to read at once. Split it into "
-                                    "smaller files and import them one by one.");
-    }
-
-    // As many characters in one tag a row cost little more than the file.
-    QString longTags = QStringLiteral("title,tags\n");
-    const QString longRow = QStringLiteral("T,") + QString(2 * TicketBounds::maxTags - 1, u'a') + u'\n';
-    for (int i = 0; i < 3'000; ++i)
-        longTags += longRow;
-    ASSERT_EQ(longTags.size(), tinyTags.size());
-    EXPECT_EQ(TicketFileText::rows(longTags.toUtf8(), QStringLiteral("tags.csv")).rows.size(), 3'000);
-
-    // A text read without its file counts its own length as the file's.
-    EXPECT_THROW(TicketCSV::parse(tinyTags), TicketCSVError);
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+// The memory a read of a file the user chose (a ticket file, a workbook, a
+// backup) may take, and the one model of what it costs to keep what such a
+// read keeps. A file of short values costs far more as texts and lists than
+// as bytes (a one-letter tag is two bytes of a file, a block of 32 and a
+// list entry of 24 when kept), so a reader counts what it keeps as it goes,
+// through these functions, and refuses the file before that passes its
+// budget, rather than trusting the file's size.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace ReadBudget {
+
+constexpr qint64 mebibyte = 1024LL * 1024;
+
+// What any read may hold, however small its file: enough for every file
+// within the readers' bounds (100,000 rows of ordinary values, rows at a
+// ticket's list bounds, texts at the text bound).
+constexpr qint64 floor = 1024 * mebibyte;
+
+// What the read of a file of `fileBytes` may hold at its peak, the file's own
+// bytes included: four times the file and 64 MiB, and never less than floor.
+constexpr qint64 forFile(qint64 fileBytes) { return std::max(4 * fileBytes + 64 * mebibyte, floor); }
+
+// What the allocator takes for a request: 8 bytes of its own, rounded up to
+// 16, at least 32.
+constexpr qint64 block(qint64 bytes) { return std::max<qint64>(32, (bytes + 8 + 15) / 16 * 16); }
+
+// A Qt array's block: its 16-byte header and room for `capacity` elements;
+// none when it has no room of its own (the shared empty one, or a literal).
+constexpr qint64 arrayCost(qint64 capacity, qint64 elementSize)
+{
+    return capacity == 0 ? 0 : block(16 + capacity * elementSize);
+}
+
+// A text with room for `units` UTF-16 units, and its terminating one.
+constexpr qint64 textCost(qint64 units) { return units == 0 ? 0 : arrayCost(units + 1, sizeof(char16_t)); }
+inline qint64 textCost(const QString& text) { return textCost(text.capacity()); }
+inline qint64 bytesCost(const QByteArray& bytes)
+{
+    return bytes.capacity() == 0 ? 0 : arrayCost(bytes.capacity() + 1, 1);
+}
+
+// A list's entry for one element, with what the list keeps spare as it grows
+// one element at a time: at most as much again.
+template <class Element>
+constexpr qint64 entryCost = 2 * qint64(sizeof(Element));
+
+// A list of texts as it holds them: its array and each text.
+inline qint64 listCost(const QStringList& list)
+{
+    qint64 cost = arrayCost(list.capacity(), sizeof(QString));
+    for (const QString& text : list)
+        cost += textCost(text);
+    return cost;
+}
+
+} // namespace ReadBudget

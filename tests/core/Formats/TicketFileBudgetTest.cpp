@@ -1,0 +1,176 @@
+#include "Formats/CSV.h"
+#include "Formats/ImportTemplate.h"
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketCSVError.h"
+#include "Formats/TicketFileText.h"
+#include "Formats/TicketImport.h"
+#include "Formats/XLSXReadError.h"
+#include "Formats/XLSXWriter.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+#include "Model/ReadBudget.h"
+#include "Model/Text.h"
+#include "Model/TicketBounds.h"
+
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+// A ticket of the import template's 13 columns with its example values, as a
+// user fills the template in.
+QStringList templateRow(qsizetype n)
+{
+    QStringList row;
+    for (const TemplateField& field : TicketTemplate::fields())
+        row.append(field.example);
+    row[0] = QStringLiteral("Ticket %1 about the login form").arg(n);
+    return row;
+}
+
+// A row at a ticket's bound of tags, each tag a short text of its own.
+QStringList taggedRow(qsizetype n)
+{
+    QStringList tags;
+    for (qsizetype i = 0; i < TicketBounds::maxTags; ++i)
+        tags.append(QStringLiteral("r%1t%2").arg(n).arg(i));
+    return {QStringLiteral("Ticket %1").arg(n), {}, {}, {}, {}, tags.join(u'|'), {}, {}, {}, {}, {}, {}, {}};
+}
+
+// `rows` tickets made by `row`, as a ticket file of each kind.
+struct FileKind {
+    const char* label;
+    std::function<QByteArray(qsizetype rows, const std::function<QStringList(qsizetype)>& row)> make;
+    QString name;
+};
+
+const FileKind fileKinds[] = {
+    {"CSV",
+     [](qsizetype rows, const std::function<QStringList(qsizetype)>& row) {
+         CSV::Rows records{TicketTemplate::headers()};
+         for (qsizetype n = 1; n <= rows; ++n)
+             records.append(row(n));
+         return CSV::encode(records, QStringLiteral(",")).toUtf8();
+     },
+     QStringLiteral("tickets.csv")},
+    {"workbook",
+     [](qsizetype rows, const std::function<QStringList(qsizetype)>& row) {
+         QList<Spreadsheet> sheets = TicketTemplate::spreadsheets({"Backlog"}, {"Docs"}, {"Ada"});
+         for (qsizetype n = 1; n <= rows; ++n) {
+             QList<SpreadsheetCell> cells;
+             for (const QString& value : row(n))
+                 cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
+             sheets[0].rows.append(cells);
+         }
+         return XLSXWriter::data(sheets, QTimeZone(0));
+     },
+     QStringLiteral("tickets.xlsx")},
+};
+
+} // namespace
+
+// The import's own limit is 100,000 rows of a file, its header among them.
+TEST(TicketFileBudget, TheTemplatesOrdinaryRowsReadWholeUpToTheImportsLimit)
+{
+    const qsizetype mostTickets = CSV::maxRecords - 1;
+    for (const FileKind& kind : fileKinds) {
+        SCOPED_TRACE(kind.label);
+        const ParsedImport read = TicketFileText::rows(kind.make(mostTickets, templateRow), kind.name);
+        ASSERT_EQ(read.rows.size(), mostTickets);
+        EXPECT_TRUE(read.issues.isEmpty());
+        EXPECT_EQ(read.rows.last().title, QStringLiteral("Ticket 99999 about the login form"));
+        EXPECT_EQ(read.rows.last().tags, QStringList({"writing", "draft"}));
+
+        try {
+            TicketFileText::rows(kind.make(mostTickets + 1, templateRow), kind.name);
+            ADD_FAILURE() << "read past the import's limit";
+        } catch (const CSVError& error) {
+            EXPECT_EQ(error, CSVError::tooManyRecords());
+        } catch (const XLSXReadError& error) {
+            EXPECT_EQ(error.detail(), "the first sheet is longer than 100,000 rows");
+        }
+    }
+}
+
+// A thousand rows of a thousand distinct short tags: every row at a ticket's
+// bound, each tag a text and a list entry of its own.
+TEST(TicketFileBudget, RowsAtATicketsBoundOfTagsReadWholeAndImport)
+{
+    for (const FileKind& kind : fileKinds) {
+        SCOPED_TRACE(kind.label);
+        const ParsedImport read = TicketFileText::rows(kind.make(1'000, taggedRow), kind.name);
+        ASSERT_EQ(read.rows.size(), 1'000);
+        EXPECT_TRUE(read.issues.isEmpty());
+        EXPECT_EQ(read.rows.last().tags.size(), TicketBounds::maxTags);
+        EXPECT_EQ(read.rows.last().tags.last(), QStringLiteral("r1000t999"));
+
+        const auto container = Persistence::makeContainer(true);
+        ModelContext& context = container->mainContext();
+        Project* project = context.insert(std::make_unique<Project>("Tags", "TAG", utc("2026-01-01")));
+        context.insert(std::make_unique<BoardColumn>("To Do", 0, ColumnType::backlog, std::nullopt))
+            ->setProject(project);
+        const ImportReport report = importTickets(context, read, *project, utc("2026-06-01"), false);
+        EXPECT_EQ(report.imported, 1'000);
+        EXPECT_EQ(report.errorCount(), 0);
+    }
+}
+
+TEST(TicketFileBudget, TextsAtTheTextBoundReadWholeAndALongerOneIsRefused)
+{
+    const QString atBound(Text::maxReadLength, u'd');
+    const QStringList header{QStringLiteral("title"), QStringLiteral("description")};
+    CSV::Rows records{header};
+    for (int n = 0; n < 20; ++n)
+        records.append({QStringLiteral("Long %1").arg(n), atBound});
+    const ParsedImport read = TicketCSV::parse(CSV::encode(records, QStringLiteral(",")));
+    ASSERT_EQ(read.rows.size(), 20);
+    EXPECT_EQ(read.rows.last().details, atBound);
+
+    records.append({QStringLiteral("Longer"), atBound + u'd'});
+    EXPECT_THROW(TicketCSV::parse(CSV::encode(records, QStringLiteral(","))), CSVError);
+}
+
+// A file of short values costs far more as rows than as bytes: counted as
+// it is read, it is refused before it outgrows its budget, and a file of as
+// many characters in longer values reads within the same budget.
+TEST(TicketFileBudget, AFileOfTinyValuesIsRefusedBeforeItOutgrowsItsBudget)
+{
+    // 3,000 rows of 1,000 one-letter tags: 6 MB of file, about 170 MB as rows.
+    const QString tinyRow =
+        QStringLiteral("T,") + QStringList(TicketBounds::maxTags, QStringLiteral("a")).join(u'|') + u'\n';
+    const QString tinyTags = QStringLiteral("title,tags\n") + tinyRow.repeated(3'000);
+    const QString longRow = QStringLiteral("T,") + QString(2 * TicketBounds::maxTags - 1, u'a') + u'\n';
+    const QString longTags = QStringLiteral("title,tags\n") + longRow.repeated(3'000);
+    ASSERT_EQ(longTags.size(), tinyTags.size());
+
+    const qint64 budget = 4 * tinyTags.size() + 64 * ReadBudget::mebibyte;
+    try {
+        TicketCSV::parseWithin(tinyTags, budget);
+        ADD_FAILURE() << "read a file of tiny values past its budget";
+    } catch (const TicketCSVError& error) {
+        EXPECT_EQ(error, TicketCSVError::tooLarge());
+        EXPECT_EQ(error.sentence(), "The file holds too many values (fields and tags) to read at once. Split it into "
+                                    "smaller files and import them one by one.");
+    }
+    EXPECT_EQ(TicketCSV::parseWithin(longTags, budget).rows.size(), 3'000);
+
+    // Within the budget of any file the tiny values read too.
+    EXPECT_EQ(TicketFileText::rows(tinyTags.toUtf8(), QStringLiteral("tags.csv")).rows.size(), 3'000);
+}
+
+// The record being read is held besides what the read keeps of it: a field
+// the file has and the tickets do not (a column the import does not know)
+// costs all the same.
+TEST(TicketFileBudget, TheRecordBeingReadCountsAgainstTheBudget)
+{
+    const QString text = QStringLiteral("title,notes\nT,") + QString(Text::maxReadLength, u'n') + u'\n';
+    const qint64 textCost = ReadBudget::textCost(text);
+    const qint64 fieldCost = ReadBudget::textCost(Text::maxReadLength);
+    EXPECT_THROW(TicketCSV::parseWithin(text, textCost + fieldCost / 2), TicketCSVError);
+    EXPECT_EQ(TicketCSV::parseWithin(text, textCost + 2 * fieldCost).rows.size(), 1);
+}
