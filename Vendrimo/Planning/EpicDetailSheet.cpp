@@ -10,6 +10,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -150,7 +150,7 @@ QFrame* EpicDetailSheet::buildNamingCard(const Epic& epic)
     nameBound->show(epic.name());
     namingForm->addRow(QStringLiteral("Name"), m_name);
     namingForm->addRow(QString(), nameBound->caption());
-    m_details = new QPlainTextEdit;
+    m_details = new LongTextEdit;
     m_details->setObjectName(QStringLiteral("epicDetails"));
     m_details->setPlaceholderText(QStringLiteral("Details"));
     m_details->setMinimumHeight(80);
@@ -356,7 +356,7 @@ void EpicDetailSheet::save()
     if (m_errorAlert->attempt([&] {
             BoardService(m_context).updateEpic(
                 *epic, Text::storedFromShown(m_name->text(), epic->name()),
-                Text::storedFromShown(m_details->toPlainText(), epic->details(), Text::maxReadLength), start, due,
+                Text::storedFromShown(m_details->text(), epic->details(), Text::maxReadLength), start, due,
                 m_colourHex);
         }))
         accept();

@@ -21,7 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
-class QPlainTextEdit;
+class LongTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -69,7 +69,7 @@ public:
 
     // The parts a user sees and touches, for whoever drives the sheet.
     QLineEdit* nameField() const { return m_name; }
-    QPlainTextEdit* detailsEditor() const { return m_details; }
+    LongTextEdit* detailsEditor() const { return m_details; }
     QToolButton* swatchButton(const QString& hex) const;
     QCheckBox* startSwitch() const { return m_hasStart; }
     QDateEdit* startPicker() const { return m_start; }
@@ -119,7 +119,7 @@ private:
     std::optional<QString> m_colourHex;
 
     QLineEdit* m_name = nullptr;
-    QPlainTextEdit* m_details = nullptr;
+    LongTextEdit* m_details = nullptr;
     std::vector<QToolButton*> m_swatches;
     QCheckBox* m_hasStart = nullptr;
     QDateEdit* m_start = nullptr;

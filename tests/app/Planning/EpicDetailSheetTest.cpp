@@ -1,13 +1,13 @@
 #include "Planning/EpicDetailSheet.h"
 
 #include "App/ProjectWindow.h"
+#include "Kit/LongTextEdit.h"
 #include "Planning/EpicForecastSection.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -74,7 +74,7 @@ TEST(EpicDetailSheet, SaveStoresDaysAtTheirStartClearsSwitchedOffDatesAndClosesT
     ShownSheet shown(f, *epic);
     EXPECT_TRUE(shown.sheet->startSwitch()->isChecked());
     shown.sheet->nameField()->setText("  Checkout v2 ");
-    shown.sheet->detailsEditor()->setPlainText("Pay and ship");
+    shown.sheet->detailsEditor()->setText("Pay and ship");
     shown.sheet->startSwitch()->click();
     QTest::mouseClick(shown.sheet->saveButton(), Qt::LeftButton);
     QApplication::processEvents();
