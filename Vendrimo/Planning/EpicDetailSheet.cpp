@@ -7,6 +7,8 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
+#include "Kit/ElidedCheckBox.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
@@ -237,10 +239,9 @@ QFrame* EpicDetailSheet::buildWaitsCard()
     waitedRow->setContentsMargins(0, 0, 0, 0);
     waitedRow->setSpacing(14);
     waitedRow->addWidget(plainLabel(QStringLiteral("Waited for by")), 0, Qt::AlignTop);
-    m_waitedForBy = plainLabel();
+    // A long name is cut short within a few lines, so that it never widens the sheet past its edge.
+    m_waitedForBy = new ElidedNamesLabel(4);
     m_waitedForBy->setObjectName(QStringLiteral("waitedForBy"));
-    m_waitedForBy->setWordWrap(true);
-    m_waitedForBy->setAlignment(Qt::AlignRight | Qt::AlignTop);
     waitedRow->addWidget(m_waitedForBy, 1);
     waitsColumn->addWidget(m_waitedForByRow);
     return waits;
@@ -441,7 +442,7 @@ void EpicDetailSheet::refreshDependencies(const Epic& epic)
             box->deleteLater();
         m_switches.clear();
         for (const Epic* other : others) {
-            auto* box = new QCheckBox;
+            auto* box = new ElidedCheckBox;
             box->setObjectName(QStringLiteral("waitsFor"));
             const QUuid id = other->id();
             connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setWaitsFor(id, on); });
@@ -458,14 +459,18 @@ void EpicDetailSheet::refreshDependencies(const Epic& epic)
         const QSignalBlocker quiet(box);
         // A check box reads '&' as a shortcut mark; a name is shown as written.
         box->setText(literalButtonText(Text::shownPart(other->name())));
+        box->setToolTip(plainToolTip(Text::shownPart(other->name())));
         box->setChecked(waited.contains(other->id()));
     }
     m_noOthers->setVisible(others.empty());
 
-    QStringList waiting;
-    for (const Epic* successor : successors(epic))
-        waiting << Text::shownPart(successor->name());
-    m_waitedForBy->setText(waiting.join(QStringLiteral(", ")));
+    NamedText waiting;
+    for (const Epic* successor : successors(epic)) {
+        if (!waiting.isEmpty())
+            waiting.words(QStringLiteral(", "));
+        waiting.name(Text::shownPart(successor->name()));
+    }
+    m_waitedForBy->setText(waiting);
     m_waitedForByRow->setVisible(!waiting.isEmpty());
 }
 
@@ -524,7 +529,7 @@ std::vector<QCheckBox*> EpicDetailSheet::dependencySwitches() const
     return result;
 }
 
-QLabel* EpicDetailSheet::waitedForByValue() const
+ElidedNamesLabel* EpicDetailSheet::waitedForByValue() const
 {
     return m_waitedForByRow->isVisibleTo(const_cast<EpicDetailSheet*>(this)) ? m_waitedForBy : nullptr;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class ElidedNamesLabel;
 class Epic;
 class EpicForecastSection;
 class ModelContext;
@@ -80,7 +81,7 @@ public:
     QCheckBox* dependencySwitch(const QUuid& otherEpic) const { return m_switches.value(otherEpic); }
     QLabel* noOtherEpicsLabel() const { return m_noOthers; }
     // Null while no epic waits for this one.
-    QLabel* waitedForByValue() const;
+    ElidedNamesLabel* waitedForByValue() const;
     QProgressBar* progressBar() const { return m_progress; }
     // "Done", "Not started", "In progress" and "Blocked" as shown.
     QString progressValue(const QString& label) const;
@@ -130,7 +131,7 @@ private:
     std::vector<QUuid> m_switchOrder;
     QLabel* m_noOthers = nullptr;
     QWidget* m_waitedForByRow = nullptr;
-    QLabel* m_waitedForBy = nullptr;
+    ElidedNamesLabel* m_waitedForBy = nullptr;
     QProgressBar* m_progress = nullptr;
     QHash<QString, QLabel*> m_progressValues;
     QTableWidget* m_tickets = nullptr;
