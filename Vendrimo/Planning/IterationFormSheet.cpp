@@ -60,7 +60,7 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
     setFixedSize(480, 400);
 
-    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"));
+    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"), SheetBody::scrolls);
     m_title = sheet.header.title;
     m_cancel = sheet.header.cancel;
     m_save = sheet.header.action;

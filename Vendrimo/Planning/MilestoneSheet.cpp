@@ -50,7 +50,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
     setFixedSize(preferredWidth, preferredHeight);
 
-    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"));
+    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"), SheetBody::scrolls);
     m_title = sheet.header.title;
     m_cancel = sheet.header.cancel;
     m_save = sheet.header.action;

@@ -20,7 +20,10 @@
 #include "Reports/ProjectSetupSheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -441,6 +444,55 @@ TEST(LongTexts, APasteIntoADescriptionNearTheBoundKeepsTheOldTextWhole)
 
 // An epic's details longer than the field holds show cut: a rename saved
 // from the sheet keeps them whole, not the part shown.
+TEST(LongTexts, TheMilestoneAndIterationSheetsLayNoFieldOverAnotherWhenTheirTextsAreLong)
+{
+    LongTitleBoard f;
+    // Too long to edit, so that both captions show under their fields, and
+    // the notes at their four lines.
+    const QString name(Text::maxShownLength + 1, u'n');
+    const QString page(Text::maxReadLength + 1, u'p');
+    Milestone* milestone = f.service.createMilestone(*f.project, QStringLiteral("Go live"), f.now, f.epic, QString());
+    milestone->setName(name);
+    milestone->setDetails(page);
+    Iteration* iteration = f.service.createIteration(*f.project, QStringLiteral("Sprint 1"), QString(), f.now,
+                                                     f.now.addingSeconds(13 * 86400));
+    iteration->setName(name);
+    iteration->setGoal(page);
+
+    MilestoneSheet milestoneSheet(f.context, *f.project, milestone, [](Milestone&) {});
+    IterationFormSheet iterationSheet(f.context, *f.project, iteration, {});
+    struct Case {
+        QDialog* sheet;
+        std::vector<QWidget*> fields;
+    };
+    const Case sheets[] = {
+        {&milestoneSheet,
+         std::vector<QWidget*>{milestoneSheet.nameField(), FieldBound::of(milestoneSheet.nameField())->caption(),
+                               milestoneSheet.notesField(), FieldBound::of(milestoneSheet.notesField())->caption(),
+                               milestoneSheet.datePicker(), milestoneSheet.epicPicker(), milestoneSheet.reachedSwitch(),
+                               milestoneSheet.deleteButton()}},
+        {&iterationSheet,
+         std::vector<QWidget*>{iterationSheet.nameField(), FieldBound::of(iterationSheet.nameField())->caption(),
+                               iterationSheet.goalField(), FieldBound::of(iterationSheet.goalField())->caption(),
+                               iterationSheet.firstDayPicker(), iterationSheet.lastDayPicker()}},
+    };
+    for (const auto& [sheet, fields] : sheets) {
+        SCOPED_TRACE(sheet->windowTitle().toStdString());
+        sheet->show();
+        QApplication::processEvents();
+        QRect above;
+        for (QWidget* field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            ASSERT_TRUE(field->isVisible());
+            const QRect shown(field->mapTo(sheet, QPoint(0, 0)), field->size());
+            EXPECT_GE(shown.height(), std::min(field->minimumSizeHint().height(), field->maximumHeight()))
+                << "squeezed";
+            EXPECT_GE(shown.top(), above.bottom()) << "laid over the field above it";
+            above = shown;
+        }
+    }
+}
+
 TEST(LongTexts, TheEpicSheetSavesARenameAndKeepsDetailsTooLongToShow)
 {
     BoardFixture f;
