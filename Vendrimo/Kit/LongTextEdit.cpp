@@ -1,5 +1,8 @@
 #include "Kit/LongTextEdit.h"
 
+#include "Kit/FocusRing.h"
+
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -225,6 +228,21 @@ QString LongTextEdit::textBetween(int from, int to) const
         }
     text += QStringView(all).mid(start, to - start);
     return text;
+}
+
+// The accent ring shows where the keyboard is, as a line edit's border does;
+// it stays while a menu of the field has the keyboard for a moment.
+void LongTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    showFocusRingOver(*this, true);
+}
+
+void LongTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        showFocusRingOver(*this, false);
 }
 
 void LongTextEdit::keyPressEvent(QKeyEvent* event)

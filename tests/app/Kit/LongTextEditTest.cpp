@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -309,4 +311,43 @@ TEST(LongTextEdit, CutsWhatComesInToTheRoomLeftAndKeepsTheTextThere)
         EXPECT_EQ(shown.edit.length(), shown.edit.text().size());
         EXPECT_EQ(cuts > 0, c.cut);
     }
+}
+
+TEST(LongTextEdit, ShowsTheAccentRingWhileItHasTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* field = new LongTextEdit;
+    field->setTabChangesFocus(true);
+    field->setText(run(20'000));
+    auto* after = new QLineEdit;
+    for (QWidget* widget : std::initializer_list<QWidget*>{before, field, after})
+        layout->addWidget(widget);
+    window.resize(420, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const auto ringShown = [field] {
+        const QWidget* ring = field->findChild<QWidget*>("paneFocusRing");
+        return ring && ring->isVisible() && ring->geometry() == field->rect();
+    };
+    EXPECT_FALSE(ringShown());
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(ringShown());
+    // It follows the field as the window resizes it.
+    window.resize(520, 360);
+    QApplication::processEvents();
+    EXPECT_TRUE(ringShown());
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), after);
+    EXPECT_FALSE(ringShown());
+    EXPECT_EQ(field->text(), run(20'000)) << "Tab leaves the field and types nothing";
+
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(ringShown()) << "a click brings the keyboard, and the ring, as Tab does";
 }
