@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
+#include "Kit/ElidedCheckBox.h"
 #include "Kit/FieldBound.h"
 #include "Kit/KeyboardRules.h"
 #include "Kit/ViewHelpers.h"
@@ -19,32 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A check box whose label gives way when its row is narrow, cut with "…", so
-// that a long item never widens the editor's column past what it shows.
-class ElidedCheckBox final : public QCheckBox {
-public:
-    ElidedCheckBox() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
-        option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, room, Qt::TextShowMnemonic);
-        painter.drawControl(QStyle::CE_CheckBox, option);
-    }
-};
-
-} // namespace
 
 TicketChecklistSection::TicketChecklistSection(TicketDetailView& editor) : TicketEditorSection(editor, heading(0, 0))
 {

@@ -6,31 +6,9 @@
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-
-#include <algorithm>
-
-namespace {
-
-// The characters the user sees in a page: a long text field holds a long line
-// as pieces, and the breaks between them are not the user's.
-qsizetype heldLength(const QPlainTextEdit& page)
-{
-    const QTextDocument* document = page.document();
-    qsizetype length = document->characterCount() - 1;
-    if (qobject_cast<const LongTextEdit*>(&page))
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-            if (LongTextEdit::continuesLine(block))
-                --length;
-    return length;
-}
-
-} // namespace
 
 FieldBound::FieldBound(QObject* field, qsizetype capacity) : QObject(field), m_capacity(capacity), m_caption(new QLabel)
 {
@@ -54,16 +32,18 @@ FieldBound::FieldBound(QLineEdit* field) : FieldBound(static_cast<QObject*>(fiel
         if (m_saysCut && text.size() < m_capacity)
             say(QString(), false);
     });
+    field->installEventFilter(this);
 }
 
-FieldBound::FieldBound(QPlainTextEdit* field) : FieldBound(static_cast<QObject*>(field), Text::maxReadLength)
+FieldBound::FieldBound(LongTextEdit* field) : FieldBound(static_cast<QObject*>(field), Text::maxReadLength)
 {
     m_page = field;
-    connect(field->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        m_changeEnd = position + added;
-        m_changeAdded = added;
+    field->setCapacity(m_capacity);
+    connect(field, &LongTextEdit::inputCut, this, &FieldBound::saidCut);
+    connect(field, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_saysCut && m_page->length() < m_capacity)
+            say(QString(), false);
     });
-    connect(field, &QPlainTextEdit::textChanged, this, &FieldBound::holdPage);
 }
 
 FieldBound* FieldBound::of(const QObject* field)
@@ -101,19 +81,26 @@ void FieldBound::show(const QString& stored)
             m_line->setCursorPosition(0);
     } else {
         m_page->setReadOnly(m_showsCutText);
-        showInPage(shown);
+        m_page->setText(shown);
     }
     say(m_showsCutText ? tooLongSentence(m_capacity) : QString(), false);
 }
 
-void FieldBound::showInPage(const QString& text)
+bool FieldBound::eventFilter(QObject* watched, QEvent* event)
 {
-    m_showing = true;
-    if (auto* longText = qobject_cast<LongTextEdit*>(m_page))
-        longText->setText(text);
-    else
-        m_page->setPlainText(text);
-    m_showing = false;
+    // The keyboard coming by Tab selects a line's whole text, and leaves the
+    // cursor, and so the view, at its end; so does a dialog that shows with
+    // the line focused. A cut text is read from its start, as its caption
+    // says: selected from its end back to its start, the line keeps it whole
+    // selected and its start in view.
+    if (watched == m_line && m_showsCutText && event->type() == QEvent::FocusIn && !m_line->hasSelectedText()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            const int length = static_cast<int>(m_line->text().size());
+            m_line->setSelection(length, -length);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString FieldBound::tooLongSentence(qsizetype capacity)
@@ -146,39 +133,3 @@ void FieldBound::say(const QString& sentence, bool problem)
 }
 
 void FieldBound::saidCut() { say(cutSentence(m_capacity), true); }
-
-void FieldBound::holdPage()
-{
-    if (m_showing || m_page->isReadOnly())
-        return;
-    QTextDocument* document = m_page->document();
-    // The breaks between pieces only take from what the document counts, so a
-    // page short of the bound by the document's count needs no walk over its
-    // paragraphs at each key.
-    const qsizetype documentLength = document->characterCount() - 1;
-    const qsizetype length = documentLength < m_capacity ? documentLength : heldLength(*m_page);
-    if (length <= m_capacity) {
-        if (m_saysCut && length < m_capacity)
-            say(QString(), false);
-        return;
-    }
-    // What passes the bound came with the last change: it is taken from that
-    // change's end, as one step with it, so that an undo takes back both.
-    // Positions are the document's, which counts the breaks between the pieces
-    // of a long line too: should the cut take one, the change it makes is held
-    // again in turn.
-    const qsizetype excess = length - m_capacity;
-    qsizetype end = std::clamp<qsizetype>(m_changeEnd, excess, documentLength);
-    if (m_changeAdded < excess)
-        end = documentLength;
-    qsizetype start = end - excess;
-    if (start > 0 && document->characterAt(static_cast<int>(start)).isLowSurrogate())
-        --start;
-    QTextCursor cursor(document);
-    cursor.joinPreviousEditBlock();
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-    saidCut();
-}

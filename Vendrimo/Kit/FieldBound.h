@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QString>
 
+class LongTextEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 
 // The bound of a field in which the user types a text that is stored. A field
 // holds at most what it shows whole: a line `lineCapacity` characters (a line
@@ -23,17 +23,17 @@ class QPlainTextEdit;
 // would store it cut. Saving a form from such a field keeps the stored text
 // (Text::storedFromShown).
 //
-// Fit a field before connecting to its signals: what a page of text holds
-// past the bound is taken out as it changes, and slots connected later see
-// only the text that stays. The bound belongs to the field; the caller places
-// its caption, under the field.
+// The field itself leaves out what passes its bound (a line edit by its
+// length, a page by its capacity), before it reaches the text; the bound only
+// tells it its length and says so in the caption. The bound belongs to the
+// field; the caller places its caption, under the field.
 class FieldBound : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype lineCapacity = Text::maxShownLength;
 
     explicit FieldBound(QLineEdit* field);
-    explicit FieldBound(QPlainTextEdit* field);
+    explicit FieldBound(LongTextEdit* field);
     ~FieldBound() override;
 
     // The bound fitted to a field, if any.
@@ -53,22 +53,18 @@ public:
     static QString tooLongSentence(qsizetype capacity);
     static QString cutSentence(qsizetype capacity);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     FieldBound(QObject* field, qsizetype capacity);
     void say(const QString& sentence, bool problem);
     void saidCut();
-    void holdPage();
-    void showInPage(const QString& text);
 
     const qsizetype m_capacity;
     QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_page = nullptr;
+    LongTextEdit* m_page = nullptr;
     QPointer<QLabel> m_caption;
     bool m_showsCutText = false;
     bool m_saysCut = false;
-    bool m_showing = false;
-    // Where the last change of a page's text ended and how much it added:
-    // what passes the bound is taken from there.
-    qsizetype m_changeEnd = 0;
-    qsizetype m_changeAdded = 0;
 };

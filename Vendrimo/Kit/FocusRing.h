@@ -4,6 +4,7 @@
 
 class QPainter;
 class QRectF;
+class QWidget;
 
 // The keyboard focus as every control shows it: a ring in the accent colour
 // around the control, or around the row that has the focus.
@@ -15,3 +16,7 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);
 // controls styled by a sheet of their own (whose rules outrank the
 // application's). The border keeps its width, so the control does not move.
 QString focusRingRule(const QString& selector);
+
+// Shows or hides the ring over the edges of `control`, a pane or a page of
+// text, whose page covers whatever the control itself would paint there.
+void showFocusRingOver(QWidget& control, bool shown);

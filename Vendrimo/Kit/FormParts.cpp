@@ -1,5 +1,6 @@
 #include "Kit/FormParts.h"
 
+#include "Kit/ColumnScrollArea.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Text.h"
 
@@ -150,16 +151,23 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     return header;
 }
 
-HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action)
+HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action, SheetBody kind)
 {
     auto* outer = new QVBoxLayout(sheet);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     const SheetHeader header = addSheetHeader(outer, title, action);
+    const QMargins insets(20, 16, 20, 16);
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(20, 16, 20, 16);
     body->setSpacing(6);
-    outer->addLayout(body, 1);
+    if (kind == SheetBody::scrolls) {
+        auto* page = new QWidget;
+        page->setLayout(body);
+        outer->addWidget(new ColumnScrollArea(page, insets), 1);
+    } else {
+        body->setContentsMargins(insets);
+        outer->addLayout(body, 1);
+    }
     return {header, body};
 }
 

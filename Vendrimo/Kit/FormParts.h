@@ -61,12 +61,17 @@ struct SheetHeader {
 };
 SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QString& action);
 // The layout of a form sheet: the header row over `body`, a column with the
-// sheet's insets that takes the room below, for the caller's cards.
+// sheet's insets that takes the room below, for the caller's cards. A body
+// whose fields grow with what they hold (a page of text, the captions of
+// their bounds) scrolls, so that a sheet of a fixed size never lays its
+// fields over one another.
 struct HeadedSheet {
     SheetHeader header;
     QVBoxLayout* body;
 };
-HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action);
+enum class SheetBody { fixed, scrolls };
+HeadedSheet layOutHeadedSheet(QWidget* sheet, const QString& title, const QString& action,
+                              SheetBody kind = SheetBody::fixed);
 // The sheet's default action, the one Return presses from its fields.
 QPushButton* defaultButton(const QString& text);
 // The row of buttons at the foot of a sheet: `leading` on the left (a

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -45,56 +44,6 @@ void keepSheetDefault(QObject* watched, QEvent::Type type)
     auto* push = qobject_cast<QPushButton*>(watched);
     if (push && push->autoDefault() && qobject_cast<const Sheet*>(push->window()))
         push->setAutoDefault(false);
-}
-
-// The ring a pane shows while it holds the focus itself: drawn over the
-// pane's edges by a child that lets the mouse through, since the page
-// covers whatever the pane would paint.
-class PaneFocusRing final : public QWidget {
-public:
-    explicit PaneFocusRing(QScrollArea& area) : QWidget(&area)
-    {
-        setObjectName(QStringLiteral("paneFocusRing"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        area.installEventFilter(this);
-        follow(area);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            follow(*static_cast<QScrollArea*>(watched));
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintFocusRing(painter, rect(), 2);
-    }
-
-private:
-    void follow(QScrollArea& area)
-    {
-        setGeometry(area.rect());
-        raise();
-    }
-};
-
-void showPaneRing(QScrollArea& area, bool shown)
-{
-    QWidget* ring = area.findChild<QWidget*>(QStringLiteral("paneFocusRing"), Qt::FindDirectChildrenOnly);
-    if (!shown) {
-        if (ring)
-            ring->hide();
-        return;
-    }
-    if (!ring)
-        ring = new PaneFocusRing(area);
-    ring->show();
-    ring->raise();
 }
 
 // Whether a control on the page of `area` takes the focus by Tab.
@@ -153,13 +102,13 @@ protected:
             if (auto* area = qobject_cast<QScrollArea*>(watched)) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                 if (!passOnFromPane(*area, reason))
-                    showPaneRing(*area, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+                    showFocusRingOver(*area, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
             }
             return false;
         }
         if (event->type() == QEvent::FocusOut) {
             if (auto* area = qobject_cast<QScrollArea*>(watched))
-                showPaneRing(*area, false);
+                showFocusRingOver(*area, false);
             return false;
         }
         if (event->type() != QEvent::KeyPress)

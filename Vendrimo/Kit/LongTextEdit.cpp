@@ -1,11 +1,18 @@
 #include "Kit/LongTextEdit.h"
 
+#include "Kit/FocusRing.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +45,43 @@ qsizetype pieceEnd(QStringView line, qsizetype from)
     return end;
 }
 
+// The text with every line end as the one line feed the document makes of it:
+// a CR LF or a CR counts, and is cut, as one character.
+QString asLines(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    lines.replace(QChar::ParagraphSeparator, u'\n');
+    return lines;
+}
+
+// Whether a key types its text, by the rule the text field itself follows:
+// not with Ctrl (whose keys are commands), but with AltGr, and a format
+// character however it is typed.
+bool typesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse || first.isHighSurrogate() || first == u'\t';
+}
+
+// Whether a move by word goes on over the break between two pieces, whose
+// characters on either side are `before` and `after`: as on one line, it
+// stops only where a word begins.
+bool wordGoesOn(QChar before, QChar after)
+{
+    if (after.isSpace())
+        return true;
+    return !before.isSpace() && before.isLetterOrNumber() == after.isLetterOrNumber();
+}
+
 } // namespace
 
 LongTextEdit::LongTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -49,13 +93,9 @@ bool LongTextEdit::continuesLine(const QTextBlock& block)
 
 void LongTextEdit::insertPieces(QTextCursor& cursor, const QString& text)
 {
-    // Every break the document would make a paragraph of starts a line, never a
-    // piece, wherever it lands: the document would mark it as the paragraph
-    // it splits.
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    lines.replace(QChar::ParagraphSeparator, u'\n');
-    const QStringView all(lines);
+    // Every break starts a line, never a piece, wherever it lands: the document
+    // would mark it as the paragraph it splits.
+    const QStringView all(text);
     qsizetype lineStart = 0;
     bool firstLine = true;
     while (lineStart <= all.size()) {
@@ -96,13 +136,80 @@ void LongTextEdit::setText(const QString& text)
     clear();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    insertPieces(cursor, text);
+    insertPieces(cursor, asLines(text));
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     moveCursor(QTextCursor::Start);
 }
 
 QString LongTextEdit::text() const { return textBetween(0, document()->characterCount() - 1); }
+
+qsizetype LongTextEdit::length() const { return lengthBetween(0, document()->characterCount() - 1); }
+
+qsizetype LongTextEdit::lengthBetween(int from, int to) const
+{
+    if (to <= from)
+        return 0;
+    qsizetype length = to - from;
+    for (QTextBlock block = document()->findBlock(from).next(); block.isValid() && block.position() <= to;
+         block = block.next())
+        if (continuesLine(block))
+            --length;
+    return length;
+}
+
+QString LongTextEdit::fitting(const QString& incoming, const QTextCursor& cursor) const
+{
+    const qsizetype documentLength = document()->characterCount() - 1;
+    const qsizetype selected = cursor.selectionEnd() - cursor.selectionStart();
+    // The breaks between pieces only add to the document's count: what fits by
+    // that count needs no walk over the paragraphs at each key.
+    if (documentLength - selected <= m_capacity - incoming.size())
+        return incoming;
+    const qsizetype kept = length() - lengthBetween(cursor.selectionStart(), cursor.selectionEnd());
+    qsizetype room = std::max<qsizetype>(m_capacity - kept, 0);
+    if (incoming.size() <= room)
+        return incoming;
+    if (room > 0 && incoming.at(room - 1).isHighSurrogate() && incoming.at(room).isLowSurrogate())
+        --room;
+    return incoming.left(room);
+}
+
+void LongTextEdit::removeSelection(QTextCursor& cursor)
+{
+    if (!cursor.hasSelection())
+        return;
+    // The document keeps the mark of the paragraph where the selection ended
+    // when it began at a paragraph's start: a line would become a piece of
+    // the line before it.
+    const bool continues = continuesLine(cursor.document()->findBlock(cursor.selectionStart()));
+    cursor.removeSelectedText();
+    if (continuesLine(cursor.block()) != continues)
+        cursor.setBlockFormat(continues ? pieceFormat() : lineFormat());
+}
+
+void LongTextEdit::moveByWord(QTextCursor& cursor, bool forward) const
+{
+    const QTextCursor::MoveOperation word = forward ? QTextCursor::NextWord : QTextCursor::PreviousWord;
+    const QTextCursor::MoveOperation character = forward ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter;
+    const auto atBreak = [&cursor, forward] {
+        const QTextBlock block = cursor.block();
+        return forward ? cursor.atBlockEnd() && block.next().isValid() && continuesLine(block.next())
+                       : cursor.atBlockStart() && continuesLine(block);
+    };
+    for (;;) {
+        if (atBreak())
+            cursor.movePosition(character, QTextCursor::KeepAnchor);
+        cursor.movePosition(word, QTextCursor::KeepAnchor);
+        if (!atBreak())
+            return;
+        // The document's position of the break lies between the characters
+        // either side of it.
+        const int at = forward ? cursor.position() : cursor.position() - 1;
+        if (!wordGoesOn(document()->characterAt(at - 1), document()->characterAt(at + 1)))
+            return;
+    }
+}
 
 QString LongTextEdit::textBetween(int from, int to) const
 {
@@ -123,6 +230,21 @@ QString LongTextEdit::textBetween(int from, int to) const
     return text;
 }
 
+// The accent ring shows where the keyboard is, as a line edit's border does;
+// it stays while a menu of the field has the keyboard for a moment.
+void LongTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    showFocusRingOver(*this, true);
+}
+
+void LongTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        showFocusRingOver(*this, false);
+}
+
 void LongTextEdit::keyPressEvent(QKeyEvent* event)
 {
     if (isReadOnly()) {
@@ -132,18 +254,46 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event)
     QTextCursor cursor = textCursor();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const int key = event->key();
-    // Return begins a line of its own, also inside a piece, whose mark the
-    // document would hand on to the new paragraph.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-        cursor.insertBlock(lineFormat());
+    const auto done = [this, event, &cursor] {
         setTextCursor(cursor);
         ensureCursorVisible();
         event->accept();
+    };
+    // Return begins a line of its own, also inside a piece, whose mark the
+    // document would hand on to the new paragraph.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        if (fitting(QStringLiteral("\n"), cursor).isEmpty()) {
+            event->accept();
+            emit inputCut();
+            return;
+        }
+        cursor.beginEditBlock();
+        removeSelection(cursor);
+        cursor.insertBlock(lineFormat());
+        cursor.endEditBlock();
+        done();
         return;
     }
-    // The break between two pieces is no character of the text: Backspace and
-    // Delete pass it by and take the character beyond.
-    if (!cursor.hasSelection() && modifiers == Qt::NoModifier) {
+    // A selection goes as from one line (the document would make a line that
+    // it began with a piece of the line it ended in), and the break between
+    // two pieces is no character of the text: Backspace and Delete pass it by
+    // and take the character beyond, and with Ctrl the word.
+    const bool wordBefore = event->matches(QKeySequence::DeleteStartOfWord);
+    const bool wordAfter = event->matches(QKeySequence::DeleteEndOfWord);
+    const bool deletes = (key == Qt::Key_Backspace || key == Qt::Key_Delete) && modifiers == Qt::NoModifier;
+    const bool cuts = event->matches(QKeySequence::Cut);
+    if (wordBefore || wordAfter || (cursor.hasSelection() && (deletes || cuts))) {
+        if (cuts)
+            copy();
+        else if (!cursor.hasSelection())
+            moveByWord(cursor, wordAfter);
+        cursor.beginEditBlock();
+        removeSelection(cursor);
+        cursor.endEditBlock();
+        done();
+        return;
+    }
+    if (deletes) {
         const QTextBlock block = cursor.block();
         if (key == Qt::Key_Backspace && cursor.atBlockStart() && continuesLine(block)) {
             cursor.movePosition(QTextCursor::PreviousCharacter);
@@ -154,7 +304,49 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event)
             setTextCursor(cursor);
         }
     }
+    if (typesText(*event)) {
+        const QString typed = event->text();
+        const QString fits = fitting(typed, cursor);
+        if (fits.size() < typed.size() || cursor.hasSelection()) {
+            cursor.beginEditBlock();
+            removeSelection(cursor);
+            cursor.insertText(fits);
+            cursor.endEditBlock();
+            done();
+            if (fits.size() < typed.size())
+                emit inputCut();
+            return;
+        }
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void LongTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString committed = event->commitString();
+    if (isReadOnly() || committed.isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // The input method replaces the selection, or else the characters it
+    // names around the cursor.
+    QTextCursor replaced = textCursor();
+    if (!replaced.hasSelection() && event->replacementLength() > 0) {
+        const int last = document()->characterCount() - 1;
+        const int from = std::clamp(replaced.position() + event->replacementStart(), 0, last);
+        replaced.setPosition(from);
+        replaced.setPosition(std::clamp(from + event->replacementLength(), 0, last), QTextCursor::KeepAnchor);
+    }
+    const QString fits = fitting(committed, replaced);
+    if (fits.size() == committed.size()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent cut(event->preeditString(), event->attributes());
+    cut.setCommitString(fits, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&cut);
+    event->accept();
+    emit inputCut();
 }
 
 QMimeData* LongTextEdit::createMimeDataFromSelection() const
@@ -169,11 +361,15 @@ void LongTextEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly() || !source->hasText())
         return;
+    const QString incoming = asLines(source->text());
     QTextCursor cursor = textCursor();
+    const QString fits = fitting(incoming, cursor);
     cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    insertPieces(cursor, source->text());
+    removeSelection(cursor);
+    insertPieces(cursor, fits);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+    if (fits.size() < incoming.size())
+        emit inputCut();
 }

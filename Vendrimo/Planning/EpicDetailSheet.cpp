@@ -7,9 +7,12 @@
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
+#include "Kit/ElidedCheckBox.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
@@ -29,7 +32,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -150,7 +152,7 @@ QFrame* EpicDetailSheet::buildNamingCard(const Epic& epic)
     nameBound->show(epic.name());
     namingForm->addRow(QStringLiteral("Name"), m_name);
     namingForm->addRow(QString(), nameBound->caption());
-    m_details = new QPlainTextEdit;
+    m_details = new LongTextEdit;
     m_details->setObjectName(QStringLiteral("epicDetails"));
     m_details->setPlaceholderText(QStringLiteral("Details"));
     m_details->setMinimumHeight(80);
@@ -237,10 +239,9 @@ QFrame* EpicDetailSheet::buildWaitsCard()
     waitedRow->setContentsMargins(0, 0, 0, 0);
     waitedRow->setSpacing(14);
     waitedRow->addWidget(plainLabel(QStringLiteral("Waited for by")), 0, Qt::AlignTop);
-    m_waitedForBy = plainLabel();
+    // A long name is cut short within a few lines, so that it never widens the sheet past its edge.
+    m_waitedForBy = new ElidedNamesLabel(4);
     m_waitedForBy->setObjectName(QStringLiteral("waitedForBy"));
-    m_waitedForBy->setWordWrap(true);
-    m_waitedForBy->setAlignment(Qt::AlignRight | Qt::AlignTop);
     waitedRow->addWidget(m_waitedForBy, 1);
     waitsColumn->addWidget(m_waitedForByRow);
     return waits;
@@ -356,7 +357,7 @@ void EpicDetailSheet::save()
     if (m_errorAlert->attempt([&] {
             BoardService(m_context).updateEpic(
                 *epic, Text::storedFromShown(m_name->text(), epic->name()),
-                Text::storedFromShown(m_details->toPlainText(), epic->details(), Text::maxReadLength), start, due,
+                Text::storedFromShown(m_details->text(), epic->details(), Text::maxReadLength), start, due,
                 m_colourHex);
         }))
         accept();
@@ -441,7 +442,7 @@ void EpicDetailSheet::refreshDependencies(const Epic& epic)
             box->deleteLater();
         m_switches.clear();
         for (const Epic* other : others) {
-            auto* box = new QCheckBox;
+            auto* box = new ElidedCheckBox;
             box->setObjectName(QStringLiteral("waitsFor"));
             const QUuid id = other->id();
             connect(box, &QCheckBox::toggled, this, [this, id](bool on) { setWaitsFor(id, on); });
@@ -458,14 +459,18 @@ void EpicDetailSheet::refreshDependencies(const Epic& epic)
         const QSignalBlocker quiet(box);
         // A check box reads '&' as a shortcut mark; a name is shown as written.
         box->setText(literalButtonText(Text::shownPart(other->name())));
+        box->setToolTip(plainToolTip(Text::shownPart(other->name())));
         box->setChecked(waited.contains(other->id()));
     }
     m_noOthers->setVisible(others.empty());
 
-    QStringList waiting;
-    for (const Epic* successor : successors(epic))
-        waiting << Text::shownPart(successor->name());
-    m_waitedForBy->setText(waiting.join(QStringLiteral(", ")));
+    NamedText waiting;
+    for (const Epic* successor : successors(epic)) {
+        if (!waiting.isEmpty())
+            waiting.words(QStringLiteral(", "));
+        waiting.name(Text::shownPart(successor->name()));
+    }
+    m_waitedForBy->setText(waiting);
     m_waitedForByRow->setVisible(!waiting.isEmpty());
 }
 
@@ -524,7 +529,7 @@ std::vector<QCheckBox*> EpicDetailSheet::dependencySwitches() const
     return result;
 }
 
-QLabel* EpicDetailSheet::waitedForByValue() const
+ElidedNamesLabel* EpicDetailSheet::waitedForByValue() const
 {
     return m_waitedForByRow->isVisibleTo(const_cast<EpicDetailSheet*>(this)) ? m_waitedForBy : nullptr;
 }

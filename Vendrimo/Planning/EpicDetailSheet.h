@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class ElidedNamesLabel;
 class Epic;
 class EpicForecastSection;
 class ModelContext;
@@ -21,7 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
-class QPlainTextEdit;
+class LongTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
@@ -69,7 +70,7 @@ public:
 
     // The parts a user sees and touches, for whoever drives the sheet.
     QLineEdit* nameField() const { return m_name; }
-    QPlainTextEdit* detailsEditor() const { return m_details; }
+    LongTextEdit* detailsEditor() const { return m_details; }
     QToolButton* swatchButton(const QString& hex) const;
     QCheckBox* startSwitch() const { return m_hasStart; }
     QDateEdit* startPicker() const { return m_start; }
@@ -80,7 +81,7 @@ public:
     QCheckBox* dependencySwitch(const QUuid& otherEpic) const { return m_switches.value(otherEpic); }
     QLabel* noOtherEpicsLabel() const { return m_noOthers; }
     // Null while no epic waits for this one.
-    QLabel* waitedForByValue() const;
+    ElidedNamesLabel* waitedForByValue() const;
     QProgressBar* progressBar() const { return m_progress; }
     // "Done", "Not started", "In progress" and "Blocked" as shown.
     QString progressValue(const QString& label) const;
@@ -119,7 +120,7 @@ private:
     std::optional<QString> m_colourHex;
 
     QLineEdit* m_name = nullptr;
-    QPlainTextEdit* m_details = nullptr;
+    LongTextEdit* m_details = nullptr;
     std::vector<QToolButton*> m_swatches;
     QCheckBox* m_hasStart = nullptr;
     QDateEdit* m_start = nullptr;
@@ -130,7 +131,7 @@ private:
     std::vector<QUuid> m_switchOrder;
     QLabel* m_noOthers = nullptr;
     QWidget* m_waitedForByRow = nullptr;
-    QLabel* m_waitedForBy = nullptr;
+    ElidedNamesLabel* m_waitedForBy = nullptr;
     QProgressBar* m_progress = nullptr;
     QHash<QString, QLabel*> m_progressValues;
     QTableWidget* m_tickets = nullptr;

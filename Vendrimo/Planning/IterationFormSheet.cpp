@@ -6,6 +6,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -16,7 +17,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBlock>
@@ -60,7 +60,7 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     setWindowTitle(iteration ? QStringLiteral("Edit iteration") : QStringLiteral("New iteration"));
     setFixedSize(480, 400);
 
-    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"));
+    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"), SheetBody::scrolls);
     m_title = sheet.header.title;
     m_cancel = sheet.header.cancel;
     m_save = sheet.header.action;
@@ -73,7 +73,7 @@ IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, 
     auto* nameBound = new FieldBound(m_name);
     namingForm->addRow(QStringLiteral("Name"), m_name);
     namingForm->addRow(QString(), nameBound->caption());
-    m_goal = new QPlainTextEdit;
+    m_goal = new LongTextEdit;
     m_goal->setObjectName(QStringLiteral("iterationGoal"));
     m_goal->setPlaceholderText(QStringLiteral("What should be true at the end? (optional)"));
     m_goal->setTabChangesFocus(true);
@@ -161,10 +161,10 @@ void IterationFormSheet::save()
         BoardService service(m_context);
         if (saved)
             service.updateIteration(*saved, Text::storedFromShown(m_name->text(), saved->name()),
-                                    Text::storedFromShown(m_goal->toPlainText(), saved->goal(), Text::maxReadLength),
-                                    start, end);
+                                    Text::storedFromShown(m_goal->text(), saved->goal(), Text::maxReadLength), start,
+                                    end);
         else
-            saved = service.createIteration(*project, m_name->text(), m_goal->toPlainText(), start, end);
+            saved = service.createIteration(*project, m_name->text(), m_goal->text(), start, end);
     });
     if (!stored)
         return;

@@ -16,7 +16,7 @@ class Project;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class LongTextEdit;
 class QPushButton;
 struct ModelChange;
 
@@ -49,7 +49,7 @@ public:
     void save();
 
     QLineEdit* nameField() const { return m_name; }
-    QPlainTextEdit* goalField() const { return m_goal; }
+    LongTextEdit* goalField() const { return m_goal; }
     QDateEdit* firstDayPicker() const { return m_first; }
     QDateEdit* lastDayPicker() const { return m_last; }
     QLabel* titleLabel() const { return m_title; }
@@ -67,7 +67,7 @@ private:
     SavedAction m_onSaved;
     QLabel* m_title = nullptr;
     QLineEdit* m_name = nullptr;
-    QPlainTextEdit* m_goal = nullptr;
+    LongTextEdit* m_goal = nullptr;
     QDateEdit* m_first = nullptr;
     QDateEdit* m_last = nullptr;
     QPushButton* m_save = nullptr;

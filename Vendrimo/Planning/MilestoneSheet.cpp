@@ -7,6 +7,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
+#include "Kit/LongTextEdit.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ProjectChange.h"
 #include "Model/ModelContext.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -50,7 +50,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     setWindowTitle(milestone ? QStringLiteral("Milestone") : QStringLiteral("New milestone"));
     setFixedSize(preferredWidth, preferredHeight);
 
-    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"));
+    const HeadedSheet sheet = layOutHeadedSheet(this, windowTitle(), QStringLiteral("Save"), SheetBody::scrolls);
     m_title = sheet.header.title;
     m_cancel = sheet.header.cancel;
     m_save = sheet.header.action;
@@ -64,7 +64,7 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     auto* nameBound = new FieldBound(m_name);
     namingForm->addRow(QStringLiteral("Name"), m_name);
     namingForm->addRow(QString(), nameBound->caption());
-    m_notes = new QPlainTextEdit;
+    m_notes = new LongTextEdit;
     m_notes->setObjectName(QStringLiteral("milestoneNotes"));
     m_notes->setPlaceholderText(QStringLiteral("Notes (optional)"));
     m_notes->setTabChangesFocus(true);
@@ -170,12 +170,11 @@ void MilestoneSheet::save()
     const bool saved = m_errorAlert->attempt([&] {
         BoardService service(m_context);
         if (!milestone)
-            service.createMilestone(*project, m_name->text(), day, epic, m_notes->toPlainText());
+            service.createMilestone(*project, m_name->text(), day, epic, m_notes->text());
         else
-            service.updateMilestone(
-                *milestone, Text::storedFromShown(m_name->text(), milestone->name()), day, epic,
-                Text::storedFromShown(m_notes->toPlainText(), milestone->details(), Text::maxReadLength),
-                m_reached->isChecked(), m_clock.now());
+            service.updateMilestone(*milestone, Text::storedFromShown(m_name->text(), milestone->name()), day, epic,
+                                    Text::storedFromShown(m_notes->text(), milestone->details(), Text::maxReadLength),
+                                    m_reached->isChecked(), m_clock.now());
     });
     if (saved)
         accept();

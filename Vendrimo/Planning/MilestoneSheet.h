@@ -20,7 +20,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QMessageBox;
-class QPlainTextEdit;
+class LongTextEdit;
 class QPushButton;
 struct ModelChange;
 
@@ -58,7 +58,7 @@ public:
     // The parts a user sees and touches, for whoever drives the sheet.
     QLabel* titleLabel() const { return m_title; }
     QLineEdit* nameField() const { return m_name; }
-    QPlainTextEdit* notesField() const { return m_notes; }
+    LongTextEdit* notesField() const { return m_notes; }
     QDateEdit* datePicker() const { return m_date; }
     QComboBox* epicPicker() const { return m_epic; }
     // Null while creating.
@@ -80,7 +80,7 @@ private:
 
     QLabel* m_title = nullptr;
     QLineEdit* m_name = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
+    LongTextEdit* m_notes = nullptr;
     QDateEdit* m_date = nullptr;
     QComboBox* m_epic = nullptr;
     QCheckBox* m_reached = nullptr;

@@ -6,23 +6,36 @@
 // from a keystroke in its search to the repainted panel (at most 16 ms);
 // the outlook's signature (at most 1 ms) and a change of it to the card
 // repainted with the new outcome, the simulation included (at most 60 ms).
+//
+// Then the sheets of a stored page of text (an epic's details, a milestone's
+// notes, an iteration's goal) holding 1,000,000 letters without a space, in a
+// store of their own: from construction to the first paint (at most 2 s) and
+// the slowest of ten keys at the text's end to the repainted field (at most
+// 0.5 s).
 
 #include "Board/BoardService.h"
 #include "Board/ColumnTemplate.h"
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/LongTextEdit.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
+#include "Planning/IterationFormSheet.h"
 #include "Planning/IterationOutlookCard.h"
 #include "Planning/IterationPanel.h"
+#include "Planning/MilestoneSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -214,6 +227,81 @@ void BM_OutlookChangeToRepaintedCard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OutlookChangeToRepaintedCard)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// A project whose epic, milestone and iteration each hold a million letters
+// without a space in their page of text.
+struct LongPages {
+    LongPages()
+    {
+        container = Persistence::openContainer(folder.filePath("pages.store"));
+        ModelContext& context = container->mainContext();
+        BoardService service(context);
+        const Instant now = Instant::now();
+        project = service.createProject("Pages", std::nullopt, now, ColumnTemplate::standard());
+        epic = service.createEpic(*project, "Launch", std::nullopt, std::nullopt);
+        epic->setDetails(text);
+        milestone = service.createMilestone(*project, "Go live", now, epic, text);
+        iteration = service.createIteration(*project, "Sprint 1", text, now, now.addingSeconds(13 * 86400.0));
+        context.save();
+    }
+    const QString text = QString(1'000'000, QLatin1Char('x'));
+    QTemporaryDir folder;
+    std::unique_ptr<ModelContainer> container;
+    Project* project = nullptr;
+    Epic* epic = nullptr;
+    Milestone* milestone = nullptr;
+    Iteration* iteration = nullptr;
+};
+
+// Opens the sheet of the page `state.range(0)` names, to its first paint, then
+// types at the end of its page: its last letter taken away and typed again,
+// since a page at the bound takes no letter more.
+void BM_LongPageSheet(benchmark::State& state)
+{
+    static LongPages pages;
+    ModelContext& context = pages.container->mainContext();
+    const std::vector<std::function<std::unique_ptr<Sheet>()>> sheets{
+        [&] { return std::make_unique<EpicDetailSheet>(context, *pages.epic, EpicDetailSheet::DeleteAction()); },
+        [&] {
+            return std::make_unique<MilestoneSheet>(context, *pages.project, pages.milestone,
+                                                    MilestoneSheet::DeleteAction());
+        },
+        [&] {
+            return std::make_unique<IterationFormSheet>(context, *pages.project, pages.iteration,
+                                                        IterationFormSheet::SavedAction());
+        },
+    };
+    const char* names[] = {"epicDetails", "milestoneNotes", "iterationGoal"};
+    const std::size_t which = std::size_t(state.range(0));
+    state.SetLabel(names[which]);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<Sheet> sheet = sheets[which]();
+        sheet->show();
+        sheet->grab();
+        state.SetIterationTime(elapsedSeconds(timer));
+        QApplication::processEvents();
+
+        auto* page = sheet->findChild<LongTextEdit*>(names[which]);
+        page->setFocus();
+        page->moveCursor(QTextCursor::End);
+        double slowest = 0;
+        for (int i = 0; i < 10; ++i) {
+            QKeyEvent press(QEvent::KeyPress, i % 2 ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                            i % 2 ? QStringLiteral("x") : QString());
+            QElapsedTimer key;
+            key.start();
+            QApplication::sendEvent(page, &press);
+            page->viewport()->repaint();
+            slowest = std::max(slowest, elapsedSeconds(key) * 1e3);
+        }
+        state.counters["key_at_end_ms"] = slowest;
+        if (page->text() != pages.text)
+            state.SkipWithError("the page does not hold what was typed");
+    }
+}
+BENCHMARK(BM_LongPageSheet)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

@@ -20,10 +20,15 @@
 #include "Reports/ProjectSetupSheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +173,40 @@ TEST(LongTexts, TheEditorShowsTheTitleCutAndOnlyAnEditWritesIt)
     EXPECT_EQ(f.ticket->details(), details);
 }
 
+// A cut line's caption speaks of its first characters: the editor's title and
+// the epic sheet's name open showing them, though each opens with the keyboard.
+TEST(LongTexts, ACutTitleOrNameOpensShowingItsStart)
+{
+    BoardFixture f;
+    const QString text = longText(QStringLiteral("Lorem ipsum dolor sit amet "), 50'000);
+    Ticket* ticket = f.add(QStringLiteral("Short"), f.backlog);
+    ticket->setTitle(text);
+    Epic* epic = f.service.createEpic(*f.project, QStringLiteral("Launch"), std::nullopt, std::nullopt);
+    epic->setName(text);
+    f.context.save();
+    const auto firstShown = [](QLineEdit* field) {
+        field->window()->grab();
+        return field->cursorPositionAt(QPoint(field->contentsRect().left() + 6, field->height() / 2));
+    };
+
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->titleField()->hasFocus());
+    EXPECT_TRUE(editor->titleField()->isReadOnly());
+    EXPECT_EQ(firstShown(editor->titleField()), 0);
+    editor->reject();
+    QApplication::processEvents();
+
+    EpicDetailSheet sheet(f.context, *epic, {});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    auto* name = sheet.findChild<QLineEdit*>("epicName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(firstShown(name), 0);
+}
+
 TEST(LongTexts, AnEditOfATitleLongerThanItsFieldKeepsTheWholeTitle)
 {
     BoardFixture f;
@@ -245,17 +284,14 @@ TEST(LongTexts, EveryFieldOfAStoredTextCutsAPasteOnePastTheBoundAndSaysSo)
             FieldBound* bound = FieldBound::of(field);
             ASSERT_NE(bound, nullptr);
             field->setFocus();
-            auto* page = qobject_cast<QPlainTextEdit*>(field);
+            auto* page = qobject_cast<LongTextEdit*>(field);
             if (page)
                 page->selectAll();
             else
                 qobject_cast<QLineEdit*>(field)->selectAll();
             QApplication::clipboard()->setText(page ? pasted : line);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-            const qsizetype held =
-                page ? (qobject_cast<LongTextEdit*>(page) ? qobject_cast<LongTextEdit*>(page)->text().size()
-                                                          : page->toPlainText().size())
-                     : qobject_cast<QLineEdit*>(field)->text().size();
+            const qsizetype held = page ? page->text().size() : qobject_cast<QLineEdit*>(field)->text().size();
             EXPECT_EQ(held, bound->capacity());
             EXPECT_FALSE(bound->caption()->isHidden());
             EXPECT_EQ(bound->caption()->text(), FieldBound::cutSentence(bound->capacity()));
@@ -322,8 +358,141 @@ TEST(LongTexts, EveryFieldOfAStoredTextCutsAPasteOnePastTheBoundAndSaysSo)
     }
 }
 
+// A paste into a description at or near the bound takes its room from what
+// is pasted: the old text stays whole, and the stored text is never longer
+// than the bound, whatever the pieces, line ends or surrogate pairs.
+TEST(LongTexts, APasteIntoADescriptionNearTheBoundKeepsTheOldTextWhole)
+{
+    constexpr qsizetype bound = Text::maxReadLength;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    // Without a space, so that the field holds it as pieces.
+    const auto oldText = [](qsizetype length) {
+        return QStringLiteral("OLD-START") + QString(length - 16, u'o') + QStringLiteral("OLD-END");
+    };
+    const QString nearBound = oldText(bound - 10);
+    const QString lined = QStringLiteral("First line\n") + oldText(10'000) + QStringLiteral("\nLast line");
+    struct Case {
+        const char* name;
+        QString old;
+        // Where the paste goes, in the characters the user sees; -1 selects all.
+        qsizetype from;
+        qsizetype to;
+        QString pasted;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"at the start", nearBound, 0, 0, QString(10'000, u'P'), QString(10, u'P') + nearBound},
+        {"in the middle", nearBound, 500'000, 500'000, QString(10'000, u'P'),
+         QString(nearBound).insert(500'000, QString(10, u'P'))},
+        {"at the end", nearBound, bound - 10, bound - 10, QString(10'000, u'P'), nearBound + QString(10, u'P')},
+        {"over the whole of a shorter text", oldText(20'000), -1, -1, QString(1'200'000, u'P'), QString(bound, u'P')},
+        {"over a selection from a line's start into a later piece", lined, 11, 11 + 4'010, QStringLiteral("Q"),
+         QString(lined).replace(11, 4'010, QStringLiteral("Q"))},
+        {"with CR and CR LF line ends", nearBound, bound - 10, bound - 10,
+         QStringLiteral("a\r\nb\rc\r\n") + QString(100, u'P'),
+         nearBound + QStringLiteral("a\nb\nc\n") + QString(4, u'P')},
+        {"with a surrogate pair across the bound", nearBound, bound - 10, bound - 10,
+         QString(9, u'P') + emoji + QStringLiteral("more"), nearBound + QString(9, u'P')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        Ticket* ticket = f.add(QStringLiteral("Pasted into"), f.backlog);
+        ticket->setDetails(c.old);
+        f.context.save();
+        EditorWindow shown(f);
+        TicketDetailView* editor = shown.open(ticket);
+        ASSERT_NE(editor, nullptr);
+        LongTextEdit* description = editor->descriptionEditor();
+        description->setFocus();
+        if (c.from < 0) {
+            QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            // A user's position is the document's less the breaks before it.
+            const auto place = [description](qsizetype at, QTextCursor::MoveMode mode, QTextCursor& cursor) {
+                QTextBlock block = description->document()->begin();
+                qsizetype before = 0;
+                while (block.next().isValid()) {
+                    const qsizetype next =
+                        before + block.length() - (LongTextEdit::continuesLine(block.next()) ? 1 : 0);
+                    if (next > at)
+                        break;
+                    before = next;
+                    block = block.next();
+                }
+                cursor.setPosition(block.position() + int(at - before), mode);
+            };
+            QTextCursor cursor(description->document());
+            place(c.from, QTextCursor::MoveAnchor, cursor);
+            place(c.to, QTextCursor::KeepAnchor, cursor);
+            description->setTextCursor(cursor);
+        }
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        // The caption says so when some of it was left out.
+        const bool whole = c.expected.contains(
+            QString(c.pasted).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+        EXPECT_EQ(editor->descriptionBound()->caption()->isHidden(), whole);
+        QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        f.context.save();
+        EXPECT_EQ(ticket->details().size(), c.expected.size());
+        EXPECT_TRUE(ticket->details() == c.expected);
+        EXPECT_LE(ticket->details().size(), bound);
+    }
+}
+
 // An epic's details longer than the field holds show cut: a rename saved
 // from the sheet keeps them whole, not the part shown.
+TEST(LongTexts, TheMilestoneAndIterationSheetsLayNoFieldOverAnotherWhenTheirTextsAreLong)
+{
+    LongTitleBoard f;
+    // Too long to edit, so that both captions show under their fields, and
+    // the notes at their four lines.
+    const QString name(Text::maxShownLength + 1, u'n');
+    const QString page(Text::maxReadLength + 1, u'p');
+    Milestone* milestone = f.service.createMilestone(*f.project, QStringLiteral("Go live"), f.now, f.epic, QString());
+    milestone->setName(name);
+    milestone->setDetails(page);
+    Iteration* iteration = f.service.createIteration(*f.project, QStringLiteral("Sprint 1"), QString(), f.now,
+                                                     f.now.addingSeconds(13 * 86400));
+    iteration->setName(name);
+    iteration->setGoal(page);
+
+    MilestoneSheet milestoneSheet(f.context, *f.project, milestone, [](Milestone&) {});
+    IterationFormSheet iterationSheet(f.context, *f.project, iteration, {});
+    struct Case {
+        QDialog* sheet;
+        std::vector<QWidget*> fields;
+    };
+    const Case sheets[] = {
+        {&milestoneSheet,
+         std::vector<QWidget*>{milestoneSheet.nameField(), FieldBound::of(milestoneSheet.nameField())->caption(),
+                               milestoneSheet.notesField(), FieldBound::of(milestoneSheet.notesField())->caption(),
+                               milestoneSheet.datePicker(), milestoneSheet.epicPicker(), milestoneSheet.reachedSwitch(),
+                               milestoneSheet.deleteButton()}},
+        {&iterationSheet,
+         std::vector<QWidget*>{iterationSheet.nameField(), FieldBound::of(iterationSheet.nameField())->caption(),
+                               iterationSheet.goalField(), FieldBound::of(iterationSheet.goalField())->caption(),
+                               iterationSheet.firstDayPicker(), iterationSheet.lastDayPicker()}},
+    };
+    for (const auto& [sheet, fields] : sheets) {
+        SCOPED_TRACE(sheet->windowTitle().toStdString());
+        sheet->show();
+        QApplication::processEvents();
+        QRect above;
+        for (QWidget* field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            ASSERT_TRUE(field->isVisible());
+            const QRect shown(field->mapTo(sheet, QPoint(0, 0)), field->size());
+            EXPECT_GE(shown.height(), std::min(field->minimumSizeHint().height(), field->maximumHeight()))
+                << "squeezed";
+            EXPECT_GE(shown.top(), above.bottom()) << "laid over the field above it";
+            above = shown;
+        }
+    }
+}
+
 TEST(LongTexts, TheEpicSheetSavesARenameAndKeepsDetailsTooLongToShow)
 {
     BoardFixture f;

@@ -1,12 +1,13 @@
 #include "Kit/FieldBound.h"
 
+#include "Kit/LongTextEdit.h"
 #include "Model/Text.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -77,21 +78,21 @@ TEST(FieldBound, ALineTakesWhatFitsOfAPasteAndSaysSoUntilItHasRoomAgain)
 
 TEST(FieldBound, APageTakesWhatFitsOfAPasteAsOneStepWithIt)
 {
-    Form<QPlainTextEdit> form;
+    Form<LongTextEdit> form;
     EXPECT_EQ(form.bound->capacity(), Text::maxReadLength);
     QTest::keyClicks(form.field, "Before");
     form.field->moveCursor(QTextCursor::Start);
     QTest::keyClicks(form.field, "> ");
     const QString log = lines(Text::maxReadLength + 1);
     form.paste(log);
-    const QString held = form.field->toPlainText();
+    const QString held = form.field->text();
     EXPECT_EQ(held.size(), Text::maxReadLength);
     // What passed the bound came from the paste's end; the text after it stays.
     EXPECT_EQ(held, QStringLiteral("> ") + log.left(Text::maxReadLength - 8) + QStringLiteral("Before"));
     EXPECT_TRUE(form.saysCut());
 
     QTest::keyClick(form.field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form.field->toPlainText(), "> Before");
+    EXPECT_EQ(form.field->text(), "> Before");
     EXPECT_FALSE(form.bound->caption()->isVisible());
 }
 
@@ -123,11 +124,11 @@ TEST(FieldBound, ATextLongerThanTheFieldShowsCutAndReadOnlyTillOneFits)
     EXPECT_EQ(line.field->text(), full);
     EXPECT_FALSE(line.field->isReadOnly());
 
-    Form<QPlainTextEdit> page;
+    Form<LongTextEdit> page;
     const QString details = lines(Text::maxReadLength + 5);
     page.bound->show(details);
     EXPECT_TRUE(page.field->isReadOnly());
-    EXPECT_EQ(page.field->toPlainText(), Text::shownPart(details, Text::maxReadLength));
+    EXPECT_EQ(page.field->text(), Text::shownPart(details, Text::maxReadLength));
     EXPECT_EQ(page.bound->caption()->text(),
               "This text is too long to edit here: only its first 1,000,000 characters are shown.");
 }
@@ -149,4 +150,41 @@ TEST(FieldBound, ALineShowsTheStartOfAStoredTextLongerThanItsWidth)
     QApplication::processEvents();
     form.bound->show(QStringLiteral("Greta Holmqvist ").repeated(700));
     EXPECT_EQ(form.field->cursorPosition(), 0);
+}
+
+// The caption of a cut line speaks of its first characters: they are what the
+// line shows, also when the keyboard comes to it as a dialog shows or by Tab,
+// which select the whole line.
+TEST(FieldBound, ACutLineShowsItsStartWhenTheKeyboardComesToIt)
+{
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* before = new QLineEdit;
+    auto* field = new QLineEdit;
+    auto* bound = new FieldBound(field);
+    column->addWidget(before);
+    column->addWidget(field);
+    column->addWidget(bound->caption());
+    bound->show(QStringLiteral("Lorem ipsum dolor sit amet ").repeated(2'000));
+    ASSERT_TRUE(bound->showsCutText());
+    const auto firstShown = [field] {
+        field->grab();
+        return field->cursorPositionAt(QPoint(field->contentsRect().left() + 6, field->height() / 2));
+    };
+
+    field->setFocus();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(firstShown(), 0);
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), field->text());
+    EXPECT_EQ(firstShown(), 0);
+
+    // The user may still read on to its end.
+    QTest::keyClick(field, Qt::Key_End);
+    EXPECT_GT(firstShown(), 9'000);
 }

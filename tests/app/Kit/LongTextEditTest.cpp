@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -160,4 +163,191 @@ TEST(LongTextEdit, CopiesASelectionWithoutTheBreaksBetweenPieces)
     shown.place(0, 3'990, 2, 10);
     shown.edit.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), base.mid(3'990, 4'020));
+}
+
+TEST(LongTextEdit, ReplacingASelectionFromALineStartKeepsTheLineBreak)
+{
+    const QString titled = QStringLiteral("Title\n") + run(10'000);
+    // From the second line's start into its second piece.
+    const QString expected = QString(titled).replace(6, 4'010, QStringLiteral("Q"));
+    const std::vector<std::pair<const char*, std::function<void(ShownEdit&)>>> edits{
+        {"pasted",
+         [](ShownEdit& s) {
+             QApplication::clipboard()->setText(QStringLiteral("Q"));
+             QTest::keyClick(&s.edit, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"typed", [](ShownEdit& s) { QTest::keyClicks(&s.edit, QStringLiteral("Q")); }},
+        {"deleted, then typed",
+         [](ShownEdit& s) {
+             QTest::keyClick(&s.edit, Qt::Key_Delete);
+             QTest::keyClicks(&s.edit, QStringLiteral("Q"));
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        ShownEdit shown;
+        shown.edit.setText(titled);
+        shown.place(1, 0, 2, 10);
+        edit(shown);
+        EXPECT_EQ(shown.edit.text(), expected);
+    }
+}
+
+TEST(LongTextEdit, DeletesAWordAcrossTheBreakBetweenPiecesAsOnOneLine)
+{
+    // Words break after a space: a piece starts where a word does.
+    const QString words = QStringLiteral("words and more ").repeated(700);
+    const QString letters = run(10'000);
+    struct Case {
+        const char* name;
+        QString text;
+        int block;
+        int offset;
+        Qt::Key key;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+Backspace at a piece's start takes the word before", words, 1, 0, Qt::Key_Backspace,
+         QString(words).remove(3'996, 4)},
+        {"Ctrl+Delete at a piece's end takes the word after", words, 0, 4'000, Qt::Key_Delete,
+         QString(words).remove(4'000, 5)},
+        {"Ctrl+Backspace in a run takes it back to its start", letters, 2, 0, Qt::Key_Backspace, letters.mid(8'000)},
+        {"Ctrl+Backspace inside a piece of a run too", letters, 1, 10, Qt::Key_Backspace, letters.mid(4'010)},
+        {"Ctrl+Delete in a run takes it to its end", letters, 0, 4'000, Qt::Key_Delete, letters.left(4'000)},
+        {"at a line's start, the line break goes as in any text", QStringLiteral("one\n") + letters, 1, 0,
+         Qt::Key_Backspace, QStringLiteral("one") + letters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEdit shown;
+        shown.edit.setText(c.text);
+        shown.place(c.block, c.offset);
+        QTest::keyClick(&shown.edit, c.key, Qt::ControlModifier);
+        EXPECT_EQ(shown.edit.text(), c.expected);
+        shown.edit.undo();
+        EXPECT_EQ(shown.edit.text(), c.text);
+    }
+}
+
+// What comes in is cut to the room the field has left, counted in the
+// characters the user sees, so the text already there is never touched.
+TEST(LongTextEdit, CutsWhatComesInToTheRoomLeftAndKeepsTheTextThere)
+{
+    constexpr qsizetype capacity = 10'000;
+    const QString base = run(9'990); // pieces of 4,000, 4,000 and 1,990
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const auto paste = [](const QString& text) {
+        return [text](ShownEdit& s) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(&s.edit, Qt::Key_V, Qt::ControlModifier);
+        };
+    };
+    const auto atEnd = [](ShownEdit& s) { s.edit.moveCursor(QTextCursor::End); };
+    struct Case {
+        const char* name;
+        std::function<void(ShownEdit&)> place;
+        std::function<void(ShownEdit&)> edit;
+        QString expected;
+        bool cut;
+    };
+    const std::vector<Case> cases{
+        {"a paste at the start", [](ShownEdit& s) { s.place(0, 0); }, paste(run(50, u'A')), run(10, u'A') + base, true},
+        {"a paste in a later piece", [](ShownEdit& s) { s.place(1, 10); }, paste(run(50, u'A')),
+         QString(base).insert(4'010, run(10, u'A')), true},
+        {"a paste at the end", atEnd, paste(run(50, u'A')), base + run(10, u'A'), true},
+        {"a paste that fits", atEnd, paste(run(10, u'A')), base + run(10, u'A'), false},
+        {"a paste over a selection across a break has its room too", [](ShownEdit& s) { s.place(0, 3'990, 1, 10); },
+         paste(run(100, u'A')), QString(base).replace(3'990, 20, run(30, u'A')), true},
+        {"a paste over the whole text", [](ShownEdit& s) { s.edit.selectAll(); }, paste(run(20'000, u'A')),
+         run(20'000, u'A').left(capacity), true},
+        {"a line end of CR LF or CR counts as one", atEnd, paste(QStringLiteral("ab\r\ncd\ref") + run(9, u'A')),
+         base + QStringLiteral("ab\ncd\nef") + run(2, u'A'), true},
+        {"a surrogate pair across the bound is left out whole", atEnd, paste(run(9, u'A') + emoji + emoji),
+         base + run(9, u'A'), true},
+        {"a key on the full field", [](ShownEdit&) {},
+         [](ShownEdit& s) {
+             s.edit.moveCursor(QTextCursor::End);
+             QTest::keyClicks(&s.edit, run(11, u'A'));
+         },
+         base + run(10, u'A'), true},
+        {"Return on the full field",
+         [](ShownEdit& s) {
+             s.edit.moveCursor(QTextCursor::End);
+             QTest::keyClicks(&s.edit, run(10, u'A'));
+         },
+         [](ShownEdit& s) {
+             s.place(1, 10);
+             QTest::keyClick(&s.edit, Qt::Key_Return);
+         },
+         base + run(10, u'A'), true},
+        {"a key over a selection on the full field",
+         [](ShownEdit& s) {
+             s.edit.moveCursor(QTextCursor::End);
+             QTest::keyClicks(&s.edit, run(10, u'A'));
+             s.place(0, 3'999, 1, 1);
+         },
+         [](ShownEdit& s) { QTest::keyClicks(&s.edit, QStringLiteral("Q")); },
+         QString(base + run(10, u'A')).replace(3'999, 2, QStringLiteral("Q")), false},
+        {"an input method's text", atEnd,
+         [](ShownEdit& s) {
+             QInputMethodEvent committed;
+             committed.setCommitString(run(20, u'A'));
+             QApplication::sendEvent(&s.edit, &committed);
+         },
+         base + run(10, u'A'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEdit shown;
+        shown.edit.setCapacity(capacity);
+        shown.edit.setText(base);
+        int cuts = 0;
+        QObject::connect(&shown.edit, &LongTextEdit::inputCut, [&cuts] { ++cuts; });
+        c.place(shown);
+        cuts = 0;
+        c.edit(shown);
+        EXPECT_EQ(shown.edit.text(), c.expected);
+        EXPECT_LE(shown.edit.length(), capacity);
+        EXPECT_EQ(shown.edit.length(), shown.edit.text().size());
+        EXPECT_EQ(cuts > 0, c.cut);
+    }
+}
+
+TEST(LongTextEdit, ShowsTheAccentRingWhileItHasTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* field = new LongTextEdit;
+    field->setTabChangesFocus(true);
+    field->setText(run(20'000));
+    auto* after = new QLineEdit;
+    for (QWidget* widget : std::initializer_list<QWidget*>{before, field, after})
+        layout->addWidget(widget);
+    window.resize(420, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const auto ringShown = [field] {
+        const QWidget* ring = field->findChild<QWidget*>("paneFocusRing");
+        return ring && ring->isVisible() && ring->geometry() == field->rect();
+    };
+    EXPECT_FALSE(ringShown());
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(ringShown());
+    // It follows the field as the window resizes it.
+    window.resize(520, 360);
+    QApplication::processEvents();
+    EXPECT_TRUE(ringShown());
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), after);
+    EXPECT_FALSE(ringShown());
+    EXPECT_EQ(field->text(), run(20'000)) << "Tab leaves the field and types nothing";
+
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(ringShown()) << "a click brings the keyboard, and the ring, as Tab does";
 }

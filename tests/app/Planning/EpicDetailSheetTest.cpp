@@ -1,15 +1,20 @@
 #include "Planning/EpicDetailSheet.h"
 
 #include "App/ProjectWindow.h"
+#include "Kit/ElidedNamesLabel.h"
+#include "Kit/LongTextEdit.h"
+#include "Kit/ViewHelpers.h"
+#include "Model/Text.h"
 #include "Planning/EpicForecastSection.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -74,7 +79,7 @@ TEST(EpicDetailSheet, SaveStoresDaysAtTheirStartClearsSwitchedOffDatesAndClosesT
     ShownSheet shown(f, *epic);
     EXPECT_TRUE(shown.sheet->startSwitch()->isChecked());
     shown.sheet->nameField()->setText("  Checkout v2 ");
-    shown.sheet->detailsEditor()->setPlainText("Pay and ship");
+    shown.sheet->detailsEditor()->setText("Pay and ship");
     shown.sheet->startSwitch()->click();
     QTest::mouseClick(shown.sheet->saveButton(), Qt::LeftButton);
     QApplication::processEvents();
@@ -170,6 +175,36 @@ TEST(EpicDetailSheet, WaitsForSwitchesActAtOnceRefuseLoopsAndSurviveCancel)
     shown.sheet->dependencySwitch(c->id())->click();
     QTest::mouseClick(shown.sheet->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(a->waitsOn().isEmpty()) << "switched off stays off after Cancel";
+}
+
+TEST(EpicDetailSheet, LongNamesOfOtherEpicsNeverWidenThePage)
+{
+    PlanningFixture f;
+    Epic* epic = f.epic("Checkout");
+    QString words;
+    while (words.size() < 2'000)
+        words += QStringLiteral("payments platform rebuild ");
+    Epic* wordy = f.epic(words.trimmed());
+    Epic* unbroken = f.epic(QString(Text::maxShownLength, u'x'));
+    f.service.addEpicDependency(*unbroken, *epic, f.now);
+    f.service.addEpicDependency(*wordy, *epic, f.now);
+    ShownSheet shown(f, *epic);
+    auto* pane = shown.sheet->findChild<QScrollArea*>();
+    ASSERT_NE(pane, nullptr);
+    QApplication::processEvents();
+
+    // The name and details fields end inside the pane, their right edges and
+    // the details' scroll bar in view; nothing scrolls sideways.
+    EXPECT_EQ(pane->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(pane->widget()->width(), pane->viewport()->width());
+    for (QWidget* field :
+         {static_cast<QWidget*>(shown.sheet->nameField()), static_cast<QWidget*>(shown.sheet->detailsEditor())}) {
+        const QRect inPane(field->mapTo(pane->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_LE(inPane.right(), pane->viewport()->width()) << field->objectName().toStdString();
+    }
+    // A name cut on its switch reads whole in its tip.
+    EXPECT_EQ(shown.sheet->dependencySwitch(wordy->id())->toolTip(), plainToolTip(wordy->name()));
+    EXPECT_LE(shown.sheet->dependencySwitch(unbroken->id())->width(), pane->viewport()->width());
 }
 
 TEST(EpicDetailSheet, SwitchingOffRemovesEveryRecordOfThePair)

@@ -1,3 +1,4 @@
+#include "Kit/LongTextEdit.h"
 #include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
 
@@ -5,7 +6,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,7 +61,7 @@ TEST(IterationFormSheet, CreatesWithTheDefaultsAndRefusesATakenOrBlankName)
     EXPECT_TRUE(saved.isEmpty());
 
     sheet->nameField()->setText("Sprint 3");
-    sheet->goalField()->setPlainText("  Checkout works  ");
+    sheet->goalField()->setText("  Checkout works  ");
     sheet->firstDayPicker()->setDate(QDate(2026, 3, 2));
     sheet->lastDayPicker()->setDate(QDate(2026, 3, 15));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);

@@ -1,12 +1,12 @@
 #include "Planning/MilestoneSheet.h"
 
+#include "Kit/LongTextEdit.h"
 #include "Kit/PickerChoices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
