@@ -2,10 +2,13 @@
 
 #include "Kit/FocusRing.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 #include <QStringView>
 #include <QTextBlock>
@@ -228,6 +231,40 @@ QString LongTextEdit::textBetween(int from, int to) const
         }
     text += QStringView(all).mid(start, to - start);
     return text;
+}
+
+// The menu's Cut and Delete would take the selection out by the document's
+// own rule, which makes a line that the selection began with a piece of the
+// line it ended in: they go through the field's removal, as the keys do.
+void LongTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        const bool cuts = action->objectName() == QLatin1String("edit-cut");
+        if (!cuts && action->objectName() != QLatin1String("edit-delete"))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, cuts] { removeSelectionAsCommand(cuts); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void LongTextEdit::removeSelectionAsCommand(bool keepOnClipboard)
+{
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || !cursor.hasSelection())
+        return;
+    if (keepOnClipboard)
+        copy();
+    cursor.beginEditBlock();
+    removeSelection(cursor);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 // The accent ring shows where the keyboard is, as a line edit's border does;

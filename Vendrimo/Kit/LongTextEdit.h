@@ -52,6 +52,7 @@ signals:
     void inputCut();
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +69,8 @@ private:
     // Takes the selection out as from one line: the paragraph where it began
     // keeps whether it begins a line.
     static void removeSelection(QTextCursor& cursor);
+    // Cut or Delete of the selection, as a command of the field's menu.
+    void removeSelectionAsCommand(bool keepOnClipboard);
     // Moves the cursor over the word before or after it as on one line,
     // across the breaks between pieces.
     void moveByWord(QTextCursor& cursor, bool forward) const;

@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string_view>
 
 // A field that holds a long line as pieces gives back, after any edit, the
 // text the same edit makes of a plain string: the breaks between pieces are
@@ -190,6 +192,33 @@ TEST(LongTextEdit, ReplacingASelectionFromALineStartKeepsTheLineBreak)
         shown.place(1, 0, 2, 10);
         edit(shown);
         EXPECT_EQ(shown.edit.text(), expected);
+    }
+}
+
+TEST(LongTextEdit, TheMenusCutAndDeleteKeepTheLineBreakBeforeASelectionFromALineStart)
+{
+    const QString titled = QStringLiteral("Title\n") + run(10'000);
+    for (const char* command : {"edit-cut", "edit-delete"}) {
+        SCOPED_TRACE(command);
+        ShownEdit shown;
+        shown.edit.setText(titled);
+        // From the second line's start into its second piece.
+        shown.place(1, 0, 2, 10);
+        QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(20, 20), shown.edit.mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(shown.edit.viewport(), &opened);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* chosen = menu->findChild<QAction*>(QString::fromLatin1(command));
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_TRUE(chosen->isEnabled());
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        chosen->trigger();
+        menu->close();
+        EXPECT_EQ(shown.edit.text(), QString(titled).remove(6, 4'010));
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  command == std::string_view("edit-cut") ? titled.mid(6, 4'010) : QStringLiteral("before"));
+        shown.edit.undo();
+        EXPECT_EQ(shown.edit.text(), titled);
     }
 }
 
