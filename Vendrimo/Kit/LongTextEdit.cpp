@@ -10,6 +10,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -356,6 +358,30 @@ void LongTextEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// A drag of the selection runs inside the move that starts it. Moving the
+// text, within the field or out of it, takes the selection out by the
+// document's own rule, which makes a line that the selection began with a
+// piece of the line it ended in: once the drag is over, the paragraph where
+// the selection began gets back whether it begins a line, in the same undo.
+void LongTextEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextCursor selection = textCursor();
+    if (isReadOnly() || !selection.hasSelection() || !(event->buttons() & Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    const bool continues = continuesLine(document()->findBlock(selection.selectionStart()));
+    // It stays where the selection began, also when the text is dropped back there.
+    selection.setKeepPositionOnInsert(true);
+    const QPointer<LongTextEdit> alive(this);
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (!alive || selection.hasSelection() || continuesLine(selection.block()) == continues)
+        return;
+    selection.joinPreviousEditBlock();
+    selection.setBlockFormat(continues ? pieceFormat() : lineFormat());
+    selection.endEditBlock();
 }
 
 void LongTextEdit::inputMethodEvent(QInputMethodEvent* event)

@@ -5,13 +5,17 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string_view>
+
+#include "SecondRun.h"
 
 // A field that holds a long line as pieces gives back, after any edit, the
 // text the same edit makes of a plain string: the breaks between pieces are
@@ -219,6 +223,77 @@ TEST(LongTextEdit, TheMenusCutAndDeleteKeepTheLineBreakBeforeASelectionFromALine
                   command == std::string_view("edit-cut") ? titled.mid(6, 4'010) : QStringLiteral("before"));
         shown.edit.undo();
         EXPECT_EQ(shown.edit.text(), titled);
+    }
+}
+
+// The platform's own drag and drop, which the offscreen platform cannot do,
+// runs in a second run of this program on the minimal platform.
+TEST(LongTextEdit, MovingASelectionFromALineStartByMouseKeepsTheLineBreak)
+{
+    const char* marker = "VENDRIMO_LONG_TEXT_DRAG";
+    if (qEnvironmentVariableIsSet(marker))
+        GTEST_SKIP() << "runs the drags in a second process";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
+    expectPassesInSecondRun(marker, "LongTextEdit.MovesBeingDraggedByMouse", environment, 60000);
+}
+
+TEST(LongTextEdit, MovesBeingDraggedByMouse)
+{
+    if (!qEnvironmentVariableIsSet("VENDRIMO_LONG_TEXT_DRAG"))
+        GTEST_SKIP() << "the second process of MovingASelectionFromALineStartByMouseKeepsTheLineBreak";
+    const QString titled = QStringLiteral("Title\n") + run(10'000);
+    // From the second line's start into its second piece.
+    const QString moved = titled.mid(6, 4'010);
+    const QString left = QString(titled).remove(6, 4'010);
+    for (const bool intoTheField : {true, false}) {
+        SCOPED_TRACE(intoTheField ? "further down the line" : "into another field");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* edit = new LongTextEdit;
+        auto* other = new QLineEdit;
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        window.resize(420, 360);
+        window.show();
+        edit->setText(titled);
+        QTextCursor selection(edit->document()->findBlockByNumber(1));
+        selection.setPosition(edit->document()->findBlockByNumber(2).position() + 10, QTextCursor::KeepAnchor);
+        edit->setTextCursor(selection);
+        QApplication::processEvents();
+        edit->ensureCursorVisible();
+
+        // The field shows the selection's end, in the line's second piece.
+        const auto secondPiece = [edit](int offset) {
+            QTextCursor cursor(edit->document()->findBlockByNumber(2));
+            cursor.setPosition(cursor.position() + offset);
+            return cursor;
+        };
+        const QPoint grip = edit->cursorRect(secondPiece(4)).center() + QPoint(3, 0);
+        QWidget* target = intoTheField ? edit->viewport() : static_cast<QWidget*>(other);
+        const QPoint drop = intoTheField ? edit->cursorRect(secondPiece(30)).center() : other->rect().center();
+        if (intoTheField) {
+            ASSERT_EQ(edit->cursorForPosition(drop).position(), secondPiece(30).position());
+        }
+        // The drag runs its own event loop; the pointer moves on inside it.
+        QTimer::singleShot(0, [&] {
+            QTest::mouseMove(target, drop - QPoint(0, 2));
+            QTest::mouseMove(target, drop);
+            QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, drop);
+        });
+        QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(edit->viewport(), grip + QPoint(0, 30));
+        QApplication::processEvents();
+
+        if (intoTheField) {
+            // 4,030 letters into the line, 4,010 of them moved away.
+            EXPECT_EQ(edit->text(), QString(left).insert(6 + 20, moved));
+            edit->undo();
+            EXPECT_EQ(edit->text(), titled);
+        } else {
+            EXPECT_EQ(edit->text(), left);
+            EXPECT_EQ(other->text(), moved);
+        }
     }
 }
 
