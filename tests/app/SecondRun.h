@@ -25,3 +25,12 @@ inline void expectPassesInSecondRun(const char* marker, const QString& test,
     EXPECT_EQ(run.exitCode(), 0) << output.constData();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
+
+// This program's environment on the minimal platform, which drags through the
+// platform's own drag and drop where the offscreen one cannot.
+inline QProcessEnvironment onTheMinimalPlatform()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
+    return environment;
+}

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -43,9 +42,7 @@ TEST(BoardDragImage, TheHeldCardLeavesTheInsertionLineInSightWhereverItWasGrabbe
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the drag in a second process";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    expectPassesInSecondRun(innerMarker, "BoardDragImage.Inner", environment);
+    expectPassesInSecondRun(innerMarker, "BoardDragImage.Inner", onTheMinimalPlatform());
 }
 
 TEST(BoardDragImage, Inner)

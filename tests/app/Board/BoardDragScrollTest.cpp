@@ -3,7 +3,6 @@
 #include "Kit/DragAutoScroll.h"
 
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -205,9 +204,7 @@ TEST(BoardDragScroll, ACardHeldAtTheRightEdgeWithTheMouseReachesAColumnOffTheScr
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the drag in a second process";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    expectPassesInSecondRun(innerMarker, "BoardDragScroll.Inner", environment);
+    expectPassesInSecondRun(innerMarker, "BoardDragScroll.Inner", onTheMinimalPlatform());
 }
 
 TEST(BoardDragScroll, Inner)

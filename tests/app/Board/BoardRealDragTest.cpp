@@ -2,7 +2,6 @@
 #include "Board/ProjectWindowBoard.h"
 
 #include <QGuiApplication>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 
@@ -23,9 +22,7 @@ TEST(RealDrag, ACardDraggedWithTheMouseLandsInFrontOfTheCardItIsDroppedOn)
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the drag in a second process";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    expectPassesInSecondRun(innerMarker, "RealDrag.Inner", environment, 60000);
+    expectPassesInSecondRun(innerMarker, "RealDrag.Inner", onTheMinimalPlatform(), 60000);
 }
 
 TEST(RealDrag, Inner)

@@ -5,7 +5,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -233,9 +232,7 @@ TEST(LongTextEdit, MovingASelectionFromALineStartByMouseKeepsTheLineBreak)
     const char* marker = "VENDRIMO_LONG_TEXT_DRAG";
     if (qEnvironmentVariableIsSet(marker))
         GTEST_SKIP() << "runs the drags in a second process";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    expectPassesInSecondRun(marker, "LongTextEdit.MovesBeingDraggedByMouse", environment, 60000);
+    expectPassesInSecondRun(marker, "LongTextEdit.MovesBeingDraggedByMouse", onTheMinimalPlatform(), 60000);
 }
 
 TEST(LongTextEdit, MovesBeingDraggedByMouse)
