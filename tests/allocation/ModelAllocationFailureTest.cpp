@@ -177,23 +177,58 @@ void printCrashSite(int signal)
     std::raise(signal);
 }
 
-// Prepares a store in a folder of its own, then runs the step in a child
-// process (a failed allocation may end a process: the runtime's terminate, or
-// the context's own end when it cannot undo) with its nth allocation failing
-// (none for 0). The store is reopened first, so that the classes read on first
-// use are read inside the step. Whatever the child did, the file must then
-// hold the step whole or not at all (checked by the caller) and take one more
-// step; when the child lived on, what it held in memory must equal the file.
-Run run(const Scenario& scenario, long nth, FailingAllocation::Counting counting)
+// The store's file in `folder`, or one that goes with it.
+QString storePath(const QTemporaryDir& folder, QLatin1StringView suffix = {})
+{
+    return folder.filePath(QStringLiteral("Vendrimo.store") + suffix);
+}
+
+// The store a scenario's step starts from, prepared once and closed: each run
+// starts from a copy of its file, so that the hundreds of runs of a scenario
+// spend their time in the step and not in building the same store again.
+class PreparedStore {
+public:
+    explicit PreparedStore(const Scenario& scenario)
+    {
+        auto store = openStore(storePath(m_folder));
+        scenario.prepare(store->mainContext());
+        m_before = contentOf(store->mainContext());
+    }
+    const Lines& before() const { return m_before; }
+    // Copies the closed store (with its log, should one be left) into `folder`.
+    bool copyInto(const QTemporaryDir& folder) const
+    {
+        for (const QLatin1StringView suffix : {QLatin1StringView(), QLatin1StringView("-wal")}) {
+            const QString file = storePath(m_folder, suffix);
+            if (QFile::exists(file) && !QFile::copy(file, storePath(folder, suffix)))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    Lines m_before;
+};
+
+// Copies the prepared store into a folder of its own, then runs the step in a
+// child process (a failed allocation may end a process: the runtime's
+// terminate, or the context's own end when it cannot undo) with its nth
+// allocation failing (none for 0). The store is opened afresh, so that the
+// classes read on first use are read inside the step. Whatever the child did,
+// the file must then hold the step whole or not at all (checked by the caller)
+// and take one more step; when the child lived on, what it held in memory must
+// equal the file.
+Run run(const Scenario& scenario, const PreparedStore& prepared, long nth, FailingAllocation::Counting counting)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Vendrimo.store"));
+    const QString path = storePath(folder);
     const QString report = folder.filePath(QStringLiteral("report.txt"));
     Run result;
-    {
-        auto store = openStore(path);
-        scenario.prepare(store->mainContext());
-        result.before = contentOf(store->mainContext());
+    result.before = prepared.before();
+    if (!prepared.copyInto(folder)) {
+        ADD_FAILURE() << "the prepared store could not be copied for allocation " << nth;
+        return result;
     }
     std::fflush(nullptr);
     {
@@ -289,10 +324,10 @@ struct Strides {
 
 // Fails the allocations `every` apart (each of the first `eachOfTheFirst`),
 // counted as `counting` says, and checks each run against the step run whole.
-void failAllocations(const char* step, const Scenario& scenario, long every, FailingAllocation::Counting counting,
-                     long eachOfTheFirst = 0)
+void failAllocations(const char* step, const Scenario& scenario, const PreparedStore& prepared, long every,
+                     FailingAllocation::Counting counting, long eachOfTheFirst = 0)
 {
-    const Run whole = run(scenario, 0, counting);
+    const Run whole = run(scenario, prepared, 0, counting);
     ASSERT_GT(whole.allocations, 0);
     const std::map<std::string, qsizetype> storedWhole = countsOf(withoutOneMoreStep(whole.afterwards));
     ASSERT_NE(countsOf(whole.before), storedWhole) << "the step stores nothing";
@@ -301,7 +336,7 @@ void failAllocations(const char* step, const Scenario& scenario, long every, Fai
     long tried = 0;
     for (long nth = 1; nth <= whole.allocations; nth += nth < eachOfTheFirst ? 1 : every) {
         ++tried;
-        const Run failed = run(scenario, nth, counting);
+        const Run failed = run(scenario, prepared, nth, counting);
         if (!failed.failed)
             break;
         ++(failed.ended ? ended : undone);
@@ -321,9 +356,10 @@ void failAllocations(const char* step, const Scenario& scenario, long every, Fai
 
 void failAllocations(const char* step, const Scenario& scenario, Strides strides)
 {
-    failAllocations(step, scenario, strides.operatorNew, FailingAllocation::Counting::operatorNew);
+    const PreparedStore prepared(scenario);
+    failAllocations(step, scenario, prepared, strides.operatorNew, FailingAllocation::Counting::operatorNew);
     if (!::testing::Test::HasFailure())
-        failAllocations(step, scenario, strides.everyAllocation, FailingAllocation::Counting::everyAllocation,
+        failAllocations(step, scenario, prepared, strides.everyAllocation, FailingAllocation::Counting::everyAllocation,
                         strides.eachOfTheFirst);
 }
 
@@ -386,7 +422,7 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfANewProjectAndItsClient)
                                               QString());
                          operation.commit();
                      }},
-                    {29, 97});
+                    {1, 1});
 }
 
 // Edits of stored lists: a failure anywhere takes them back, the ticket's
@@ -407,7 +443,7 @@ TEST(ModelAllocationFailure, AtEveryAllocationOfAStepThatEditsLists)
                          context.insert(std::make_unique<ChecklistItem>(QStringLiteral("Invoice"), 1))->setTicket(pay);
                          operation.commit();
                      }},
-                    {29, 97});
+                    {1, 1});
 }
 
 // The undo runs where memory has run out: putting a saved value back must
