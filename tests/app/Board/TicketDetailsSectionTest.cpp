@@ -436,6 +436,31 @@ TEST(TicketEditorDetails, TagsLongerTogetherThanTheLineShowTheFirstToEditAndKeep
     EXPECT_EQ(ticket->tags(), tags.mid(fitting, next) + QStringList{"new"} + tags.mid(fitting + next));
 }
 
+// The tags kept after those the field shows take their share of the bound: a
+// shown tag typed over with three leaves the ticket at the bound, never past it.
+TEST(TicketEditorDetails, TheTagsTheFieldDoesNotShowCountAgainstTheBound)
+{
+    const QStringList tags = numberedTags(QStringLiteral("customer-research-"), TicketBounds::maxTags);
+    struct Case {
+        qsizetype stored;
+        QStringList typedKept;
+    };
+    for (const Case& c : {Case{TicketBounds::maxTags, {"a"}}, Case{TicketBounds::maxTags - 1, {"a", "b"}}}) {
+        SCOPED_TRACE(c.stored);
+        const QStringList stored = tags.first(c.stored);
+        TaggedTicket tagged(stored);
+        ASSERT_NE(tagged.editor, nullptr);
+        TicketDetailsSection& s = tagged.section();
+        QLineEdit* field = s.tagsField();
+        ASSERT_LT(TicketDetailsSection::tagsFitting(stored, FieldBound::lineCapacity), c.stored);
+        field->setFocus();
+        field->setSelection(0, int(stored.front().size()));
+        QTest::keyClicks(field, QStringLiteral("a, b, c"));
+        EXPECT_EQ(tagged.ticket->tags(), c.typedKept + stored.mid(1));
+        EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::tooManyTagsSentence());
+    }
+}
+
 TEST(TicketEditorDetails, AnEditOfTagsIsCutWithinWhatItBrought)
 {
     struct Case {

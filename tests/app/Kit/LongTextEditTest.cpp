@@ -87,6 +87,8 @@ TEST(LongTextEdit, EditsAcrossThePiecesActOnTheTextAsOnAString)
 {
     const QString base = run(10'000); // pieces of 4,000, 4,000 and 2,000
     const QString titled = QStringLiteral("Title\n") + base;
+    const QString thenALine = base + QStringLiteral("\nnext line");
+    const QString underALine = QStringLiteral("Intro\n") + titled;
     const auto key = [](int code) { return [code](ShownEdit& shown) { QTest::keyClick(&shown.edit, Qt::Key(code)); }; };
     struct Case {
         const char* name;
@@ -126,6 +128,18 @@ TEST(LongTextEdit, EditsAcrossThePiecesActOnTheTextAsOnAString)
              QTest::keyClicks(&s.edit, QStringLiteral("y"));
          },
          QString(base).replace(10, 8'000, QStringLiteral("y"))},
+        {"typing over from a piece's start into the next line keeps the piece on its line", thenALine,
+         [&](ShownEdit& s) {
+             s.place(1, 0, 3, 4);
+             QTest::keyClicks(&s.edit, QStringLiteral("y"));
+         },
+         QString(thenALine).replace(4'000, 6'005, QStringLiteral("y"))},
+        {"typing over from a line's start to a piece's start keeps the line its own", underALine,
+         [&](ShownEdit& s) {
+             s.place(1, 0, 3, 0);
+             QTest::keyClicks(&s.edit, QStringLiteral("y"));
+         },
+         QString(underALine).replace(6, 4'006, QStringLiteral("y"))},
         {"a line's start stays a line's start when a piece joins it", titled,
          [&](ShownEdit& s) {
              s.place(1, 5, 2, 5);
@@ -163,11 +177,23 @@ TEST(LongTextEdit, EditsAcrossThePiecesActOnTheTextAsOnAString)
 TEST(LongTextEdit, CopiesASelectionWithoutTheBreaksBetweenPieces)
 {
     const QString base = run(10'000);
-    ShownEdit shown;
-    shown.edit.setText(base);
-    shown.place(0, 3'990, 2, 10);
-    shown.edit.copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), base.mid(3'990, 4'020));
+    struct Case {
+        const char* name;
+        int block, offset, toBlock, toOffset;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"across two breaks", 0, 3'990, 2, 10, base.mid(3'990, 4'020)},
+        {"from a piece's start to the next one's", 1, 0, 2, 0, base.mid(4'000, 4'000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownEdit shown;
+        shown.edit.setText(base);
+        shown.place(c.block, c.offset, c.toBlock, c.toOffset);
+        shown.edit.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), c.expected);
+    }
 }
 
 TEST(LongTextEdit, ReplacingASelectionFromALineStartKeepsTheLineBreak)
@@ -344,6 +370,11 @@ TEST(LongTextEdit, CutsWhatComesInToTheRoomLeftAndKeepsTheTextThere)
         };
     };
     const auto atEnd = [](ShownEdit& s) { s.edit.moveCursor(QTextCursor::End); };
+    const auto fill = [](ShownEdit& s) {
+        s.edit.moveCursor(QTextCursor::End);
+        QTest::keyClicks(&s.edit, run(10, u'A'));
+    };
+    const QString full = base + run(10, u'A');
     struct Case {
         const char* name;
         std::function<void(ShownEdit&)> place;
@@ -371,24 +402,31 @@ TEST(LongTextEdit, CutsWhatComesInToTheRoomLeftAndKeepsTheTextThere)
              QTest::keyClicks(&s.edit, run(11, u'A'));
          },
          base + run(10, u'A'), true},
-        {"Return on the full field",
-         [](ShownEdit& s) {
-             s.edit.moveCursor(QTextCursor::End);
-             QTest::keyClicks(&s.edit, run(10, u'A'));
-         },
+        {"Return on the full field", fill,
          [](ShownEdit& s) {
              s.place(1, 10);
              QTest::keyClick(&s.edit, Qt::Key_Return);
          },
-         base + run(10, u'A'), true},
+         full, true},
         {"a key over a selection on the full field",
-         [](ShownEdit& s) {
-             s.edit.moveCursor(QTextCursor::End);
-             QTest::keyClicks(&s.edit, run(10, u'A'));
+         [&](ShownEdit& s) {
+             fill(s);
              s.place(0, 3'999, 1, 1);
          },
          [](ShownEdit& s) { QTest::keyClicks(&s.edit, QStringLiteral("Q")); },
-         QString(base + run(10, u'A')).replace(3'999, 2, QStringLiteral("Q")), false},
+         QString(full).replace(3'999, 2, QStringLiteral("Q")), false},
+        {"a paste over a selection up to a piece's start on the full field",
+         [&](ShownEdit& s) {
+             fill(s);
+             s.place(0, 3'990, 1, 0);
+         },
+         paste(run(50, u'A')), QString(full).replace(3'990, 10, run(10, u'A')), true},
+        {"a paste over a selection from a piece's start on the full field",
+         [&](ShownEdit& s) {
+             fill(s);
+             s.place(1, 0, 2, 10);
+         },
+         paste(run(5'000, u'A')), QString(full).replace(4'000, 4'010, run(4'010, u'A')), true},
         {"an input method's text", atEnd,
          [](ShownEdit& s) {
              QInputMethodEvent committed;
