@@ -64,6 +64,15 @@ std::string integer(int64_t value)
     return std::string(buffer.data(), end);
 }
 
+std::string groupedInteger(int64_t value)
+{
+    std::string digits = integer(value);
+    const std::size_t firstDigit = value < 0 ? 1 : 0;
+    for (std::size_t at = digits.size(); at >= firstDigit + 4; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 std::string shortest(double value)
 {
     if (!std::isfinite(value))

@@ -11,8 +11,14 @@
 // std::from_chars; use this module wherever a number becomes text or back.
 namespace NumberText {
 
-// Plain decimal integer with a leading "-" when negative; no grouping.
+// Plain decimal integer with a leading "-" when negative; no grouping. Every
+// count a user reads is written so, and every number in a file or a seed.
 std::string integer(int64_t value);
+
+// The same digits with their thousands grouped by commas: 1,000,000. Only for
+// the bound in a sentence of its own, a refusal or a field's caption; a count
+// that stands in one text with plain ones is written by `integer` too.
+std::string groupedInteger(int64_t value);
 
 // The shortest text that reads back to exactly `value`, in plain or exponent
 // notation, whichever is shorter: 5, 0.1, 1e-05, 1e+16.

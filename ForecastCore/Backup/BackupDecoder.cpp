@@ -3,6 +3,7 @@
 #include "Backup/RestoreCost.h"
 #include "Backup/TextPassages.h"
 #include "Model/IdentifierText.h"
+#include "Model/IntegerText.h"
 #include "Model/ReadBudget.h"
 #include "Model/Text.h"
 #include "Model/UserCalendar.h"
@@ -17,8 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "NumberText.h"
-
 namespace Backup {
 
 BackupError::BackupError(Kind kind, qint64 version, QString sentence)
@@ -31,7 +30,7 @@ BackupError BackupError::newerVersion(qint64 version)
     return BackupError(Kind::newerVersion, version,
                        QStringLiteral("This backup was made by a newer version of Vendrimo (format %1). "
                                       "Update the app to restore it.")
-                           .arg(QString::fromStdString(NumberText::integer(version))));
+                           .arg(plainIntegerText(version)));
 }
 
 BackupError BackupError::notABackup()

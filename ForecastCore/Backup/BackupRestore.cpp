@@ -82,7 +82,7 @@ public:
         reportLeftOut(m_linksLeftOut, QStringLiteral("ticket link(s) past a ticket's first %1 were left out."),
                       TicketBounds::maxLinks);
         if (m_repeatedLinks > 0) {
-            m_report.warnings.append(groupedIntegerText(m_repeatedLinks)
+            m_report.warnings.append(plainIntegerText(m_repeatedLinks)
                                      + QStringLiteral(" ticket link(s) that repeated another were left out."));
             m_report.skipped += m_repeatedLinks;
         }
@@ -102,7 +102,7 @@ private:
     {
         if (count == 0)
             return;
-        m_report.warnings.append(groupedIntegerText(count) + QLatin1Char(' ') + what.arg(groupedIntegerText(bound)));
+        m_report.warnings.append(plainIntegerText(count) + QLatin1Char(' ') + what.arg(plainIntegerText(bound)));
         m_report.skipped += count;
     }
 
@@ -284,7 +284,7 @@ private:
         for (const EventRecord& e : t.events) {
             BoardColumn* to = find(m_columnsByID, e.toColumnID);
             if (!to) {
-                warn(project.key() + QLatin1Char('-') + integerText(t.number)
+                warn(project.key() + QLatin1Char('-') + plainIntegerText(t.number)
                      + QStringLiteral(": a column move referred to a missing column and was dropped."));
                 continue;
             }

@@ -32,15 +32,16 @@ CSVError CSVError::tooManyFields()
 CSVError CSVError::tooManyFieldsInRecord(qsizetype record)
 {
     return CSVError(Kind::tooManyFieldsInRecord,
-                    QStringLiteral("Row %1 of the file has more than 1,024 fields.").arg(integerText(record)), record);
+                    QStringLiteral("Row %1 of the file has more than 1,024 fields.").arg(plainIntegerText(record)),
+                    record);
 }
 
 CSVError CSVError::fieldTooLong(qsizetype record)
 {
-    return CSVError(
-        Kind::fieldTooLong,
-        QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters.").arg(integerText(record)),
-        record);
+    return CSVError(Kind::fieldTooLong,
+                    QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters.")
+                        .arg(plainIntegerText(record)),
+                    record);
 }
 
 namespace CSV {

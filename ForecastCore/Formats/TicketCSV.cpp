@@ -213,7 +213,7 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
             continue;
         if (imported.tags.size() == TicketBounds::maxTags) {
             result.issues.append(warning(row, QStringLiteral("The row has more than %1 tags; the first %1 were kept.")
-                                                  .arg(groupedIntegerText(TicketBounds::maxTags))));
+                                                  .arg(plainIntegerText(TicketBounds::maxTags))));
             break;
         }
         imported.tags.append(tag);

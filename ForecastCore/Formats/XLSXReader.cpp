@@ -536,7 +536,7 @@ private:
         if (grid > sparseGridFloor && grid > (m_values + 1) * maxCellsPerValue)
             throw XLSXReadError::unsupported(QStringLiteral("the first sheet reaches column ")
                                              + XLSXWriter::columnLetters(widest) + QStringLiteral(" and row ")
-                                             + integerText(rowCount) + QStringLiteral(" but is mostly empty"));
+                                             + plainIntegerText(rowCount) + QStringLiteral(" but is mostly empty"));
         maxColumn = widest;
         if (rows.size() <= row)
             rows.resize(row + 1);

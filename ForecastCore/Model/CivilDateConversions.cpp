@@ -32,8 +32,8 @@ QString displayShort(CivilDate date)
     static const char* const abbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QString month = date.month >= 1 && date.month <= 12 ? QString::fromLatin1(abbreviations[date.month - 1])
-                                                              : integerText(date.month);
-    return integerText(date.day) + u' ' + month;
+                                                              : plainIntegerText(date.month);
+    return plainIntegerText(date.day) + u' ' + month;
 }
 
-QString displayText(CivilDate date) { return displayShort(date) + u' ' + integerText(date.year); }
+QString displayText(CivilDate date) { return displayShort(date) + u' ' + plainIntegerText(date.year); }

@@ -6,17 +6,13 @@
 
 #include "NumberText.h"
 
-// Whole numbers in user-facing sentences: locale-free like every number the
-// engine writes, so a report reads the same under any process locale.
-inline QString integerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
+// Whole numbers in what a user reads, locale-free like every number the engine
+// writes, so a report reads the same under any process locale.
 
-// The same with its thousands grouped by commas, as sentences write a bound:
-// 1,000,000.
-inline QString groupedIntegerText(int64_t value)
-{
-    QString digits = integerText(value);
-    const qsizetype firstDigit = value < 0 ? 1 : 0;
-    for (qsizetype at = digits.size() - 3; at > firstDigit; at -= 3)
-        digits.insert(at, u',');
-    return digits;
-}
+// Plain digits: every count of a sentence, caption, report page or alert, and
+// every number that stands in one text with such a count.
+inline QString plainIntegerText(int64_t value) { return QString::fromStdString(NumberText::integer(value)); }
+
+// Thousands grouped by commas (1,000,000): only the bound in a sentence of its
+// own, a refusal or a field's caption, that no plain count stands beside.
+inline QString groupedIntegerText(int64_t value) { return QString::fromStdString(NumberText::groupedInteger(value)); }

@@ -102,13 +102,13 @@ QStringList flowHealthNotes(const FlowHealth& health)
         notes.append(
             QStringLiteral("Half of the tickets finished in the last 12 weeks took ") + cycleDaysText(health.cycle->p50)
             + QStringLiteral(" days or less from start to finish, and 85% took ") + cycleDaysText(health.cycle->p85)
-            + QStringLiteral(" days or less (") + groupedIntegerText(health.cycle->count)
+            + QStringLiteral(" days or less (") + plainIntegerText(health.cycle->count)
             + (health.cycle->count == 1 ? QStringLiteral(" ticket).") : QStringLiteral(" tickets).")));
     }
 
     if (health.ageingOverP85 > 0) {
         const bool one = health.ageingOverP85 == 1;
-        notes.append(groupedIntegerText(health.ageingOverP85)
+        notes.append(plainIntegerText(health.ageingOverP85)
                      + (one ? QStringLiteral(" ticket in progress is") : QStringLiteral(" tickets in progress are"))
                      + QStringLiteral(" older than 85% of finished work and probably need attention."));
     } else if (health.inProgress > 0 && health.cycle) {
@@ -116,12 +116,12 @@ QStringList flowHealthNotes(const FlowHealth& health)
     }
 
     for (const WIPBreach& breach : health.wipBreaches)
-        notes.append(breach.columnName + QStringLiteral(" holds ") + groupedIntegerText(breach.count)
-                     + QStringLiteral(" tickets against a limit of ") + groupedIntegerText(breach.limit)
+        notes.append(breach.columnName + QStringLiteral(" holds ") + plainIntegerText(breach.count)
+                     + QStringLiteral(" tickets against a limit of ") + plainIntegerText(breach.limit)
                      + QStringLiteral("."));
 
     if (health.realWeeks < 4)
-        notes.append(QStringLiteral("Only ") + integerText(health.realWeeks)
+        notes.append(QStringLiteral("Only ") + plainIntegerText(health.realWeeks)
                      + (health.realWeeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"))
                      + QStringLiteral(" of real history exist, so read the trends with caution."));
     return notes;

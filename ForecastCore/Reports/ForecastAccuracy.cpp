@@ -201,7 +201,7 @@ void sortNewestFirst(std::vector<Outcome>& outcomes)
 
 QString WhenVerdict::label() const
 {
-    const QString left = groupedIntegerText(remaining) + QStringLiteral(" left");
+    const QString left = plainIntegerText(remaining) + QStringLiteral(" left");
     switch (kind) {
     case Kind::stillOpen:
         return QStringLiteral("Still open, ") + left;

@@ -60,7 +60,7 @@ QStringList ForecastNarrative::lines(const WhenForecast& forecast, const std::op
     if (forecast.inconclusive)
         lines.append(QStringLiteral(
             "The history holds too little finished work for a reliable date; treat the dates below as rough."));
-    lines.append(QStringLiteral("We are 85% confident the remaining ") + groupedIntegerText(backlog)
+    lines.append(QStringLiteral("We are 85% confident the remaining ") + plainIntegerText(backlog)
                  + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
                  + QStringLiteral(" will be finished by ") + displayText(p85->second) + QStringLiteral("."));
     lines.append(QStringLiteral("Half of the simulated outcomes finish by ") + displayText(p50->second)
@@ -87,7 +87,7 @@ QStringList ForecastNarrative::lines(const WhenForecast& forecast, const std::op
         lines.append(QStringLiteral("Since the forecast of ") + displayText(previous->asOf)
                      + QStringLiteral(", the 85% date has moved ")
                      + (moved > 0 ? QStringLiteral("later") : QStringLiteral("earlier")) + QStringLiteral(" by ")
-                     + integerText(days) + (days == 1 ? QStringLiteral(" day.") : QStringLiteral(" days.")));
+                     + plainIntegerText(days) + (days == 1 ? QStringLiteral(" day.") : QStringLiteral(" days.")));
     }
     return lines;
 }

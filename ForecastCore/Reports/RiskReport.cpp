@@ -42,14 +42,14 @@ QString blockedDetail(const Ticket& ticket)
 QString overdueDetail(CivilDate due, int64_t daysLate)
 {
     // "s" only above 1: a ticket due earlier today reads "0 day late".
-    return QStringLiteral("due ") + displayText(due) + QStringLiteral(", ") + integerText(daysLate)
+    return QStringLiteral("due ") + displayText(due) + QStringLiteral(", ") + plainIntegerText(daysLate)
            + (daysLate > 1 ? QStringLiteral(" days late") : QStringLiteral(" day late"));
 }
 
 QString ageingDetail(double ageDays, bool flagged)
 {
     const auto wholeDays = static_cast<int64_t>(std::trunc(ageDays));
-    QString detail = integerText(wholeDays) + (wholeDays == 1 ? QStringLiteral(" day") : QStringLiteral(" days"))
+    QString detail = plainIntegerText(wholeDays) + (wholeDays == 1 ? QStringLiteral(" day") : QStringLiteral(" days"))
                      + QStringLiteral(" in progress");
     if (flagged)
         detail += QStringLiteral(", older than 85% of finished work");

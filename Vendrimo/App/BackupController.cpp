@@ -40,11 +40,10 @@ QString BackupController::backupFileName(const QDateTime& now)
 
 QString BackupController::restoreSummary(qint64 projects, qint64 tickets, qint64 forecasts, qint64 skipped)
 {
-    QString summary =
-        QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
-                       "was changed.")
-            .arg(groupedIntegerText(projects), groupedIntegerText(tickets), groupedIntegerText(forecasts));
+    QString summary = QStringLiteral("Added %1 project(s) with %2 tickets and %3 saved forecasts. Nothing existing "
+                                     "was changed.")
+                          .arg(plainIntegerText(projects), plainIntegerText(tickets), plainIntegerText(forecasts));
     if (skipped > 0)
-        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(groupedIntegerText(skipped));
+        summary += QStringLiteral(" %1 minor problem(s) were skipped.").arg(plainIntegerText(skipped));
     return summary;
 }

@@ -85,7 +85,7 @@ public:
         const int captionTop = text.top() + nameMetrics.height() + 2;
         painter->drawText(QRect(text.left(), captionTop, text.width(), QFontMetrics(captionFont).height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          groupedIntegerText(index.data(openCountRole).toLongLong()) + QStringLiteral(" open"));
+                          RootView::openCaption(index.data(openCountRole).toLongLong()));
         painter->restore();
     }
 };
@@ -197,6 +197,8 @@ RootView::RootView(ModelContext& context, QWidget* parent, Clock clock)
 }
 
 RootView::~RootView() = default;
+
+QString RootView::openCaption(qint64 openTickets) { return plainIntegerText(openTickets) + QStringLiteral(" open"); }
 
 Project* RootView::selection() const
 {

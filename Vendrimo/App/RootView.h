@@ -38,6 +38,9 @@ public:
     explicit RootView(ModelContext& context, QWidget* parent = nullptr, Clock clock = Clock());
     ~RootView() override;
 
+    // The caption under a project's name in the sidebar: "12 open".
+    static QString openCaption(qint64 openTickets);
+
     // The projects in the order the sidebar lists them.
     const std::vector<Project*>& projects() const { return m_projects; }
     Project* selection() const;

@@ -92,7 +92,7 @@ ArchivedView::ArchivedView(ModelContext& context, Project& project, const Ticket
 
 QString ArchivedView::footerText(qsizetype count)
 {
-    return groupedIntegerText(count) + QStringLiteral(" archived ")
+    return plainIntegerText(count) + QStringLiteral(" archived ")
            + (count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"))
            + QStringLiteral(". Double-click to open one.");
 }

@@ -55,11 +55,11 @@ void CalendarDayCell::setDay(QDate day, bool inMonth, bool isToday, std::vector<
     update();
 }
 
-QString CalendarDayCell::dayNumberText() const { return m_day.isValid() ? integerText(m_day.day()) : QString(); }
+QString CalendarDayCell::dayNumberText() const { return m_day.isValid() ? plainIntegerText(m_day.day()) : QString(); }
 
 QString CalendarDayCell::moreText() const
 {
-    return m_itemCount > maxPills ? u'+' + groupedIntegerText(m_itemCount - maxPills) + QStringLiteral(" more")
+    return m_itemCount > maxPills ? u'+' + plainIntegerText(m_itemCount - maxPills) + QStringLiteral(" more")
                                   : QString();
 }
 

@@ -206,9 +206,9 @@ void ColumnView::refresh()
 
 void ColumnView::showWIPCount(qsizetype count, std::optional<qint64> limit)
 {
-    QString text = groupedIntegerText(count);
+    QString text = plainIntegerText(count);
     if (limit)
-        text += u'/' + groupedIntegerText(*limit);
+        text += u'/' + plainIntegerText(*limit);
     const bool over = limit && count > *limit;
     // The bare count without a limit; a capsule, filled only when over it.
     const Capsule shown{text, over ? problemColour() : secondaryTextColour(), over ? 0.2 : 0.0, limit ? 6.0 : 0.0,

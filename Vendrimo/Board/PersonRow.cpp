@@ -84,7 +84,7 @@ PersonRow::PersonRow(ModelContext& context, Person& person, QWidget* parent)
     refresh();
 }
 
-QString PersonRow::ticketCountText(qsizetype count) { return groupedIntegerText(count) + QStringLiteral(" tickets"); }
+QString PersonRow::ticketCountText(qsizetype count) { return plainIntegerText(count) + QStringLiteral(" tickets"); }
 
 Person* PersonRow::person() const { return m_context.object<Person>(m_personID); }
 
@@ -135,7 +135,7 @@ void PersonRow::deletePerson()
 QString PersonRow::unassignedText(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 ticket will lose its assignee. The ticket stays where it is.")
-                      : groupedIntegerText(count)
+                      : plainIntegerText(count)
                             + QStringLiteral(" tickets will lose their assignee. The tickets stay where they are.");
 }
 

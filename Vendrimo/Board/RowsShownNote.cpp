@@ -39,7 +39,7 @@ QString RowsShownNote::sentence(Shown which, qsizetype shown, qsizetype total, c
 {
     const QString text = which == Shown::first ? QStringLiteral("Showing the first %1 of %2 %3.")
                                                : QStringLiteral("Showing the latest %1 of %2 %3.");
-    return text.arg(groupedIntegerText(shown), groupedIntegerText(total), items);
+    return text.arg(plainIntegerText(shown), plainIntegerText(total), items);
 }
 
 void RowsShownNote::showFor(qsizetype total)

@@ -372,7 +372,7 @@ TicketCard::Layout TicketCard::layout() const
     const QFontMetrics& fm2 = m.caption2Metrics;
     int used = 0;
     if (t.checklistTotal() > 0) {
-        l.checklistText = groupedIntegerText(t.checklistDone()) + u'/' + groupedIntegerText(t.checklistTotal());
+        l.checklistText = plainIntegerText(t.checklistDone()) + u'/' + plainIntegerText(t.checklistTotal());
         used += icon2 + 3 + fm2.horizontalAdvance(l.checklistText) + itemSpacing;
     }
     if (t.dueDate()) {

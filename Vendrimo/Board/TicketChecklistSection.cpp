@@ -64,7 +64,7 @@ QString TicketChecklistSection::heading(qsizetype done, qsizetype total)
 {
     if (total == 0)
         return QStringLiteral("Checklist");
-    return QStringLiteral("Checklist (%1/%2)").arg(groupedIntegerText(done), groupedIntegerText(total));
+    return QStringLiteral("Checklist (%1/%2)").arg(plainIntegerText(done), plainIntegerText(total));
 }
 
 void TicketChecklistSection::refresh(const ModelChange* change, bool)

@@ -197,7 +197,7 @@ QVariant TicketTableModel::data(const QModelIndex& index, int role) const
     case checklistRole:
         if (f != TicketField::markedTitle || t->checklistTotal() < 1)
             return QString();
-        return groupedIntegerText(t->checklistDone()) + u'/' + groupedIntegerText(t->checklistTotal());
+        return plainIntegerText(t->checklistDone()) + u'/' + plainIntegerText(t->checklistTotal());
     case badgeInitialsRole:
         return f == TicketField::assignee && t->assignee() ? t->assignee()->initials() : QString();
     case badgeColourRole:

@@ -21,7 +21,7 @@ namespace {
 
 QString counted(qint64 count, const QString& noun)
 {
-    return groupedIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return plainIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 std::optional<QString> writeFile(const QString& path, const std::function<std::optional<QString>(QSaveFile&)>& content)
@@ -90,7 +90,7 @@ QString DevPackController::weekText(Instant now, const QTimeZone& zone)
 QString DevPackController::baseName(const QString& projectName, const QString& personName, const QString& weekText,
                                     int copy)
 {
-    const QString ending = copy > 1 ? u' ' + integerText(copy) : QString();
+    const QString ending = copy > 1 ? u' ' + plainIntegerText(copy) : QString();
     // Safe characters keep their size, so the name fitted stays fitted.
     return safeFileName(fittedFileName({{projectName, true},
                                         {QStringLiteral(" - tickets for ")},
@@ -125,7 +125,7 @@ qint64 DevPackController::megabytes(qint64 bytes) { return (bytes + 999'999) / 1
 QString DevPackController::largeMailMessage(const QString& personName, qint64 megabytes)
 {
     return QStringLiteral("The email to ") + Text::shownPart(personName) + QStringLiteral(" would carry about ")
-           + groupedIntegerText(megabytes)
+           + plainIntegerText(megabytes)
            + QStringLiteral(" MB. Many mail servers refuse more than 20 to 25 MB. You can cancel and use Save all to a "
                             "folder, then share the files another way.");
 }
@@ -139,7 +139,7 @@ QString DevPackController::ticketsText(qsizetype count) { return counted(count, 
 
 QString DevPackController::unassignedTitle(qsizetype count)
 {
-    return groupedIntegerText(count) + QStringLiteral(" flagged ticket")
+    return plainIntegerText(count) + QStringLiteral(" flagged ticket")
            + (count == 1 ? QStringLiteral(" has") : QStringLiteral("s have")) + QStringLiteral(" nobody assigned");
 }
 

@@ -18,7 +18,7 @@ QFont tableHeaderFont() { return ReportText::font(9, true); }
 
 QString counted(qint64 count, const QString& noun)
 {
-    return groupedIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
+    return plainIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
 } // namespace

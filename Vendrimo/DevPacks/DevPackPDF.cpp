@@ -147,8 +147,8 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
     if (!brief.checklist.empty()) {
         const auto done = std::count_if(brief.checklist.begin(), brief.checklist.end(),
                                         [](const DevTicketBrief::ChecklistLine& line) { return line.isDone; });
-        add(Block::Kind::heading, QStringLiteral("Checklist (") + groupedIntegerText(done) + QStringLiteral(" of ")
-                                      + groupedIntegerText(qint64(brief.checklist.size())) + QStringLiteral(" done)"));
+        add(Block::Kind::heading, QStringLiteral("Checklist (") + plainIntegerText(done) + QStringLiteral(" of ")
+                                      + plainIntegerText(qint64(brief.checklist.size())) + QStringLiteral(" done)"));
         for (const auto& item : brief.checklist) {
             const QStringList lines = wrap(shown(item.title), checklistWidth);
             for (qsizetype i = 0; i < lines.size(); ++i) {

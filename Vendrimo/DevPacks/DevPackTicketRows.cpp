@@ -128,7 +128,7 @@ void DevPackTicketRows::paintEvent(QPaintEvent* event)
             painter.drawPixmap(QPoint(box.left(), box.top() + (box.height() - iconSize) / 2), icon);
             painter.setPen(secondary);
             painter.drawText(box.adjusted(iconSize + iconGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             groupedIntegerText(count(brief, which)));
+                             plainIntegerText(count(brief, which)));
         }
         painter.drawText(QRect(width() - priorityWidth(), top, priorityWidth(), rowHeight()),
                          Qt::AlignLeft | Qt::AlignVCenter, label(brief.priority));

@@ -19,12 +19,12 @@ AccuracyCard::AccuracyCard(QWidget* parent) : QWidget(parent), m_layout(new QVBo
 
 std::array<QString, 3> AccuracyCard::calibrationLines(const CalibrationRow& row, const QString& suffix)
 {
-    const QString level = integerText(row.level) + QStringLiteral("% level");
+    const QString level = plainIntegerText(row.level) + QStringLiteral("% level");
     if (row.total <= 0)
         return {level, QStringLiteral("No data"), QString()};
     const double share = double(row.hits) / double(row.total) * 100.0;
     return {level, QString::fromStdString(NumberText::fixed(share, 0)) + QLatin1Char('%'),
-            groupedIntegerText(row.hits) + QStringLiteral(" of ") + groupedIntegerText(row.total) + QLatin1Char(' ')
+            plainIntegerText(row.hits) + QStringLiteral(" of ") + plainIntegerText(row.total) + QLatin1Char(' ')
                 + suffix};
 }
 

@@ -12,8 +12,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "NumberText.h"
-
 ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent) : QWidget(parent), m_result(result)
 {
     auto* layout = new QVBoxLayout(this);
@@ -28,17 +26,16 @@ ByDateResultView::ByDateResultView(const ByDateForecast& result, QWidget* parent
         const int64_t level = ResultParts::levels[i];
         const auto found = result.counts.find(level);
         const int64_t count = found != result.counts.end() ? found->second : 0;
-        auto* card = new LevelCard(QString::fromStdString(NumberText::integer(level)) + QStringLiteral("% likely"),
-                                   QStringLiteral("at least ") + groupedIntegerText(count),
-                                   count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"),
-                                   ResultParts::levelColour(i));
+        auto* card = new LevelCard(
+            plainIntegerText(level) + QStringLiteral("% likely"), QStringLiteral("at least ") + plainIntegerText(count),
+            count == 1 ? QStringLiteral("ticket") : QStringLiteral("tickets"), ResultParts::levelColour(i));
         m_cards.push_back(card);
         cards->addWidget(card, 1);
     }
     layout->addLayout(cards);
 
     m_commitment = new CommitmentLine(result.target, result.backlogDonePct,
-                                      QStringLiteral("all ") + groupedIntegerText(result.backlog)
+                                      QStringLiteral("all ") + plainIntegerText(result.backlog)
                                           + QStringLiteral(" remaining tickets done by"));
     layout->addWidget(m_commitment);
     if (result.whatIfPercent != 0) {

@@ -115,8 +115,7 @@ QWidget* FlowView::makeHeader()
         const auto side = i == 0                   ? SegmentSide::first
                           : i + 1 == ranges.size() ? SegmentSide::last
                                                    : SegmentSide::middle;
-        QPushButton* button =
-            segment(QString::fromStdString(NumberText::integer(ranges[i])) + QStringLiteral(" weeks"), side);
+        QPushButton* button = segment(plainIntegerText(ranges[i]) + QStringLiteral(" weeks"), side);
         button->setAccessibleName(QStringLiteral("Range"));
         group->addButton(button);
         range->addWidget(button);
@@ -170,7 +169,7 @@ void FlowView::showSeries()
                          QStringLiteral("tickets per week"));
     m_tiles[1]->setValue(s.summary ? ReportText::days(s.summary->p50) : noValue, QStringLiteral("P50"));
     m_tiles[2]->setValue(s.summary ? ReportText::days(s.summary->p85) : noValue, QStringLiteral("P85 cycle time"));
-    m_tiles[3]->setValue(groupedIntegerText(int64_t(s.ages.size())),
+    m_tiles[3]->setValue(plainIntegerText(int64_t(s.ages.size())),
                          s.ages.empty() ? QStringLiteral("nothing started")
                                         : QStringLiteral("oldest ") + ReportText::days(s.ages.front().ageDays));
 

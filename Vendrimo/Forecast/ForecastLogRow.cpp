@@ -64,7 +64,7 @@ QString ForecastLogRow::summaryOf(const ForecastRecord& record)
     if (record.kind() == ForecastKind::byDate) {
         const QList<qint64>& counts = record.resultCounts();
         for (qsizetype i = 0; i < std::min<qsizetype>(counts.size(), levelLabels.size()); ++i)
-            parts << levelLabels[std::size_t(i)] + QStringLiteral(" ≥") + groupedIntegerText(counts[i]);
+            parts << levelLabels[std::size_t(i)] + QStringLiteral(" ≥") + plainIntegerText(counts[i]);
     } else {
         const std::vector<std::optional<CivilDate>> days = record.resultDates();
         for (std::size_t i = 0; i < std::min(days.size(), levelLabels.size()); ++i)
@@ -80,7 +80,7 @@ QString ForecastLogRow::chanceOf(const ForecastRecord& record)
     if (!confidence)
         return {};
     if (record.kind() == ForecastKind::byDate)
-        return chanceText(*confidence) + QStringLiteral(" chance all ") + groupedIntegerText(record.backlog())
+        return chanceText(*confidence) + QStringLiteral(" chance all ") + plainIntegerText(record.backlog())
                + QStringLiteral(" remaining are done by then");
     const std::optional<CivilDate> commitment = record.commitment();
     if (!commitment)
@@ -92,11 +92,11 @@ QString ForecastLogRow::chanceOf(const ForecastRecord& record)
 QString ForecastLogRow::contextOf(const ForecastRecord& record)
 {
     QStringList parts;
-    parts << groupedIntegerText(record.backlog()) + QStringLiteral(" remaining");
+    parts << plainIntegerText(record.backlog()) + QStringLiteral(" remaining");
     if (const std::optional<CivilDate> asOf = record.asOf())
         parts << QStringLiteral("as of ") + displayText(*asOf);
     const auto real = std::count(record.provenance().begin(), record.provenance().end(), QStringLiteral("actual"));
-    parts << integerText(real) + QLatin1Char('/') + integerText(record.samples().size())
+    parts << plainIntegerText(real) + QLatin1Char('/') + plainIntegerText(record.samples().size())
                  + QStringLiteral(" weeks real");
     if (record.whatIfPercent() != 0)
         parts << QStringLiteral("what-if ") + ForecastTexts::whatIfPercent(record.whatIfPercent());

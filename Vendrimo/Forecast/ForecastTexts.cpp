@@ -14,10 +14,10 @@ QString weeksText(CivilDate from, CivilDate to)
     if (days < 1)
         return QStringLiteral("today");
     if (days <= 6)
-        return QStringLiteral("in ") + integerText(days)
+        return QStringLiteral("in ") + plainIntegerText(days)
                + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
     const auto weeks = int64_t(NumberText::roundHalfAwayFromZero(double(days) / 7.0));
-    return QStringLiteral("in about ") + integerText(weeks)
+    return QStringLiteral("in about ") + plainIntegerText(weeks)
            + (weeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"));
 }
 
@@ -26,9 +26,9 @@ QString provenanceText(const std::vector<PeriodCount>& history)
     const auto total = int64_t(history.size());
     const int64_t actual = actualPeriodCount(history);
     if (actual == total)
-        return QStringLiteral("All ") + integerText(total) + QStringLiteral(" weeks are finished work.");
-    return integerText(actual) + QStringLiteral(" of ") + integerText(total)
-           + QStringLiteral(" weeks are finished work; ") + integerText(total - actual)
+        return QStringLiteral("All ") + plainIntegerText(total) + QStringLiteral(" weeks are finished work.");
+    return plainIntegerText(actual) + QStringLiteral(" of ") + plainIntegerText(total)
+           + QStringLiteral(" weeks are finished work; ") + plainIntegerText(total - actual)
            + QStringLiteral(" are cold-start estimate.");
 }
 
@@ -46,7 +46,7 @@ QString whatIfNote(double percent)
 QString byDateHeading(const ByDateForecast& forecast)
 {
     return QStringLiteral("By ") + displayText(forecast.target) + QStringLiteral(" (")
-           + integerText(forecast.wholePeriods) + QStringLiteral(" whole week")
+           + plainIntegerText(forecast.wholePeriods) + QStringLiteral(" whole week")
            + (forecast.wholePeriods == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" from today)");
 }
 

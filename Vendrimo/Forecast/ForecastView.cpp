@@ -412,7 +412,7 @@ void ForecastView::showProject()
     Project* project = storedProject();
     if (!project)
         return;
-    m_backlog->setText(groupedIntegerText(remainingBacklog(*project)));
+    m_backlog->setText(plainIntegerText(remainingBacklog(*project)));
     m_asOf->setText(QStringLiteral("As of ") + displayText(m_clock.todayUTC()) + QStringLiteral(" (UTC)"));
     m_targetGroup->setVisible(m_mode == ForecastMode::byDate);
     m_coldStart->showProject(project->fillerTier(), project->fillerLambda());

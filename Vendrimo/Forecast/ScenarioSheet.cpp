@@ -163,7 +163,7 @@ QString ScenarioSheet::detail(double throughputPercent, int64_t tickets)
     if (throughputPercent != 0)
         parts << ForecastTexts::whatIfPercent(throughputPercent) + QStringLiteral(" throughput");
     if (tickets != 0)
-        parts << (tickets > 0 ? QStringLiteral("+") : QString()) + groupedIntegerText(tickets)
+        parts << (tickets > 0 ? QStringLiteral("+") : QString()) + plainIntegerText(tickets)
                      + QStringLiteral(" tickets");
     return parts.isEmpty() ? QStringLiteral("No change") : parts.join(QStringLiteral(", "));
 }
@@ -179,7 +179,7 @@ std::optional<QString> ScenarioSheet::delta(const WhenForecast& forecast, const 
     if (day == forecast.dates.end() || base == baseline->dates.end() || day->second == base->second)
         return std::nullopt;
     const int64_t days = daysSince(day->second, base->second);
-    return (days >= 1 ? QStringLiteral("+") : QString()) + integerText(days) + QStringLiteral(" days");
+    return (days >= 1 ? QStringLiteral("+") : QString()) + plainIntegerText(days) + QStringLiteral(" days");
 }
 
 QColor ScenarioSheet::deltaColour(const QString& text)
@@ -286,7 +286,7 @@ void ScenarioSheet::addScenario()
     if (int(m_scenarios.size()) >= maxScenarios)
         return;
     m_scenarios.push_back({QUuid::createUuid(),
-                           QStringLiteral("Scenario ") + integerText(int64_t(m_scenarios.size()) + 1),
+                           QStringLiteral("Scenario ") + plainIntegerText(int64_t(m_scenarios.size()) + 1),
                            QStringLiteral("0"), QStringLiteral("0")});
     showScenarios();
     m_rows.back().name->setFocus();
@@ -346,13 +346,13 @@ void ScenarioSheet::showColumns()
     texts = {QStringLiteral("Tickets remaining")};
     grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        texts << groupedIntegerText(m_columns[i].forecast.backlog);
+        texts << plainIntegerText(m_columns[i].forecast.backlog);
         grid->addWidget(plainLabel(texts.back()), line, int(i) + 1);
     }
     m_resultTexts << texts;
 
     for (int64_t level : ResultParts::levels) {
-        texts = {integerText(level) + QStringLiteral("% by")};
+        texts = {plainIntegerText(level) + QStringLiteral("% by")};
         grid->addWidget(secondaryLine(texts.front(), TextStyle::body), ++line, 0);
         for (std::size_t i = 0; i < m_columns.size(); ++i) {
             const WhenForecast& forecast = m_columns[i].forecast;

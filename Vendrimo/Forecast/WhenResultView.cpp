@@ -10,6 +10,7 @@
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
+#include "Model/IntegerText.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -67,9 +68,8 @@ WhenResultView::WhenResultView(const WhenForecast& result, QWidget* parent) : QW
         const auto day = result.dates.find(level);
         if (day == result.dates.end())
             continue;
-        auto* card = new LevelCard(QString::fromStdString(NumberText::integer(level)) + QStringLiteral("% likely by"),
-                                   displayText(day->second), ForecastTexts::weeksText(result.asOf, day->second),
-                                   ResultParts::levelColour(i));
+        auto* card = new LevelCard(plainIntegerText(level) + QStringLiteral("% likely by"), displayText(day->second),
+                                   ForecastTexts::weeksText(result.asOf, day->second), ResultParts::levelColour(i));
         m_cards.push_back(card);
         cards->addWidget(card, 1);
     }
@@ -181,9 +181,8 @@ ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool cu
     for (const LevelMarker& marker : OutcomeSeries::markers(result.periods)) {
         const auto day = result.dates.find(marker.level);
         ChartKit::Annotation annotation;
-        annotation.lines = {
-            {QStringLiteral("P") + QString::fromStdString(NumberText::integer(marker.level)), levelFont, ink},
-            {day != result.dates.end() ? displayShort(day->second) : QString(), dayFont, ink}};
+        annotation.lines = {{QStringLiteral("P") + plainIntegerText(marker.level), levelFont, ink},
+                            {day != result.dates.end() ? displayShort(day->second) : QString(), dayFont, ink}};
         chart.rules.push_back(
             {ChartKit::RuleDirection::vertical, marker.period, colourOf(marker.colour), 1.5, {5, 4}, annotation});
     }

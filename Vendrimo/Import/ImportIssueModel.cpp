@@ -21,7 +21,7 @@ void ImportIssueModel::setIssues(QList<ImportIssue> issues)
 QString ImportIssueModel::text(const ImportIssue& issue)
 {
     // A message may quote a field of the file, which may be long.
-    return QStringLiteral("Row ") + integerText(issue.rowNumber) + QStringLiteral(": ")
+    return QStringLiteral("Row ") + plainIntegerText(issue.rowNumber) + QStringLiteral(": ")
            + Text::shownPart(issue.message);
 }
 

@@ -304,15 +304,15 @@ qsizetype ImportView::skippedRows(const QList<ImportIssue>& issues)
 
 QString ImportView::readyText(qsizetype rows, qsizetype skipped)
 {
-    return groupedIntegerText(rows) + QStringLiteral(" tickets ready to import, ") + groupedIntegerText(skipped)
+    return plainIntegerText(rows) + QStringLiteral(" tickets ready to import, ") + plainIntegerText(skipped)
            + QStringLiteral(" rows skipped.");
 }
 
 QString ImportView::reportText(const ImportReport& report)
 {
-    return QStringLiteral("Imported ") + groupedIntegerText(report.imported) + QStringLiteral(" tickets, created ")
-           + groupedIntegerText(report.createdEpics) + QStringLiteral(" epics and ")
-           + groupedIntegerText(report.createdPeople) + QStringLiteral(" people.");
+    return QStringLiteral("Imported ") + plainIntegerText(report.imported) + QStringLiteral(" tickets, created ")
+           + plainIntegerText(report.createdEpics) + QStringLiteral(" epics and ")
+           + plainIntegerText(report.createdPeople) + QStringLiteral(" people.");
 }
 
 QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)

@@ -1,5 +1,7 @@
 #include "Kit/Chance.h"
 
+#include "Model/IntegerText.h"
+
 #include "NumberText.h"
 
 QColor colourOf(NamedColour colour)
@@ -23,8 +25,7 @@ QColor colourOf(NamedColour colour)
 
 QString chanceText(double percent)
 {
-    return QString::fromStdString(NumberText::integer(int64_t(NumberText::roundHalfAwayFromZero(percent))))
-           + QLatin1Char('%');
+    return plainIntegerText(int64_t(NumberText::roundHalfAwayFromZero(percent))) + QLatin1Char('%');
 }
 
 NamedColour chanceColour(double percent)

@@ -97,13 +97,13 @@ QString EpicCard::datesText(const std::optional<Instant>& start, const std::opti
 QStringList EpicCard::countTexts(const EpicProgress& progress)
 {
     QStringList texts{
-        groupedIntegerText(progress.done) + QStringLiteral(" of ") + groupedIntegerText(progress.total)
-            + QStringLiteral(" done (") + integerText(progress.percentDone()) + QStringLiteral("%)"),
-        groupedIntegerText(progress.notStarted) + QStringLiteral(" not started"),
-        groupedIntegerText(progress.inProgress) + QStringLiteral(" in progress"),
+        plainIntegerText(progress.done) + QStringLiteral(" of ") + plainIntegerText(progress.total)
+            + QStringLiteral(" done (") + plainIntegerText(progress.percentDone()) + QStringLiteral("%)"),
+        plainIntegerText(progress.notStarted) + QStringLiteral(" not started"),
+        plainIntegerText(progress.inProgress) + QStringLiteral(" in progress"),
     };
     if (progress.blocked >= 1)
-        texts << groupedIntegerText(progress.blocked) + QStringLiteral(" blocked");
+        texts << plainIntegerText(progress.blocked) + QStringLiteral(" blocked");
     return texts;
 }
 

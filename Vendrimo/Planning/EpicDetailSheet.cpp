@@ -479,11 +479,11 @@ void EpicDetailSheet::refreshProgress(const Epic& epic)
     const EpicProgress progress = epicProgress(epic);
     m_progress->setValue(int(std::lround(progress.fractionDone() * 1000)));
     m_progressValues.value(QStringLiteral("Done"))
-        ->setText(groupedIntegerText(progress.done) + QStringLiteral(" of ") + groupedIntegerText(progress.total)
-                  + QStringLiteral(" (") + integerText(progress.percentDone()) + QStringLiteral("%)"));
-    m_progressValues.value(QStringLiteral("Not started"))->setText(groupedIntegerText(progress.notStarted));
-    m_progressValues.value(QStringLiteral("In progress"))->setText(groupedIntegerText(progress.inProgress));
-    m_progressValues.value(QStringLiteral("Blocked"))->setText(groupedIntegerText(progress.blocked));
+        ->setText(plainIntegerText(progress.done) + QStringLiteral(" of ") + plainIntegerText(progress.total)
+                  + QStringLiteral(" (") + plainIntegerText(progress.percentDone()) + QStringLiteral("%)"));
+    m_progressValues.value(QStringLiteral("Not started"))->setText(plainIntegerText(progress.notStarted));
+    m_progressValues.value(QStringLiteral("In progress"))->setText(plainIntegerText(progress.inProgress));
+    m_progressValues.value(QStringLiteral("Blocked"))->setText(plainIntegerText(progress.blocked));
 }
 
 void EpicDetailSheet::refreshTickets(const Epic& epic)

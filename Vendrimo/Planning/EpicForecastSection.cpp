@@ -94,7 +94,7 @@ EpicForecastSection::EpicForecastSection(ModelContext& context, const QUuid& epi
     result->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     for (int64_t level : confidenceLevels) {
         QLabel* value = valueLabel();
-        result->addRow(integerText(level) + QStringLiteral("% by"), value);
+        result->addRow(plainIntegerText(level) + QStringLiteral("% by"), value);
         m_levels.push_back(value);
     }
     m_inconclusive =
@@ -137,7 +137,7 @@ void EpicForecastSection::refresh()
                 ++m_open;
     m_nothingOpen->setVisible(m_open == 0);
     m_body->setVisible(m_open > 0);
-    m_hint->setText(QStringLiteral("Uses the project's weekly throughput history for the ") + groupedIntegerText(m_open)
+    m_hint->setText(QStringLiteral("Uses the project's weekly throughput history for the ") + plainIntegerText(m_open)
                     + QStringLiteral(" open tickets of this epic. If the team also works on other epics, choose the "
                                      "share of its capacity that goes to this one."));
     setEnabledKeepingFocus(*m_run, !isRunning());

@@ -206,7 +206,7 @@ void EpicsView::refresh()
     m_empty->setVisible(epics.empty());
 
     const auto [tickets, open] = project ? unassignedCounts(*project) : std::pair<qint64, qint64>();
-    m_unassignedCounts->setText(groupedIntegerText(tickets) + QStringLiteral(" tickets, ") + groupedIntegerText(open)
+    m_unassignedCounts->setText(plainIntegerText(tickets) + QStringLiteral(" tickets, ") + plainIntegerText(open)
                                 + QStringLiteral(" open"));
 }
 

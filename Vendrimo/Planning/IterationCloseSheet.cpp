@@ -165,9 +165,9 @@ void IterationCloseSheet::refresh()
         return;
     m_title->setText(QStringLiteral("Close ") + Text::shownPart(iteration->name()));
     const qint64 open = qint64(openTickets(*iteration).size());
-    m_committed->setText(groupedIntegerText(iteration->committedCount()));
-    m_done->setText(groupedIntegerText(qint64(doneTickets(*iteration).size())));
-    m_open->setText(groupedIntegerText(open));
+    m_committed->setText(plainIntegerText(iteration->committedCount()));
+    m_done->setText(plainIntegerText(qint64(doneTickets(*iteration).size())));
+    m_open->setText(plainIntegerText(open));
 
     const std::optional<QUuid> chosen = destination();
     const QSignalBlocker quiet(m_destination);
@@ -176,6 +176,6 @@ void IterationCloseSheet::refresh()
     for (const Iteration* other : others())
         m_destination->addItem(Text::shownPart(other->name()), QVariant(other->id()));
     setDestination(chosen);
-    m_destinationHeader->setText(QStringLiteral("The ") + groupedIntegerText(open) + QStringLiteral(" open tickets"));
+    m_destinationHeader->setText(QStringLiteral("The ") + plainIntegerText(open) + QStringLiteral(" open tickets"));
     m_destinationSection->setVisible(open > 0);
 }

@@ -44,7 +44,7 @@ IterationFormSheet::Proposal IterationFormSheet::proposal(const Project& project
     QDate last = first.addDays(13);
     if (!last.isValid())
         last = first;
-    return {QStringLiteral("Sprint ") + integerText(qint64(project.iterations().size()) + 1), first, last};
+    return {QStringLiteral("Sprint ") + plainIntegerText(qint64(project.iterations().size()) + 1), first, last};
 }
 
 IterationFormSheet::IterationFormSheet(ModelContext& context, Project& project, Iteration* iteration,

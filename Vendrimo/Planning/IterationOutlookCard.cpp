@@ -40,7 +40,7 @@ QFont chanceFont()
 
 QString tickets(int64_t open)
 {
-    return open == 1 ? QStringLiteral("1 open ticket") : groupedIntegerText(open) + QStringLiteral(" open tickets");
+    return open == 1 ? QStringLiteral("1 open ticket") : plainIntegerText(open) + QStringLiteral(" open tickets");
 }
 
 } // namespace
@@ -69,8 +69,8 @@ QString IterationOutlookCard::sentence(const IterationForecast& forecast)
     if (forecast.daysLeft == 0)
         return QStringLiteral("The last day has passed with ") + tickets(forecast.open)
                + QStringLiteral(" still open.");
-    const QString days =
-        forecast.daysLeft == 1 ? QStringLiteral("1 day") : integerText(forecast.daysLeft) + QStringLiteral(" days");
+    const QString days = forecast.daysLeft == 1 ? QStringLiteral("1 day")
+                                                : plainIntegerText(forecast.daysLeft) + QStringLiteral(" days");
     return QStringLiteral("Chance that the ") + tickets(forecast.open) + QStringLiteral(" are done by ")
            + displayText(forecast.lastDay) + QStringLiteral(", with ") + days + QStringLiteral(" of work left.");
 }
@@ -149,7 +149,8 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
         stack->addWidget(count);
         QFont small = fontFor(TextStyle::caption);
         small.setPointSizeF(small.pointSizeF() * 0.92);
-        QLabel* caption = secondaryLabel(integerText(level) + QStringLiteral("% sure of at least"), TextStyle::caption);
+        QLabel* caption =
+            secondaryLabel(plainIntegerText(level) + QStringLiteral("% sure of at least"), TextStyle::caption);
         caption->setFont(small);
         caption->setWordWrap(false);
         stack->addWidget(caption);
@@ -260,14 +261,14 @@ void IterationOutlookCard::showOutcome()
     m_verdict->setText(verdict(f.probabilityPct));
     setTextColour(m_verdict, colour);
     m_sentence->setText(sentence(f));
-    m_capacityTitle->setText(QStringLiteral("Capacity in the time left, against the ") + groupedIntegerText(f.open)
+    m_capacityTitle->setText(QStringLiteral("Capacity in the time left, against the ") + plainIntegerText(f.open)
                              + QStringLiteral(" you need"));
     for (std::size_t i = 0; i < confidenceLevels.size(); ++i) {
         const auto found = f.counts.find(confidenceLevels[i]);
         const int64_t count = found == f.counts.end() ? 0 : found->second;
-        m_counts[i]->setText(groupedIntegerText(count));
+        m_counts[i]->setText(plainIntegerText(count));
         setTextColour(m_counts[i], colourOf(count < f.open ? NamedColour::red : NamedColour::green));
     }
-    m_coldStart->setText(QStringLiteral("Based on ") + integerText(f.actualPeriods())
+    m_coldStart->setText(QStringLiteral("Based on ") + plainIntegerText(f.actualPeriods())
                          + QStringLiteral(" real weeks of throughput; the rest is the project's cold-start estimate."));
 }

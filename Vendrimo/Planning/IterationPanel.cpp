@@ -383,10 +383,9 @@ void IterationPanel::refreshHeader(const Iteration& iteration)
     m_result->setVisible(closed);
     m_outlook->setVisible(!closed);
     if (closed) {
-        m_resultFigures.value(QStringLiteral("Committed"))->setText(groupedIntegerText(iteration.committedCount()));
-        m_resultFigures.value(QStringLiteral("Finished"))->setText(groupedIntegerText(iteration.finishedCount()));
-        m_resultFigures.value(QStringLiteral("Carried over"))
-            ->setText(groupedIntegerText(iteration.carriedOverCount()));
+        m_resultFigures.value(QStringLiteral("Committed"))->setText(plainIntegerText(iteration.committedCount()));
+        m_resultFigures.value(QStringLiteral("Finished"))->setText(plainIntegerText(iteration.finishedCount()));
+        m_resultFigures.value(QStringLiteral("Carried over"))->setText(plainIntegerText(iteration.carriedOverCount()));
         if (iteration.closedAt())
             m_closedOn->setText(QStringLiteral("Closed on ") + abbreviatedDayText(calendar.dayOf(*iteration.closedAt()))
                                 + u'.');

@@ -48,12 +48,12 @@ IterationRow::IterationRow(const Iteration& iteration, const UserCalendar& calen
     m_progressText->setFont(fontFor(TextStyle::caption));
     column->addWidget(m_progressText);
     if (iteration.state() == IterationState::closed) {
-        m_progressText->setText(groupedIntegerText(iteration.finishedCount()) + QStringLiteral(" of ")
-                                + groupedIntegerText(iteration.committedCount()) + QStringLiteral(" finished"));
+        m_progressText->setText(plainIntegerText(iteration.finishedCount()) + QStringLiteral(" of ")
+                                + plainIntegerText(iteration.committedCount()) + QStringLiteral(" finished"));
     } else {
         const EpicProgress progress = iterationProgress(iteration);
-        m_progressText->setText(groupedIntegerText(progress.done) + QStringLiteral(" of ")
-                                + groupedIntegerText(progress.total) + QStringLiteral(" done"));
+        m_progressText->setText(plainIntegerText(progress.done) + QStringLiteral(" of ")
+                                + plainIntegerText(progress.total) + QStringLiteral(" done"));
         m_progress = new QProgressBar;
         m_progress->setRange(0, 1000);
         m_progress->setValue(int(std::lround(progress.fractionDone() * 1000)));

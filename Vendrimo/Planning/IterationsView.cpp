@@ -168,13 +168,13 @@ std::optional<IterationsView::VelocityTexts> IterationsView::velocityTexts(const
     QStringList counts;
     for (qint64 count : finished) {
         sum += double(count);
-        counts << groupedIntegerText(count);
+        counts << plainIntegerText(count);
     }
     const double average = sum / double(finished.size());
     return VelocityTexts{
         QString::fromStdString(NumberText::fixed(average, 1)) + QStringLiteral(" tickets finished per iteration"),
-        QStringLiteral("Average of the last ") + groupedIntegerText(qint64(finished.size()))
-            + QStringLiteral(" closed. ") + counts.join(QStringLiteral(", ")),
+        QStringLiteral("Average of the last ") + plainIntegerText(qint64(finished.size())) + QStringLiteral(" closed. ")
+            + counts.join(QStringLiteral(", ")),
     };
 }
 

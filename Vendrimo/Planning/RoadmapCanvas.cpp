@@ -231,8 +231,8 @@ QStringList RoadmapCanvas::captionTexts(int row) const
     const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
     if (!epic.endDay)
         return {QStringLiteral("Starts ") + epic.startText};
-    QString counts = integerText(epic.dayCount()) + QStringLiteral(" days · ") + groupedIntegerText(epic.done) + u'/'
-                     + groupedIntegerText(epic.total) + QStringLiteral(" done");
+    QString counts = plainIntegerText(epic.dayCount()) + QStringLiteral(" days · ") + plainIntegerText(epic.done) + u'/'
+                     + plainIntegerText(epic.total) + QStringLiteral(" done");
     if (epic.late)
         counts += QStringLiteral(" · late");
     return {epic.endText, counts};
@@ -365,7 +365,7 @@ std::vector<RoadmapCanvas::HeaderLabel> RoadmapCanvas::headerLabels(double fromX
     const QFontMetricsF dayMetrics(smallFont(false));
     const double top = m_scene->headerHeight - 22;
     for (const QDate& week : weekStarts(std::max(from, range.start), to, m_scene->firstDayOfWeek)) {
-        const QString text = integerText(week.day());
+        const QString text = plainIntegerText(week.day());
         const QRectF rect(range.x(week) + 2, top, dayMetrics.horizontalAdvance(text), dayMetrics.height());
         if (rect.right() <= end)
             labels.push_back({HeaderLabel::Kind::weekDay, text, rect});

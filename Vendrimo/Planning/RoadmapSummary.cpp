@@ -76,7 +76,7 @@ QString roadmapForecastSignature(const Project& project)
         for (const Epic* predecessor : predecessors(epic))
             waitsFor.append(idText(predecessor->id()));
         std::sort(waitsFor.begin(), waitsFor.end());
-        entries.append(entry.key + u'|' + integerText(open) + u'|' + integerText(startedOrDone) + u'|'
+        entries.append(entry.key + u'|' + plainIntegerText(open) + u'|' + plainIntegerText(startedOrDone) + u'|'
                        + secondsText(epic.startDate()) + u'|' + secondsText(epic.dueDate()) + u'|'
                        + waitsFor.join(u','));
     }
@@ -102,7 +102,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
         summary.conflictLines.push_back(NamedText()
                                             .name(Text::shownPart(conflict.successor->name()))
                                             .words(QStringLiteral(" is planned to start ")
-                                                   + integerText(conflict.overlapDays)
+                                                   + plainIntegerText(conflict.overlapDays)
                                                    + QStringLiteral(" days before "))
                                             .name(Text::shownPart(conflict.predecessor->name()))
                                             .words(QStringLiteral(" is due.")));
@@ -157,7 +157,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
             if (i > 0)
                 summary.atRiskLine.words(QStringLiteral(", "));
             summary.atRiskLine.name(atRisk[i].name)
-                .words(QStringLiteral(" (+") + integerText(atRisk[i].slip) + QStringLiteral(" days)"));
+                .words(QStringLiteral(" (+") + plainIntegerText(atRisk[i].slip) + QStringLiteral(" days)"));
         }
     }
 
@@ -167,7 +167,7 @@ RoadmapSummary roadmapSummary(const Project& project, const std::optional<Roadma
     summary.basisNote = QStringLiteral("Each epic is forecast as if the team worked only on it. An epic that waits for "
                                        "others starts when the last of them is done. Epics that do not wait for each "
                                        "other are shown side by side, so their dates do not add up. Based on ")
-                        + integerText(realWeeks) + QStringLiteral(" real weeks of throughput.");
+                        + plainIntegerText(realWeeks) + QStringLiteral(" real weeks of throughput.");
     return summary;
 }
 

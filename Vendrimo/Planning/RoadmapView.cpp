@@ -281,7 +281,7 @@ void RoadmapView::rebuild()
     m_canvas->setScene(&m_scene);
     m_labels->setScene(&m_scene);
     m_undated->setVisible(m_scene.undatedEpics >= 1);
-    m_undated->setText(groupedIntegerText(m_scene.undatedEpics)
+    m_undated->setText(plainIntegerText(m_scene.undatedEpics)
                        + QStringLiteral(" epics without dates are not shown here."));
     showSummary();
 }

@@ -72,9 +72,9 @@ std::vector<StatTile> AccuracyPage::calibrationTiles(const std::vector<Calibrati
     std::vector<StatTile> tiles;
     for (const CalibrationRow& row : rows) {
         const auto rate = int64_t(NumberText::roundHalfAwayFromZero(row.hitPct()));
-        tiles.push_back({integerText(row.level) + QStringLiteral("% LEVEL"), integerText(rate) + u'%',
-                         groupedIntegerText(row.hits) + QStringLiteral(" of ") + groupedIntegerText(row.total) + u' '
-                             + unit + (row.total == 1 ? QString() : QStringLiteral("s")),
+        tiles.push_back({plainIntegerText(row.level) + QStringLiteral("% LEVEL"), plainIntegerText(rate) + u'%',
+                         plainIntegerText(row.hits) + QStringLiteral(" of ") + plainIntegerText(row.total) + u' ' + unit
+                             + (row.total == 1 ? QString() : QStringLiteral("s")),
                          calibrationColour(row)});
     }
     return tiles;
@@ -106,9 +106,9 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::whenCells() const
     const auto shown = std::min<size_t>(m_report.whenOutcomes.size(), size_t(whenRows));
     for (size_t i = 0; i < shown; ++i) {
         const WhenOutcome& outcome = m_report.whenOutcomes[i];
-        QString open = groupedIntegerText(outcome.backlogThen);
+        QString open = plainIntegerText(outcome.backlogThen);
         if (outcome.addedSince >= 1)
-            open += QStringLiteral(" (+") + groupedIntegerText(outcome.addedSince) + u')';
+            open += QStringLiteral(" (+") + plainIntegerText(outcome.addedSince) + u')';
         QStringList dates;
         for (size_t level : {size_t(0), size_t(2), size_t(3)})
             if (level < outcome.dates.size())
@@ -132,18 +132,18 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::byDateCells() const
         QStringList counts;
         for (size_t level : {size_t(0), size_t(2), size_t(3)})
             if (level < outcome.counts.size())
-                counts << groupedIntegerText(outcome.counts[level]);
+                counts << plainIntegerText(outcome.counts[level]);
         const std::vector<int64_t> reached = outcome.levelsReached();
         rows.push_back({{displayShort(outcome.asOf), ink},
-                        {integerText(outcome.wholeWeeks)
+                        {plainIntegerText(outcome.wholeWeeks)
                              + (outcome.wholeWeeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"))
                              + QStringLiteral(" to ") + displayShort(outcome.target),
                          ink},
                         {counts.join(QStringLiteral(" / ")), ink},
-                        {groupedIntegerText(outcome.actual), ink},
-                        reached.empty()
-                            ? Cell{QStringLiteral("below 95%"), ReportColours::red()}
-                            : Cell{integerText(reached.back()) + QStringLiteral("% level"), ReportColours::green()}});
+                        {plainIntegerText(outcome.actual), ink},
+                        reached.empty() ? Cell{QStringLiteral("below 95%"), ReportColours::red()}
+                                        : Cell{plainIntegerText(reached.back()) + QStringLiteral("% level"),
+                                               ReportColours::green()}});
     }
     return rows;
 }
@@ -153,7 +153,7 @@ std::optional<QString> AccuracyPage::olderText() const
     const auto hidden = int64_t(m_report.whenOutcomes.size()) - whenRows;
     if (hidden < 1)
         return std::nullopt;
-    return groupedIntegerText(hidden) + QStringLiteral(" older forecasts not shown");
+    return plainIntegerText(hidden) + QStringLiteral(" older forecasts not shown");
 }
 
 QString AccuracyPage::emptyText()

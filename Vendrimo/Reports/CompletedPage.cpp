@@ -46,8 +46,7 @@ CompletedPage::CompletedPage(const CompletedReport& report, std::vector<Complete
 
 QString CompletedPage::headline(const CompletedReport& report)
 {
-    return groupedIntegerText(report.total)
-           + (report.total == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
+    return plainIntegerText(report.total) + (report.total == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"))
            + QStringLiteral(" completed from ") + displayText(report.from) + QStringLiteral(" to ")
            + displayText(report.to);
 }
@@ -118,7 +117,7 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
             painter.drawEllipse(QRectF(rect.left(), y + (height - dotSize) / 2, dotSize, dotSize));
             painter.setBrush(Qt::NoBrush);
 
-            const QString count = groupedIntegerText(group->count);
+            const QString count = plainIntegerText(group->count);
             const double countWidth = ReportText::width(bodyFont(), count);
             const double nameLeft = rect.left() + dotSize + headingSpacing;
             // A long name gives way; " (continued)" always shows.

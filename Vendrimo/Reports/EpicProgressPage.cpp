@@ -126,7 +126,7 @@ QString EpicProgressPage::emptyText() { return QStringLiteral("This project has 
 
 QString EpicProgressPage::doneText(const EpicStatusRow& row)
 {
-    return groupedIntegerText(row.done) + u'/' + groupedIntegerText(row.total);
+    return plainIntegerText(row.done) + u'/' + plainIntegerText(row.total);
 }
 
 QString EpicProgressPage::dueText(const EpicStatusRow& row)
@@ -138,15 +138,15 @@ std::vector<EpicProgressPage::Tile> EpicProgressPage::tiles() const
 {
     const double percent = NumberText::roundHalfAwayFromZero(shareOf(m_summary.done, m_summary.total) * 100);
     return {
-        {QStringLiteral("TICKETS DONE"), groupedIntegerText(m_summary.done),
-         QStringLiteral("of ") + groupedIntegerText(m_summary.total) + QStringLiteral(" (")
-             + integerText(int64_t(percent)) + QStringLiteral("%)"),
+        {QStringLiteral("TICKETS DONE"), plainIntegerText(m_summary.done),
+         QStringLiteral("of ") + plainIntegerText(m_summary.total) + QStringLiteral(" (")
+             + plainIntegerText(int64_t(percent)) + QStringLiteral("%)"),
          ReportColours::green()},
-        {QStringLiteral("EPICS COMPLETE"), groupedIntegerText(m_tally.complete),
-         QStringLiteral("of ") + groupedIntegerText(m_tally.epics), ReportColours::green()},
-        {QStringLiteral("AT RISK"), groupedIntegerText(m_tally.atRisk), QStringLiteral("epics"),
+        {QStringLiteral("EPICS COMPLETE"), plainIntegerText(m_tally.complete),
+         QStringLiteral("of ") + plainIntegerText(m_tally.epics), ReportColours::green()},
+        {QStringLiteral("AT RISK"), plainIntegerText(m_tally.atRisk), QStringLiteral("epics"),
          m_tally.atRisk >= 1 ? ReportColours::orange() : ReportColours::gray()},
-        {QStringLiteral("LATE"), groupedIntegerText(m_tally.late), QStringLiteral("epics"),
+        {QStringLiteral("LATE"), plainIntegerText(m_tally.late), QStringLiteral("epics"),
          m_tally.late >= 1 ? ReportColours::red() : ReportColours::gray()},
     };
 }

@@ -84,7 +84,7 @@ std::optional<QString> EpicsPage::moreText(size_t count, int64_t limit)
     const size_t shown = shownOf(count, limit);
     if (count <= shown)
         return std::nullopt;
-    return QStringLiteral("and ") + groupedIntegerText(int64_t(count - shown)) + QStringLiteral(" more");
+    return QStringLiteral("and ") + plainIntegerText(int64_t(count - shown)) + QStringLiteral(" more");
 }
 
 QString EpicsPage::dueText(const ReportEpicRow& row)
@@ -135,7 +135,7 @@ double EpicsPage::layOut(QPainter* painter, const QRectF& rect) const
             cursor.row(epicColumns,
                        {{QString(), body, ink},
                         {QString(), body, ink},
-                        {groupedIntegerText(row.done) + u'/' + groupedIntegerText(row.total), body, ink},
+                        {plainIntegerText(row.done) + u'/' + plainIntegerText(row.total), body, ink},
                         {dueText(row), body, row.late ? ReportColours::red() : ink}},
                        height);
             cursor.advance(rowPadding);

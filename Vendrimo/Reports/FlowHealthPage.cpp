@@ -112,8 +112,8 @@ std::vector<StatTile> FlowHealthPage::tiles() const
          ReportColours::green()},
         {QStringLiteral("85% FINISH WITHIN"), dayValue(&CycleTimeSummary::p85), QStringLiteral("P85"),
          ReportColours::orange()},
-        {QStringLiteral("IN PROGRESS"), groupedIntegerText(m_health.inProgress),
-         groupedIntegerText(m_health.ageingOverP85) + QStringLiteral(" too old"),
+        {QStringLiteral("IN PROGRESS"), plainIntegerText(m_health.inProgress),
+         plainIntegerText(m_health.ageingOverP85) + QStringLiteral(" too old"),
          m_health.ageingOverP85 >= 1 ? ReportColours::red() : ReportColours::indigo()},
     };
 }

@@ -50,7 +50,7 @@ std::vector<StatTile> FlowPage::tiles() const
          ReportColours::green()},
         {QStringLiteral("85% FINISH WITHIN"), summary ? ReportText::days(summary->p85) : none, QStringLiteral("P85"),
          ReportColours::orange()},
-        {QStringLiteral("IN PROGRESS"), groupedIntegerText(m_data.summary.inProgress), QStringLiteral("tickets"),
+        {QStringLiteral("IN PROGRESS"), plainIntegerText(m_data.summary.inProgress), QStringLiteral("tickets"),
          ReportColours::indigo()},
     };
 }
@@ -108,7 +108,7 @@ double FlowPage::layOut(QPainter* painter, const QRectF& rect) const
     const auto chartRect = [&](double height) { return QRectF(cursor.left(), cursor.y(), cursor.width(), height); };
     cursor.tiles(tiles());
     cursor.advance(sectionSpacing);
-    cursor.section(QStringLiteral("Throughput, last ") + integerText(m_data.weeks) + QStringLiteral(" weeks"));
+    cursor.section(QStringLiteral("Throughput, last ") + plainIntegerText(m_data.weeks) + QStringLiteral(" weeks"));
     cursor.advance(sectionSpacing);
     if (painter)
         ReportThroughputChart(m_figures.weeks, m_figures.average).paint(*painter, chartRect(throughputHeight));

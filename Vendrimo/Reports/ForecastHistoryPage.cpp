@@ -62,7 +62,7 @@ QString ForecastHistoryPage::sentence(const QString& opening, int64_t days)
     const int64_t size = days < 0 ? -days : days;
     return opening + QStringLiteral(", the 85% date has moved ")
            + (days > 0 ? QStringLiteral("later") : QStringLiteral("earlier")) + QStringLiteral(" by ")
-           + integerText(size) + (size == 1 ? QStringLiteral(" day.") : QStringLiteral(" days."));
+           + plainIntegerText(size) + (size == 1 ? QStringLiteral(" day.") : QStringLiteral(" days."));
 }
 
 QStringList ForecastHistoryPage::movement() const
@@ -84,8 +84,8 @@ QString ForecastHistoryPage::agreed(const ForecastHistoryPoint& point)
         return QStringLiteral("\u2014");
     QString text = displayShort(*point.commitment);
     if (point.confidencePct)
-        text +=
-            QStringLiteral(", ") + integerText(int64_t(NumberText::roundHalfAwayFromZero(*point.confidencePct))) + u'%';
+        text += QStringLiteral(", ")
+                + plainIntegerText(int64_t(NumberText::roundHalfAwayFromZero(*point.confidencePct))) + u'%';
     return text;
 }
 
@@ -94,7 +94,7 @@ std::optional<QString> ForecastHistoryPage::olderText() const
     const auto hidden = int64_t(m_points.size()) - tableRows;
     if (hidden < 1)
         return std::nullopt;
-    return groupedIntegerText(hidden)
+    return plainIntegerText(hidden)
            + (hidden == 1 ? QStringLiteral(" older forecast") : QStringLiteral(" older forecasts"))
            + QStringLiteral(" not shown");
 }
@@ -106,7 +106,7 @@ std::vector<QStringList> ForecastHistoryPage::tableTexts() const
     for (size_t i = 0; i < shown; ++i) {
         const ForecastHistoryPoint& point = m_points[m_points.size() - 1 - i];
         rows.push_back({displayText(point.asOf), displayShort(point.p50), displayShort(point.p85),
-                        displayShort(point.p95), groupedIntegerText(point.backlog), agreed(point)});
+                        displayShort(point.p95), plainIntegerText(point.backlog), agreed(point)});
     }
     return rows;
 }

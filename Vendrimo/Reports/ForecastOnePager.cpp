@@ -51,13 +51,13 @@ double ForecastOnePager::progressShare(const ProjectSummary& summary)
 QString ForecastOnePager::progressText(const ProjectSummary& summary)
 {
     const double percent = NumberText::roundHalfAwayFromZero(progressShare(summary) * 100);
-    return groupedIntegerText(summary.done) + QStringLiteral(" of ") + groupedIntegerText(summary.total)
-           + QStringLiteral(" tickets done (") + integerText(int64_t(percent)) + QStringLiteral("%)");
+    return plainIntegerText(summary.done) + QStringLiteral(" of ") + plainIntegerText(summary.total)
+           + QStringLiteral(" tickets done (") + plainIntegerText(int64_t(percent)) + QStringLiteral("%)");
 }
 
 QString ForecastOnePager::remainingText(int64_t backlog)
 {
-    return QStringLiteral("for the remaining ") + groupedIntegerText(backlog)
+    return QStringLiteral("for the remaining ") + plainIntegerText(backlog)
            + (backlog == 1 ? QStringLiteral(" ticket") : QStringLiteral(" tickets"));
 }
 
@@ -72,7 +72,7 @@ QString ForecastOnePager::method(const WhenForecast& forecast)
     const int64_t actual = forecast.actualPeriods();
     const auto weeks = int64_t(forecast.history.size());
     if (actual < weeks)
-        text += u' ' + integerText(actual) + QStringLiteral(" of the ") + integerText(weeks)
+        text += u' ' + plainIntegerText(actual) + QStringLiteral(" of the ") + plainIntegerText(weeks)
                 + QStringLiteral(" weekly counts used are finished work; the rest are estimates because the project is "
                                  "still young.");
     return text;
@@ -89,7 +89,7 @@ QColor ForecastOnePager::chanceColour(double confidencePct)
 
 QString ForecastOnePager::chanceText(double confidencePct)
 {
-    return integerText(int64_t(NumberText::roundHalfAwayFromZero(confidencePct))) + u'%';
+    return plainIntegerText(int64_t(NumberText::roundHalfAwayFromZero(confidencePct))) + u'%';
 }
 
 QString ForecastOnePager::noForecastText() { return QStringLiteral("A forecast could not be produced."); }
@@ -108,8 +108,9 @@ std::vector<ForecastOnePager::LevelTile> ForecastOnePager::levelTiles() const
         const auto found = m_forecast->dates.find(m_levels[i]);
         if (found == m_forecast->dates.end())
             continue;
-        tiles.push_back({integerText(m_levels[i]) + QStringLiteral("% LIKELY BY"), displayShort(found->second),
-                         integerText(found->second.year), i < m_colours.size() ? m_colours[i] : ReportColours::gray()});
+        tiles.push_back({plainIntegerText(m_levels[i]) + QStringLiteral("% LIKELY BY"), displayShort(found->second),
+                         plainIntegerText(found->second.year),
+                         i < m_colours.size() ? m_colours[i] : ReportColours::gray()});
     }
     return tiles;
 }

@@ -54,7 +54,7 @@ std::variant<int, QString> openPrivateFolder(int parent, const QString& name, co
 std::variant<MailAttachmentFolder, QString> MailAttachmentFolder::create(const QString& area)
 {
     const QString temporary = QDir::tempPath();
-    const QStringList steps = {QStringLiteral("vendrimo-") + integerText(::getuid()), area,
+    const QStringList steps = {QStringLiteral("vendrimo-") + plainIntegerText(::getuid()), area,
                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()};
     QString path = temporary;
     int parent = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -109,7 +109,7 @@ ChartKit::Chart ReportCurveChart::chart() const
         rule.dashes = dashes;
         const auto date = m_forecast.dates.find(marker.level);
         rule.annotation = ChartKit::Annotation{
-            {{QStringLiteral("P") + integerText(marker.level), ReportText::font(8, true), marker.colour},
+            {{QStringLiteral("P") + plainIntegerText(marker.level), ReportText::font(8, true), marker.colour},
              {date == m_forecast.dates.end() ? QString() : displayShort(date->second), ReportText::font(7),
               marker.colour}},
             ChartKit::AnnotationPlace::top,

@@ -19,7 +19,7 @@ constexpr double secondsPerDay = 86'400;
 
 QString dayCount(int64_t days)
 {
-    return integerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    return plainIntegerText(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
 }
 
 ReportTicketRow ticketRow(const Ticket& ticket, QString detail)

@@ -81,7 +81,7 @@ std::optional<QString> ReportFrame::pageNumberText() const
 {
     if (m_count < 2)
         return std::nullopt;
-    return QStringLiteral("Page ") + integerText(m_number) + QStringLiteral(" of ") + integerText(m_count);
+    return QStringLiteral("Page ") + plainIntegerText(m_number) + QStringLiteral(" of ") + plainIntegerText(m_count);
 }
 
 double ReportFrame::headerHeight(const QImage& logo) const

@@ -32,7 +32,7 @@ QSizeF atRiskSize() { return ReportText::statusCapsuleSize(ReportText::statusCap
 
 double epicRowHeight() { return std::max(ticketRowHeight(), atRiskSize().height()); }
 
-QString andMore(int64_t count) { return QStringLiteral("and ") + groupedIntegerText(count) + QStringLiteral(" more"); }
+QString andMore(int64_t count) { return QStringLiteral("and ") + plainIntegerText(count) + QStringLiteral(" more"); }
 
 void ticketRow(ReportCursor& cursor, const RiskTicket& ticket)
 {
@@ -177,14 +177,14 @@ std::vector<StatTile> RiskPage::tiles() const
                                       [](const RiskTicket& ticket) { return ticket.flagged; });
     const QColor gray = ReportColours::gray();
     return {
-        {QStringLiteral("BLOCKED"), groupedIntegerText(int64_t(m_risks.blocked.size())), QStringLiteral("open tickets"),
+        {QStringLiteral("BLOCKED"), plainIntegerText(int64_t(m_risks.blocked.size())), QStringLiteral("open tickets"),
          m_risks.blocked.empty() ? gray : ReportColours::red()},
-        {QStringLiteral("OVERDUE"), groupedIntegerText(int64_t(m_risks.overdue.size())), QStringLiteral("open tickets"),
+        {QStringLiteral("OVERDUE"), plainIntegerText(int64_t(m_risks.overdue.size())), QStringLiteral("open tickets"),
          m_risks.overdue.empty() ? gray : ReportColours::orange()},
-        {QStringLiteral("TOO OLD"), groupedIntegerText(int64_t(tooOld)), QStringLiteral("in progress"),
+        {QStringLiteral("TOO OLD"), plainIntegerText(int64_t(tooOld)), QStringLiteral("in progress"),
          tooOld >= 1 ? ReportColours::orange() : gray},
-        {QStringLiteral("EPICS LATE"), groupedIntegerText(int64_t(m_risks.lateEpics.size())),
-         QStringLiteral("or at risk: ") + groupedIntegerText(int64_t(m_risks.atRiskEpics.size())),
+        {QStringLiteral("EPICS LATE"), plainIntegerText(int64_t(m_risks.lateEpics.size())),
+         QStringLiteral("or at risk: ") + plainIntegerText(int64_t(m_risks.atRiskEpics.size())),
          m_risks.lateEpics.empty() ? gray : ReportColours::red()},
     };
 }
@@ -200,13 +200,13 @@ QString RiskPage::ageingTitle() const
 
 QString RiskPage::breachText(const WIPBreach& breach)
 {
-    return breach.columnName + QStringLiteral(": ") + groupedIntegerText(breach.count)
-           + QStringLiteral(" tickets, limit ") + groupedIntegerText(breach.limit);
+    return breach.columnName + QStringLiteral(": ") + plainIntegerText(breach.count)
+           + QStringLiteral(" tickets, limit ") + plainIntegerText(breach.limit);
 }
 
 QString RiskPage::epicDoneText(const EpicStatusRow& row)
 {
-    return groupedIntegerText(row.done) + u'/' + groupedIntegerText(row.total) + QStringLiteral(" done");
+    return plainIntegerText(row.done) + u'/' + plainIntegerText(row.total) + QStringLiteral(" done");
 }
 
 QString RiskPage::epicDueText(const EpicStatusRow& row)

@@ -29,13 +29,13 @@ std::vector<StatTile> SummaryPage::countTiles() const
     const ProjectSummary& s = m_data.summary;
     const QString tickets = QStringLiteral("tickets");
     return {
-        {QStringLiteral("REMAINING"), groupedIntegerText(s.notStarted + s.inProgress), tickets, ReportColours::blue()},
-        {QStringLiteral("IN PROGRESS"), groupedIntegerText(s.inProgress), tickets, ReportColours::indigo()},
-        {QStringLiteral("DONE"), groupedIntegerText(s.done), QStringLiteral("of ") + groupedIntegerText(s.total),
+        {QStringLiteral("REMAINING"), plainIntegerText(s.notStarted + s.inProgress), tickets, ReportColours::blue()},
+        {QStringLiteral("IN PROGRESS"), plainIntegerText(s.inProgress), tickets, ReportColours::indigo()},
+        {QStringLiteral("DONE"), plainIntegerText(s.done), QStringLiteral("of ") + plainIntegerText(s.total),
          ReportColours::green()},
-        {QStringLiteral("BLOCKED"), groupedIntegerText(s.blocked), QStringLiteral("open tickets"),
+        {QStringLiteral("BLOCKED"), plainIntegerText(s.blocked), QStringLiteral("open tickets"),
          s.blocked >= 1 ? ReportColours::red() : ReportColours::gray()},
-        {QStringLiteral("OVERDUE"), groupedIntegerText(s.overdue), QStringLiteral("open tickets"),
+        {QStringLiteral("OVERDUE"), plainIntegerText(s.overdue), QStringLiteral("open tickets"),
          s.overdue >= 1 ? ReportColours::orange() : ReportColours::gray()},
     };
 }
@@ -43,7 +43,7 @@ std::vector<StatTile> SummaryPage::countTiles() const
 QString SummaryPage::question() const
 {
     return QStringLiteral("When will the remaining ")
-           + groupedIntegerText(m_data.summary.notStarted + m_data.summary.inProgress)
+           + plainIntegerText(m_data.summary.notStarted + m_data.summary.inProgress)
            + QStringLiteral(" tickets be done?");
 }
 
@@ -56,7 +56,7 @@ std::vector<StatTile> SummaryPage::levelTiles() const
         const auto found = m_data.forecast->dates.find(m_levels[i]);
         if (found == m_data.forecast->dates.end())
             continue;
-        tiles.push_back({integerText(m_levels[i]) + QStringLiteral("% LIKELY BY"), displayText(found->second),
+        tiles.push_back({plainIntegerText(m_levels[i]) + QStringLiteral("% LIKELY BY"), displayText(found->second),
                          QString(), i < m_colours.size() ? m_colours[i] : ReportColours::gray()});
     }
     return tiles;
@@ -67,15 +67,15 @@ std::optional<QString> SummaryPage::commitmentText() const
     if (!m_data.forecast || !m_data.forecast->commitment || !m_data.forecast->commitmentConfidencePct)
         return std::nullopt;
     return QStringLiteral("Commitment ") + displayText(*m_data.forecast->commitment) + QStringLiteral(": ")
-           + integerText(int64_t(NumberText::roundHalfAwayFromZero(*m_data.forecast->commitmentConfidencePct)))
+           + plainIntegerText(int64_t(NumberText::roundHalfAwayFromZero(*m_data.forecast->commitmentConfidencePct)))
            + QStringLiteral("% chance of finishing by then.");
 }
 
 QString SummaryPage::methodText(const WhenForecast& forecast)
 {
     return QStringLiteral("Based on ") + QLocale().toString(qlonglong(forecast.iterations))
-           + QStringLiteral(" simulations. ") + integerText(forecast.actualPeriods()) + QStringLiteral(" of ")
-           + integerText(int64_t(forecast.history.size()))
+           + QStringLiteral(" simulations. ") + plainIntegerText(forecast.actualPeriods()) + QStringLiteral(" of ")
+           + plainIntegerText(int64_t(forecast.history.size()))
            + QStringLiteral(" weekly counts are finished work; the rest are cold-start estimate.");
 }
 

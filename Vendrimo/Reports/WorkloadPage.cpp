@@ -81,10 +81,10 @@ std::vector<StatTile> WorkloadPage::tiles(const std::vector<WorkloadRow>& rows)
         done += row.doneRecently;
     }
     const QString tickets = QStringLiteral("tickets");
-    return {{QStringLiteral("OPEN"), groupedIntegerText(open), tickets, ReportColours::blue()},
-            {QStringLiteral("IN PROGRESS"), groupedIntegerText(inProgress), tickets, ReportColours::indigo()},
-            {QStringLiteral("BLOCKED"), groupedIntegerText(blocked), tickets, ReportColours::red()},
-            {QStringLiteral("FINISHED, 28 DAYS"), groupedIntegerText(done), tickets, ReportColours::green()}};
+    return {{QStringLiteral("OPEN"), plainIntegerText(open), tickets, ReportColours::blue()},
+            {QStringLiteral("IN PROGRESS"), plainIntegerText(inProgress), tickets, ReportColours::indigo()},
+            {QStringLiteral("BLOCKED"), plainIntegerText(blocked), tickets, ReportColours::red()},
+            {QStringLiteral("FINISHED, 28 DAYS"), plainIntegerText(done), tickets, ReportColours::green()}};
 }
 
 StackedBar WorkloadPage::bar(const WorkloadRow& row) const
@@ -136,11 +136,11 @@ double WorkloadPage::layOut(QPainter* painter, const QRectF& rect) const
             cursor.row(columns,
                        {{row.name, body, ink},
                         {QString(), body, ink},
-                        {groupedIntegerText(row.inProgress), body, ink},
-                        {groupedIntegerText(row.notStarted), body, ink},
-                        {groupedIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
-                        {groupedIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
-                        {groupedIntegerText(row.doneRecently), body, ink}},
+                        {plainIntegerText(row.inProgress), body, ink},
+                        {plainIntegerText(row.notStarted), body, ink},
+                        {plainIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
+                        {plainIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
+                        {plainIntegerText(row.doneRecently), body, ink}},
                        rowHeight());
             cursor.advance(rowPadding);
             cursor.divider();

@@ -208,6 +208,29 @@ TEST(NumberText, Integers)
     EXPECT_EQ(NumberText::parseInteger(""), std::nullopt);
 }
 
+TEST(NumberText, GroupedIntegers)
+{
+    const struct {
+        int64_t value;
+        const char* plain;
+        const char* grouped;
+    } cases[] = {
+        {0, "0", "0"},
+        {999, "999", "999"},
+        {1000, "1000", "1,000"},
+        {-999, "-999", "-999"},
+        {-1000, "-1000", "-1,000"},
+        {100000, "100000", "100,000"},
+        {1000000, "1000000", "1,000,000"},
+        {INT64_MAX, "9223372036854775807", "9,223,372,036,854,775,807"},
+        {INT64_MIN, "-9223372036854775808", "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NumberText::integer(c.value), c.plain);
+        EXPECT_EQ(NumberText::groupedInteger(c.value), c.grouped);
+    }
+}
+
 TEST(NumberText, IgnoresTheProcessLocale)
 {
     struct RestoreLocale {

@@ -470,8 +470,8 @@ TEST_F(RootViewTest, RestoreSummaryReadsTheSameForAnyNumbers)
     EXPECT_EQ(BackupController::restoreSummary(0, 0, 0, 0),
               "Added 0 project(s) with 0 tickets and 0 saved forecasts. Nothing existing was changed.");
     EXPECT_EQ(BackupController::restoreSummary(1'200, 12345, 2'000'000, 8'000),
-              "Added 1,200 project(s) with 12,345 tickets and 2,000,000 saved forecasts. Nothing existing was "
-              "changed. 8,000 minor problem(s) were skipped.");
+              "Added 1200 project(s) with 12345 tickets and 2000000 saved forecasts. Nothing existing was "
+              "changed. 8000 minor problem(s) were skipped.");
 }
 
 TEST_F(RootViewTest, BackUpThroughThePanelAndRestoreTwice)

@@ -69,14 +69,14 @@ TEST(TicketEditorLongLists, EachSectionShowsItsFirstRowsAndSaysHowManyThereAre)
     ASSERT_EQ(checklist->rows().size(), 50u);
     EXPECT_EQ(checklist->rows().front().toggle->text(), "Step 0");
     EXPECT_EQ(checklist->rows().back().toggle->text(), "Step 49");
-    EXPECT_EQ(checklist->title(), "Checklist (0/1,500)");
+    EXPECT_EQ(checklist->title(), "Checklist (0/1500)");
     EXPECT_TRUE(checklist->rowsShownNote()->isVisible());
-    EXPECT_EQ(checklist->rowsShownNote()->label()->text(), "Showing the first 50 of 1,500 checklist items.");
+    EXPECT_EQ(checklist->rowsShownNote()->label()->text(), "Showing the first 50 of 1500 checklist items.");
 
     TicketLinksSection* links = editor->linksSection();
     EXPECT_EQ(links->rows().size(), 50u);
     EXPECT_EQ(links->linkCount(), 1001);
-    EXPECT_EQ(links->rowsShownNote()->label()->text(), "Showing the first 50 of 1,001 links.");
+    EXPECT_EQ(links->rowsShownNote()->label()->text(), "Showing the first 50 of 1001 links.");
 
     TicketFilesSection* files = editor->filesSection();
     EXPECT_EQ(files->rows().size(), 50u);
@@ -112,13 +112,13 @@ TEST(TicketEditorLongLists, EachSectionShowsItsFirstRowsAndSaysHowManyThereAre)
 
     // A shown row still acts on its own item, and the count follows.
     clickToggle(checklist->rows()[3].toggle);
-    EXPECT_EQ(checklist->title(), "Checklist (1/1,500)");
+    EXPECT_EQ(checklist->title(), "Checklist (1/1500)");
     EXPECT_TRUE(f.ticket->sortedChecklist()[3]->isDone());
     QTest::mouseClick(links->removeButton(0), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(links->linkCount(), 1000);
     EXPECT_EQ(links->rows().size(), 50u);
-    EXPECT_EQ(links->rowsShownNote()->label()->text(), "Showing the first 50 of 1,000 links.");
+    EXPECT_EQ(links->rowsShownNote()->label()->text(), "Showing the first 50 of 1000 links.");
 }
 
 TEST(TicketEditorLongLists, ShowMoreStopsAtTheBoundHoweverManyTheStoreHolds)

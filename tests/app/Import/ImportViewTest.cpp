@@ -375,7 +375,7 @@ TEST(ImportViewTexts, TheMovedStartIsWrittenInTheUsersLocaleAndZone)
               "The project start moved back to 6 Apr 2026, so the imported weeks count as real throughput.");
 
     EXPECT_EQ(ImportView::skippedRows({{3, "a", true}, {3, "b", true}, {4, "c", false}, {5, "d", true}}), 2);
-    EXPECT_EQ(ImportView::readyText(50000, 1), "50,000 tickets ready to import, 1 rows skipped.");
+    EXPECT_EQ(ImportView::readyText(50000, 1), "50000 tickets ready to import, 1 rows skipped.");
 }
 
 TEST_F(ImportViewTest, AProjectWithoutColumnsRefusesTheImportAndKeepsThePreview)

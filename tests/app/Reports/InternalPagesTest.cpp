@@ -510,7 +510,7 @@ TEST(WorkloadPage, SixtyPeopleContinueUnderTheHeaderWithOneScale)
         EXPECT_EQ(text.contains("FINISHED, 28 DAYS"), page == 1) << page;
     }
     // The tiles total every row, not those of the first page.
-    EXPECT_EQ(pages[0]->tiles(rows)[0].value, "1,920");
+    EXPECT_EQ(pages[0]->tiles(rows)[0].value, "1920");
     expectPagesWithinRoom(*made.pdf, made.frames);
 }
 

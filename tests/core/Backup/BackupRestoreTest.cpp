@@ -620,7 +620,7 @@ TEST_F(BackupRestoreTest, TextsAtTheBoundRestoreWholeAndLongerOnesAreCutAndCount
     const Report report = restoreBackup(target->mainContext(), backup);
     EXPECT_EQ(report.tickets, 1);
     EXPECT_EQ(report.skipped, texts);
-    EXPECT_EQ(report.warnings, QStringList{"30 text(s) longer than 1,000,000 characters were cut to that length."});
+    EXPECT_EQ(report.warnings, QStringList{"30 text(s) longer than 1000000 characters were cut to that length."});
     EXPECT_TRUE(withoutIdentifiers(makeBackup(target->mainContext(), day0)) == whole);
 }
 
@@ -658,10 +658,10 @@ TEST_F(BackupRestoreTest, ATicketPastItsListsBoundsKeepsItsFirstItemsAndCountsTh
     const Report report = restoreBackup(target->mainContext(), makeBackup(store, day0));
     EXPECT_EQ(report.tickets, TicketBounds::maxLinks + 6);
     EXPECT_EQ(report.skipped, 2 + 3 + 4 + 5);
-    EXPECT_EQ(report.warnings, QStringList({"2 tag(s) past a ticket's first 1,000 were left out.",
-                                            "3 checklist item(s) past a ticket's first 1,000 were left out.",
-                                            "4 linked file(s) past a ticket's first 1,000 were left out.",
-                                            "5 ticket link(s) past a ticket's first 1,000 were left out."}));
+    EXPECT_EQ(report.warnings, QStringList({"2 tag(s) past a ticket's first 1000 were left out.",
+                                            "3 checklist item(s) past a ticket's first 1000 were left out.",
+                                            "4 linked file(s) past a ticket's first 1000 were left out.",
+                                            "5 ticket link(s) past a ticket's first 1000 were left out."}));
     const Project* restored = projectNamed(target->mainContext(), "Log");
     ASSERT_NE(restored, nullptr);
     const Ticket* kept = ticketNumbered(*restored, 1);
@@ -1031,8 +1031,8 @@ TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes
     ModelContext& context = target->mainContext();
     const Report report = restoreBackup(context, encoded(file));
     EXPECT_EQ(report.skipped, 1'501 + 1);
-    EXPECT_EQ(report.warnings, QStringList({"1 ticket link(s) past a ticket's first 1,000 were left out.",
-                                            "1,501 ticket link(s) that repeated another were left out."}));
+    EXPECT_EQ(report.warnings, QStringList({"1 ticket link(s) past a ticket's first 1000 were left out.",
+                                            "1501 ticket link(s) that repeated another were left out."}));
     const Project* restored = projectNamed(context, "Repeats");
     ASSERT_NE(restored, nullptr);
     const Ticket* first = ticketNumbered(*restored, 1);

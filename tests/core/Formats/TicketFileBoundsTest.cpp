@@ -64,8 +64,8 @@ TEST(TicketFileBounds, ARowKeepsItsFirstTagsUpToTheBound)
         const ParsedImport past = way.read(tagsOf(TicketBounds::maxTags + 5));
         ASSERT_EQ(past.rows.size(), 1);
         EXPECT_EQ(past.rows[0].tags, tagsOf(TicketBounds::maxTags));
-        EXPECT_EQ(past.issues, QList<ImportIssue>{warningOn(2, QStringLiteral("The row has more than 1,000 tags; "
-                                                                              "the first 1,000 were kept."))});
+        EXPECT_EQ(past.issues, QList<ImportIssue>{warningOn(2, QStringLiteral("The row has more than 1000 tags; "
+                                                                              "the first 1000 were kept."))});
     }
 }
 
