@@ -1,4 +1,5 @@
 #include "Backup/Backup.h"
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
 #include "Model/ModelContext.h"
@@ -899,6 +900,55 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_TRUE(report.warnings.isEmpty());
     EXPECT_NE(projectNamed(context, "Web shop (restored)"), nullptr);
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
+}
+
+// The numbers a project gives out stop one short of the largest, which is
+// then its next number: a project restored with the number before it takes
+// one ticket and refuses the next, and its backup restores, while a file
+// holding a ticket at the largest number is none of ours.
+TEST_F(BackupRestoreTest, TicketNumbersStopShortOfTheLargestAndTheirBackupRestores)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    BoardService(source->mainContext()).createProject("Last", QString("LAST"), day0, ColumnTemplate::standard());
+    File file = decode(makeBackup(source->mainContext(), day0));
+    ASSERT_EQ(file.projects.size(), 1);
+    file.projects[0].nextTicketNumber = largest - 1;
+    ModelContext& context = target->mainContext();
+    restoreBackup(context, encoded(file));
+    Project* project = projectNamed(context, "Last");
+    ASSERT_NE(project, nullptr);
+
+    BoardService service(context);
+    const auto create = [&] {
+        return service.createTicket(*project, "Last one", "", TicketPriority::medium, nullptr, nullptr, std::nullopt,
+                                    {}, day0);
+    };
+    EXPECT_EQ(create()->number(), largest - 1);
+    EXPECT_EQ(project->nextTicketNumber(), largest);
+    expectRefusal(context, BoardError::noTicketNumberLeft(), [&] { create(); });
+    EXPECT_EQ(project->tickets().size(), 1);
+    EXPECT_EQ(project->nextTicketNumber(), largest);
+    EXPECT_EQ(BoardError::noTicketNumberLeft().sentence(),
+              "This project has used up its ticket numbers, so no more tickets can be added to it.");
+
+    const QByteArray backup = makeBackup(context, day0);
+    std::unique_ptr<ModelContainer> again = Persistence::makeContainer(true);
+    const Report report = restoreBackup(again->mainContext(), backup);
+    EXPECT_EQ(report.tickets, 1);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    Project* restored = projectNamed(again->mainContext(), "Last");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->nextTicketNumber(), largest);
+    EXPECT_NE(ticketNumbered(*restored, largest - 1), nullptr);
+    expectRefusal(again->mainContext(), BoardError::noTicketNumberLeft(), [&] {
+        BoardService(again->mainContext())
+            .createTicket(*restored, "One more", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, day0);
+    });
+
+    File atTheTop = decode(backup);
+    atTheTop.projects[0].tickets[0].number = largest;
+    expectRefusal(BackupError::notABackup(), [&] { restoreBackup(again->mainContext(), encoded(atTheTop)); });
+    EXPECT_EQ(again->mainContext().count<Ticket>(), 1);
 }
 
 TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsNoBackupAndChangesNothing)
