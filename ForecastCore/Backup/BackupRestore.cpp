@@ -53,6 +53,15 @@ Object* find(const Map<Key, Object*>& map, const Key& key)
     return found == map.end() ? nullptr : found->second;
 }
 
+// The name of a project restored beside the one it was backed up from: the
+// suffix whole, and of the name what leaves room for it within a stored text,
+// cut at a character's boundary.
+QString restoredName(const QString& name)
+{
+    const QString suffix = QStringLiteral(" (restored)");
+    return Text::leadingPart(name, Text::maxReadLength - suffix.size()) + suffix;
+}
+
 // Everything one call adds, and what it needs to resolve the file's references.
 class Restore {
 public:
@@ -147,8 +156,7 @@ private:
 
     void restoreProject(const ProjectRecord& record)
     {
-        const QString name =
-            m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)") : record.name;
+        const QString name = m_existingProjectIDs.contains(record.id) ? restoredName(record.name) : record.name;
         Project* project = m_context.insert(std::make_unique<Project>(name, record.key, record.createdAt));
         project->setCommittedDate(record.committedDate);
         project->setFillerCounts(record.fillerCounts);

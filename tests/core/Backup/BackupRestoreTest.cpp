@@ -902,6 +902,30 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
 }
 
+// The mark goes on whole; the name gives up what the bound of a stored text
+// leaves no room for, at a character's boundary.
+TEST_F(BackupRestoreTest, AProjectRestoredBesideItselfAtTheBoundCutsItsNameNotTheMark)
+{
+    // Surrogate pairs from the third unit on: the cut that makes room for the
+    // mark falls inside one and steps back before it.
+    const QString name = QStringLiteral("Go") + QStringLiteral("\U0001F600").repeated((Text::maxReadLength - 2) / 2);
+    ASSERT_EQ(name.size(), Text::maxReadLength);
+    ModelContext& context = source->mainContext();
+    add(context, std::make_unique<Project>(name, "BIG", day0));
+    context.save();
+    EXPECT_TRUE(restoreBackup(context, makeBackup(context, day0)).warnings.isEmpty());
+    const QString marked = name.left(Text::maxReadLength - 12) + " (restored)";
+    EXPECT_EQ(marked.size(), Text::maxReadLength - 1);
+    EXPECT_NE(projectNamed(context, marked), nullptr);
+    EXPECT_NE(projectNamed(context, name), nullptr);
+
+    const Report report = restoreBackup(target->mainContext(), makeBackup(context, day0));
+    EXPECT_EQ(report.projects, 2);
+    EXPECT_EQ(report.skipped, 0);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    EXPECT_NE(projectNamed(target->mainContext(), marked), nullptr);
+}
+
 // The numbers a project gives out stop one short of the largest, which is
 // then its next number: a project restored with the number before it takes
 // one ticket and refuses the next, and its backup restores, while a file
