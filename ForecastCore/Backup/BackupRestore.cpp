@@ -11,10 +11,12 @@
 
 #include <QHashFunctions>
 
+#include <functional>
 #include <limits>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "ThroughputHistory.h"
 
@@ -121,12 +123,21 @@ private:
         return TicketBounds::linkCount(ticket) >= TicketBounds::maxLinks;
     }
 
-    // What makes two links one: the same kind from the same ticket to the same ticket.
+    // What makes two links one: the same kind from the same ticket to the same
+    // ticket, and related-to between the same two tickets either way round,
+    // which the board holds once as it does when the user links them.
     struct LinkIdentity {
         const Ticket* from;
         const Ticket* to;
         LinkKind kind;
         bool operator==(const LinkIdentity&) const = default;
+
+        static LinkIdentity of(const Ticket* source, const Ticket* target, LinkKind kind)
+        {
+            if (kind == LinkKind::relatedTo && std::less<const Ticket*>()(target, source))
+                std::swap(source, target);
+            return {source, target, kind};
+        }
     };
     struct LinkIdentityHash {
         std::size_t operator()(const LinkIdentity& link) const
@@ -245,7 +256,7 @@ private:
                     if (!source || !target)
                         continue;
                     const LinkKind kind = linkKindFromStored(l.kind);
-                    const LinkIdentity identity{source, target, kind};
+                    const LinkIdentity identity = LinkIdentity::of(source, target, kind);
                     if (restored.contains(identity)) {
                         ++m_repeatedLinks;
                         continue;

@@ -798,7 +798,8 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     const Report report = restoreBackup(context, encoded(file));
     EXPECT_EQ(report.warnings, QStringList({"WEB: an epic dependency referred to a missing epic and was dropped.",
                                             "WEB-12: a column move referred to a missing column and was dropped.",
-                                            "WEB-12: a column move referred to a missing column and was dropped."}));
+                                            "WEB-12: a column move referred to a missing column and was dropped.",
+                                            "1 ticket link(s) that repeated another were left out."}));
     EXPECT_EQ(report.epicDependencies, 0);
     EXPECT_EQ(report.milestones, 1);
 
@@ -828,12 +829,13 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     EXPECT_EQ(events[1]->toColumnName(), "Doing");
     EXPECT_FALSE(events[0]->fromColumnName().has_value());
 
+    // "depends_on" reads as related-to, and so does "Blocked_By", which then
+    // repeats it the other way round.
     ASSERT_EQ(ticket12->outgoingLinks().size(), 1);
     EXPECT_EQ(ticket12->outgoingLinks()[0]->kindRaw(), "related_to");
-    ASSERT_EQ(ticket7->outgoingLinks().size(), 2);
-    EXPECT_EQ(ticket7->outgoingLinks()[0]->kindRaw(), "related_to");
-    EXPECT_EQ(ticket7->outgoingLinks()[1]->kindRaw(), "blocked_by");
-    EXPECT_EQ(ticket7->outgoingLinks()[1]->target(), ticket12);
+    ASSERT_EQ(ticket7->outgoingLinks().size(), 1);
+    EXPECT_EQ(ticket7->outgoingLinks()[0]->kindRaw(), "blocked_by");
+    EXPECT_EQ(ticket7->outgoingLinks()[0]->target(), ticket12);
 }
 
 TEST_F(BackupRestoreTest, ForecastRecordsAreKeptWithUnreadableTextsFallingBack)
@@ -1088,13 +1090,16 @@ TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes
     };
     const QUuid a = ticket(1), b = ticket(2), c = ticket(3);
     QList<LinkRecord> links;
-    for (int i = 0; i < 1'500; ++i)
+    for (int i = 0; i < 1'499; ++i)
         links.append({"blocked_by", at(i + 1), a, b});
     links.append({"related_to", day0, a, c});
     links.append({"related_to", day0, a, c});
-    // Not repeats: the other way round, and another kind between the same tickets.
+    // Related-to is one link between two tickets, whichever way round.
     links.append({"related_to", day0, c, a});
+    // Not repeats: another kind between the same tickets, and blocked-by,
+    // which has a direction, the other way round.
     links.append({"related_to", day0, b, a});
+    links.append({"blocked_by", day0, b, a});
     // A holds four links; distinct ones fill it to the bound, and one more is past it.
     for (qsizetype i = 4; i <= TicketBounds::maxLinks; ++i)
         links.append({"related_to", day0, a, ticket(i + 1)});
@@ -1120,8 +1125,9 @@ TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes
     };
     EXPECT_EQ(between(first, second, LinkKind::blockedBy), 1);
     EXPECT_EQ(between(second, first, LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(second, first, LinkKind::blockedBy), 1);
     EXPECT_EQ(between(first, ticketNumbered(*restored, 3), LinkKind::relatedTo), 1);
-    EXPECT_EQ(between(ticketNumbered(*restored, 3), first, LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(ticketNumbered(*restored, 3), first, LinkKind::relatedTo), 0);
     // The first of the repeats is the one kept.
     const auto kept = std::find_if(first->outgoingLinks().begin(), first->outgoingLinks().end(),
                                    [](const TicketLink* l) { return l->kind() == LinkKind::blockedBy; });
