@@ -353,10 +353,12 @@ QByteArray makeBackup(const ModelContext& context, Instant now, const RestoreLim
 // Adds the content of a backup file to the store and saves once. Only ever
 // adds: people whose names are already stored are reused as they are; every
 // project becomes a new one, with " (restored)" after its name when its
-// identifier is still in the store. What the read cut or left out (Cuts), a
+// identifier is still in the store (the name cut, not the suffix, where
+// both would pass Text::maxReadLength). What the read cut or left out (Cuts), a
 // ticket's links past TicketBounds::maxLinks, and a link that repeats one
-// already restored (the same kind from and to the same tickets), are skipped
-// and reported among the warnings. Throws
+// already restored (the same kind from and to the same tickets, or related-to
+// between the same two tickets either way round), are skipped and reported
+// among the warnings. Throws
 // BackupError for a file it refuses
 // and StoreError when the store cannot be read or the save fails; a failed
 // restore leaves nothing behind, in the store or in the context.

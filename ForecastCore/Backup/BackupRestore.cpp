@@ -11,10 +11,12 @@
 
 #include <QHashFunctions>
 
+#include <functional>
 #include <limits>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "ThroughputHistory.h"
 
@@ -51,6 +53,15 @@ Object* find(const Map<Key, Object*>& map, const Key& key)
 {
     const auto found = map.find(key);
     return found == map.end() ? nullptr : found->second;
+}
+
+// The name of a project restored beside the one it was backed up from: the
+// suffix whole, and of the name what leaves room for it within a stored text,
+// cut at a character's boundary.
+QString restoredName(const QString& name)
+{
+    const QString suffix = QStringLiteral(" (restored)");
+    return Text::leadingPart(name, Text::maxReadLength - suffix.size()) + suffix;
 }
 
 // Everything one call adds, and what it needs to resolve the file's references.
@@ -112,12 +123,21 @@ private:
         return TicketBounds::linkCount(ticket) >= TicketBounds::maxLinks;
     }
 
-    // What makes two links one: the same kind from the same ticket to the same ticket.
+    // What makes two links one: the same kind from the same ticket to the same
+    // ticket, and related-to between the same two tickets either way round,
+    // which the board holds once as it does when the user links them.
     struct LinkIdentity {
         const Ticket* from;
         const Ticket* to;
         LinkKind kind;
         bool operator==(const LinkIdentity&) const = default;
+
+        static LinkIdentity of(const Ticket* source, const Ticket* target, LinkKind kind)
+        {
+            if (kind == LinkKind::relatedTo && std::less<const Ticket*>()(target, source))
+                std::swap(source, target);
+            return {source, target, kind};
+        }
     };
     struct LinkIdentityHash {
         std::size_t operator()(const LinkIdentity& link) const
@@ -147,8 +167,7 @@ private:
 
     void restoreProject(const ProjectRecord& record)
     {
-        const QString name =
-            m_existingProjectIDs.contains(record.id) ? record.name + QStringLiteral(" (restored)") : record.name;
+        const QString name = m_existingProjectIDs.contains(record.id) ? restoredName(record.name) : record.name;
         Project* project = m_context.insert(std::make_unique<Project>(name, record.key, record.createdAt));
         project->setCommittedDate(record.committedDate);
         project->setFillerCounts(record.fillerCounts);
@@ -237,7 +256,7 @@ private:
                     if (!source || !target)
                         continue;
                     const LinkKind kind = linkKindFromStored(l.kind);
-                    const LinkIdentity identity{source, target, kind};
+                    const LinkIdentity identity = LinkIdentity::of(source, target, kind);
                     if (restored.contains(identity)) {
                         ++m_repeatedLinks;
                         continue;

@@ -1,11 +1,13 @@
 #include "Board/BoardError.h"
 
 #include "Model/IntegerText.h"
+#include "Model/Models.h"
 #include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
 #include <QStringList>
 
+#include <limits>
 #include <utility>
 
 BoardError::BoardError(Kind kind, QString sentence, QString name, ColumnType type, TicketList list)
@@ -89,6 +91,12 @@ BoardError BoardError::ticketListFull(TicketList list)
             ColumnType::backlog, list};
 }
 
+BoardError BoardError::noTicketNumberLeft()
+{
+    return {Kind::noTicketNumberLeft,
+            QStringLiteral("This project has used up its ticket numbers, so no more tickets can be added to it.")};
+}
+
 bool operator==(const BoardError& a, const BoardError& b)
 {
     return a.m_kind == b.m_kind && Text::canonicallyEqual(a.m_name, b.m_name) && a.m_columnType == b.m_columnType
@@ -111,4 +119,10 @@ void requireStorableTexts(const QStringList& texts)
 {
     for (const QString& text : texts)
         requireStorableText(text);
+}
+
+void requireTicketNumbers(const Project& project, qint64 count)
+{
+    if (count > 0 && project.nextTicketNumber() > std::numeric_limits<qint64>::max() - count)
+        throw BoardError::noTicketNumberLeft();
 }

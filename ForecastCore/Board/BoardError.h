@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class Project;
+
 // Refusals of the board's structural operations: projects, columns, tickets,
 // moves and epics; and, for every operation of the services, a text or a
 // ticket's list past its bound. Equal when the case and the carried values
@@ -23,6 +25,7 @@ public:
         noColumns,
         textTooLong,
         ticketListFull,
+        noTicketNumberLeft,
     };
 
     // The lists of a ticket that hold a bounded number of items (TicketBounds.h).
@@ -44,6 +47,8 @@ public:
     static BoardError textTooLong();
     // The ticket already holds as many items of the list as it may.
     static BoardError ticketListFull(TicketList list);
+    // The project has given out every ticket number it can (requireTicketNumbers).
+    static BoardError noTicketNumberLeft();
 
     Kind kind() const { return m_kind; }
     // The carried name of duplicateName and columnNotEmpty; empty otherwise.
@@ -72,3 +77,8 @@ void requireStorableTexts(const QStringList& texts);
 // (one left by an older version), and saving the form's other fields must not
 // be refused for it.
 void requireStorableChange(const QString& text, const QString& stored);
+// Throws BoardError::noTicketNumberLeft when `count` new tickets, numbered on
+// from the project's next number, would take the largest 64-bit number: every
+// number given must leave a next one, so the project's next number never
+// passes the largest and every ticket's number stays below it.
+void requireTicketNumbers(const Project& project, qint64 count);

@@ -73,7 +73,8 @@ public:
     // Numbered from the project's counter, last in `column`, or without one in
     // the first Backlog column (else the first column). Records the creation
     // event and applies the flow rules of the column's type. Refuses more
-    // than TicketBounds::maxTags tags.
+    // than TicketBounds::maxTags tags, and a project whose next number is the
+    // largest (requireTicketNumbers).
     Ticket* createTicket(Project& project, const QString& title, const QString& details, TicketPriority priority,
                          BoardColumn* column, Epic* epic, std::optional<Instant> dueDate, const QStringList& tags,
                          Instant now);

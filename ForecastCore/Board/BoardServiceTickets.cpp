@@ -51,6 +51,7 @@ Ticket* BoardService::createTicket(Project& project, const QString& title, const
         throw BoardError::columnNotInProject();
     if (epic && epic->project() != &project)
         throw BoardError::epicNotInProject();
+    requireTicketNumbers(project, 1);
 
     const qint64 number = project.nextTicketNumber();
     Ticket* ticket =

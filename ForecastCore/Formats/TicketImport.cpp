@@ -233,6 +233,7 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
         throw BoardError::noColumns();
 
     ImportPlan planned = plan(parsed, columns, now);
+    requireTicketNumbers(project, static_cast<qint64>(planned.rows.size()));
     ImportReport report;
     report.issues = std::move(planned.issues);
 

@@ -57,7 +57,9 @@ ImportPreview previewImport(const ParsedImport& parsed, const Project& project, 
 // `now` dates rows that give no creation instant. With
 // `extendProjectHistory` the project's creation may move back to the
 // earliest imported ticket. Throws BoardError::noColumns for a project
-// without columns, before anything changes, and StoreError when the save
+// without columns and BoardError::noTicketNumberLeft when the rows to import
+// would number past what the project has left (requireTicketNumbers), both
+// before anything changes, and StoreError when the save
 // fails or the store cannot be read; nothing of the import then remains.
 ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,
                            bool extendProjectHistory);

@@ -432,7 +432,10 @@ public:
         } else if (name == u"row") {
             bool ok = false;
             const qint64 number = reader.attributes().value(QLatin1StringView("r")).toLongLong(&ok);
-            m_rowOfElement = ok && number >= 1 ? number - 1 : m_rowOfElement + 1;
+            // Any row past maxRows is refused by its first cell, so counting
+            // on from one numbered at the top of the range stops past it
+            // rather than wrapping round to the first row.
+            m_rowOfElement = ok && number >= 1 ? number - 1 : std::min<qint64>(m_rowOfElement, maxRows) + 1;
             m_nextColumn = 0;
         }
         return true;

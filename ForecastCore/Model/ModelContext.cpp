@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <exception>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
@@ -538,7 +539,9 @@ void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>&
         }
         table.byID.insert(object->m_id, object);
         table.lastRead = object->m_seq;
-        table.nextSeq = object->m_seq + 1;
+        // A row at the top of the range, which only an edit by hand makes,
+        // leaves no next row number (insertObject refuses one).
+        table.nextSeq = object->m_seq < std::numeric_limits<qint64>::max() ? object->m_seq + 1 : object->m_seq;
         ++read;
     }
     if (rows < 0 || read < rows) {
@@ -714,6 +717,10 @@ void ModelContext::insertObject(std::unique_ptr<ModelObject> owned)
     Table& table = tableOf(object->entityType());
     // Its row number follows every stored row, and its id is checked against theirs.
     requireComplete(table);
+    // The largest row number is never given, so that one always follows the last.
+    if (table.nextSeq == std::numeric_limits<qint64>::max())
+        throw StoreError(StoreError::Kind::saveFailed,
+                         QStringLiteral("no row number is left in the table %1").arg(object->entityType().info.name));
     // Whatever may fail comes first: until the object joins, a failure frees it
     // with nothing listing it; once it has joined, it is a new object like any
     // other, which an undo takes out again.

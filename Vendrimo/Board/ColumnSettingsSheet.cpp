@@ -20,6 +20,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 ColumnSettingsSheet::ColumnSettingsSheet(ModelContext& context, BoardColumn& column, QWidget* parent)
     : Sheet(parent), m_context(context), m_columnID(column.id()), m_limit(column.wipLimit().value_or(3))
 {
@@ -124,7 +127,13 @@ void ColumnSettingsSheet::move(int step)
     BoardColumn* column = this->column();
     if (!column)
         return;
-    m_errorAlert->attempt([&] { BoardService(m_context).moveColumn(*column, column->position() + step); });
+    // From the column's place on the board rather than its stored position: a
+    // restored board keeps its positions as the file had them, with gaps or
+    // at the ends of the range, and the place is what the service moves by.
+    const std::vector<BoardColumn*> columns =
+        column->project() ? column->project()->sortedColumns() : std::vector<BoardColumn*>{};
+    const auto place = std::find(columns.begin(), columns.end(), column) - columns.begin();
+    m_errorAlert->attempt([&] { BoardService(m_context).moveColumn(*column, qint64(place) + step); });
 }
 
 void ColumnSettingsSheet::deleteColumn()

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "BoardFixture.h"
 #include "StoreFixture.h"
@@ -195,6 +196,31 @@ TEST(ColumnSettingsSheet, MovesActAtOnceAndStopAtTheEdges)
     // Cancel does not undo a move.
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(names(*f.project), QStringList({"In Progress", "Done", "Backlog"}));
+}
+
+// A restored board keeps the positions its file gave, with gaps and at the
+// ends of the range: the buttons move a column by its place among the others.
+TEST(ColumnSettingsSheet, MovesGoByPlaceWhateverTheStoredPositions)
+{
+    BoardFixture f;
+    const auto spread = [&] {
+        f.backlog->setPosition(std::numeric_limits<qint64>::min());
+        f.inProgress->setPosition(10);
+        f.done->setPosition(std::numeric_limits<qint64>::max());
+        f.context.save();
+    };
+    spread();
+    auto last = openSheet<ColumnSettingsSheet>(f.context, *f.done);
+    QTest::mouseClick(last->moveRightButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "Done"}));
+    last->close();
+    spread();
+    auto middle = openSheet<ColumnSettingsSheet>(f.context, *f.inProgress);
+    QTest::mouseClick(middle->moveLeftButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({"In Progress", "Backlog", "Done"}));
+    QTest::mouseClick(middle->moveRightButton(), Qt::LeftButton);
+    EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "Done"}));
+    EXPECT_FALSE(middle->errorAlert()->pending().has_value());
 }
 
 TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)

@@ -95,3 +95,19 @@ TEST_F(BackupBudgetTest, BackUpRefusesBeforehandWhatARestoreWouldRefuse)
               "written. Delete the projects you no longer need (export their tickets as CSV first to keep a copy) "
               "and back up again.");
 }
+
+// The restore holds the file throughout, so what its records may cost is the
+// read's budget less the file, and 16 MiB for the parser and the save.
+TEST(BackupRecordBudget, IsTheReadsBudgetLessTheFile)
+{
+    constexpr qint64 mebibyte = ReadBudget::mebibyte;
+    const std::pair<qint64, qint64> cases[] = {
+        {0, 1'008 * mebibyte},
+        {100 * mebibyte, 908 * mebibyte},
+        {240 * mebibyte, 768 * mebibyte}, // where four times the file passes the floor
+        {241 * mebibyte, 771 * mebibyte},
+        {largestFileBytes, 1'584 * mebibyte},
+    };
+    for (const auto& [file, records] : cases)
+        EXPECT_EQ(recordBudget(file), records) << file / mebibyte << " MiB";
+}

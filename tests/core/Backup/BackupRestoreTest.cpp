@@ -1,4 +1,5 @@
 #include "Backup/Backup.h"
+#include "Board/BoardError.h"
 #include "Board/BoardService.h"
 #include "Board/DemoProject.h"
 #include "Model/ModelContext.h"
@@ -797,7 +798,8 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     const Report report = restoreBackup(context, encoded(file));
     EXPECT_EQ(report.warnings, QStringList({"WEB: an epic dependency referred to a missing epic and was dropped.",
                                             "WEB-12: a column move referred to a missing column and was dropped.",
-                                            "WEB-12: a column move referred to a missing column and was dropped."}));
+                                            "WEB-12: a column move referred to a missing column and was dropped.",
+                                            "1 ticket link(s) that repeated another were left out."}));
     EXPECT_EQ(report.epicDependencies, 0);
     EXPECT_EQ(report.milestones, 1);
 
@@ -827,12 +829,13 @@ TEST_F(BackupRestoreTest, ReferencesResolveWithinTheirProjectAndDanglingOnesAreD
     EXPECT_EQ(events[1]->toColumnName(), "Doing");
     EXPECT_FALSE(events[0]->fromColumnName().has_value());
 
+    // "depends_on" reads as related-to, and so does "Blocked_By", which then
+    // repeats it the other way round.
     ASSERT_EQ(ticket12->outgoingLinks().size(), 1);
     EXPECT_EQ(ticket12->outgoingLinks()[0]->kindRaw(), "related_to");
-    ASSERT_EQ(ticket7->outgoingLinks().size(), 2);
-    EXPECT_EQ(ticket7->outgoingLinks()[0]->kindRaw(), "related_to");
-    EXPECT_EQ(ticket7->outgoingLinks()[1]->kindRaw(), "blocked_by");
-    EXPECT_EQ(ticket7->outgoingLinks()[1]->target(), ticket12);
+    ASSERT_EQ(ticket7->outgoingLinks().size(), 1);
+    EXPECT_EQ(ticket7->outgoingLinks()[0]->kindRaw(), "blocked_by");
+    EXPECT_EQ(ticket7->outgoingLinks()[0]->target(), ticket12);
 }
 
 TEST_F(BackupRestoreTest, ForecastRecordsAreKeptWithUnreadableTextsFallingBack)
@@ -899,6 +902,79 @@ TEST_F(BackupRestoreTest, AProjectStillStoredIsRestoredUnderAMarkedName)
     EXPECT_TRUE(report.warnings.isEmpty());
     EXPECT_NE(projectNamed(context, "Web shop (restored)"), nullptr);
     EXPECT_EQ(context.fetch<Project>([](const Project& p) { return p.name() == "Zoo"; }).size(), 2u);
+}
+
+// The mark goes on whole; the name gives up what the bound of a stored text
+// leaves no room for, at a character's boundary.
+TEST_F(BackupRestoreTest, AProjectRestoredBesideItselfAtTheBoundCutsItsNameNotTheMark)
+{
+    // Surrogate pairs from the third unit on: the cut that makes room for the
+    // mark falls inside one and steps back before it.
+    const QString name = QStringLiteral("Go") + QStringLiteral("\U0001F600").repeated((Text::maxReadLength - 2) / 2);
+    ASSERT_EQ(name.size(), Text::maxReadLength);
+    ModelContext& context = source->mainContext();
+    add(context, std::make_unique<Project>(name, "BIG", day0));
+    context.save();
+    EXPECT_TRUE(restoreBackup(context, makeBackup(context, day0)).warnings.isEmpty());
+    const QString marked = name.left(Text::maxReadLength - 12) + " (restored)";
+    EXPECT_EQ(marked.size(), Text::maxReadLength - 1);
+    EXPECT_NE(projectNamed(context, marked), nullptr);
+    EXPECT_NE(projectNamed(context, name), nullptr);
+
+    const Report report = restoreBackup(target->mainContext(), makeBackup(context, day0));
+    EXPECT_EQ(report.projects, 2);
+    EXPECT_EQ(report.skipped, 0);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    EXPECT_NE(projectNamed(target->mainContext(), marked), nullptr);
+}
+
+// The numbers a project gives out stop one short of the largest, which is
+// then its next number: a project restored with the number before it takes
+// one ticket and refuses the next, and its backup restores, while a file
+// holding a ticket at the largest number is none of ours.
+TEST_F(BackupRestoreTest, TicketNumbersStopShortOfTheLargestAndTheirBackupRestores)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    BoardService(source->mainContext()).createProject("Last", QString("LAST"), day0, ColumnTemplate::standard());
+    File file = decode(makeBackup(source->mainContext(), day0));
+    ASSERT_EQ(file.projects.size(), 1);
+    file.projects[0].nextTicketNumber = largest - 1;
+    ModelContext& context = target->mainContext();
+    restoreBackup(context, encoded(file));
+    Project* project = projectNamed(context, "Last");
+    ASSERT_NE(project, nullptr);
+
+    BoardService service(context);
+    const auto create = [&] {
+        return service.createTicket(*project, "Last one", "", TicketPriority::medium, nullptr, nullptr, std::nullopt,
+                                    {}, day0);
+    };
+    EXPECT_EQ(create()->number(), largest - 1);
+    EXPECT_EQ(project->nextTicketNumber(), largest);
+    expectRefusal(context, BoardError::noTicketNumberLeft(), [&] { create(); });
+    EXPECT_EQ(project->tickets().size(), 1);
+    EXPECT_EQ(project->nextTicketNumber(), largest);
+    EXPECT_EQ(BoardError::noTicketNumberLeft().sentence(),
+              "This project has used up its ticket numbers, so no more tickets can be added to it.");
+
+    const QByteArray backup = makeBackup(context, day0);
+    std::unique_ptr<ModelContainer> again = Persistence::makeContainer(true);
+    const Report report = restoreBackup(again->mainContext(), backup);
+    EXPECT_EQ(report.tickets, 1);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    Project* restored = projectNamed(again->mainContext(), "Last");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->nextTicketNumber(), largest);
+    EXPECT_NE(ticketNumbered(*restored, largest - 1), nullptr);
+    expectRefusal(again->mainContext(), BoardError::noTicketNumberLeft(), [&] {
+        BoardService(again->mainContext())
+            .createTicket(*restored, "One more", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, day0);
+    });
+
+    File atTheTop = decode(backup);
+    atTheTop.projects[0].tickets[0].number = largest;
+    expectRefusal(BackupError::notABackup(), [&] { restoreBackup(again->mainContext(), encoded(atTheTop)); });
+    EXPECT_EQ(again->mainContext().count<Ticket>(), 1);
 }
 
 TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsNoBackupAndChangesNothing)
@@ -1014,13 +1090,16 @@ TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes
     };
     const QUuid a = ticket(1), b = ticket(2), c = ticket(3);
     QList<LinkRecord> links;
-    for (int i = 0; i < 1'500; ++i)
+    for (int i = 0; i < 1'499; ++i)
         links.append({"blocked_by", at(i + 1), a, b});
     links.append({"related_to", day0, a, c});
     links.append({"related_to", day0, a, c});
-    // Not repeats: the other way round, and another kind between the same tickets.
+    // Related-to is one link between two tickets, whichever way round.
     links.append({"related_to", day0, c, a});
+    // Not repeats: another kind between the same tickets, and blocked-by,
+    // which has a direction, the other way round.
     links.append({"related_to", day0, b, a});
+    links.append({"blocked_by", day0, b, a});
     // A holds four links; distinct ones fill it to the bound, and one more is past it.
     for (qsizetype i = 4; i <= TicketBounds::maxLinks; ++i)
         links.append({"related_to", day0, a, ticket(i + 1)});
@@ -1046,8 +1125,9 @@ TEST_F(BackupRestoreTest, RepeatedLinksRestoreOnceAndLeaveTheBoundToDistinctOnes
     };
     EXPECT_EQ(between(first, second, LinkKind::blockedBy), 1);
     EXPECT_EQ(between(second, first, LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(second, first, LinkKind::blockedBy), 1);
     EXPECT_EQ(between(first, ticketNumbered(*restored, 3), LinkKind::relatedTo), 1);
-    EXPECT_EQ(between(ticketNumbered(*restored, 3), first, LinkKind::relatedTo), 1);
+    EXPECT_EQ(between(ticketNumbered(*restored, 3), first, LinkKind::relatedTo), 0);
     // The first of the repeats is the one kept.
     const auto kept = std::find_if(first->outgoingLinks().begin(), first->outgoingLinks().end(),
                                    [](const TicketLink* l) { return l->kind() == LinkKind::blockedBy; });

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <tuple>
 
 #include "ImportTestSupport.h"
@@ -235,6 +236,33 @@ TEST_F(TicketImport, NumbersAndPositions)
     // row takes position 0 and moves nobody.
     EXPECT_EQ(placed, (std::vector<std::tuple<qint64, QString, qint64>>{
                           {41, "a", 2}, {42, "b", 0}, {43, "d", 0}, {44, "e", 3}, {45, "f", 0}, {46, "g", 4}}));
+}
+
+// The rows to import must leave the project a next number: past it the
+// import is refused before anything changes, and a skipped row needs none.
+TEST_F(TicketImport, RowsNumberUpToTheLargestNumberAndNoFurther)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    standardBoard();
+    project->setNextTicketNumber(largest - 2);
+    context.save();
+    const QString threeRows = QStringLiteral("title,column\na,To Do\nb,Nowhere\nc,Doing\nd,Done\n");
+
+    expectRefusal(context, BoardError::noTicketNumberLeft(), [&] { import(threeRows); });
+    EXPECT_EQ(context.count<Ticket>(), 0);
+    EXPECT_EQ(project->nextTicketNumber(), largest - 2);
+
+    const ImportReport report = import(QStringLiteral("title,column\na,To Do\nb,Nowhere\nc,Doing\n"));
+    EXPECT_EQ(report.imported, 2);
+    std::vector<std::pair<qint64, QString>> numbered;
+    for (const Ticket* t : ticketsByNumber())
+        numbered.emplace_back(t->number(), t->title());
+    EXPECT_EQ(numbered, (std::vector<std::pair<qint64, QString>>{{largest - 2, "a"}, {largest - 1, "c"}}));
+    EXPECT_EQ(project->nextTicketNumber(), largest);
+
+    EXPECT_EQ(import(QStringLiteral("title,column\nb,Nowhere\n")).imported, 0);
+    expectRefusal(context, BoardError::noTicketNumberLeft(), [&] { import(QStringLiteral("title\ne\n")); });
+    EXPECT_EQ(context.count<Ticket>(), 2);
 }
 
 TEST_F(TicketImport, EveryFieldOfTheRowReachesTheTicket)

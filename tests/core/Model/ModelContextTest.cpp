@@ -859,6 +859,41 @@ TEST_F(ModelContextTest, ARefusedFileStaysByteForByteAsItWas)
     }
 }
 
+// Row numbers order every list and only ever grow: a store edited by hand to
+// number a row near the top of the range still reads, takes rows up to the
+// largest but one, and then refuses an insert rather than number one below
+// every row.
+TEST_F(ModelContextTest, RowNumbersStopShortOfTheLargestAndThenAnInsertIsRefused)
+{
+    {
+        auto context = openLibrary(path());
+        context->insert(std::make_unique<Shelf>(QStringLiteral("First")));
+        context->save();
+    }
+    const auto refusedInsert = [](ModelContext& context) {
+        try {
+            context.insert(std::make_unique<Shelf>(QStringLiteral("Refused")));
+            ADD_FAILURE() << "inserted past the largest row number";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::saveFailed);
+        }
+        EXPECT_FALSE(context.hasChanges());
+    };
+    runForeign(path(), "UPDATE \"Shelf\" SET \"seq\"=9223372036854775805");
+    {
+        auto context = openLibrary(path());
+        context->insert(std::make_unique<Shelf>(QStringLiteral("Last")));
+        context->save();
+        refusedInsert(*context);
+        EXPECT_EQ(context->count<Shelf>(), 2);
+    }
+    runForeign(path(), "UPDATE \"Shelf\" SET \"seq\"=9223372036854775807 WHERE \"name\"='Last'");
+    auto context = openLibrary(path());
+    EXPECT_EQ(context->count<Shelf>(), 2);
+    refusedInsert(*context);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Shelf\" WHERE \"seq\"<0"), 0);
+}
+
 // --- A save cut short by a killed process -----------------------------------
 
 namespace {
