@@ -482,10 +482,14 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
         }
     }
 
-    // A save that cannot be written says so.
+    // A save that cannot be written says which file, where, and why.
     view->csvTemplateAction()->trigger();
     emit view->templatePanel()->fileSelected(folder.path());
-    EXPECT_EQ(takeAlert(), "The file couldn\u2019t be saved.");
+    const QFileInfo target(folder.path());
+    EXPECT_EQ(takeAlert(),
+              QString::fromUtf8("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D. Filename "
+                                "refers to a directory.")
+                  .arg(target.fileName(), target.absolutePath()));
 }
 
 TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
