@@ -31,8 +31,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <cerrno>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -524,8 +522,9 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
         ASSERT_TRUE(view->errorAlert()->pending().has_value());
         EXPECT_EQ(
             *view->errorAlert()->pending(),
-            QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. %2.")
-                .arg(QFileInfo(disk.filePath("b.json")).absolutePath(), QString::fromLocal8Bit(strerror(ENOSPC))));
+            QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. No space left "
+                              "on device.")
+                .arg(QFileInfo(disk.filePath("b.json")).absolutePath()));
         EXPECT_EQ(disk.entries(), QStringList({"b.json", "filler"}));
         QFile old(disk.filePath("b.json"));
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
