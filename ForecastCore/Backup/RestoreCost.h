@@ -34,10 +34,7 @@ qint64 heapCost(const T&)
     return 0;
 }
 inline qint64 heapCost(const QString& text) { return ReadBudget::textCost(keptLength(text)); }
-inline qint64 heapCost(const QByteArray& bytes)
-{
-    return bytes.isEmpty() ? 0 : ReadBudget::arrayCost(bytes.size() + 1, 1);
-}
+inline qint64 heapCost(const QByteArray& bytes) { return ReadBudget::bytesCost(bytes.size()); }
 template <class T>
 qint64 heapCost(const std::optional<T>& value)
 {

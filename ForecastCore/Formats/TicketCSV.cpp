@@ -3,6 +3,7 @@
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
 #include "Formats/TicketCSVError.h"
+#include "Formats/TicketImport.h"
 #include "Model/IntegerText.h"
 #include "Model/ReadBudget.h"
 #include "Model/Text.h"
@@ -236,7 +237,8 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
 // The memory a read holds, counted as it goes: the text, every row and issue
 // kept, and the record at hand, each text and list as the allocator hands out
 // its block (ReadBudget), so that a file of short values is refused before it
-// outgrows its budget.
+// outgrows its budget. Each row is charged too with what importing it will
+// hold beside it, so that no file is read that its import could not hold.
 class ReadCost {
 public:
     ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(ReadBudget::textCost(text)) {}
@@ -260,7 +262,7 @@ private:
     {
         using ReadBudget::textCost;
         return textCost(row.title) + textCost(row.details) + textCost(row.columnName) + textCost(row.epicName)
-               + textCost(row.assigneeName) + ReadBudget::listCost(row.tags);
+               + textCost(row.assigneeName) + ReadBudget::listCost(row.tags) + importCostPerRow;
     }
 
     qint64 m_budget;

@@ -69,9 +69,10 @@ const QStringList& headers();
 // text is beyond CSV's limits (rows, fields, a field's length),
 // TicketCSVError::empty for a text without records,
 // TicketCSVError::missingTitleColumn when the header names no title column
-// and TicketCSVError::tooLarge as soon as the text and what has been read of
-// it would hold more than ReadBudget::forFile of the file (1 GiB for any file
-// up to 240 MiB); everything else is an issue of the result. A row's tags
+// and TicketCSVError::tooLarge as soon as the text, what has been read of it
+// and what importing that will hold (importCostPerRow) would pass
+// ReadBudget::forFile of the file (1 GiB for any file up to 240 MiB);
+// everything else is an issue of the result. A row's tags
 // past TicketBounds::maxTags are dropped with a warning. `fileBytes` is the
 // size of the file the text came from; without it, or when the text is
 // longer, the text's length counts.

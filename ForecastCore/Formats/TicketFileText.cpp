@@ -57,6 +57,18 @@ bool looksLikeUTF16(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return true;
+    const qsizetype pairs = std::min(bytes.size(), utf16ProbeLength) / 2;
+    std::array<qsizetype, 2> nuls = {0, 0}; // in the pairs' first bytes (big-endian), their second (little)
+    for (qsizetype pair = 0; pair < pairs; ++pair) {
+        nuls[0] += bytes[2 * pair] == '\0';
+        nuls[1] += bytes[2 * pair + 1] == '\0';
+    }
+    const auto dense = [pairs](qsizetype count) { return pairs > 0 && 2 * count >= pairs; };
+    return dense(nuls[0]) != dense(nuls[1]);
+}
+
+bool hasNulNearStart(QByteArrayView bytes)
+{
     return bytes.first(std::min(bytes.size(), utf16ProbeLength)).contains('\0');
 }
 
@@ -68,6 +80,8 @@ QString text(QByteArray bytes, const QString& fileName)
     // size to end in a sentence about a missing title column.
     if (looksLikeUTF16(bytes))
         throw TicketFileError::utf16();
+    if (hasNulNearStart(bytes))
+        throw TicketFileError::notText();
     std::optional<QString> decoded = decode(bytes);
     if (!decoded)
         throw TicketFileError::notText();

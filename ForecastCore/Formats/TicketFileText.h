@@ -32,18 +32,26 @@ std::optional<QString> decode(const QByteArray& bytes);
 // file is refused rather than shown as a preview of garbage.
 std::optional<QString> decodeWindows1252(QByteArrayView bytes);
 
-// How many of a text file's first bytes are looked at for the NULs of UTF-16.
+// How many of a text file's first bytes are looked at for NULs.
 constexpr qsizetype utf16ProbeLength = 1024;
 
-// Whether the bytes are text saved as UTF-16 (or UTF-32): a byte-order mark
-// FF FE or FE FF, or a NUL among the first utf16ProbeLength bytes, which no
-// text in another encoding holds.
+// Whether the bytes are text saved as UTF-16 (or UTF-32 with its mark): a
+// byte-order mark FF FE or FE FF, or, among the first utf16ProbeLength bytes,
+// a NUL in at least every other byte pair on one side of the pairs and not on
+// the other, as the high byte of the ASCII letters such a text is mostly made
+// of. A few NULs, or NULs on both sides, are a picture or another binary
+// file, not UTF-16.
 bool looksLikeUTF16(QByteArrayView bytes);
+
+// Whether the first utf16ProbeLength bytes hold a NUL, which no text in UTF-8
+// or Windows-1252 does.
+bool hasNulNearStart(QByteArrayView bytes);
 
 // The CSV text of a file named `fileName`. Throws the workbook reader's
 // XLSXReadError or TicketCSVError::empty for a workbook,
 // TicketFileError::utf16 for UTF-16 text (before decoding anything) and
-// TicketFileError::notText for bytes that are no text. The bytes are let go
+// TicketFileError::notText for bytes that are no text (a NUL near the start
+// that is not UTF-16's, or bytes neither encoding reads). The bytes are let go
 // of once decoded: a caller that moves them in holds the file only once.
 QString text(QByteArray bytes, const QString& fileName);
 

@@ -27,6 +27,15 @@ class Project;
 
 #include <optional>
 
+// What importTickets holds for each row it takes, besides the row itself: the
+// ticket with its place in the context and its relationships, up to three
+// column events, the plan's entry for the row and its share of the save (the
+// store's page cache included). Measured on the import's largest files of
+// finished rows, which bring three column events each (bench_formats), a
+// little above what they took. The reader charges it for every row it keeps,
+// so that a file it reads within its budget imports within the same budget.
+constexpr qint64 importCostPerRow = 2'300;
+
 struct ImportReport {
     qsizetype imported = 0;      // tickets created
     qsizetype createdEpics = 0;  // epics a row named that the project did not have

@@ -8,7 +8,6 @@
 // through these functions, and refuses the file before that passes its
 // budget, rather than trusting the file's size.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -42,10 +41,9 @@ constexpr qint64 arrayCost(qint64 capacity, qint64 elementSize)
 // A text with room for `units` UTF-16 units, and its terminating one.
 constexpr qint64 textCost(qint64 units) { return units == 0 ? 0 : arrayCost(units + 1, sizeof(char16_t)); }
 inline qint64 textCost(const QString& text) { return textCost(text.capacity()); }
-inline qint64 bytesCost(const QByteArray& bytes)
-{
-    return bytes.capacity() == 0 ? 0 : arrayCost(bytes.capacity() + 1, 1);
-}
+
+// An array of bytes with room for `length` of them, and its terminating NUL.
+constexpr qint64 bytesCost(qint64 length) { return length == 0 ? 0 : arrayCost(length + 1, 1); }
 
 // A list's entry for one element, with what the list keeps spare as it grows
 // one element at a time: at most as much again.

@@ -13,8 +13,8 @@ void BackupController::writeBackup(const QString& path) const
 {
     if (!m_backup)
         return;
-    if (const auto error = m_backup->write(path))
-        throw BackupFileError(*error == FileDocumentError::writeFailed ? saveFailure(path) : description(*error));
+    if (const SaveResult failure = m_backup->write(path))
+        throw BackupFileError(*failure);
 }
 
 QString BackupController::restore(const QString& path)

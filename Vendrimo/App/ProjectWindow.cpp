@@ -425,7 +425,7 @@ void ProjectWindow::exportExcel()
 }
 
 void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QString& suffix,
-                                    std::function<std::optional<FileDocumentError>(const QString&)> write)
+                                    std::function<SaveResult(const QString&)> write)
 {
     delete m_exportPanel;
     m_exportPanel = new QFileDialog(this, QStringLiteral("Export tickets"));
@@ -441,8 +441,8 @@ void ProjectWindow::openExportPanel(const QStringList& nameFilters, const QStrin
     m_exportPanel->setWindowModality(Qt::WindowModal);
     connect(m_exportPanel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
         // A folder the file could not go into is no place to start the next panel in.
-        if (const auto failure = write(path))
-            showError(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
+        if (const SaveResult failure = write(path))
+            showError(*failure);
         else
             rememberFolder(PanelKind::ticketExport, path);
     });

@@ -168,7 +168,7 @@ protected:
 private:
     // The save panel both exports share: proposes "<name> tickets.<suffix>" and shows a failed write.
     void openExportPanel(const QStringList& nameFilters, const QString& suffix,
-                         std::function<std::optional<FileDocumentError>(const QString&)> write);
+                         std::function<SaveResult(const QString&)> write);
     void modelChanged(const ModelChange& change);
     // A change in the filter bar. A change of the search text alone reaches
     // the view on the next turn of the event loop, after the field has drawn

@@ -28,13 +28,18 @@ std::optional<QString> writeFile(const QString& path, const std::function<std::o
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(path);
+        return saveFailure(path, file.errorString());
     if (const auto why = content(file)) {
         file.cancelWriting();
         return why;
     }
-    if (!file.commit())
-        return saveFailure(path);
+    // Flushed first: the commit moves the file into place even when what it
+    // still held could not be written.
+    if (!file.flush() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return saveFailure(path, reason);
+    }
     return std::nullopt;
 }
 
@@ -181,8 +186,9 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
         usedNames.insert(Text::lowercased(name));
 
         const auto pdfFailure = writeFile(into.filePath(name + QStringLiteral(".pdf")), [&](QSaveFile& out) {
-            return out.write(built->pdf) == built->pdf.size() ? std::nullopt
-                                                              : std::optional(saveFailure(out.fileName()));
+            return out.write(built->pdf) == built->pdf.size()
+                       ? std::nullopt
+                       : std::optional(saveFailure(out.fileName(), out.errorString()));
         });
         if (pdfFailure)
             return {pdfFailure, {}};

@@ -270,7 +270,7 @@ void ImportView::saveCSVTemplate()
 }
 
 void ImportView::openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
-                                   std::function<std::optional<FileDocumentError>(const QString&)> write)
+                                   std::function<SaveResult(const QString&)> write)
 {
     delete m_templatePanel;
     auto* panel = new QFileDialog(this, QStringLiteral("Save a template"));
@@ -286,7 +286,7 @@ void ImportView::openTemplatePanel(const QStringList& nameFilters, const QString
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, [this, write = std::move(write)](const QString& path) {
         if (const auto failure = write(path))
-            m_errorAlert->show(description(*failure));
+            m_errorAlert->show(*failure);
     });
     m_templatePanel = panel;
     panel->open();

@@ -105,7 +105,7 @@ protected:
 private:
     QWidget* makeGuide() const;
     void openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
-                           std::function<std::optional<FileDocumentError>(const QString&)> write);
+                           std::function<SaveResult(const QString&)> write);
     void showState();
     void showFileName();
 

@@ -57,13 +57,18 @@ DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qi
 }
 
 // Written beside the target and moved into place, so a failed write never
-// leaves half a file where the user's old one was.
-std::optional<FileDocumentError> writeRegularFile(const QString& path, const QByteArray& bytes)
+// leaves half a file where the user's old one was. The bytes are flushed
+// before the commit: the commit moves the file into place even when what it
+// still held could not be written (on a full disk, an empty file). The reason
+// is the failed step's own: only a write meets a full disk.
+SaveResult writeRegularFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return FileDocumentError::writeFailed;
-    return std::nullopt;
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return std::nullopt;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return saveFailure(path, reason);
 }
 
 template <typename Document>
@@ -84,22 +89,13 @@ QString description(FileDocumentError error)
         return QStringLiteral("The file couldn\u2019t be opened because it isn\u2019t in the correct format.");
     case FileDocumentError::tooLarge:
         return QStringLiteral("The file is too large to be opened.");
-    case FileDocumentError::writeFailed:
-        return QStringLiteral("The file couldn\u2019t be saved.");
     }
     return {};
 }
 
-QString saveFailure(const QString& path)
+QString saveFailure(const QString& path, const QString& reason)
 {
     const QFileInfo info(path);
-    // Trying again gives the system's own reason (a missing folder, no
-    // permission, a full disk) without touching what is there.
-    QSaveFile probe(path);
-    QString reason;
-    if (!probe.open(QIODevice::WriteOnly))
-        reason = probe.errorString();
-    probe.cancelWriting();
     QString sentence = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D.")
                            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
     if (!reason.isEmpty())
@@ -152,16 +148,13 @@ DocumentResult<CSVDocument> CSVDocument::read(const QString& path)
     return CSVDocument{std::move(text)};
 }
 
-std::optional<FileDocumentError> CSVDocument::write(const QString& path) const
-{
-    return writeRegularFile(path, text.toUtf8());
-}
+SaveResult CSVDocument::write(const QString& path) const { return writeRegularFile(path, text.toUtf8()); }
 
 QStringList XLSXDocument::nameFilters() { return {QStringLiteral("Excel workbooks (*.xlsx)")}; }
 
 DocumentResult<XLSXDocument> XLSXDocument::read(const QString& path) { return bytesDocument<XLSXDocument>(path); }
 
-std::optional<FileDocumentError> XLSXDocument::write(const QString& path) const { return writeRegularFile(path, data); }
+SaveResult XLSXDocument::write(const QString& path) const { return writeRegularFile(path, data); }
 
 DocumentResult<TicketFileDocument> TicketFileDocument::read(const QString& path)
 {
@@ -175,10 +168,7 @@ DocumentResult<BackupDocument> BackupDocument::read(const QString& path, qint64 
     return bytesDocument<BackupDocument>(path, maxBytes);
 }
 
-std::optional<FileDocumentError> BackupDocument::write(const QString& path) const
-{
-    return writeRegularFile(path, data);
-}
+SaveResult BackupDocument::write(const QString& path) const { return writeRegularFile(path, data); }
 
 QStringList PDFFileDocument::nameFilters() { return {QStringLiteral("PDF documents (*.pdf)")}; }
 
@@ -187,7 +177,4 @@ DocumentResult<PDFFileDocument> PDFFileDocument::read(const QString& path)
     return bytesDocument<PDFFileDocument>(path);
 }
 
-std::optional<FileDocumentError> PDFFileDocument::write(const QString& path) const
-{
-    return writeRegularFile(path, data);
-}
+SaveResult PDFFileDocument::write(const QString& path) const { return writeRegularFile(path, data); }

@@ -11,15 +11,16 @@
 // tickets, an Excel workbook, a backup and a PDF report. Each reads and writes one regular
 // file; none of them picks a file name.
 
+// Why a file could not be read.
 enum class FileDocumentError {
     corruptFile, // not a regular file, or (for CSV) not UTF-8 text
     tooLarge,    // more bytes than the reader accepts
-    writeFailed,
 };
 QString description(FileDocumentError error);
 // What the user reads when the file at `path` could not be written: which
-// file, in which folder, and the system's reason.
-QString saveFailure(const QString& path);
+// file, in which folder, and `reason`, the system's own for the step that
+// failed (a missing folder, no permission, a full disk).
+QString saveFailure(const QString& path, const QString& reason);
 
 // Where a save or open panel for one kind of file starts: the folder last
 // chosen for that kind since the application started, else the home folder.
@@ -38,13 +39,18 @@ inline const QString excelWorkbookMimeType =
 template <typename T>
 using DocumentResult = std::variant<T, FileDocumentError>;
 
+// What a write gives: nothing when the file was saved, else the sentence of
+// saveFailure. A write that fails leaves nothing behind, and the user's old
+// file as it was.
+using SaveResult = std::optional<QString>;
+
 struct CSVDocument {
     QString text;
 
     static QStringList nameFilters();
     static DocumentResult<CSVDocument> read(const QString& path);
     // The UTF-8 bytes of the text, without a byte-order mark.
-    std::optional<FileDocumentError> write(const QString& path) const;
+    SaveResult write(const QString& path) const;
 };
 
 struct XLSXDocument {
@@ -52,7 +58,7 @@ struct XLSXDocument {
 
     static QStringList nameFilters();
     static DocumentResult<XLSXDocument> read(const QString& path);
-    std::optional<FileDocumentError> write(const QString& path) const;
+    SaveResult write(const QString& path) const;
 };
 
 // A ticket file to import, CSV text or a workbook, as bytes; what they hold is
@@ -70,7 +76,7 @@ struct BackupDocument {
     static QStringList nameFilters();
     // A larger file is refused unread, so a wrong pick cannot exhaust memory.
     static DocumentResult<BackupDocument> read(const QString& path, qint64 maxBytes);
-    std::optional<FileDocumentError> write(const QString& path) const;
+    SaveResult write(const QString& path) const;
 };
 
 struct PDFFileDocument {
@@ -78,5 +84,5 @@ struct PDFFileDocument {
 
     static QStringList nameFilters();
     static DocumentResult<PDFFileDocument> read(const QString& path);
-    std::optional<FileDocumentError> write(const QString& path) const;
+    SaveResult write(const QString& path) const;
 };

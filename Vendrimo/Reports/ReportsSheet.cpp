@@ -364,8 +364,8 @@ void ReportsSheet::openSavePanel(const QString& name)
         if (!m_document)
             return;
         // Only a folder the file went into is where the next panel starts.
-        if (const auto failure = m_document->write(path))
-            m_errorAlert->show(*failure == FileDocumentError::writeFailed ? saveFailure(path) : description(*failure));
+        if (const SaveResult failure = m_document->write(path))
+            m_errorAlert->show(*failure);
         else
             rememberFolder(PanelKind::report, path);
     });

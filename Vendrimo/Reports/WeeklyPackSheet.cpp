@@ -347,10 +347,8 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
                           return;
                       }
                       const QString path = QDir(folder).filePath(name(project->name(), pack, now) + ".pdf");
-                      if (const auto failure = PDFFileDocument{*built.pdf}.write(path)) {
-                          finish(*failure == FileDocumentError::writeFailed ? ::saveFailure(path)
-                                                                            : description(*failure),
-                                 std::nullopt);
+                      if (const SaveResult failure = PDFFileDocument{*built.pdf}.write(path)) {
+                          finish(*failure, std::nullopt);
                           return;
                       }
                       if (run)

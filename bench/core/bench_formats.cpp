@@ -4,8 +4,8 @@
 // of 50,000 tickets with their column history through a store on disk, the
 // memory the largest file takes to become text, the import template filled
 // to the import's limit and rows at a ticket's bound of tags, as CSV and as a
-// workbook (the template also deflated), read and imported whole, and the memory a file of tiny records
-// takes to become rows.
+// workbook (the template also deflated), read and imported whole, the memory a file of tiny records
+// takes to become rows, and a small workbook whose every row names one shared text of many tags.
 #include "Board/BoardService.h"
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "BenchSupport.h"
 #include "DeflatedZip.h"
@@ -355,6 +356,17 @@ QStringList templateRow(qsizetype n)
     return row;
 }
 
+// The same, finished: in a Done column with a start, so that its import
+// records the most column events a row can bring (Backlog, In Progress, Done).
+QStringList doneRow(qsizetype n)
+{
+    QStringList row = templateRow(n);
+    row[2] = QStringLiteral("Done");
+    row[7] = QStringLiteral("2026-10-02T09:00:00Z");
+    row[8] = QStringLiteral("2026-10-05T09:00:00Z");
+    return row;
+}
+
 // A row of 1,000 distinct short tags, as many as a ticket keeps.
 QStringList taggedRow(qsizetype n)
 {
@@ -393,8 +405,9 @@ QByteArray ticketFileOf(qsizetype rows, QStringList (*row)(qsizetype), TicketFil
 
 // Reads the file from its bytes and imports its rows into a new store on
 // disk, saved once, as the import window does; the figures are the time and
-// peak of each step beside the file's budget.
-void readAndImport(benchmark::State& state, const QByteArray& file, const QString& name)
+// peak of each step beside the file's budget. Unbudgeted, the read takes the
+// file whatever it costs, to show what its import would hold.
+void readAndImport(benchmark::State& state, const QByteArray& file, const QString& name, bool budgeted = true)
 {
     QTemporaryDir folder;
     int round = 0;
@@ -412,22 +425,30 @@ void readAndImport(benchmark::State& state, const QByteArray& file, const QStrin
         state.ResumeTiming();
         ParsedImport parsed;
         try {
-            parsed = TicketFileText::rows(std::move(bytes), name);
+            parsed = budgeted ? TicketFileText::rows(std::move(bytes), name)
+                              : TicketCSV::parseWithin(TicketFileText::text(std::move(bytes), name),
+                                                       std::numeric_limits<qint64>::max());
         } catch (const UserFacingError&) {
             state.counters["refused"] = 1;
         }
         state.PauseTiming();
         const double readSeconds = double(timer.nsecsElapsed()) / 1e9;
         const double readPeak = residentMegabytes().peak - before;
+        // The import's own peak, above the rows it is given.
+        resetPeakMemory();
+        const double afterRead = residentMegabytes().now;
         state.ResumeTiming();
         const ImportReport report = importTickets(context, parsed, *project, Instant(1'800'000'000.0), false);
         state.PauseTiming();
+        const double importPeak = residentMegabytes().peak;
         state.counters["file_MB"] = double(file.size()) / 1e6;
         state.counters["rows"] = double(report.imported);
         state.counters["read_s"] = readSeconds;
         state.counters["read_peak_MiB"] = readPeak;
+        state.counters["rows_held_MiB"] = afterRead - before;
+        state.counters["import_above_rows_MiB"] = importPeak - afterRead;
         state.counters["whole_s"] = double(timer.nsecsElapsed()) / 1e9;
-        state.counters["whole_peak_MiB"] = residentMegabytes().peak - before;
+        state.counters["whole_peak_MiB"] = std::max(readPeak, importPeak - before);
         state.counters["budget_MiB"] = double(ReadBudget::forFile(file.size())) / ReadBudget::mebibyte;
         container.reset();
         state.ResumeTiming();
@@ -443,6 +464,14 @@ void BM_TemplateFileAtTheImportsLimit(benchmark::State& state)
                   kind == TicketFile::csv ? QStringLiteral("template.csv") : QStringLiteral("template.xlsx"));
 }
 BENCHMARK(BM_TemplateFileAtTheImportsLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The import's largest count of finished rows as CSV: the most the import
+// holds for each row beside it (importCostPerRow).
+void BM_FinishedRowsAtTheImportsLimit(benchmark::State& state)
+{
+    readAndImport(state, ticketFileOf(CSV::maxRecords - 1, doneRow, TicketFile::csv), QStringLiteral("done.csv"));
+}
+BENCHMARK(BM_FinishedRowsAtTheImportsLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ThousandRowsOfAThousandTags(benchmark::State& state)
 {
@@ -463,6 +492,50 @@ void BM_ImportOfTinyTags(benchmark::State& state)
     readAndImport(state, file, QStringLiteral("tags.csv"));
 }
 BENCHMARK(BM_ImportOfTinyTags)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A workbook of 99,999 rows that each name the same two shared texts: a
+// title and `tags` one-letter tags. A few kilobytes of file, so its budget is
+// the floor, while every row is read and imported as a ticket of its own.
+QByteArray sharedTagsWorkbook(qsizetype tags)
+{
+    const QByteArray tagText = QByteArray("a|").repeated(tags - 1) + 'a';
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\""
+                       "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    for (qsizetype r = 2; r <= CSV::maxRecords; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>2</v></c><c r=\"B" + n
+                 + "\" t=\"s\"><v>3</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QByteArray sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\""
+                           "http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\"4\">"
+                           "<si><t>title</t></si><si><t>tags</t></si><si><t>T</t></si><si><t>"
+                           + tagText + "</t></si></sst>";
+    Spreadsheet names{QStringLiteral("Tickets"), {}, {}, {}, {}, 0, false, false};
+    return DeflatedZip::deflatedZip({
+        {"xl/workbook.xml", XLSXWriter::workbook({names}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml", sst},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+}
+
+// The import's largest count of rows, each naming one shared text of many
+// tags: the read and the import together either stay within the file's budget
+// or the read refuses the file. The arguments are the count of tags a row
+// names and whether the read keeps to its budget (0 shows what the import of
+// a file the read once took would hold).
+void BM_SharedTagsWorkbook(benchmark::State& state)
+{
+    readAndImport(state, sharedTagsWorkbook(state.range(0)), QStringLiteral("tags.xlsx"), state.range(1) == 1);
+}
+BENCHMARK(BM_SharedTagsWorkbook)
+    ->Args({100, 1})
+    ->Args({150, 1})
+    ->Args({150, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

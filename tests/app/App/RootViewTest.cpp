@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +32,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -440,6 +442,97 @@ TEST_F(RootViewTest, BackupPanelsStartInTheFolderLastUsedAndAFailureNamesTheFile
     view->startBackup();
     EXPECT_EQ(view->backupPanel()->directory().absolutePath(), QDir(folder.path()).absolutePath());
     view->backupPanel()->close();
+}
+
+namespace {
+
+// A file system of its own, small enough to fill: a tmpfs mounted on a
+// temporary folder while this lives. Mounting needs the right to; without it
+// isMounted() is false.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& size)
+    {
+        const QByteArray options = "size=" + size.toLatin1();
+        m_mounted =
+            ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+    QStringList entries() const { return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // Takes every free block with one file.
+    void fill() const
+    {
+        QFile filler(filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// The reason is the failed write's own, and neither a part of the backup nor
+// an empty file is left beside the old one, whether the backup fits the
+// writer's buffer or not.
+TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
+{
+    Project* project = addProject("Atlas");
+    show();
+    QAction* backUp = nullptr;
+    for (QAction* action : view->newProjectMenuButton()->menu()->actions())
+        if (action->text() == QString::fromUtf8("Back up everything\u2026"))
+            backUp = action;
+    ASSERT_NE(backUp, nullptr);
+
+    for (const qsizetype details : {0, 200'000}) {
+        SCOPED_TRACE(details);
+        if (details > 0)
+            service.createTicket(*project, "Long", QString(details, u'd'), TicketPriority::medium, nullptr, nullptr,
+                                 std::nullopt, {}, Instant::now());
+        SmallFileSystem disk(QStringLiteral("256k"));
+        if (!disk.isMounted())
+            GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+        {
+            QFile old(disk.filePath("b.json"));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old backup");
+        }
+        disk.fill();
+
+        backUp->trigger();
+        ASSERT_NE(view->backupPanel(), nullptr);
+        emit view->backupPanel()->fileSelected(disk.filePath("b.json"));
+        view->backupPanel()->close();
+        settle();
+        ASSERT_TRUE(view->errorAlert()->pending().has_value());
+        EXPECT_EQ(
+            *view->errorAlert()->pending(),
+            QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. No space left "
+                              "on device.")
+                .arg(QFileInfo(disk.filePath("b.json")).absolutePath()));
+        EXPECT_EQ(disk.entries(), QStringList({"b.json", "filler"}));
+        QFile old(disk.filePath("b.json"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "old backup");
+        if (view->errorAlert()->alert())
+            view->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+        settle();
+    }
 }
 
 TEST_F(RootViewTest, TheDeleteButtonShowsTheNameAsTyped)

@@ -258,11 +258,14 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         QString path;
         const char* sentence;
     };
+    const char* utf16 = "The file is saved as UTF-16 text, which cannot be imported. Save it again as CSV in UTF-8 and "
+                        "import that file.";
     const Case cases[] = {
         {write("binary.csv", "title\nA\x81\n"), "The file could not be read as text."},
-        {write("utf16.csv", QByteArray("\xFF\xFEt\0i\0t\0l\0e\0\n\0", 14)),
-         "The file is saved as UTF-16 text, which cannot be imported. Save it again as CSV in UTF-8 and import that "
-         "file."},
+        {write("utf16.csv", QByteArray("\xFF\xFEt\0i\0t\0l\0e\0\n\0", 14)), utf16},
+        {write("utf16be.csv", QByteArray("\0t\0i\0t\0l\0e\0\n", 12)), utf16},
+        {write("picture.csv", testData("image/picture.png")), "The file could not be read as text."},
+        {write("nul.csv", QByteArray("title\nA\0B\n", 10)), "The file could not be read as text."},
         {write("empty.csv", ""), "The file is empty."},
         {write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column."},
         {write("open.csv", "title\n\"never closed\n"),
@@ -479,10 +482,14 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
         }
     }
 
-    // A save that cannot be written says so.
+    // A save that cannot be written says which file, where, and why.
     view->csvTemplateAction()->trigger();
     emit view->templatePanel()->fileSelected(folder.path());
-    EXPECT_EQ(takeAlert(), "The file couldn\u2019t be saved.");
+    const QFileInfo target(folder.path());
+    EXPECT_EQ(takeAlert(),
+              QString::fromUtf8("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D. Filename "
+                                "refers to a directory.")
+                  .arg(target.fileName(), target.absolutePath()));
 }
 
 TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)

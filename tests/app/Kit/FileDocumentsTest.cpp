@@ -79,5 +79,10 @@ TEST(FileDocuments, WriteExactlyTheirContent)
     EXPECT_FALSE(XLSXDocument{bytes}.write(xlsx));
     EXPECT_EQ(std::get<XLSXDocument>(XLSXDocument::read(xlsx)).data, bytes);
 
-    EXPECT_EQ(BackupDocument{"{}"}.write(dir.filePath("no/such/folder/backup.json")), FileDocumentError::writeFailed);
+    // The reason is the failed step's own; nothing is made on the way.
+    const SaveResult missingFolder = BackupDocument{"{}"}.write(dir.filePath("no/such/folder/backup.json"));
+    EXPECT_EQ(missingFolder, QString::fromUtf8("\u201Cbackup.json\u201D couldn\u2019t be saved in the folder "
+                                               "\u201C%1\u201D. No such file or directory.")
+                                 .arg(dir.filePath("no/such/folder")));
+    EXPECT_FALSE(QDir(dir.filePath("no")).exists());
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportTestSupport.h"
+#include "TestData.h"
 
 namespace {
 
@@ -69,46 +70,61 @@ TEST(TicketFileBounds, ARowKeepsItsFirstTagsUpToTheBound)
     }
 }
 
-TEST(TicketFileBounds, UTF16TextIsRefusedBeforeItIsDecoded)
+TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndOtherNULsAreNoText)
 {
     const QString csv = QStringLiteral("title,tags\nCafé,ui\n");
     QStringEncoder littleEndian(QStringEncoder::Utf16LE);
     QStringEncoder bigEndian(QStringEncoder::Utf16BE);
+    QStringEncoder utf32(QStringEncoder::Utf32LE);
     const QByteArray utf16LE = littleEndian.encode(csv);
     const QByteArray utf16BE = bigEndian.encode(csv);
-    ASSERT_TRUE(utf16LE.contains('\0'));
+    const QByteArray utf32LE = utf32.encode(csv);
+    // Letters whose code ends in 00 put a NUL on the other side of a few pairs.
+    const QByteArray someOnTheOtherSide = littleEndian.encode(QStringLiteral("title\n\u0100\u0400\u4E00 plan\n"));
 
+    enum class Outcome { read, utf16, notText };
     struct Case {
         const char* label;
         QByteArray bytes;
-        bool refused;
+        Outcome outcome;
     };
+    QByteArray oneNul = csv.toUtf8();
+    oneNul.insert(8, '\0');
+    const QByteArray atProbeEnd = QByteArray(TicketFileText::utf16ProbeLength - 7, 'x').prepend("title\n") + '\0';
     const QByteArray late = QByteArray(TicketFileText::utf16ProbeLength, 'x').prepend("title\n") + '\0' + "\n";
     const Case cases[] = {
-        {"little-endian with its mark", "\xFF\xFE" + utf16LE, true},
-        {"big-endian with its mark", "\xFE\xFF" + utf16BE, true},
-        {"little-endian without a mark", utf16LE, true},
-        {"big-endian without a mark", utf16BE, true},
-        {"the marks alone", "\xFF\xFE", true},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + csv.toUtf8(), false},
+        {"little-endian with its mark", "\xFF\xFE" + utf16LE, Outcome::utf16},
+        {"big-endian with its mark", "\xFE\xFF" + utf16BE, Outcome::utf16},
+        {"little-endian without a mark", utf16LE, Outcome::utf16},
+        {"big-endian without a mark", utf16BE, Outcome::utf16},
+        {"without a mark, a few NULs on the other side", someOnTheOtherSide, Outcome::utf16},
+        {"the marks alone", "\xFF\xFE", Outcome::utf16},
+        {"UTF-32 with its mark", QByteArray("\xFF\xFE\0\0", 4) + utf32LE, Outcome::utf16},
+        {"a picture", testData(QStringLiteral("image/picture.png")), Outcome::notText},
+        {"UTF-8 with one NUL", oneNul, Outcome::notText},
+        {"a NUL as the last byte looked at", atProbeEnd, Outcome::notText},
+        {"a NUL alone", QByteArray(1, '\0'), Outcome::notText},
+        {"NULs only", QByteArray(64, '\0'), Outcome::notText},
+        {"UTF-32 without a mark: NULs on both sides", utf32LE, Outcome::notText},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + csv.toUtf8(), Outcome::read},
         // Past the first bytes a NUL is only a character of the text.
-        {"a NUL far into UTF-8 text", late, false},
+        {"a NUL far into UTF-8 text", late, Outcome::read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        if (!c.refused) {
-            EXPECT_FALSE(TicketFileText::looksLikeUTF16(c.bytes));
+        EXPECT_EQ(TicketFileText::looksLikeUTF16(c.bytes), c.outcome == Outcome::utf16);
+        if (c.outcome == Outcome::read) {
             EXPECT_NO_THROW(TicketFileText::rows(c.bytes, QStringLiteral("tickets.csv")));
             continue;
         }
-        EXPECT_TRUE(TicketFileText::looksLikeUTF16(c.bytes));
         try {
             TicketFileText::rows(c.bytes, QStringLiteral("tickets.csv"));
-            ADD_FAILURE() << "read UTF-16 text";
+            ADD_FAILURE() << "read as text";
         } catch (const TicketFileError& error) {
-            EXPECT_EQ(error, TicketFileError::utf16());
-            EXPECT_EQ(error.sentence(), "The file is saved as UTF-16 text, which cannot be imported. Save it again "
-                                        "as CSV in UTF-8 and import that file.");
+            EXPECT_EQ(error, c.outcome == Outcome::utf16 ? TicketFileError::utf16() : TicketFileError::notText());
         }
     }
+    EXPECT_EQ(TicketFileError::utf16().sentence(), "The file is saved as UTF-16 text, which cannot be imported. Save "
+                                                   "it again as CSV in UTF-8 and import that file.");
+    EXPECT_EQ(TicketFileError::notText().sentence(), "The file could not be read as text.");
 }

@@ -85,6 +85,15 @@ TEST(TicketFileBudget, TheTemplatesOrdinaryRowsReadWholeUpToTheImportsLimit)
         EXPECT_TRUE(read.issues.isEmpty());
         EXPECT_EQ(read.rows.last().title, QStringLiteral("Ticket 99999 about the login form"));
         EXPECT_EQ(read.rows.last().tags, QStringList({"writing", "draft"}));
+        if (kind.name.endsWith(QStringLiteral(".csv"))) {
+            // What the read keeps and what importing it holds fit one budget.
+            const auto container = Persistence::makeContainer(true);
+            ModelContext& context = container->mainContext();
+            Project* project = context.insert(std::make_unique<Project>("Plan", "PLN", utc("2026-01-01")));
+            context.insert(std::make_unique<BoardColumn>("Backlog", 0, ColumnType::backlog, std::nullopt))
+                ->setProject(project);
+            EXPECT_EQ(importTickets(context, read, *project, utc("2026-06-01"), false).imported, mostTickets);
+        }
 
         try {
             TicketFileText::rows(kind.make(mostTickets + 1, templateRow), kind.name);
@@ -161,6 +170,22 @@ TEST(TicketFileBudget, AFileOfTinyValuesIsRefusedBeforeItOutgrowsItsBudget)
 
     // Within the budget of any file the tiny values read too.
     EXPECT_EQ(TicketFileText::rows(tinyTags.toUtf8(), QStringLiteral("tags.csv")).rows.size(), 3'000);
+}
+
+// Every row is charged with what importing it will hold beside it, so that a
+// file the read takes is one the import can hold within the same budget.
+TEST(TicketFileBudget, TheReadChargesWhatImportingItsRowsWillHold)
+{
+    const qsizetype rows = 20'000;
+    const QString text = QStringLiteral("title\n") + QStringLiteral("T\n").repeated(rows);
+    const qint64 textCost = ReadBudget::textCost(text);
+    // Far more than the rows of one letter cost as rows, far less than that
+    // and the import's share together.
+    const qint64 rowsAlone = 1'000 * rows;
+    ASSERT_LT(rowsAlone, rows * importCostPerRow);
+    EXPECT_THROW(TicketCSV::parseWithin(text, textCost + rowsAlone), TicketCSVError);
+    EXPECT_THROW(TicketCSV::parseWithin(text, textCost + rows * importCostPerRow), TicketCSVError);
+    EXPECT_EQ(TicketCSV::parseWithin(text, textCost + rowsAlone + rows * importCostPerRow).rows.size(), rows);
 }
 
 // The record being read is held besides what the read keeps of it: a field
