@@ -142,6 +142,8 @@ QSize WrappingLabel::sizeHint() const
     // As QLabel: about eighty characters, or less for a short text, which is
     // then given a squarer shape.
     const QSize around = extra();
+    if (m_prefersOneLine)
+        return (textSizeAt(-1) + around).expandedTo(minimumSize());
     int room = std::min(QFontMetrics(font()).averageCharWidth() * 80, maximumWidth()) - around.width();
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     QSize text = textSizeAt(room);
@@ -172,6 +174,12 @@ int WrappingLabel::heightForWidth(int width) const
         return QLabel::heightForWidth(width);
     const QSize around = extra();
     return textSizeAt(width - around.width()).height() + around.height();
+}
+
+void WrappingLabel::setPrefersOneLine(bool prefers)
+{
+    m_prefersOneLine = prefers;
+    updateGeometry();
 }
 
 QStringList WrappingLabel::shownLines() const

@@ -25,6 +25,10 @@ public:
 
     // The lines as drawn at the label's width.
     QStringList shownLines() const;
+    // Asks for the width of its text on one line, as a label that does not
+    // wrap, and wraps only where its row gives it less: a short caption
+    // beside others. By default it asks for a wrapped shape, as QLabel does.
+    void setPrefersOneLine(bool prefers);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -48,6 +52,7 @@ private:
     QSize textSizeAt(int room) const;
     int longestWordWidth() const;
 
+    bool m_prefersOneLine = false;
     mutable bool m_stale = true;
     mutable QTextLayout m_layout;
     mutable QString m_laidText;

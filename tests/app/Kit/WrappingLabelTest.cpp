@@ -67,7 +67,7 @@ TEST(WrappingLabel, TextSetAsAQLabelIsCutToItsShownPart)
     qsizetype laid = 0;
     for (const QString& line : label.shownLines())
         laid += line.size();
-    EXPECT_EQ(laid, Text::maxShownLength);
+    EXPECT_EQ(laid, Text::shownPart(QString(1'000'000, u'x')).size());
 
     label.setText(QStringLiteral("Short"));
     EXPECT_EQ(label.text(), QStringLiteral("Short"));
