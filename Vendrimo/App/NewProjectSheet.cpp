@@ -4,6 +4,7 @@
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,10 +59,8 @@ NewProjectSheet::NewProjectSheet(CreateCallback onCreate, QWidget* parent)
     prefixRow->addWidget(prefixBound->caption());
     layout->addLayout(prefixRow);
 
-    m_problemLabel = new QLabel;
+    m_problemLabel = new WrappingLabel;
     m_problemLabel->setObjectName(QStringLiteral("problem"));
-    m_problemLabel->setTextFormat(Qt::PlainText);
-    m_problemLabel->setWordWrap(true);
     setTextColour(m_problemLabel, problemColour());
     m_problemLabel->hide();
     layout->addWidget(m_problemLabel);

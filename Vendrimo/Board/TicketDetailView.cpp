@@ -20,6 +20,7 @@
 #include "Kit/ProjectChange.h"
 #include "Kit/ScreenFit.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -201,10 +202,9 @@ QWidget* TicketDetailView::buildTitleSection()
     });
     column->addWidget(m_title);
     column->addWidget(m_titleBound->caption());
-    m_titleNote = new QLabel(QStringLiteral("A ticket needs a title. It keeps its last one until you type another."));
+    m_titleNote =
+        new WrappingLabel(QStringLiteral("A ticket needs a title. It keeps its last one until you type another."));
     m_titleNote->setObjectName(QStringLiteral("titleNote"));
-    m_titleNote->setTextFormat(Qt::PlainText);
-    m_titleNote->setWordWrap(true);
     m_titleNote->setFont(fontFor(TextStyle::caption));
     setTextColour(m_titleNote, problemColour());
     m_titleNote->hide();

@@ -9,6 +9,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -36,10 +37,9 @@ constexpr int paintDelayMilliseconds = 30;
 
 QLabel* plainLabel(const QString& text, TextStyle style, const QColor& colour = QColor(), bool wrap = false)
 {
-    auto* label = new QLabel(text);
+    QLabel* label = wrap ? new WrappingLabel(text) : new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(fontFor(style));
-    label->setWordWrap(wrap);
     if (colour.isValid()) {
         setTextColour(label, colour);
     }

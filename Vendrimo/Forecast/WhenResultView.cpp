@@ -9,6 +9,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
@@ -33,9 +34,7 @@ QWidget* statusLine(const QString& symbol, const QString& text, const QColor& co
     auto* icon = new QLabel;
     icon->setPixmap(symbolPixmap(symbol, colour, 16, row->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
-    label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label = new WrappingLabel(text);
     setTextColour(label, colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(label, 1);

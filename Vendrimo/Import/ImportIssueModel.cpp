@@ -1,6 +1,7 @@
 #include "Import/ImportIssueModel.h"
 
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/IntegerText.h"
 #include "Model/Text.h"
 
@@ -42,6 +43,9 @@ QVariant ImportIssueModel::data(const QModelIndex& index, int role) const
     const ImportIssue& issue = m_issues[index.row()];
     switch (role) {
     case Qt::DisplayRole:
+        // The style wraps a row at its words: a long word quoted from the file
+        // breaks too, rather than running past the row unseen.
+        return withBreakOpportunities(text(issue));
     case Qt::AccessibleTextRole:
         return text(issue);
     case Qt::DecorationRole:

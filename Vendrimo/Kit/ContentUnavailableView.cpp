@@ -3,6 +3,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,9 +29,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title);
 
-    m_description = new QLabel(description);
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
+    m_description = new WrappingLabel(description);
     m_description->setAlignment(Qt::AlignHCenter);
     m_description->setFixedWidth(420);
     setSecondaryColour(m_description);

@@ -2,6 +2,7 @@
 
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/Text.h"
 
 #include <QAbstractButton>
@@ -22,9 +23,7 @@ QFont boldFontFor(TextStyle style)
 
 QLabel* textLabel(const QString& text, TextStyle style)
 {
-    auto* label = new QLabel(Text::shownPart(text));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text);
     label->setFont(fontFor(style));
     return label;
 }
@@ -60,9 +59,7 @@ QLabel* pageTitle(const QString& text)
 
 QLabel* headingLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(Text::shownPart(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappingLabel(text, parent);
     QFont font = fontFor(TextStyle::subheadline);
     font.setWeight(QFont::Medium);
     label->setFont(font);

@@ -23,7 +23,8 @@ class QWidget;
 
 // The font of a style in bold.
 QFont boldFontFor(TextStyle style);
-// Text in the given style, wrapping.
+// Text in the given style, wrapping; a word longer than a line breaks
+// (a WrappingLabel).
 QLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text in the given style, wrapping: hints, captions, summaries.
 QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);

@@ -8,6 +8,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -26,6 +27,14 @@ QLabel* plainLabel(const QFont& font)
 {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+// A sentence that may quote the user's words: its lines break a long one.
+QLabel* wrappingLabel(const QFont& font)
+{
+    auto* label = new WrappingLabel;
     label->setFont(font);
     return label;
 }
@@ -94,9 +103,8 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
     column->addWidget(plainLabel(fontFor(TextStyle::headline)));
     static_cast<QLabel*>(column->itemAt(0)->widget())->setText(QStringLiteral("Will it finish in time?"));
 
-    m_errorText = plainLabel(fontFor(TextStyle::body));
+    m_errorText = wrappingLabel(fontFor(TextStyle::body));
     m_errorText->setObjectName(QStringLiteral("outlookError"));
-    m_errorText->setWordWrap(true);
     setTextColour(m_errorText, colourOf(NamedColour::orange));
     column->addWidget(m_errorText);
 
@@ -125,9 +133,8 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
     m_verdict = plainLabel(fontFor(TextStyle::headline));
     m_verdict->setObjectName(QStringLiteral("verdict"));
     words->addWidget(m_verdict);
-    m_sentence = plainLabel(fontFor(TextStyle::callout));
+    m_sentence = wrappingLabel(fontFor(TextStyle::callout));
     m_sentence->setObjectName(QStringLiteral("sentence"));
-    m_sentence->setWordWrap(true);
     words->addWidget(m_sentence);
     words->addStretch(1);
     chanceRow->addLayout(words, 1);
@@ -149,10 +156,11 @@ IterationOutlookCard::IterationOutlookCard(ModelContext& context, const QUuid& p
         stack->addWidget(count);
         QFont small = fontFor(TextStyle::caption);
         small.setPointSizeF(small.pointSizeF() * 0.92);
-        QLabel* caption =
-            secondaryLabel(plainIntegerText(level) + QStringLiteral("% sure of at least"), TextStyle::caption);
+        // On one line where the panel has room, on two in a narrow window.
+        auto* caption = new WrappingLabel(plainIntegerText(level) + QStringLiteral("% sure of at least"));
+        caption->setPrefersOneLine(true);
+        setSecondaryColour(caption);
         caption->setFont(small);
-        caption->setWordWrap(false);
         stack->addWidget(caption);
         levels->addLayout(stack);
         m_counts.push_back(count);

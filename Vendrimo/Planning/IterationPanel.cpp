@@ -13,6 +13,7 @@
 #include "Kit/ProjectChange.h"
 #include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
@@ -155,10 +156,8 @@ QLayout* IterationPanel::buildHeader()
     m_dateRange = secondaryLabel(QString());
     m_dateRange->setObjectName(QStringLiteral("dateRange"));
     header->addWidget(m_dateRange);
-    m_goal = new QLabel;
+    m_goal = new WrappingLabel;
     m_goal->setObjectName(QStringLiteral("goal"));
-    m_goal->setTextFormat(Qt::PlainText);
-    m_goal->setWordWrap(true);
     header->addWidget(m_goal);
     return header;
 }

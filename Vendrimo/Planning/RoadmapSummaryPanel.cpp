@@ -4,6 +4,7 @@
 #include "Kit/ElidedNamesLabel.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,7 @@ namespace {
 
 QLabel* lineLabel(TextStyle style, const QColor& colour, bool bold = false)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = new WrappingLabel;
     QFont font = fontFor(style);
     font.setBold(bold);
     label->setFont(font);

@@ -5,6 +5,7 @@
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/Text.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/LogoImport.h"
@@ -98,11 +99,9 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     actions->addWidget(hint);
     logoRow->addLayout(actions, 1);
     logoColumn->addLayout(logoRow);
-    m_problemLabel = new QLabel;
-    m_problemLabel->setObjectName(QStringLiteral("logoProblem"));
     // The panel's error text is not ours: never read it as markup.
-    m_problemLabel->setTextFormat(Qt::PlainText);
-    m_problemLabel->setWordWrap(true);
+    m_problemLabel = new WrappingLabel;
+    m_problemLabel->setObjectName(QStringLiteral("logoProblem"));
     m_problemLabel->setFont(fontFor(TextStyle::caption));
     setTextColour(m_problemLabel, problemColour());
     m_problemLabel->hide();

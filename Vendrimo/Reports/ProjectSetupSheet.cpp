@@ -6,6 +6,7 @@
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -110,10 +111,8 @@ ProjectSetupSheet::ProjectSetupSheet(ModelContext& context, const Project& proje
                        "to this recipient, never to the client, and it cannot be the client's address."),
         TextStyle::caption));
 
-    m_errorLabel = new QLabel;
+    m_errorLabel = new WrappingLabel;
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setWordWrap(true);
     setTextColour(m_errorLabel, problemColour());
     m_errorLabel->hide();
     layout->addWidget(m_errorLabel);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QLabel>
+#include <QTextLayout>
+
+// A plain-text label whose lines wrap at word boundaries and break a word
+// longer than a line anywhere, so that no word of the user's, however long,
+// makes it (and the panel, sheet or window it stands in) wider than its room:
+// its least width is that of its longest word or of a few words' worth,
+// whichever is narrower. It lays out the text's shown part (Text::shownPart),
+// never more, and its height follows its width. A label that lets its text be
+// selected, or that names a buddy (and so draws a mnemonic), is laid out and
+// drawn by QLabel, which keeps words whole: it asks for no more width all the
+// same, and a word longer than its line is cut at its edge (still selected and
+// copied whole).
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappingLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    // Keeps the text's shown part (QLabel's own is not virtual: text set
+    // through a QLabel is cut when it is laid out).
+    void setText(const QString& text);
+
+    // The lines as drawn at the label's width.
+    QStringList shownLines() const;
+    // Asks for the width of its text on one line, as a label that does not
+    // wrap, and wraps only where its row gives it less: a short caption
+    // beside others. By default it asks for a wrapped shape, as QLabel does.
+    void setPrefersOneLine(bool prefers);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool drawsItself() const;
+    // Takes up the label's text, font and alignment when they have changed.
+    void syncText() const;
+    // The width and height the margins, the frame and QLabel's margin take.
+    QSize extra() const;
+    // The text laid out in lines of at most `room` pixels (a negative room: on
+    // one line); the last layout is kept, as layouts ask the same width again
+    // and again.
+    const QTextLayout& layoutAt(int room) const;
+    // The width of the widest line and the height of all lines at `room`.
+    QSize textSizeAt(int room) const;
+    int longestWordWidth() const;
+
+    bool m_prefersOneLine = false;
+    mutable bool m_stale = true;
+    mutable QTextLayout m_layout;
+    mutable QString m_laidText;
+    mutable QFont m_laidFont;
+    mutable Qt::Alignment m_laidAlignment;
+    // The text's size at each room asked for since the text last changed.
+    mutable QHash<int, QSize> m_sizes;
+    mutable int m_laidRoom = -2;
+    mutable int m_longestWord = -1;
+};
+
+// `text` with a break opportunity (a zero-width space) every few characters
+// of each word too long for a line, for a text that a style lays out with its
+// own word wrap rather than a WrappingLabel (the rows of a list); words of an
+// ordinary length are left as they are.
+QString withBreakOpportunities(const QString& text);

@@ -1,0 +1,441 @@
+#include "App/MainWindow.h"
+#include "App/NewProjectSheet.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Board/ColumnView.h"
+#include "Board/FilterBar.h"
+#include "Board/PeopleSheet.h"
+#include "Board/ProjectWindowBoard.h"
+#include "Forecast/ForecastView.h"
+#include "Forecast/ScenarioSheet.h"
+#include "Import/ImportView.h"
+#include "Planning/EpicCard.h"
+#include "Planning/EpicDetailSheet.h"
+#include "Planning/EpicsView.h"
+#include "Planning/IterationFormSheet.h"
+#include "Planning/IterationPanel.h"
+#include "Planning/IterationsView.h"
+#include "Planning/RoadmapView.h"
+#include "Planning/TicketLineList.h"
+#include "Reports/ReportsSheet.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "PlanningFixture.h"
+#include "ScreenshotSupport.h"
+
+// However long a word the user types, it breaks (or is cut) within its line:
+// no view, panel, card or sheet grows wider than its window, and no button or
+// field is pushed out of it.
+
+namespace {
+
+// A word of 300 letters, unbroken, after a few ordinary words.
+QString longWord(QChar letter) { return QString(300, letter); }
+QString withLongWord(const QString& words, QChar letter) { return words + u' ' + longWord(letter); }
+
+// A project whose every text the user gives holds a long word.
+struct LongWordsProject : PlanningFixture {
+    LongWordsProject()
+    {
+        project->setName(withLongWord(QStringLiteral("Mobile"), u'm'));
+        project->setClientName(withLongWord(QStringLiteral("Client"), u'c'));
+        backlog->setName(withLongWord(QStringLiteral("Backlog"), u'b'));
+        inProgress->setName(withLongWord(QStringLiteral("Doing"), u'd'));
+        epicMade = epic(withLongWord(QStringLiteral("Billing"), u'e'), daysFromToday(30));
+        epicMade->setDetails(withLongWord(QStringLiteral("Details"), u'f'));
+        person = service.createPerson(withLongWord(QStringLiteral("Mira"), u'p'));
+        person->setEmail(longWord(u'a') + QStringLiteral("@example.org"));
+        sprint = service.createIteration(*project, withLongWord(QStringLiteral("Sprint"), u's'), goal,
+                                         daysFromToday(-3), daysFromToday(10));
+        later = service.createIteration(*project, withLongWord(QStringLiteral("Later"), u'l'), QString(),
+                                        daysFromToday(11), daysFromToday(24));
+        for (int index = 0; index < 3; ++index) {
+            Ticket* made = ticket(withLongWord(QStringLiteral("Checkout"), u't'), index == 0 ? backlog : inProgress,
+                                  epicMade, index == 2 ? nullptr : sprint);
+            made->setDetails(withLongWord(QStringLiteral("Description"), u'x'));
+            made->setTags({longWord(u'g'), QStringLiteral("web")});
+            made->setDueDate(daysFromToday(index + 2));
+            service.setAssignee(*made, person);
+            service.addChecklistItem(*made, withLongWord(QStringLiteral("Step"), u'k'));
+            service.addComment(*made, withLongWord(QStringLiteral("Comment"), u'o'), now);
+            tickets.push_back(made);
+        }
+        service.moveTicket(*tickets[1], *done, std::nullopt, now);
+        milestone = service.createMilestone(*project, withLongWord(QStringLiteral("Beta"), u'n'), daysFromToday(20),
+                                            epicMade, withLongWord(QStringLiteral("Notes"), u'q'));
+        context.save();
+    }
+
+    const QString goal = QStringLiteral("Ship the checkout; see https://example.org/") + longWord(u'h')
+                         + QStringLiteral(" for the plan.");
+    Epic* epicMade = nullptr;
+    Person* person = nullptr;
+    Iteration* sprint = nullptr;
+    Iteration* later = nullptr;
+    Milestone* milestone = nullptr;
+    std::vector<Ticket*> tickets;
+};
+
+// What a user can press or type in, as opposed to what is only read.
+bool isControl(QWidget* widget)
+{
+    return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+           || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget)
+           || qobject_cast<QAbstractScrollArea*>(widget);
+}
+
+QString described(QWidget* widget, const QRect& where)
+{
+    QString text;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        text = button->text().left(30);
+    return QStringLiteral("%1 \"%2\" %3 at x %4..%5")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), text, widget->objectName())
+        .arg(where.left())
+        .arg(where.right());
+}
+
+bool isWithin(const QWidget* widget, const std::vector<QWidget*>& areas)
+{
+    for (const QWidget* area : areas)
+        if (area && area->isAncestorOf(widget))
+            return true;
+    return false;
+}
+
+// What of `window` is wider than it: the window itself, each control that
+// ends past its right edge or begins before its left, and each scroll area
+// that scrolls sideways. The areas that scroll sideways by design are
+// `sideways`: within them each control must end within its `container`
+// (a board column), which the user's text does not widen.
+QStringList outside(QWidget* window, int width, const std::vector<QWidget*>& sideways = {},
+                    const std::function<QWidget*(QWidget*)>& container = {})
+{
+    QStringList found;
+    if (window->width() > width)
+        found << QStringLiteral("%1 is %2 wide")
+                     .arg(QString::fromLatin1(window->metaObject()->className()))
+                     .arg(window->width());
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // A sheet is a child of the window it belongs to, but a window of its own.
+        if (widget->window() != window || !widget->isVisibleTo(window) || !isControl(widget) || widget->width() <= 0)
+            continue;
+        if (isWithin(widget, sideways)) {
+            QWidget* holder = container ? container(widget) : nullptr;
+            if (!holder)
+                continue;
+            const QRect inHolder(widget->mapTo(holder, QPoint(0, 0)), widget->size());
+            if (inHolder.right() >= holder->width() || inHolder.left() < 0)
+                found << described(widget, inHolder) + QStringLiteral(" in its column");
+            continue;
+        }
+        // The control shows within the window, and within every scroll area
+        // around it: what lies past a viewport's edge is out of sight.
+        const QRect where(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        int left = 0;
+        int right = width - 1;
+        for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+            if (area && area->viewport() == up) {
+                const QRect seen(up->mapTo(window, QPoint(0, 0)), up->size());
+                left = std::max(left, seen.left());
+                right = std::min(right, seen.right());
+            }
+        }
+        if (where.right() > right || where.left() < left)
+            found << described(widget, where) + QStringLiteral(" seen within x %1..%2").arg(left).arg(right);
+    }
+    return found;
+}
+
+void expectNone(const QStringList& problems, const std::string& what)
+{
+    EXPECT_TRUE(problems.isEmpty()) << what << ":\n" << problems.join(u'\n').toStdString();
+}
+
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+}
+
+// The sheets and dialogs open besides `main`: each no wider than `main`, and
+// everything of each within it.
+QStringList sheetsOutside(QWidget* main, int width)
+{
+    QStringList found;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == main || !top->isVisible() || top->inherits("QMenu"))
+            continue;
+        const QString name = QString::fromLatin1(top->metaObject()->className());
+        for (const QString& problem : outside(top, width))
+            found << name + QStringLiteral(": ") + problem;
+        for (const QString& problem : outside(top, top->width()))
+            found << name + QStringLiteral(": ") + problem;
+    }
+    return found;
+}
+
+void closeSheets(QWidget* main)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != main && top->isVisible() && !top->inherits("QMenu"))
+            top->close();
+    settle();
+}
+
+struct ShownWindow {
+    ShownWindow(LongWordsProject& f, QSize size) : main(f.context)
+    {
+        main.resize(size);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        main.rootView()->select(f.project);
+        settle();
+        window = main.findChild<ProjectWindow*>();
+    }
+    ~ShownWindow() { closeSheets(&main); }
+
+    MainWindow main;
+    ProjectWindow* window = nullptr;
+};
+
+const std::vector<QSize> sizes{{900, 600}, {1440, 900}};
+
+// A file to import whose every field is a long word, so that each of its
+// problems quotes one.
+QString writeImportFile(const QTemporaryDir& folder)
+{
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("tickets.csv"));
+    const QString header = ImportView::csvTemplate().section(u'\n', 0, 0);
+    QStringList row;
+    for (qsizetype field = 0; field < header.count(u',') + 1; ++field)
+        row << longWord(u'i');
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write((header + u'\n' + row.join(u',') + u'\n' + row.join(u',') + u'\n').toUtf8());
+    return path;
+}
+
+} // namespace
+
+// Every tab of the project window, and every sheet opened from it, at the
+// window's least size and at a large one.
+TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
+{
+    QTemporaryDir folder;
+    const QString importFile = writeImportFile(folder);
+
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        LongWordsProject f;
+        ShownWindow shown(f, size);
+        ProjectWindow* window = shown.window;
+        ASSERT_NE(window, nullptr);
+        const int width = size.width();
+        // The board's columns and the roadmap's timeline scroll sideways by
+        // design; a control on the board ends within its column.
+        const auto columnOf = [](QWidget* widget) -> QWidget* {
+            for (QWidget* up = widget; up; up = up->parentWidget())
+                if (qobject_cast<ColumnView*>(up))
+                    return up;
+            return nullptr;
+        };
+        const auto sideways = [&]() {
+            std::vector<QWidget*> areas;
+            for (BoardContent* board : shown.main.findChildren<BoardContent*>())
+                areas.push_back(board);
+            for (RoadmapView* roadmap : shown.main.findChildren<RoadmapView*>())
+                areas.push_back(roadmap->canvasScrollArea());
+            return areas;
+        };
+        const auto check = [&](const std::string& what) {
+            settle();
+            expectNone(outside(&shown.main, width, sideways(), columnOf), what);
+            expectNone(sheetsOutside(&shown.main, width), what);
+        };
+
+        for (ProjectViewMode mode : allProjectViewModes) {
+            window->setViewMode(mode);
+            settle();
+            const std::string what = title(mode).toStdString();
+            if (mode == ProjectViewMode::board) {
+                QLineEdit* search = window->filterBar()->findChild<QLineEdit*>();
+                search->setText(withLongWord(QStringLiteral("find"), u'z'));
+                check("board with a search");
+                search->clear();
+            }
+            if (mode == ProjectViewMode::roadmap) {
+                auto* roadmap = qobject_cast<RoadmapView*>(window->content());
+                ASSERT_NE(roadmap, nullptr);
+                check(what);
+                roadmap->editMilestone(f.milestone);
+                check("milestone sheet");
+                closeSheets(&shown.main);
+                roadmap->showNewMilestone();
+                check("new milestone sheet");
+                closeSheets(&shown.main);
+                continue;
+            }
+            check(what);
+            if (mode == ProjectViewMode::epics) {
+                auto* epics = qobject_cast<EpicsView*>(window->content());
+                ASSERT_NE(epics, nullptr);
+                epics->newNameField()->setText(withLongWord(QStringLiteral("New"), u'e'));
+                check("epics with a typed name");
+                epics->edit(f.epicMade);
+                check("epic sheet");
+                closeSheets(&shown.main);
+            }
+            if (mode == ProjectViewMode::iterations) {
+                auto* iterations = qobject_cast<IterationsView*>(window->content());
+                ASSERT_NE(iterations, nullptr);
+                iterations->select(f.sprint->id());
+                settle();
+                IterationPanel* panel = iterations->panel();
+                panel->searchField()->setText(withLongWord(QStringLiteral("find"), u't'));
+                check("iteration panel with a search");
+                panel->openEditSheet();
+                check("iteration form sheet");
+                closeSheets(&shown.main);
+                panel->openCloseSheet();
+                check("iteration close sheet");
+                closeSheets(&shown.main);
+                iterations->openNewSheet();
+                check("new iteration sheet");
+                closeSheets(&shown.main);
+            }
+            if (mode == ProjectViewMode::forecast) {
+                auto* forecast = qobject_cast<ForecastView*>(window->content());
+                ASSERT_NE(forecast, nullptr);
+                forecast->logNoteField()->setText(withLongWord(QStringLiteral("Note"), u'r'));
+                check("forecast with a note");
+                forecast->compareButton()->click();
+                settle();
+                ASSERT_NE(forecast->scenarioSheet(), nullptr);
+                forecast->scenarioSheet()->rows().front().name->setText(withLongWord(QStringLiteral("Hire"), u'v'));
+                check("scenario comparison");
+                closeSheets(&shown.main);
+            }
+        }
+
+        window->setViewMode(ProjectViewMode::board);
+        settle();
+        const std::vector<std::pair<const char*, std::function<void()>>> sheets{
+            {"ticket editor", [&] { window->openTicket(f.tickets[0]); }},
+            {"column settings", [&] { window->editColumn(f.backlog); }},
+            {"add column", [&] { window->showAddColumn(); }},
+            {"people", [&] { window->showPeople(); }},
+            {"project setup", [&] { window->showProjectSetup(); }},
+            {"development packs", [&] { window->showDevPacks(); }},
+            {"reports", [&] { window->openReports(); }},
+            {"weekly pack",
+             [&] {
+                 window->openReports();
+                 window->reportsSheet()->showWeeklyPack();
+             }},
+            {"import with its problems",
+             [&] {
+                 window->openImport();
+                 settle();
+                 window->importView()->load(importFile);
+             }},
+        };
+        for (const auto& [what, open] : sheets) {
+            open();
+            check(what);
+            closeSheets(&shown.main);
+        }
+
+        // A name that is taken: the sheet's sentence quotes it.
+        shown.main.rootView()->showNewProject();
+        settle();
+        NewProjectSheet* newProject = shown.main.rootView()->newProjectSheet();
+        ASSERT_NE(newProject, nullptr);
+        newProject->nameField()->setText(f.project->name());
+        newProject->createButton()->click();
+        check("new project with a name that is taken");
+        closeSheets(&shown.main);
+    }
+}
+
+// The iteration's goal holding a long link: its buttons stay in the window.
+TEST(LongWords, AnIterationGoalWithALongLinkLeavesItsButtonsInTheWindow)
+{
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        LongWordsProject f;
+        ShownWindow shown(f, size);
+        shown.window->setViewMode(ProjectViewMode::iterations);
+        settle();
+        auto* iterations = qobject_cast<IterationsView*>(shown.window->content());
+        ASSERT_NE(iterations, nullptr);
+        iterations->select(f.sprint->id());
+        settle();
+        IterationPanel* panel = iterations->panel();
+        EXPECT_TRUE(panel->goalLabel()->text().contains(longWord(u'h')));
+        const QStringList texts = panel->buttonTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        for (const QString& text : texts) {
+            QPushButton* button = panel->button(text);
+            ASSERT_NE(button, nullptr) << text.toStdString();
+            const QRect where(button->mapTo(&shown.main, QPoint(0, 0)), button->size());
+            EXPECT_LT(where.right(), size.width()) << text.toStdString();
+            EXPECT_GE(where.left(), 0) << text.toStdString();
+        }
+        const std::vector<QWidget*> fields{panel->searchField(), panel->backlogList()};
+        for (QWidget* field : fields) {
+            const QRect where(field->mapTo(&shown.main, QPoint(0, 0)), field->size());
+            EXPECT_LT(where.right(), size.width());
+        }
+    }
+}
+
+// Pictures of the long words at three window sizes, for a person to look at.
+TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
+{
+    QTemporaryDir folder;
+    for (const QSize& size : {QSize(1440, 900), QSize(1024, 700), QSize(900, 600)}) {
+        LongWordsProject f;
+        ShownWindow shown(f, size);
+        const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+        shown.window->setViewMode(ProjectViewMode::iterations);
+        settle();
+        auto* iterations = qobject_cast<IterationsView*>(shown.window->content());
+        iterations->select(f.sprint->id());
+        saveShot(&shown.main, QStringLiteral("long-words-iteration") + suffix);
+        iterations->panel()->openEditSheet();
+        settle();
+        saveShot(iterations->panel()->editSheet(), QStringLiteral("long-words-iteration-sheet") + suffix);
+        closeSheets(&shown.main);
+        shown.window->setViewMode(ProjectViewMode::epics);
+        settle();
+        saveShot(&shown.main, QStringLiteral("long-words-epics") + suffix);
+        shown.window->openEpic(f.epicMade);
+        settle();
+        saveShot(shown.window->epicSheet(), QStringLiteral("long-words-epic-sheet") + suffix);
+        closeSheets(&shown.main);
+        shown.window->openImport();
+        settle();
+        shown.window->importView()->load(writeImportFile(folder));
+        settle();
+        saveShot(shown.window->importView(), QStringLiteral("long-words-import") + suffix);
+        closeSheets(&shown.main);
+    }
+}

@@ -1,0 +1,126 @@
+#include "Kit/WrappingLabel.h"
+
+#include "Kit/Appearance.h"
+#include "Model/Text.h"
+
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// Whatever its words, the label lays out its shown text in lines no wider than
+// its room, loses no character of it, and asks for no more than a few words'
+// worth of width; short words still move to the next line whole.
+TEST(WrappingLabel, BreaksOnlyWordsLongerThanALine)
+{
+    const QString link = QStringLiteral("https://example.org/") + QString(300, u'p');
+    struct Case {
+        const char* what;
+        QString text;
+        bool wordsStayWhole;
+    };
+    const std::vector<Case> cases{
+        {"a sentence", QStringLiteral("Ship the checkout before the spring sale opens."), true},
+        {"a link in a sentence", QStringLiteral("Ship the checkout; see ") + link + QStringLiteral(" for the plan."),
+         false},
+        {"lines of their own", QStringLiteral("First line\nSecond line\n") + QString(500, u'W'), false},
+        {"a million letters", QString(1'000'000, u'W'), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        WrappingLabel label(test.text);
+        label.setFont(fontFor(TextStyle::body));
+        const QFontMetrics metrics(label.font());
+        EXPECT_LE(label.minimumSizeHint().width(),
+                  12 * metrics.averageCharWidth() + label.contentsMargins().left() + label.contentsMargins().right());
+        EXPECT_LE(label.sizeHint().width(), 80 * metrics.averageCharWidth() + 2);
+        for (const int width : {120, 300, 900}) {
+            label.resize(width, label.heightForWidth(width));
+            const QStringList lines = label.shownLines();
+            ASSERT_FALSE(lines.isEmpty());
+            QString whole;
+            for (const QString& line : lines) {
+                EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), label.contentsRect().width()) << line.size();
+                whole += line;
+            }
+            whole.replace(QChar::LineSeparator, u'\n');
+            EXPECT_EQ(whole, Text::shownPart(test.text));
+            EXPECT_GE(label.height(), int(lines.size()) * metrics.height());
+            if (test.wordsStayWhole) {
+                for (const QString& line : lines)
+                    EXPECT_TRUE(test.text.contains(line.trimmed() + u' ') || test.text.endsWith(line.trimmed()))
+                        << line.toStdString();
+            }
+        }
+    }
+}
+
+// A text set through QLabel's own setText is laid out in its shown part all
+// the same; a label that lets its text be selected is QLabel's own, which
+// asks for no more width for a long word either.
+TEST(WrappingLabel, TextSetAsAQLabelIsCutToItsShownPart)
+{
+    WrappingLabel label;
+    static_cast<QLabel&>(label).setText(QString(1'000'000, u'x'));
+    label.resize(400, label.heightForWidth(400));
+    qsizetype laid = 0;
+    for (const QString& line : label.shownLines())
+        laid += line.size();
+    EXPECT_EQ(laid, Text::shownPart(QString(1'000'000, u'x')).size());
+
+    label.setText(QStringLiteral("Short"));
+    EXPECT_EQ(label.text(), QStringLiteral("Short"));
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    EXPECT_EQ(label.sizeHint(), label.QLabel::sizeHint());
+    label.setText(QStringLiteral("Not attached: ") + QString(300, u'f'));
+    const int room = 80 * QFontMetrics(label.font()).averageCharWidth();
+    EXPECT_GT(label.QLabel::minimumSizeHint().width(), room);
+    EXPECT_LE(label.minimumSizeHint().width(), room / 4);
+    EXPECT_LE(label.sizeHint().width(), room + 2);
+}
+
+// In a window's layout, a long word neither widens the window nor pushes the
+// button beside the label out of it.
+TEST(WrappingLabel, LongWordLeavesTheButtonsInTheWindow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new WrappingLabel(QStringLiteral("Goal: ") + QString(300, u'g'));
+    auto* row = new QHBoxLayout;
+    auto* button = new QPushButton(QStringLiteral("Start iteration"));
+    row->addWidget(label, 1);
+    row->addWidget(button);
+    layout->addLayout(row);
+    EXPECT_LT(window.minimumSizeHint().width(), 400);
+    window.resize(500, 300);
+    window.show();
+    layout->activate();
+    EXPECT_LE(button->geometry().right(), window.width());
+    EXPECT_LE(label->geometry().right(), button->geometry().left());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+// A row a style wraps at its words gets break opportunities in a long word
+// only: nothing else of the text changes, and no character pair is split.
+TEST(WrappingLabel, BreakOpportunitiesGoOnlyIntoLongWords)
+{
+    const QChar zeroWidthSpace(0x200B);
+    const QString sentence = QStringLiteral("Row 2: the priority “urgent” is not one of Low, Medium, High.");
+    EXPECT_EQ(withBreakOpportunities(sentence), sentence);
+    EXPECT_EQ(withBreakOpportunities(QString()), QString());
+
+    const QString faces = QString(40, u'x') + QString::fromUtf8("😀").repeated(40);
+    for (const QString& word : {QString(300, u'w'), faces}) {
+        const QString text = QStringLiteral("Row 2: “") + word + QStringLiteral("” is unknown.");
+        const QString broken = withBreakOpportunities(text);
+        EXPECT_EQ(QString(broken).remove(zeroWidthSpace), text);
+        const QStringList pieces = broken.split(zeroWidthSpace);
+        EXPECT_GT(pieces.size(), 10);
+        for (const QString& piece : pieces) {
+            EXPECT_FALSE(piece.isEmpty());
+            EXPECT_FALSE(piece.front().isLowSurrogate());
+            EXPECT_FALSE(piece.back().isHighSurrogate());
+        }
+    }
+}
