@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -288,11 +289,22 @@ TEST(KeyboardAfterSheet, Inner)
     };
     const auto newProject = [&]() -> QWidget* {
         onBoard();
-        click(root->newProjectMenuButton());
         QMenu* menu = root->newProjectMenuButton()->menu();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* entry = menu->actions().front();
-        EXPECT_TRUE(input.click(*menu, menu->actionGeometry(entry).center()));
+        // The "+" runs its menu inside the press, in an event loop of its own,
+        // so its entry is clicked from within that loop once the menu shows.
+        QTimer chooser;
+        bool chosen = false;
+        QObject::connect(&chooser, &QTimer::timeout, menu, [&] {
+            if (chosen || !menu->isVisible())
+                return;
+            chosen = true;
+            chooser.stop();
+            QAction* entry = menu->actions().front();
+            EXPECT_TRUE(input.click(*menu, menu->actionGeometry(entry).center()));
+        });
+        chooser.start(50);
+        click(root->newProjectMenuButton());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }));
         return opened(root->newProjectSheet());
     };
     const auto onShownBoard = [&] {
