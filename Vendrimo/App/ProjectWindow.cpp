@@ -272,15 +272,11 @@ void ProjectWindow::editColumn(BoardColumn* column)
     if (column) {
         auto* sheet = new ColumnSettingsSheet(m_context, *column, this);
         m_columnSheet = sheet;
-        connect(sheet, &QDialog::finished, this, [this, sheet, id = column->id()] {
+        connect(sheet, &QDialog::finished, this, [this, sheet] {
             if (m_columnSheet != sheet)
                 return;
             m_columnSheet = nullptr;
             editColumn(nullptr);
-            // The column's own controls went with it: the keyboard belongs to
-            // the board, not to the window's first control.
-            if (!m_context.object<BoardColumn>(id))
-                focusBoard();
         });
         sheet->open();
     }

@@ -8,6 +8,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FocusReturn.h"
 #include "Kit/FocusRing.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
@@ -510,6 +511,7 @@ void RootView::showRestoreSummary(const QString& summary)
     box->setObjectName(QStringLiteral("restoreAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    returnFocusOnClose(*box);
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Backup restored"));
     box->setInformativeText(summary);

@@ -59,6 +59,9 @@ ColumnView::ColumnView(ModelContext& context, BoardColumn& column, Project& proj
     m_settings->setIconSize(QSize(16, 16));
     m_settings->setToolTip(QStringLiteral("Column settings"));
     m_settings->setCursor(Qt::ArrowCursor);
+    // A click makes the button the one the keyboard comes back to when the
+    // sheet it opens closes.
+    m_settings->setFocusPolicy(Qt::StrongFocus);
     connect(m_settings, &QToolButton::clicked, this, &ColumnView::editRequested);
     header->addWidget(m_name, 1);
     header->addWidget(m_wip);

@@ -6,6 +6,7 @@
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/FocusReturn.h"
 #include "Kit/FormParts.h"
 #include "Kit/ScrollAnchor.h"
 #include "Kit/ViewHelpers.h"
@@ -394,6 +395,7 @@ void DevPackSheet::confirmLarge(PendingSend pending)
     dialog->setInformativeText(DevPackController::largeMailMessage(pending.pack.name, pending.megabytes));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    returnFocusOnClose(*dialog);
     QPushButton* anyway = dialog->addButton(QStringLiteral("Open the email anyway"), QMessageBox::AcceptRole);
     QPushButton* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     dialog->setDefaultButton(cancel);

@@ -1,5 +1,6 @@
 #include "Kit/DestructiveConfirmation.h"
 
+#include "Kit/FocusReturn.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 
@@ -13,6 +14,7 @@ QMessageBox* openDestructiveConfirmation(QWidget* host, const QString& title, co
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    returnFocusOnClose(*box);
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(message);

@@ -1,5 +1,6 @@
 #include "Kit/ErrorAlert.h"
 
+#include "Kit/FocusReturn.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/UserFacingError.h"
 
@@ -56,6 +57,7 @@ void ErrorAlert::show(const QString& sentence)
     auto* box = new QMessageBox(m_host);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    returnFocusOnClose(*box);
     // The sentence comes from a service or a file name; it must never be
     // read as markup.
     box->setTextFormat(Qt::PlainText);

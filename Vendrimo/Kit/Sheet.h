@@ -5,9 +5,10 @@
 class ErrorAlert;
 
 // What every sheet shares: it is window-modal to the window it was opened
-// from, is deleted when it closes, and shows what was refused in its own
-// alert. A sheet that is also shown on its own, outside a window, is made
-// Qt::NonModal and left to its opener to make window-modal.
+// from, is deleted when it closes, gives the keyboard back to where the user
+// was (FocusReturn), and shows what was refused in its own alert. A sheet
+// that is also shown on its own, outside a window, is made Qt::NonModal and
+// left to its opener to make window-modal.
 class Sheet : public QDialog {
     Q_OBJECT
 public:

@@ -59,7 +59,9 @@ struct EpicCard::Layout {
 
 EpicCard::EpicCard(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
+    // A click makes the card the one the keyboard is on, as on the board, so
+    // that the keyboard comes back to it when the sheet it opened closes.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -188,6 +188,12 @@ void EpicsView::refresh()
     const Project* project = this->project();
     const std::vector<Epic*> epics = project ? displayOrder(*project) : std::vector<Epic*>();
     const Instant now = m_clock.now();
+    // A card handed to another epic hands the keyboard on to the card that
+    // now shows the epic it was on, when there is one.
+    QUuid focusedEpicID;
+    for (std::size_t i = 0; i < std::size_t(m_shownCards); ++i)
+        if (window()->focusWidget() == m_cards[i])
+            focusedEpicID = m_cards[i]->epicID();
     // Cards are handed from epic to epic by position; only a new longest
     // list makes widgets.
     while (m_cards.size() < epics.size()) {
@@ -203,6 +209,10 @@ void EpicsView::refresh()
         m_cards[i]->setVisible(i < epics.size());
     }
     m_shownCards = qsizetype(epics.size());
+    if (!focusedEpicID.isNull())
+        for (std::size_t i = 0; i < epics.size(); ++i)
+            if (epics[i]->id() == focusedEpicID)
+                m_cards[i]->setFocus(Qt::OtherFocusReason);
     m_empty->setVisible(epics.empty());
 
     const auto [tickets, open] = project ? unassignedCounts(*project) : std::pair<qint64, qint64>();

@@ -34,11 +34,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ManagedDisplay.h"
 #include "PlanningFixture.h"
-#include "RealInput.h"
+#include "RealDesktop.h"
 #include "ScreenshotSupport.h"
-#include "SecondRun.h"
 
 // The keyboard as a user meets it on a desktop: keys pressed on a keyboard
 // reach the window the window manager gave the focus, the main window at
@@ -51,9 +49,7 @@ const char* innerMarker = "VENDRIMO_REAL_KEYBOARD";
 
 void runOnScreen(QSize size, const QString& inner = QStringLiteral("RealKeyboard.Inner"))
 {
-    ManagedDisplay display(size);
-    ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
-    expectPassesInSecondRun(innerMarker, inner, display.environment());
+    runOnDesktop(innerMarker, size, inner);
 }
 
 // The whole screen, window frames included, when pictures are asked for.
@@ -68,29 +64,6 @@ void shootScreen(const QString& name)
                              .arg(screen->geometry().width())
                              .arg(screen->geometry().height());
     EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
-}
-
-// Whether `window` comes up as the window with the keyboard.
-bool becomesActive(QWidget* window)
-{
-    return window && QTest::qWaitFor([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);
-}
-
-// The second run's desktop: the application as it looks and lays out at
-// launch, and the keyboard and mouse of the display.
-struct Desktop {
-    Desktop() { new ScreenFit(qApp); }
-    AppliedAppearance appearance;
-    RealInput input;
-};
-
-// Whether the main window comes up as the window with the keyboard.
-bool launches(MainWindow& window)
-{
-    window.show();
-    window.raise();
-    window.activateWindow();
-    return becomesActive(&window);
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "App/MainWindow.h"
+#include "Kit/ScreenFit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSize>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ManagedDisplay.h"
+#include "RealInput.h"
+#include "ScreenshotSupport.h"
+#include "SecondRun.h"
+
+// What the tests of keys and clicks on a desktop share: a second run of this
+// program on a display of its own with openbox (`marker` tells the second run
+// that it is one), the application laid out as at launch, and the keyboard
+// and mouse of that display.
+
+inline void runOnDesktop(const char* marker, QSize size, const QString& inner, int timeoutMs = 120000)
+{
+    ManagedDisplay display(size);
+    ASSERT_TRUE(display.failure().isEmpty()) << display.failure().toStdString();
+    expectPassesInSecondRun(marker, inner, display.environment(), timeoutMs);
+}
+
+// Whether `window` comes up as the window with the keyboard.
+inline bool becomesActive(QWidget* window)
+{
+    return window && QTest::qWaitFor([&] { return window->isVisible() && window->isActiveWindow(); }, 10000);
+}
+
+// The second run's desktop: the application as it looks and lays out at
+// launch, and the keyboard and mouse of the display.
+struct Desktop {
+    Desktop() { new ScreenFit(qApp); }
+    AppliedAppearance appearance;
+    RealInput input;
+};
+
+// Whether the main window comes up as the window with the keyboard.
+inline bool launches(MainWindow& window)
+{
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return becomesActive(&window);
+}
+
+// The control with the keyboard, as a failure names it: its class, its
+// object name and, for a button, its text or tip.
+inline std::string focusDescription()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return "nothing";
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(focused))
+        text = button->text().isEmpty() ? button->toolTip() : button->text();
+    return QStringLiteral("%1 \"%2\" %3")
+        .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName(), text)
+        .toStdString();
+}
