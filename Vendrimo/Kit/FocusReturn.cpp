@@ -121,11 +121,12 @@ void FocusReturn::windowReturned()
 {
     m_awaitingWindow = false;
     m_window->removeEventFilter(this);
-    QTimer::singleShot(0, m_window.data(), [window = m_window, before = QPointer<QWidget>(m_window->focusWidget()),
-                                     way = m_way, fromOpener = m_fromOpener] {
-        if (window)
-            giveKeyboardBack(*window, before, way, fromOpener);
-    });
+    QTimer::singleShot(0, m_window.data(),
+                       [window = m_window, before = QPointer<QWidget>(m_window->focusWidget()), way = m_way,
+                        fromOpener = m_fromOpener] {
+                           if (window)
+                               giveKeyboardBack(*window, before, way, fromOpener);
+                       });
     if (!m_dialog)
         deleteLater();
 }

@@ -10,9 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 #include "ManagedDisplay.h"
 #include "RealInput.h"

@@ -40,10 +40,9 @@
 #include <QToolButton>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "RealDesktop.h"
 
@@ -75,9 +74,9 @@ struct DemoSession {
         shipped = service.addColumn(*project, "Shipped", ColumnType::inProgress, std::nullopt);
         const UserCalendar calendar = UserCalendar::current();
         const QDate today = calendar.dayOf(now);
-        Iteration* open = service.createIteration(*project, "Sprint 1", "Checkout",
-                                                  calendar.startOfDay(today.addDays(-3)),
-                                                  calendar.startOfDay(today.addDays(10)));
+        Iteration* open =
+            service.createIteration(*project, "Sprint 1", "Checkout", calendar.startOfDay(today.addDays(-3)),
+                                    calendar.startOfDay(today.addDays(10)));
         service.startIteration(*open, now);
         service.createIteration(*project, "Sprint 2", "Invoices", calendar.startOfDay(today.addDays(11)),
                                 calendar.startOfDay(today.addDays(24)));
@@ -142,8 +141,8 @@ TEST(KeyboardAfterSheet, Inner)
     const auto click = [&](QWidget* widget) {
         ASSERT_NE(widget, nullptr);
         for (QWidget* part = widget->parentWidget(); part; part = part->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(part); area && area->widget()
-                                                                && area->widget()->isAncestorOf(widget))
+            if (auto* area = qobject_cast<QScrollArea*>(part);
+                area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget);
         QTest::qWait(50);
         ASSERT_TRUE(widget->isVisible() && input.click(*widget))
@@ -315,9 +314,8 @@ TEST(KeyboardAfterSheet, Inner)
     const std::vector<Case> cases{
         {"column settings from its button by Tab and Space, saved by Return", [&] { return gearByKeys(s.staging); },
          [&](QWidget*) { key(Qt::Key_Return); }, [&] { return focused() == gear(s.staging); }},
-        {"column settings from its button by Tab and Space, cancelled by Escape",
-         [&] { return gearByKeys(s.staging); }, [&](QWidget*) { key(Qt::Key_Escape); },
-         [&] { return focused() == gear(s.staging); }},
+        {"column settings from its button by Tab and Space, cancelled by Escape", [&] { return gearByKeys(s.staging); },
+         [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return focused() == gear(s.staging); }},
         {"column settings from its button by a click, saved by a click", [&] { return gearByClick(s.staging); },
          [&](QWidget*) { click(columnSheet()->saveButton()); }, [&] { return focused() == gear(s.staging); }},
         {"column settings from its button by a click, cancelled by a click", [&] { return gearByClick(s.staging); },
@@ -419,8 +417,7 @@ TEST(KeyboardAfterSheet, Inner)
         {"scenario comparison, closed by Escape", compare, [&](QWidget*) { key(Qt::Key_Escape); },
          [&] { return focused() == forecast->compareButton(); }},
 
-        {"people, closed by Done",
-         [&] { return fromToolbar("People", [&] { return project->peopleSheet(); }); },
+        {"people, closed by Done", [&] { return fromToolbar("People", [&] { return project->peopleSheet(); }); },
          [&](QWidget*) { click(project->peopleSheet()->doneButton()); }, [&] { return within(project->board()); }},
         {"people, closed by Escape", [&] { return fromToolbar("People", [&] { return project->peopleSheet(); }); },
          [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},

@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <vector>
 
 // A sheet over a window with a sidebar button first in its Tab order and a
 // view of two panels; what the sheet changed happens while it is open, and the
