@@ -143,9 +143,90 @@ std::optional<Columns> readHeader(const CSV::Record& header, QList<ImportIssue>&
     return columns;
 }
 
+// The tags of the last few distinct tags fields read, so that rows naming one
+// text (a workbook's shared string, a column filled down) hold one list of
+// tags between them, as their tickets then do, rather than a copy each.
+class TagSplits {
+public:
+    struct Split {
+        QStringList tags;
+        bool cut = false; // the field named more than TicketBounds::maxTags tags
+    };
+
+    // The tags of a trimmed tags field.
+    const Split& of(const QString& field)
+    {
+        m_lastWasHeld = false;
+        if (field.isEmpty())
+            return m_none;
+        const std::size_t hash = qHash(field);
+        for (const Entry& entry : m_entries) {
+            if (entry.hash == hash && entry.field == field) {
+                m_lastWasHeld = true;
+                return entry.split;
+            }
+        }
+        Entry entry{field, hash, split(field)};
+        m_fieldsCost += ReadBudget::textCost(field);
+        if (m_entries.size() < capacity) {
+            m_entries.append(std::move(entry));
+            return m_entries.constLast().split;
+        }
+        Entry& oldest = m_entries[m_oldest];
+        m_fieldsCost -= ReadBudget::textCost(oldest.field);
+        oldest = std::move(entry);
+        m_oldest = (m_oldest + 1) % capacity;
+        return oldest.split;
+    }
+
+    // Whether the tags last handed out are a list an earlier row holds.
+    bool lastWasHeld() const { return m_lastWasHeld; }
+
+    // What the fields kept to compare with hold.
+    qint64 fieldsCost() const { return m_fieldsCost; }
+
+private:
+    static constexpr qsizetype capacity = 16;
+
+    struct Entry {
+        QString field;
+        std::size_t hash = 0;
+        Split split;
+    };
+
+    // Split by hand, so that a field of many tags never becomes more pieces
+    // than the ticket keeps.
+    static Split split(const QString& field)
+    {
+        Split result;
+        for (qsizetype start = 0; start <= field.size();) {
+            qsizetype end = field.indexOf(u'|', start);
+            if (end < 0)
+                end = field.size();
+            const QString tag = Text::trimmed(field.sliced(start, end - start));
+            start = end + 1;
+            if (tag.isEmpty())
+                continue;
+            if (result.tags.size() == TicketBounds::maxTags) {
+                result.cut = true;
+                break;
+            }
+            result.tags.append(tag);
+        }
+        return result;
+    }
+
+    QList<Entry> m_entries;
+    qsizetype m_oldest = 0;
+    qint64 m_fieldsCost = 0;
+    bool m_lastWasHeld = false;
+    const Split m_none;
+};
+
 // Turns one record below the header into a row of the result, or into the
 // issue that leaves it out.
-void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns, ParsedImport& result)
+void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns, TagSplits& tagSplits,
+                ParsedImport& result)
 {
     const auto value = [&](Field field) {
         const qsizetype column = columns.of[static_cast<std::size_t>(field)];
@@ -201,24 +282,11 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
                 warning(row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
     }
 
-    // Split by hand, so that a field of many tags never becomes more
-    // pieces than the ticket keeps.
-    const QString tags = value(Field::tags);
-    for (qsizetype start = 0; start <= tags.size();) {
-        qsizetype end = tags.indexOf(u'|', start);
-        if (end < 0)
-            end = tags.size();
-        const QString tag = Text::trimmed(tags.sliced(start, end - start));
-        start = end + 1;
-        if (tag.isEmpty())
-            continue;
-        if (imported.tags.size() == TicketBounds::maxTags) {
-            result.issues.append(warning(row, QStringLiteral("The row has more than %1 tags; the first %1 were kept.")
-                                                  .arg(plainIntegerText(TicketBounds::maxTags))));
-            break;
-        }
-        imported.tags.append(tag);
-    }
+    const TagSplits::Split& tags = tagSplits.of(value(Field::tags));
+    imported.tags = tags.tags;
+    if (tags.cut)
+        result.issues.append(warning(row, QStringLiteral("The row has more than %1 tags; the first %1 were kept.")
+                                              .arg(plainIntegerText(TicketBounds::maxTags))));
 
     const QString blocked = Text::lowercased(value(Field::blocked));
     imported.blocked = isYesWord(blocked);
@@ -237,32 +305,34 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
 // The memory a read holds, counted as it goes: the text, every row and issue
 // kept, and the record at hand, each text and list as the allocator hands out
 // its block (ReadBudget), so that a file of short values is refused before it
-// outgrows its budget. Each row is charged too with what importing it will
-// hold beside it, so that no file is read that its import could not hold.
+// outgrows its budget. A list of tags that rows share is charged once, with
+// the first row that holds it. Each row is charged too with what importing it
+// will hold beside it, so that no file is read that its import could not hold.
 class ReadCost {
 public:
     ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(ReadBudget::textCost(text)) {}
 
-    // Adds what the result gained since the last call, and the record it came
-    // from; throws TicketCSVError::tooLarge past the budget.
-    void count(const ParsedImport& result, const CSV::Record& record)
+    // Adds what the result and the tags gained since the last call, which
+    // read at most one record, and that record; throws
+    // TicketCSVError::tooLarge past the budget.
+    void count(const ParsedImport& result, const TagSplits& tagSplits, const CSV::Record& record)
     {
         for (; m_rows < result.rows.size(); ++m_rows)
-            m_held += rowCost(result.rows.at(m_rows));
+            m_held += rowCost(result.rows.at(m_rows), !tagSplits.lastWasHeld());
         for (; m_issues < result.issues.size(); ++m_issues)
             m_held += ReadBudget::textCost(result.issues.at(m_issues).message);
         const qint64 lists = ReadBudget::arrayCost(result.rows.capacity(), sizeof(ImportedRow))
                              + ReadBudget::arrayCost(result.issues.capacity(), sizeof(ImportIssue));
-        if (m_held + lists + ReadBudget::listCost(record) > m_budget)
+        if (m_held + lists + tagSplits.fieldsCost() + ReadBudget::listCost(record) > m_budget)
             throw TicketCSVError::tooLarge();
     }
 
 private:
-    static qint64 rowCost(const ImportedRow& row)
+    static qint64 rowCost(const ImportedRow& row, bool withTags)
     {
         using ReadBudget::textCost;
         return textCost(row.title) + textCost(row.details) + textCost(row.columnName) + textCost(row.epicName)
-               + textCost(row.assigneeName) + ReadBudget::listCost(row.tags) + importCostPerRow;
+               + textCost(row.assigneeName) + (withTags ? ReadBudget::listCost(row.tags) : 0) + importCostPerRow;
     }
 
     qint64 m_budget;
@@ -295,6 +365,7 @@ ParsedImport parse(const QString& text, qint64 fileBytes)
 ParsedImport parseWithin(const QString& text, qint64 budget)
 {
     ReadCost cost(text, budget);
+    TagSplits tagSplits;
     ParsedImport result;
     qsizetype row = 0;
     std::optional<Columns> columns;
@@ -302,10 +373,10 @@ ParsedImport parseWithin(const QString& text, qint64 budget)
         ++row;
         if (row == 1) {
             columns = readHeader(record, result.issues);
-            cost.count(result, record);
+            cost.count(result, tagSplits, record);
         } else if (columns) {
-            readRecord(record, row, *columns, result);
-            cost.count(result, record);
+            readRecord(record, row, *columns, tagSplits, result);
+            cost.count(result, tagSplits, record);
         }
         // Without a title column the rest of the text is only checked, so
         // that a file that cannot be read at all says so first.

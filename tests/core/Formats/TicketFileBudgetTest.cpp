@@ -6,6 +6,7 @@
 #include "Formats/TicketImport.h"
 #include "Formats/XLSXReadError.h"
 #include "Formats/XLSXWriter.h"
+#include "Formats/ZipArchive.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Model/ReadBudget.h"
@@ -149,12 +150,17 @@ TEST(TicketFileBudget, TextsAtTheTextBoundReadWholeAndALongerOneIsRefused)
 // many characters in longer values reads within the same budget.
 TEST(TicketFileBudget, AFileOfTinyValuesIsRefusedBeforeItOutgrowsItsBudget)
 {
-    // 3,000 rows of 1,000 one-letter tags: 6 MB of file, about 170 MB as rows.
-    const QString tinyRow =
-        QStringLiteral("T,") + QStringList(TicketBounds::maxTags, QStringLiteral("a")).join(u'|') + u'\n';
-    const QString tinyTags = QStringLiteral("title,tags\n") + tinyRow.repeated(3'000);
-    const QString longRow = QStringLiteral("T,") + QString(2 * TicketBounds::maxTags - 1, u'a') + u'\n';
-    const QString longTags = QStringLiteral("title,tags\n") + longRow.repeated(3'000);
+    // 3,000 rows of 1,000 one-letter tags, each row's first tag its own
+    // number: 6 MB of file, about 170 MB as rows.
+    const QString letters = QStringList(TicketBounds::maxTags - 1, QStringLiteral("a")).join(u'|');
+    const QString longWord(letters.size() + 1, u'a');
+    QString tinyTags = QStringLiteral("title,tags\n");
+    QString longTags = tinyTags;
+    for (int n = 0; n < 3'000; ++n) {
+        const QString number = QString::number(n).rightJustified(4, u'0');
+        tinyTags += QStringLiteral("T,") + number + u'|' + letters + u'\n';
+        longTags += QStringLiteral("T,") + number + longWord + u'\n';
+    }
     ASSERT_EQ(longTags.size(), tinyTags.size());
 
     const qint64 budget = 4 * tinyTags.size() + 64 * ReadBudget::mebibyte;
@@ -170,6 +176,60 @@ TEST(TicketFileBudget, AFileOfTinyValuesIsRefusedBeforeItOutgrowsItsBudget)
 
     // Within the budget of any file the tiny values read too.
     EXPECT_EQ(TicketFileText::rows(tinyTags.toUtf8(), QStringLiteral("tags.csv")).rows.size(), 3'000);
+}
+
+// Rows that name the same text of tags, as a workbook's rows naming one shared
+// string do, hold one list of tags between them and are charged for it once:
+// the import's largest count of rows reads within the budget of any file.
+TEST(TicketFileBudget, RowsNamingOneTextOfTagsShareItsTags)
+{
+    // One-letter tags, so that the sheet's cells stay within what a sheet may
+    // hold.
+    const auto tagText = [](char letter, qsizetype count) { return QByteArrayList(count, {1, letter}).join('|'); };
+    // Shared strings 0 and 1 are the header; the rows name 2 and 3 in turn,
+    // 150 tags each, and every thousandth row 4, a text past a ticket's bound.
+    const QByteArray strings = "<si><t>title</t></si><si><t>tags</t></si><si><t>" + tagText('a', 150)
+                               + "</t></si><si><t>" + tagText('b', 150) + "</t></si><si><t>"
+                               + tagText('c', TicketBounds::maxTags + 1) + "</t></si>";
+    const qsizetype mostTickets = CSV::maxRecords - 1;
+    const auto stringOfRow = [](qsizetype n) { return n % 1'000 == 0 ? 4 : 2 + n % 2; };
+    QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    for (qsizetype n = 1; n <= mostTickets; ++n) {
+        const QByteArray r = QByteArray::number(n + 1);
+        sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + QByteArray::number(n) + "</v></c><c r=\"B" + r
+                 + "\" t=\"s\"><v>" + QByteArray::number(stringOfRow(n)) + "</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QByteArray workbook = ZipArchive::stored({
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml",
+         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + strings + "</sst>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+    ASSERT_EQ(ReadBudget::forFile(workbook.size()), ReadBudget::floor);
+
+    const ParsedImport read = TicketFileText::rows(workbook, QStringLiteral("tags.xlsx"));
+    ASSERT_EQ(read.rows.size(), mostTickets);
+    EXPECT_EQ(read.rows.last().title, QStringLiteral("99999"));
+    EXPECT_EQ(read.issues.size(), mostTickets / 1'000);
+    EXPECT_EQ(read.issues.last(),
+              (ImportIssue{99'001, "The row has more than 1000 tags; the first 1000 were kept.", false}));
+    const QStringList& b = read.rows.first().tags;
+    const QStringList& a = read.rows.at(1).tags;
+    const QStringList& c = read.rows.at(999).tags;
+    EXPECT_EQ(a, QStringList(150, QStringLiteral("a")));
+    EXPECT_EQ(b, QStringList(150, QStringLiteral("b")));
+    EXPECT_EQ(c, QStringList(TicketBounds::maxTags, QStringLiteral("c")));
+    EXPECT_FALSE(a.isSharedWith(b));
+    for (const ImportedRow& row : read.rows) {
+        const QStringList& named = stringOfRow(row.title.toLongLong()) == 4 ? c : row.title.toLongLong() % 2 ? b : a;
+        if (!row.tags.isSharedWith(named)) {
+            ADD_FAILURE() << "row " << row.rowNumber << " holds tags of its own";
+            break;
+        }
+    }
 }
 
 // Every row is charged with what importing it will hold beside it, so that a
