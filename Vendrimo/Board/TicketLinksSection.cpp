@@ -72,7 +72,7 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorS
     m_target->setAccessibleName(QStringLiteral("Ticket"));
     // Sized by a few characters, never by measuring thousands of entries.
     m_target->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_target->setMinimumContentsLength(14);
+    m_target->setMinimumContentsLength(8);
     m_target->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (auto* list = qobject_cast<QListView*>(m_target->view()))
         list->setUniformItemSizes(true);

@@ -6,6 +6,7 @@
 #include "Kit/BackgroundRun.h"
 #include "Kit/Chance.h"
 #include "Kit/DecimalInput.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/KeyboardRules.h"
@@ -31,6 +32,9 @@
 #include "NumberText.h"
 
 namespace {
+
+// The most a scenario's name takes of its column.
+constexpr int widestHeading = 200;
 
 QLabel* plainLabel(const QString& text, TextStyle style = TextStyle::body)
 {
@@ -335,7 +339,11 @@ void ScenarioSheet::showColumns()
 
     QStringList texts{QString()};
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        QLabel* heading = plainLabel(m_columns[i].title, TextStyle::headline);
+        // A long name is cut rather than widening its column past the sheet.
+        auto* heading = new ElidedLabel(m_columns[i].title);
+        heading->setFont(fontFor(TextStyle::headline));
+        heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        heading->setMaximumWidth(widestHeading);
         QLabel* detail = secondaryLine(m_columns[i].detail, TextStyle::caption);
         grid->addWidget(stack({heading, detail}, 2), line, int(i) + 1);
         texts << m_columns[i].title + QLatin1Char('\n') + m_columns[i].detail;

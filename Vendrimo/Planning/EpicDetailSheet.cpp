@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -296,11 +297,11 @@ QFrame* EpicDetailSheet::buildTicketsCard()
     m_tickets->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tickets->setWordWrap(false);
     m_tickets->setTextElideMode(Qt::ElideRight);
-    m_tickets->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The code and the column are as wide as their texts up to a bound
+    // (refreshTickets); the title takes the rest.
+    m_tickets->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tickets->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_tickets->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     m_tickets->horizontalHeader()->resizeSection(2, 22);
-    m_tickets->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     m_tickets->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
     m_tickets->setStyleSheet(QStringLiteral("QTableWidget { background: transparent; }"));
     ticketsColumn->addWidget(m_tickets);
@@ -512,13 +513,39 @@ void EpicDetailSheet::refreshTickets(const Epic& epic)
             mark->setToolTip(QStringLiteral("Blocked"));
         }
         m_tickets->setItem(row, 2, mark);
-        QTableWidgetItem* column = cell(ticket->columnName(), secondaryTextColour());
+        QTableWidgetItem* column = cell(Text::shownPart(ticket->columnName()), secondaryTextColour());
         column->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_tickets->setItem(row, 3, column);
     }
+    fitTextColumns(tickets);
     // The sheet scrolls as a whole; a long list scrolls inside past a dozen rows.
     const int rows = std::min<int>(int(tickets.size()), 12);
     m_tickets->setFixedHeight(rows * m_tickets->verticalHeader()->defaultSectionSize() + 2);
+}
+
+void EpicDetailSheet::fitTextColumns(const std::vector<Ticket*>& tickets)
+{
+    // A long key or column name is cut with "…" rather than pushing the
+    // titles out of the sheet. Measured once per distinct text: an epic's
+    // tickets share a few columns, and the highest number is the widest code.
+    constexpr int widestCode = 120;
+    constexpr int widestColumnName = 160;
+    const QFontMetrics metrics(m_tickets->font());
+    const int padding = 2 * m_tickets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tickets) + 8;
+    const Ticket* highest = nullptr;
+    QSet<QString> columnNames;
+    for (const Ticket* ticket : tickets) {
+        if (!highest || ticket->number() > highest->number())
+            highest = ticket;
+        columnNames.insert(ticket->columnName());
+    }
+    const int code = highest ? metrics.horizontalAdvance(Text::shownPart(highest->referenceCode())) : 0;
+    int columnName = 0;
+    for (const QString& name : columnNames)
+        columnName = std::max(columnName, metrics.horizontalAdvance(Text::shownPart(name)));
+    QHeaderView* header = m_tickets->horizontalHeader();
+    header->resizeSection(0, std::min(code + padding, widestCode));
+    header->resizeSection(3, std::min(columnName + padding, widestColumnName));
 }
 
 std::vector<QCheckBox*> EpicDetailSheet::dependencySwitches() const

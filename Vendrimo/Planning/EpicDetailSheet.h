@@ -14,6 +14,7 @@
 
 class ElidedNamesLabel;
 class Epic;
+class Ticket;
 class EpicForecastSection;
 class ModelContext;
 class QCheckBox;
@@ -109,6 +110,7 @@ private:
     void refreshDependencies(const Epic& epic);
     void refreshProgress(const Epic& epic);
     void refreshTickets(const Epic& epic);
+    void fitTextColumns(const std::vector<Ticket*>& tickets);
     void showSwatches();
     void fitToScreen();
 

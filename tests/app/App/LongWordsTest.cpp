@@ -2,13 +2,16 @@
 #include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
+#include "Board/AddColumnSheet.h"
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
 #include "Board/ProjectWindowBoard.h"
+#include "Board/TicketTable.h"
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Import/ImportView.h"
+#include "Kit/BackgroundRun.h"
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
@@ -27,15 +30,18 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ForecastFixture.h"
 #include "PlanningFixture.h"
 #include "ScreenshotSupport.h"
 
@@ -74,6 +80,7 @@ struct LongWordsProject : PlanningFixture {
             service.setAssignee(*made, person);
             service.addChecklistItem(*made, withLongWord(QStringLiteral("Step"), u'k'));
             service.addComment(*made, withLongWord(QStringLiteral("Comment"), u'o'), now);
+            service.setThisWeek(*made, true);
             tickets.push_back(made);
         }
         service.moveTicket(*tickets[1], *done, std::nullopt, now);
@@ -145,6 +152,11 @@ QStringList outside(QWidget* window, int width, const std::vector<QWidget*>& sid
                 found << described(widget, inHolder) + QStringLiteral(" in its column");
             continue;
         }
+        const bool scrollsSideways = std::find(sideways.begin(), sideways.end(), widget) != sideways.end();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+            area && !scrollsSideways && area->horizontalScrollBar()->maximum() > 0)
+            found << described(widget, QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))
+                         + QStringLiteral(" scrolls %1 sideways").arg(area->horizontalScrollBar()->maximum());
         // The control shows within the window, and within every scroll area
         // around it: what lies past a viewport's edge is out of sight.
         const QRect where(widget->mapTo(window, QPoint(0, 0)), widget->size());
@@ -190,6 +202,16 @@ QStringList sheetsOutside(QWidget* main, int width)
             found << name + QStringLiteral(": ") + problem;
     }
     return found;
+}
+
+// Whether an alert has opened, as a sheet's refusal opens one.
+bool alertShown()
+{
+    settle();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QMessageBox*>(top))
+            return true;
+    return false;
 }
 
 void closeSheets(QWidget* main)
@@ -249,8 +271,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         ProjectWindow* window = shown.window;
         ASSERT_NE(window, nullptr);
         const int width = size.width();
-        // The board's columns and the roadmap's timeline scroll sideways by
-        // design; a control on the board ends within its column.
+        // The board's columns, the roadmap's timeline and the lists' columns
+        // of set widths scroll sideways by design; a control on the board
+        // ends within its column.
         const auto columnOf = [](QWidget* widget) -> QWidget* {
             for (QWidget* up = widget; up; up = up->parentWidget())
                 if (qobject_cast<ColumnView*>(up))
@@ -263,6 +286,8 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 areas.push_back(board);
             for (RoadmapView* roadmap : shown.main.findChildren<RoadmapView*>())
                 areas.push_back(roadmap->canvasScrollArea());
+            for (TicketTable* list : shown.main.findChildren<TicketTable*>())
+                areas.push_back(list);
             return areas;
         };
         const auto check = [&](const std::string& what) {
@@ -299,6 +324,11 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 ASSERT_NE(epics, nullptr);
                 epics->newNameField()->setText(withLongWord(QStringLiteral("New"), u'e'));
                 check("epics with a typed name");
+                epics->newNameField()->setText(f.epicMade->name());
+                epics->addButton()->click();
+                ASSERT_TRUE(alertShown());
+                check("epics with a name that is taken");
+                closeSheets(&shown.main);
                 epics->edit(f.epicMade);
                 check("epic sheet");
                 closeSheets(&shown.main);
@@ -319,6 +349,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 closeSheets(&shown.main);
                 iterations->openNewSheet();
                 check("new iteration sheet");
+                iterations->newSheet()->nameField()->setText(f.sprint->name());
+                iterations->newSheet()->saveButton()->click();
+                check("new iteration sheet with a name that is taken");
                 closeSheets(&shown.main);
             }
             if (mode == ProjectViewMode::forecast) {
@@ -326,11 +359,19 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 ASSERT_NE(forecast, nullptr);
                 forecast->logNoteField()->setText(withLongWord(QStringLiteral("Note"), u'r'));
                 check("forecast with a note");
+                ASSERT_TRUE(ForecastFixture::runAndWait(*forecast));
+                check("forecast with its result");
                 forecast->compareButton()->click();
                 settle();
-                ASSERT_NE(forecast->scenarioSheet(), nullptr);
-                forecast->scenarioSheet()->rows().front().name->setText(withLongWord(QStringLiteral("Hire"), u'v'));
+                ScenarioSheet* scenarios = forecast->scenarioSheet();
+                ASSERT_NE(scenarios, nullptr);
+                scenarios->rows().front().name->setText(withLongWord(QStringLiteral("Hire"), u'v'));
                 check("scenario comparison");
+                QSignalSpy compared(scenarios->backgroundRun(), &BackgroundRun::ended);
+                scenarios->runButton()->click();
+                ASSERT_TRUE(compared.wait(10000));
+                ASSERT_NE(scenarios->resultsTable(), nullptr);
+                check("scenario comparison with its results");
                 closeSheets(&shown.main);
             }
         }
@@ -362,6 +403,22 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
             check(what);
             closeSheets(&shown.main);
         }
+
+        // A name that is taken, where the sheets that name things say so.
+        window->showAddColumn();
+        settle();
+        window->addColumnSheet()->nameField()->setText(f.backlog->name());
+        window->addColumnSheet()->addButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("add column with a name that is taken");
+        closeSheets(&shown.main);
+        window->showPeople();
+        settle();
+        window->peopleSheet()->addField()->setText(f.person->name());
+        window->peopleSheet()->addButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("people with a name that is taken");
+        closeSheets(&shown.main);
 
         // A name that is taken: the sheet's sentence quotes it.
         shown.main.rootView()->showNewProject();
@@ -430,6 +487,32 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         shown.window->openEpic(f.epicMade);
         settle();
         saveShot(shown.window->epicSheet(), QStringLiteral("long-words-epic-sheet") + suffix);
+        // Its list of tickets, at the foot of the sheet.
+        for (QScrollArea* area : shown.window->epicSheet()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settle();
+        saveShot(shown.window->epicSheet(), QStringLiteral("long-words-epic-sheet-tickets") + suffix);
+        closeSheets(&shown.main);
+        shown.window->setViewMode(ProjectViewMode::board);
+        settle();
+        shown.window->openTicket(f.tickets[0]);
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("TicketDetailView") && top->isVisible())
+                saveShot(top, QStringLiteral("long-words-ticket-editor") + suffix);
+        closeSheets(&shown.main);
+        shown.window->setViewMode(ProjectViewMode::forecast);
+        settle();
+        auto* forecast = qobject_cast<ForecastView*>(shown.window->content());
+        forecast->compareButton()->click();
+        settle();
+        ScenarioSheet* scenarios = forecast->scenarioSheet();
+        scenarios->rows().front().name->setText(withLongWord(QStringLiteral("Hire"), u'v'));
+        QSignalSpy compared(scenarios->backgroundRun(), &BackgroundRun::ended);
+        scenarios->runButton()->click();
+        compared.wait(10000);
+        settle();
+        saveShot(scenarios, QStringLiteral("long-words-scenarios") + suffix);
         closeSheets(&shown.main);
         shown.window->openImport();
         settle();
