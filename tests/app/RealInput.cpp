@@ -23,7 +23,12 @@ constexpr std::uint8_t leftButton = 1;
 // system, for as long as it lives.
 class DeliveryCounter final : public QObject {
 public:
-    explicit DeliveryCounter(int type) : m_type(type) { QCoreApplication::instance()->installEventFilter(this); }
+    // `shortcutType` counts too: a key that a shortcut takes never reaches the
+    // window as a key press, Qt hands it to the shortcut instead.
+    explicit DeliveryCounter(int type, int shortcutType = QEvent::None) : m_type(type), m_shortcutType(shortcutType)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     int count() const { return m_count; }
 
 protected:
@@ -31,13 +36,15 @@ protected:
     {
         // Counted where it reaches the window, once, not again at each widget
         // it passes on its way to the focus or up to a parent.
-        if (event->type() == m_type && event->spontaneous() && watched->isWindowType())
+        if ((event->type() == m_type && event->spontaneous() && watched->isWindowType())
+            || (m_shortcutType != QEvent::None && event->type() == m_shortcutType))
             ++m_count;
         return false;
     }
 
 private:
     int m_type;
+    int m_shortcutType;
     int m_count = 0;
 };
 
@@ -103,7 +110,7 @@ bool RealInput::stroke(KeyStroke keyStroke)
     if (!m_connection || keyStroke.code == 0)
         return false;
     const KeyStroke shift = strokeFor(keysymShift);
-    DeliveryCounter pressed(QEvent::KeyPress);
+    DeliveryCounter pressed(QEvent::KeyPress, QEvent::Shortcut);
     DeliveryCounter released(QEvent::KeyRelease);
     if (keyStroke.shifted)
         xcb_test_fake_input(m_connection, XCB_KEY_PRESS, shift.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

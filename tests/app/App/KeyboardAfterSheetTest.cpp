@@ -2,6 +2,7 @@
 #include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
+#include "Board/AddColumnSheet.h"
 #include "Board/BoardService.h"
 #include "Board/ColumnSettingsSheet.h"
 #include "Board/ColumnView.h"
@@ -11,6 +12,7 @@
 #include "Board/TicketActionsSection.h"
 #include "Board/TicketCard.h"
 #include "Board/TicketDetailView.h"
+#include "DevPacks/DevPackSheet.h"
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Import/ImportView.h"
@@ -20,11 +22,14 @@
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
+#include "Planning/IterationCloseSheet.h"
 #include "Planning/IterationFormSheet.h"
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationsView.h"
 #include "Planning/MilestoneSheet.h"
 #include "Planning/RoadmapView.h"
+#include "Reports/ProjectSetupSheet.h"
+#include "Reports/ReportsSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,7 +116,7 @@ TEST(KeyboardAfterSheet, OnADesktop)
 {
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the keys in a second process";
-    // Some thirty sheets opened and closed through the window system.
+    // Some forty sheets opened and closed through the window system.
     runOnDesktop(innerMarker, QSize(1440, 900), QStringLiteral("KeyboardAfterSheet.Inner"), 400000);
 }
 
@@ -263,6 +268,19 @@ TEST(KeyboardAfterSheet, Inner)
         return opened(iterations->newSheet());
     };
     const auto panelButton = [&](const QString& text) { return iterations->panel()->button(text); };
+    const QUuid running = [&] {
+        for (Iteration* iteration : s.project->iterations())
+            if (iteration->name() == "Sprint 1")
+                return iteration->id();
+        return QUuid();
+    }();
+    const auto closeRunning = [&]() -> QWidget* {
+        iterationsShown();
+        iterations->select(running);
+        QApplication::processEvents();
+        click(panelButton("Close iteration\u2026"));
+        return opened(iterations->panel()->closeSheet());
+    };
     const auto fromPanel = [&](const QString& text, const std::function<QWidget*()>& sheet) -> QWidget* {
         iterationsShown();
         click(panelButton(text));
@@ -285,6 +303,12 @@ TEST(KeyboardAfterSheet, Inner)
         onBoard();
         click(toolbarEntry(text));
         return opened(sheet());
+    };
+    const auto addColumn = [&]() -> QWidget* {
+        onBoard();
+        project->board()->ensureWidgetVisible(project->board()->addColumnButton());
+        click(project->board()->addColumnButton());
+        return opened(project->addColumnSheet());
     };
     const auto newProject = [&]() -> QWidget* {
         onBoard();
@@ -407,6 +431,14 @@ TEST(KeyboardAfterSheet, Inner)
          [&] { return fromPanel("Edit\u2026", [&] { return iterations->panel()->editSheet(); }); },
          [&](QWidget*) { click(iterations->panel()->editSheet()->saveButton()); },
          [&] { return focused() == panelButton("Edit\u2026"); }},
+        {"iteration close sheet, cancelled by Escape", closeRunning, [&](QWidget*) { key(Qt::Key_Escape); },
+         [&] { return focused() == panelButton("Close iteration\u2026"); }},
+        {"iteration close sheet, cancelled by a click", closeRunning,
+         [&](QWidget*) { click(iterations->panel()->closeSheet()->cancelButton()); },
+         [&] { return focused() == panelButton("Close iteration\u2026"); }},
+        {"iteration closed from its sheet by a click", closeRunning,
+         [&](QWidget*) { click(iterations->panel()->closeSheet()->closeButton()); },
+         [&] { return within(iterations); }},
         {"iteration deleted",
          [&] { return fromPanel("Delete\u2026", [&] { return iterations->panel()->deleteConfirmation(); }); },
          pressDelete, [&] { return within(iterations); }},
@@ -421,6 +453,22 @@ TEST(KeyboardAfterSheet, Inner)
          [&](QWidget*) { click(project->peopleSheet()->doneButton()); }, [&] { return within(project->board()); }},
         {"people, closed by Escape", [&] { return fromToolbar("People", [&] { return project->peopleSheet(); }); },
          [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},
+        {"project setup, cancelled by Escape",
+         [&] { return fromToolbar("Project setup", [&] { return project->projectSetupSheet(); }); },
+         [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},
+        {"development packs, closed by Escape",
+         [&] { return fromToolbar("Dev packs", [&] { return project->devPackSheet(); }); },
+         [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},
+        {"reports, closed by a click", [&] { return fromToolbar("Reports", [&] { return project->reportsSheet(); }); },
+         [&](QWidget*) { click(project->reportsSheet()->closeButton()); }, [&] { return within(project->board()); }},
+        {"add column, cancelled by Escape", addColumn, [&](QWidget*) { key(Qt::Key_Escape); },
+         [&] { return focused() == project->board()->addColumnButton(); }},
+        {"add column, added by Return", addColumn,
+         [&](QWidget*) {
+             type("Ready to ship");
+             key(Qt::Key_Return);
+         },
+         [&] { return focused() == project->board()->addColumnButton(); }},
         {"import window, cancelled by a click",
          [&] { return fromToolbar("Import", [&] { return project->importView(); }); },
          [&](QWidget*) { click(project->importView()->cancelButton()); }, [&] { return within(project->board()); }},
