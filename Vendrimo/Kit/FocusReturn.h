@@ -33,7 +33,9 @@ private:
     // judged once the change that closed the dialog has run its course.
     void windowReturned();
 
-    QPointer<QDialog> m_dialog;
+    // Held as a widget: the dialog's own destructors still send it events,
+    // when it is a QDialog no more.
+    QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_window;
     // The opener first, then each of its parents below the window; with no
     // opener, the dialog's parent and its parents.
