@@ -72,10 +72,12 @@ const QStringList& headers();
 // and TicketCSVError::tooLarge as soon as the text, what has been read of it
 // and what importing that will hold (importCostPerRow) would pass
 // ReadBudget::forFile of the file (1 GiB for any file up to 240 MiB);
-// everything else is an issue of the result. A row's tags
-// past TicketBounds::maxTags are dropped with a warning. `fileBytes` is the
-// size of the file the text came from; without it, or when the text is
-// longer, the text's length counts.
+// everything else is an issue of the result. A row's tags past
+// TicketBounds::maxTags are dropped with a warning. Rows whose tags field is
+// the same text as one of the last few distinct ones (a workbook's shared
+// string, a column filled down) share its list of tags, charged once.
+// `fileBytes` is the size of the file the text came from; without it, or when
+// the text is longer, the text's length counts.
 ParsedImport parse(const QString& text);
 ParsedImport parse(const QString& text, qint64 fileBytes);
 // The same within a budget of `budget` bytes, counted as ReadBudget counts.
