@@ -117,7 +117,10 @@ TEST(KeyboardAfterSheet, OnADesktop)
     if (qEnvironmentVariableIsSet(innerMarker))
         GTEST_SKIP() << "runs the keys in a second process";
     // Some forty sheets opened and closed through the window system.
-    runOnDesktop(innerMarker, QSize(1440, 900), QStringLiteral("KeyboardAfterSheet.Inner"), 400000);
+    for (const QSize& screen : {QSize(1440, 900), QSize(1024, 700)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        runOnDesktop(innerMarker, screen, QStringLiteral("KeyboardAfterSheet.Inner"), 400000);
+    }
 }
 
 TEST(KeyboardAfterSheet, Inner)
@@ -299,9 +302,34 @@ TEST(KeyboardAfterSheet, Inner)
     const auto toolbarEntry = [&](const QString& text) {
         return project->toolbar()->widgetForAction(project->toolbarAction(text));
     };
+    // A button that runs its menu inside the press, in an event loop of its
+    // own (the "+", the toolbar's overflow): its entry is clicked from within
+    // that loop once the menu shows.
+    const auto choose = [&](QToolButton* button, QAction* entry) {
+        ASSERT_NE(button, nullptr);
+        QMenu* menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        QTimer chooser;
+        bool chosen = false;
+        QObject::connect(&chooser, &QTimer::timeout, menu, [&] {
+            if (chosen || !menu->isVisible())
+                return;
+            chosen = true;
+            chooser.stop();
+            EXPECT_TRUE(input.click(*menu, menu->actionGeometry(entry).center()));
+        });
+        chooser.start(50);
+        click(button);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }));
+    };
     const auto fromToolbar = [&](const QString& text, const std::function<QWidget*()>& sheet) -> QWidget* {
         onBoard();
-        click(toolbarEntry(text));
+        // On a small screen the entry has folded into the toolbar's overflow menu.
+        if (QWidget* entry = toolbarEntry(text); entry && entry->isVisible())
+            click(entry);
+        else
+            choose(project->toolbar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")),
+                   project->toolbarAction(text));
         return opened(sheet());
     };
     const auto addColumn = [&]() -> QWidget* {
@@ -313,21 +341,7 @@ TEST(KeyboardAfterSheet, Inner)
     const auto newProject = [&]() -> QWidget* {
         onBoard();
         QMenu* menu = root->newProjectMenuButton()->menu();
-        // The "+" runs its menu inside the press, in an event loop of its own,
-        // so its entry is clicked from within that loop once the menu shows.
-        QTimer chooser;
-        bool chosen = false;
-        QObject::connect(&chooser, &QTimer::timeout, menu, [&] {
-            if (chosen || !menu->isVisible())
-                return;
-            chosen = true;
-            chooser.stop();
-            QAction* entry = menu->actions().front();
-            EXPECT_TRUE(input.click(*menu, menu->actionGeometry(entry).center()));
-        });
-        chooser.start(50);
-        click(root->newProjectMenuButton());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }));
+        choose(root->newProjectMenuButton(), menu->actions().front());
         return opened(root->newProjectSheet());
     };
     const auto onShownBoard = [&] {
