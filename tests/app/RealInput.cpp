@@ -1,5 +1,6 @@
 #include "RealInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
@@ -105,10 +106,32 @@ RealInput::KeyStroke RealInput::strokeFor(std::uint32_t keysym) const
     return {};
 }
 
+void RealInput::awaitKeyboardOfActiveWindow()
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return;
+    const auto target = xcb_window_t(active->winId());
+    // Qt may call a window active a moment before the window manager has
+    // moved the server's keyboard over to it (from a dialog just closed to
+    // the window beneath); a key sent in that moment goes to the window
+    // before. A key a user types lands once the handover is done.
+    (void)QTest::qWaitFor(
+        [&] {
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+            const bool there = focus && focus->focus == target;
+            std::free(focus);
+            return there;
+        },
+        2000);
+}
+
 bool RealInput::stroke(KeyStroke keyStroke)
 {
     if (!m_connection || keyStroke.code == 0)
         return false;
+    awaitKeyboardOfActiveWindow();
     const KeyStroke shift = strokeFor(keysymShift);
     DeliveryCounter pressed(QEvent::KeyPress, QEvent::Shortcut);
     DeliveryCounter released(QEvent::KeyRelease);

@@ -44,6 +44,9 @@ private:
     bool stroke(KeyStroke keyStroke);
     // Sends what is queued and waits until the server has handled it.
     void sync();
+    // Waits a little, if need be, until the server gives its keyboard to the
+    // window Qt calls active.
+    void awaitKeyboardOfActiveWindow();
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
