@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -22,25 +21,6 @@ namespace {
 QString counted(qint64 count, const QString& noun)
 {
     return plainIntegerText(count) + u' ' + noun + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-std::optional<QString> writeFile(const QString& path, const std::function<std::optional<QString>(QSaveFile&)>& content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(path, file.errorString());
-    if (const auto why = content(file)) {
-        file.cancelWriting();
-        return why;
-    }
-    // Flushed first: the commit moves the file into place even when what it
-    // still held could not be written.
-    if (!file.flush() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return saveFailure(path, reason);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -170,13 +150,14 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
 {
     QSet<QString> usedNames;
     QStringList notAttached;
+    QStringList saved;
     const QDir into(folder);
     const QString week = weekText(now, zone);
     for (const DevPack& pack : m_plan.packs) {
         auto built = build(pack, now, zone);
         if (!built)
             return {QStringLiteral("The pack for ") + Text::shownPart(pack.name)
-                        + QStringLiteral(" could not be built."),
+                        + QStringLiteral(" could not be built.") + savedBefore(saved),
                     {}};
         // Two people whose names come out alike would otherwise overwrite
         // the pack just reported as saved.
@@ -185,18 +166,15 @@ DevPackController::Outcome DevPackController::saveAll(const QString& folder, Ins
             name = baseName(project()->name(), pack.name, week, copy);
         usedNames.insert(Text::lowercased(name));
 
-        const auto pdfFailure = writeFile(into.filePath(name + QStringLiteral(".pdf")), [&](QSaveFile& out) {
-            return out.write(built->pdf) == built->pdf.size()
-                       ? std::nullopt
-                       : std::optional(saveFailure(out.fileName(), out.errorString()));
-        });
-        if (pdfFailure)
-            return {pdfFailure, {}};
-        if (built->hasZip()) {
-            const auto zipFailure = writeFile(into.filePath(name + QStringLiteral(" - files.zip")),
-                                              [&](QSaveFile& out) { return built->files.writeZip(out); });
-            if (zipFailure)
-                return {zipFailure, {}};
+        std::vector<std::pair<QString, FileContent>> files{{name + QStringLiteral(".pdf"), bytesContent(built->pdf)}};
+        if (built->hasZip())
+            files.emplace_back(name + QStringLiteral(" - files.zip"),
+                               [&built](QIODevice& out) { return built->files.writeZip(out); });
+        for (const auto& [fileName, content] : files) {
+            const QString path = into.filePath(fileName);
+            if (const auto reason = writeWholeFile(path, content))
+                return {saveFailure(path, *reason) + savedBefore(saved), {}};
+            saved << fileName;
         }
         notAttached += built->notAttached();
     }

@@ -90,7 +90,8 @@ public:
     std::optional<Built> build(const DevPack& pack, Instant now, const QTimeZone& zone) const;
     // Builds and writes every pack into `folder`, one after the other; files of
     // the same name are replaced, and two packs of one base name in one run are
-    // told apart (" 2"). Stops at the first pack that cannot be built or written.
+    // told apart (" 2"). Stops at the first pack that cannot be built or written,
+    // and its sentence names the files saved before it.
     Outcome saveAll(const QString& folder, Instant now, const QTimeZone& zone) const;
     // The pack's tickets that stand in a Backlog column go to the end of the
     // first In Progress column; the plan is rebuilt when all moved.

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -56,19 +55,11 @@ DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qi
     return *std::move(bytes);
 }
 
-// Written beside the target and moved into place, so a failed write never
-// leaves half a file where the user's old one was. The bytes are flushed
-// before the commit: the commit moves the file into place even when what it
-// still held could not be written (on a full disk, an empty file). The reason
-// is the failed step's own: only a write meets a full disk.
 SaveResult writeRegularFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
-        return std::nullopt;
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return saveFailure(path, reason);
+    if (const auto reason = writeWholeFile(path, bytes))
+        return saveFailure(path, *reason);
+    return std::nullopt;
 }
 
 template <typename Document>
@@ -91,16 +82,6 @@ QString description(FileDocumentError error)
         return QStringLiteral("The file is too large to be opened.");
     }
     return {};
-}
-
-QString saveFailure(const QString& path, const QString& reason)
-{
-    const QFileInfo info(path);
-    QString sentence = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D.")
-                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
-    if (!reason.isEmpty())
-        sentence += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
-    return sentence;
 }
 
 namespace {

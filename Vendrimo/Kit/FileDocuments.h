@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/FileWrite.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,11 +19,6 @@ enum class FileDocumentError {
     tooLarge,    // more bytes than the reader accepts
 };
 QString description(FileDocumentError error);
-// What the user reads when the file at `path` could not be written: which
-// file, in which folder, and `reason`, the system's own for the step that
-// failed (a missing folder, no permission, a full disk).
-QString saveFailure(const QString& path, const QString& reason);
-
 // Where a save or open panel for one kind of file starts: the folder last
 // chosen for that kind since the application started, else the home folder.
 enum class PanelKind {

@@ -1,9 +1,9 @@
 #include "Reports/MailAttachmentFolder.h"
 
+#include "Kit/FileWrite.h"
 #include "Model/IntegerText.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -82,28 +82,10 @@ QString MailAttachmentFolder::filePath(const QString& name) const
 
 std::optional<QString> MailAttachmentFolder::write(const QString& name, const QByteArray& bytes) const
 {
-    return write(name, [&bytes](QIODevice& out) -> std::optional<QString> {
-        if (out.write(bytes) != bytes.size())
-            return out.errorString();
-        return std::nullopt;
-    });
+    return writeWholeFile(filePath(name), bytes, FileAccess::ownerOnly);
 }
 
-std::optional<QString> MailAttachmentFolder::write(const QString& name, const Writer& content) const
+std::optional<QString> MailAttachmentFolder::write(const QString& name, const FileContent& content) const
 {
-    QSaveFile file(filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (::fchmod(file.handle(), 0600) != 0) {
-        const QString why = systemError(errno);
-        file.cancelWriting();
-        return why;
-    }
-    if (const auto why = content(file)) {
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return writeWholeFile(filePath(name), content, FileAccess::ownerOnly);
 }

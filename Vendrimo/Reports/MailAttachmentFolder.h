@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Kit/FileWrite.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -13,8 +14,6 @@
 // to be a real folder of this user, never a link another user planted; a new
 // folder for each message means a later mail never replaces a file that an
 // open draft still attaches.
-class QIODevice;
-
 class MailAttachmentFolder {
 public:
     // A new folder for one message under `area` ("VendrimoReports",
@@ -30,10 +29,8 @@ public:
     // Writes `bytes` there, mode 0600, whole or not at all; none on success,
     // else why it failed.
     std::optional<QString> write(const QString& name, const QByteArray& bytes) const;
-    // The same for content written in pieces by `content`, which answers
-    // none when all went in, else why not.
-    using Writer = std::function<std::optional<QString>(QIODevice& out)>;
-    std::optional<QString> write(const QString& name, const Writer& content) const;
+    // The same for content written in pieces by `content`.
+    std::optional<QString> write(const QString& name, const FileContent& content) const;
 
 private:
     explicit MailAttachmentFolder(QString path) : m_path(std::move(path)) {}

@@ -3,6 +3,7 @@
 #include "Reports/MailAttachmentFolder.h"
 #include "Reports/MailLauncher.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QTimer>
 
@@ -67,14 +68,7 @@ void compose(const QString& to, const QString& subject, const QString& body, con
     MailLauncher::open({to, subject, body, {made.filePath(name)}}, receiver, answerWith(answer, noMailApp));
 }
 
-MailAttachment MailAttachment::bytes(const QString& name, const QByteArray& data)
-{
-    return {name, [data](QIODevice& out) -> std::optional<QString> {
-                if (out.write(data) != data.size())
-                    return out.errorString();
-                return std::nullopt;
-            }};
-}
+MailAttachment MailAttachment::bytes(const QString& name, const QByteArray& data) { return {name, bytesContent(data)}; }
 
 void compose(const QString& to, const QString& subject, const QString& body,
              const std::vector<MailAttachment>& attachments, QObject* receiver, Answer answer)
@@ -89,6 +83,8 @@ void compose(const QString& to, const QString& subject, const QString& body,
     for (const MailAttachment& attachment : attachments) {
         const QString name = attachmentName(attachment.name);
         if (const auto why = made.write(name, attachment.content)) {
+            // Nothing is handed on, so what was written before is of no use.
+            QDir(made.path()).removeRecursively();
             answerLater(receiver, answer, packPreparationFailure + *why);
             return;
         }

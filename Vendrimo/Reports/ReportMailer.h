@@ -43,7 +43,7 @@ void compose(const QString& to, const QString& subject, const QString& body, con
 // file system by the caller) and what writes its content.
 struct MailAttachment {
     QString name;
-    MailAttachmentFolder::Writer content;
+    FileContent content;
 
     static MailAttachment bytes(const QString& name, const QByteArray& data);
 };
@@ -52,7 +52,7 @@ struct MailAttachment {
 // "VendrimoPacks" in the temporary folder, then opens the message with them
 // (none: the body alone). Answers as the one-PDF variant does:
 // "The pack could not be prepared for email: " and why, when a file cannot
-// be written (the files written before stay, no mail program is asked);
+// be written (the files written before are removed, no mail program is asked);
 // "No mail app could be opened. Use Save all to a folder and attach the files
 // yourself." when no mail program takes the message (the files stay).
 void compose(const QString& to, const QString& subject, const QString& body,

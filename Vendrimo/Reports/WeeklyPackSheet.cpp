@@ -342,13 +342,17 @@ void WeeklyPackSheet::saveBothInto(const QString& folder)
         buildPack(pack, days, now, context, projectID, branding, maker, courier,
                   [=, &context, run = weakSave.lock()](ReportBuilder::BuildResult built) {
                       Project* project = context.object<Project>(projectID);
+                      // The packs before this one were saved; the sentence says so.
+                      QStringList saved;
+                      for (size_t before = 0; project && before < index; ++before)
+                          saved << name(project->name(), packs.at(before), now) + QStringLiteral(".pdf");
                       if (!built.pdf || !project) {
-                          finish(built.failure.value_or(saveBuildFailure), std::nullopt);
+                          finish(built.failure.value_or(saveBuildFailure) + savedBefore(saved), std::nullopt);
                           return;
                       }
                       const QString path = QDir(folder).filePath(name(project->name(), pack, now) + ".pdf");
                       if (const SaveResult failure = PDFFileDocument{*built.pdf}.write(path)) {
-                          finish(*failure, std::nullopt);
+                          finish(*failure + savedBefore(saved), std::nullopt);
                           return;
                       }
                       if (run)

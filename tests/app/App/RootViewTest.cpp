@@ -32,7 +32,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+
+#include "DiskLimits.h"
 
 namespace {
 
@@ -444,51 +445,10 @@ TEST_F(RootViewTest, BackupPanelsStartInTheFolderLastUsedAndAFailureNamesTheFile
     view->backupPanel()->close();
 }
 
-namespace {
-
-// A file system of its own, small enough to fill: a tmpfs mounted on a
-// temporary folder while this lives. Mounting needs the right to; without it
-// isMounted() is false.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& size)
-    {
-        const QByteArray options = "size=" + size.toLatin1();
-        m_mounted =
-            ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString filePath(const QString& name) const { return m_folder.filePath(name); }
-    QStringList entries() const { return QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden); }
-
-    // Takes every free block with one file.
-    void fill() const
-    {
-        QFile filler(filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-    }
-
-private:
-    QTemporaryDir m_folder;
-    bool m_mounted = false;
-};
-
-} // namespace
-
-// The reason is the failed write's own, and neither a part of the backup nor
-// an empty file is left beside the old one, whether the backup fits the
-// writer's buffer or not.
+// The reason is the failed write's own, also when the disk took a part of the
+// backup, and neither a part of it nor an empty file is left beside the old
+// one, whether the backup fits the writer's buffer or not. A file-size limit
+// reaches the failure without the right to mount a file system.
 TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
 {
     Project* project = addProject("Atlas");
@@ -499,34 +459,57 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
             backUp = action;
     ASSERT_NE(backUp, nullptr);
 
-    for (const qsizetype details : {0, 200'000}) {
-        SCOPED_TRACE(details);
-        if (details > 0)
-            service.createTicket(*project, "Long", QString(details, u'd'), TicketPriority::medium, nullptr, nullptr,
-                                 std::nullopt, {}, Instant::now());
+    enum class Limit { fileSize, fullDisk, fourKiBLeft };
+    const struct {
+        qsizetype details;
+        Limit limit;
+        const char* reason;
+    } cases[] = {
+        {200'000, Limit::fileSize, "File too large"},
+        {0, Limit::fullDisk, "No space left on device"},
+        {200'000, Limit::fullDisk, "No space left on device"},
+        {200'000, Limit::fourKiBLeft, "No space left on device"},
+    };
+    qsizetype longTicket = 0;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(int(example.limit));
+        SCOPED_TRACE(example.details);
+        if (example.details > longTicket) {
+            service.createTicket(*project, "Long", QString(example.details, u'd'), TicketPriority::medium, nullptr,
+                                 nullptr, std::nullopt, {}, Instant::now());
+            longTicket = example.details;
+        }
+        QTemporaryDir folder;
         SmallFileSystem disk(QStringLiteral("256k"));
-        if (!disk.isMounted())
+        if (example.limit != Limit::fileSize && !disk.isMounted())
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+        const QString path = example.limit == Limit::fileSize ? folder.filePath("b.json") : disk.filePath("b.json");
         {
-            QFile old(disk.filePath("b.json"));
+            QFile old(path);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old backup");
         }
-        disk.fill();
+        if (example.limit != Limit::fileSize)
+            disk.fill(example.limit == Limit::fourKiBLeft ? 4096 : 0);
+        std::optional<FileSizeLimit> sizeLimit;
+        if (example.limit == Limit::fileSize)
+            sizeLimit.emplace(4096);
 
         backUp->trigger();
         ASSERT_NE(view->backupPanel(), nullptr);
-        emit view->backupPanel()->fileSelected(disk.filePath("b.json"));
+        emit view->backupPanel()->fileSelected(path);
         view->backupPanel()->close();
         settle();
+        sizeLimit.reset();
         ASSERT_TRUE(view->errorAlert()->pending().has_value());
-        EXPECT_EQ(
-            *view->errorAlert()->pending(),
-            QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. No space left "
-                              "on device.")
-                .arg(QFileInfo(disk.filePath("b.json")).absolutePath()));
-        EXPECT_EQ(disk.entries(), QStringList({"b.json", "filler"}));
-        QFile old(disk.filePath("b.json"));
+        EXPECT_EQ(*view->errorAlert()->pending(),
+                  QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. %2.")
+                      .arg(QFileInfo(path).absolutePath(), QString::fromUtf8(example.reason)));
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .filter(QStringLiteral("b.json")),
+                  QStringList({"b.json"}));
+        QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), "old backup");
         if (view->errorAlert()->alert())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DevPackFixture.h"
+#include "DiskLimits.h"
 #include "PdfSupport.h"
 
 namespace {
@@ -159,6 +160,59 @@ TEST_F(DevPackControllerTest, SavingIntoAFolderThatCannotTakeFilesSaysWhichFile)
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(outcome.error->contains(QStringLiteral("Atlas - tickets for Ann - Week of 9 Mar 2026.pdf")));
     EXPECT_EQ(outcome.notice, std::nullopt);
+}
+
+// Each of a pack's files, the PDF and the zip the writer streams into, fails
+// with the system's reason when the disk or the file-size limit stops it, and
+// the sentence names the files saved before it; no part of a file is left.
+TEST_F(DevPackControllerTest, AWriteThatFailsPartWaySaysWhyAndWhichFilesWereSavedBefore)
+{
+    Ticket* ticket = flagged("One", person("Ann"));
+    linkFile(*ticket, "notes.txt", 200'000);
+    flagged("Two", person("Bo"));
+    DevPackController packs = controller();
+    packs.rebuildPlan();
+    const QString ann = QStringLiteral("Atlas - tickets for Ann - Week of 9 Mar 2026");
+    const QString bo = QStringLiteral("Atlas - tickets for Bo - Week of 9 Mar 2026");
+    const QString annZip = ann + " - files.zip";
+    const qint64 annPdf = packs.build(packs.plan().packs[0], monday9March, QTimeZone::utc())->pdf.size();
+
+    const auto sentence = [](const QString& folder, const QString& name, const QString& reason) {
+        return saveFailure(QDir(folder).filePath(name), reason);
+    };
+    {
+        // The PDF fits under the limit, the zip of 200,000 bytes does not.
+        QTemporaryDir folder;
+        FileSizeLimit limit(rlim_t(annPdf + 4096));
+        const auto outcome = packs.saveAll(folder.path(), monday9March, QTimeZone::utc());
+        EXPECT_EQ(outcome.error,
+                  sentence(folder.path(), annZip, QStringLiteral("The zip could not be written: File too large"))
+                      + QString::fromUtf8(" Saved before it: \u201C%1.pdf\u201D.").arg(ann));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({ann + ".pdf"}));
+    }
+    {
+        // Both of Ann's files are written; Bo's PDF cannot take the place of a folder.
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir(bo + ".pdf"));
+        const auto outcome = packs.saveAll(folder.path(), monday9March, QTimeZone::utc());
+        ASSERT_TRUE(outcome.error);
+        EXPECT_TRUE(outcome.error->startsWith(sentence(folder.path(), bo + ".pdf", QString())))
+            << outcome.error->toStdString();
+        EXPECT_TRUE(outcome.error->endsWith(
+            QString::fromUtf8(" Saved before it: \u201C%1.pdf\u201D and \u201C%2\u201D.").arg(ann, annZip)))
+            << outcome.error->toStdString();
+    }
+    SmallFileSystem disk(QStringLiteral("128k"));
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+    for (const qint64 left : {0, 4096}) {
+        SCOPED_TRACE(left);
+        disk.fill(left);
+        const auto outcome = packs.saveAll(disk.path(), monday9March, QTimeZone::utc());
+        EXPECT_EQ(outcome.error, sentence(disk.path(), ann + ".pdf", QStringLiteral("No space left on device")));
+        EXPECT_EQ(disk.entries(), QStringList());
+    }
 }
 
 TEST_F(DevPackControllerTest, MovesOnlyBacklogTicketsToTheFirstInProgressColumn)

@@ -3,6 +3,7 @@
 #include "Reports/MailLauncher.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "DiskLimits.h"
 #include "FakeMailProgram.h"
 
 namespace {
@@ -294,4 +296,58 @@ TEST(ReportMailer, RealLauncherBuildsAMailLinkOfOnlyOurFields)
     EXPECT_EQ(link.count("attach="), 1);
     EXPECT_FALSE(link.contains("passwd"));
     EXPECT_TRUE(link.endsWith("Report.pdf"));
+}
+
+// An attachment the temporary folder cannot take whole is never handed to the
+// mail program: the answer says why, and no part of it, nor an attachment
+// written before it, stays behind.
+TEST(ReportMailer, AnAttachmentThatCannotBeWrittenWholeIsNotHandedOn)
+{
+    const QByteArray pdf(10'000, 'p');
+    const auto composePack = [&] {
+        QObject receiver;
+        Answer answer;
+        ReportMailer::compose(QString(), QStringLiteral("Pack"), QStringLiteral("Body"),
+                              {ReportMailer::MailAttachment::bytes(QStringLiteral("small.pdf"), "%PDF"),
+                               ReportMailer::MailAttachment::bytes(QStringLiteral("large.pdf"), pdf)},
+                              &receiver, [&](std::optional<QString> failure, ReportMailer::Stage) {
+                                  answer.answered = true;
+                                  answer.failure = std::move(failure);
+                              });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.answered; }, 10000));
+        return answer;
+    };
+    const auto filesUnder = [](const QString& folder) {
+        QStringList files;
+        QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            files << walk.next();
+        files.removeAll(folder + QStringLiteral("/filler"));
+        return files;
+    };
+
+    SmallFileSystem disk(QStringLiteral("128k"));
+    enum class Limit { fileSize, fourKiBLeft };
+    for (const Limit limit : {Limit::fileSize, Limit::fourKiBLeft}) {
+        SCOPED_TRACE(int(limit));
+        if (limit != Limit::fileSize && !disk.isMounted())
+            GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+        FakeMailProgram fake;
+        const QString temporary = limit == Limit::fileSize ? fake.temporary() : disk.path();
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        if (limit == Limit::fourKiBLeft)
+            disk.fill(4096);
+        const QString reason =
+            limit == Limit::fileSize ? QStringLiteral("File too large") : QStringLiteral("No space left on device");
+        std::optional<FileSizeLimit> sizeLimit;
+        if (limit == Limit::fileSize)
+            sizeLimit.emplace(4096);
+        const Answer report = compose(QString(), pdf, QStringLiteral("Report"));
+        const Answer pack = composePack();
+        sizeLimit.reset();
+        EXPECT_EQ(report.failure, "The report could not be prepared for email: " + reason);
+        EXPECT_EQ(pack.failure, "The pack could not be prepared for email: " + reason);
+        EXPECT_EQ(fake.starts(), 0);
+        EXPECT_EQ(filesUnder(temporary), QStringList());
+    }
 }

@@ -207,10 +207,13 @@ TEST(WeeklyPack, SaveBothWritesTheTwoPacksAndTellsWhere)
     shown->saveBothInto(second.path());
     EXPECT_EQ(shown->message(), std::nullopt);
     ASSERT_TRUE(waitIdle(*shown.sheet));
-    EXPECT_EQ(shown->errorAlert()->pending(), WeeklyPackSheet::saveBuildFailure);
+    // The client pack was written before the internal one failed, and the sentence says so.
+    EXPECT_EQ(shown->errorAlert()->pending(),
+              WeeklyPackSheet::saveBuildFailure
+                  + QString::fromUtf8(" Saved before it: \u201CWeb-Site - weekly client pack 2026-12-13.pdf\u201D."));
     EXPECT_EQ(shown->message(), std::nullopt);
     EXPECT_FALSE(shown->messageLabel()->isVisible());
-    // The client pack was written before the internal one failed; nothing of the internal one.
+    // Nothing of the internal one.
     EXPECT_EQ(filesIn(second.path()), QStringList{"Web-Site - weekly client pack 2026-12-13.pdf"});
 }
 

@@ -1,0 +1,131 @@
+#include "Kit/FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes straight to the descriptor of the file being saved. Qt's own file
+// device takes a short write (a disk with a little room left, a file-size
+// limit) as written and sets no reason; here the rest is written again, and
+// the write that cannot go on says why.
+class DescriptorSink final : public QIODevice {
+public:
+    explicit DescriptorSink(int descriptor) : m_descriptor(descriptor)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override
+    {
+        struct stat status {};
+        return ::fstat(m_descriptor, &status) == 0 ? qint64(status.st_size) : 0;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    // At the device's position, so that the zip writer's seeks back to a
+    // header it completes land where they should.
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        qint64 written = 0;
+        while (written < length) {
+            const ssize_t step = ::pwrite(m_descriptor, data + written, size_t(length - written), pos() + written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0) {
+                // A write that takes nothing and names nothing has met the
+                // end of the room there is.
+                setErrorString(systemReason(step < 0 ? errno : ENOSPC));
+                return -1;
+            }
+            written += step;
+        }
+        return written;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Some file systems say why only when the data reaches the disk; those that
+// have no such step say so, which is no failure.
+std::optional<QString> syncToDisk(int descriptor)
+{
+    if (::fsync(descriptor) == 0 || errno == EINVAL || errno == EROFS)
+        return std::nullopt;
+    return systemReason(errno);
+}
+
+} // namespace
+
+std::optional<QString> writeWholeFile(const QString& path, const FileContent& content, FileAccess access)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    std::optional<QString> failure;
+    if (access == FileAccess::ownerOnly && ::fchmod(file.handle(), 0600) != 0)
+        failure = systemReason(errno);
+    if (!failure) {
+        DescriptorSink sink(file.handle());
+        failure = content(sink);
+    }
+    if (!failure)
+        failure = syncToDisk(file.handle());
+    // Nothing went through the save file's own buffer, so its commit only
+    // moves the new file into place.
+    if (!failure && file.commit())
+        return std::nullopt;
+    if (!failure)
+        failure = file.errorString();
+    // The new file is removed, never moved into place.
+    file.cancelWriting();
+    return failure;
+}
+
+FileContent bytesContent(QByteArray bytes)
+{
+    return [bytes = std::move(bytes)](QIODevice& out) -> std::optional<QString> {
+        if (out.write(bytes) != bytes.size())
+            return out.errorString();
+        return std::nullopt;
+    };
+}
+
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes, FileAccess access)
+{
+    return writeWholeFile(path, bytesContent(bytes), access);
+}
+
+QString saveFailure(const QString& path, const QString& reason)
+{
+    const QFileInfo info(path);
+    QString sentence = QStringLiteral("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D.")
+                           .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+    if (!reason.isEmpty())
+        sentence += u' ' + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
+    return sentence;
+}
+
+QString savedBefore(const QStringList& fileNames)
+{
+    if (fileNames.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString& name : fileNames)
+        quoted << u'\u201C' + name + u'\u201D';
+    const QString last = quoted.takeLast();
+    const QString list = quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral(" Saved before it: ") + list + u'.';
+}

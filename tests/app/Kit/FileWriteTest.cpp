@@ -1,0 +1,152 @@
+#include "Kit/FileWrite.h"
+
+#include "Kit/FileDocuments.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+
+#include "DiskLimits.h"
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeOld(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old file");
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    return status.st_mode & 0777;
+}
+
+} // namespace
+
+// The content goes in at the device's position, so a writer that seeks back
+// to complete a header (the zip) is written as it meant; the old file is
+// replaced only by the whole new one.
+TEST(FileWrite, WritesTheWholeContentWhereTheWriterPutsIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pack.zip");
+    writeOld(path);
+    const QByteArray body(100'000, 'b');
+    const auto failure = writeWholeFile(path, [&](QIODevice& out) -> std::optional<QString> {
+        if (out.write("HEAD????") != 8 || out.write(body) != body.size())
+            return out.errorString();
+        const qint64 end = out.pos();
+        if (!out.seek(4) || out.write("done") != 4 || !out.seek(end) || out.write("TAIL") != 4)
+            return out.errorString();
+        return std::nullopt;
+    });
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(readBytes(path), "HEADdone" + body + "TAIL");
+    EXPECT_EQ(entries(folder.path()), QStringList({"pack.zip"}));
+
+    // A mail attachment is for this user's eyes only.
+    const QString attachment = folder.filePath("report.pdf");
+    EXPECT_EQ(writeWholeFile(attachment, QByteArray("%PDF"), FileAccess::ownerOnly), std::nullopt);
+    EXPECT_EQ(modeOf(attachment), 0600u);
+    EXPECT_EQ(readBytes(attachment), "%PDF");
+}
+
+// A writer that gives up says why; its part of a file goes, the old one stays.
+TEST(FileWrite, AWriterThatGivesUpLeavesTheOldFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pack.zip");
+    writeOld(path);
+    const auto failure = writeWholeFile(path, [](QIODevice& out) -> std::optional<QString> {
+        out.write(QByteArray(50'000, 'x'));
+        return QStringLiteral("The file could not be read for the pack.");
+    });
+    EXPECT_EQ(failure, QStringLiteral("The file could not be read for the pack."));
+    EXPECT_EQ(readBytes(path), "old file");
+    EXPECT_EQ(entries(folder.path()), QStringList({"pack.zip"}));
+}
+
+// Every document the save panels write meets a full disk, a disk with a
+// little room left and a file-size limit with the system's own reason, never
+// "Unknown error.", and leaves the user's old file whole and nothing beside it.
+TEST(FileWrite, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
+{
+    const QByteArray bytes(10'000, 'x');
+    const struct {
+        const char* name;
+        std::function<SaveResult(const QString&)> write;
+    } documents[] = {
+        {"tickets.csv", [&](const QString& path) { return CSVDocument{QString::fromLatin1(bytes)}.write(path); }},
+        {"tickets.xlsx", [&](const QString& path) { return XLSXDocument{bytes}.write(path); }},
+        {"backup.json", [&](const QString& path) { return BackupDocument{bytes}.write(path); }},
+        {"report.pdf", [&](const QString& path) { return PDFFileDocument{bytes}.write(path); }},
+        {"attachment.pdf",
+         [&](const QString& path) -> SaveResult {
+             if (const auto reason = writeWholeFile(path, bytes, FileAccess::ownerOnly))
+                 return saveFailure(path, *reason);
+             return std::nullopt;
+         }},
+    };
+    SmallFileSystem disk(QStringLiteral("128k"));
+    enum class Limit { fileSize, fullDisk, fourKiBLeft };
+    for (const Limit limit : {Limit::fileSize, Limit::fullDisk, Limit::fourKiBLeft}) {
+        SCOPED_TRACE(int(limit));
+        if (limit != Limit::fileSize && !disk.isMounted())
+            GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+        QTemporaryDir folder;
+        const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
+        for (const auto& document : documents) {
+            SCOPED_TRACE(document.name);
+            const QString path = QDir(into).filePath(QString::fromLatin1(document.name));
+            writeOld(path);
+            if (limit != Limit::fileSize)
+                disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
+            std::optional<FileSizeLimit> sizeLimit;
+            if (limit == Limit::fileSize)
+                sizeLimit.emplace(4096);
+            const SaveResult failure = document.write(path);
+            sizeLimit.reset();
+            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? QStringLiteral("File too large")
+                                                                          : QStringLiteral("No space left on device")));
+            EXPECT_EQ(readBytes(path), "old file");
+            EXPECT_EQ(entries(into), QStringList({QString::fromLatin1(document.name)}));
+            QFile::remove(path);
+            QFile::remove(disk.filePath("filler"));
+        }
+    }
+}
+
+TEST(FileWrite, TheFilesSavedBeforeAFailureAreNamed)
+{
+    EXPECT_EQ(savedBefore({}), QString());
+    EXPECT_EQ(savedBefore({"a.pdf"}), QString::fromUtf8(" Saved before it: \u201Ca.pdf\u201D."));
+    EXPECT_EQ(savedBefore({"a.pdf", "a - files.zip"}),
+              QString::fromUtf8(" Saved before it: \u201Ca.pdf\u201D and \u201Ca - files.zip\u201D."));
+    EXPECT_EQ(
+        savedBefore({"a.pdf", "a - files.zip", "b.pdf"}),
+        QString::fromUtf8(" Saved before it: \u201Ca.pdf\u201D, \u201Ca - files.zip\u201D and \u201Cb.pdf\u201D."));
+}
