@@ -4,6 +4,7 @@
 
 #include "Formats/TicketXLSX.h"
 #include "Formats/ZipReader.h"
+#include "Model/ReadBudget.h"
 #include "Model/UserFacingError.h"
 
 #include <QByteArray>
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        // Every entry, not only the four parts a workbook read needs.
+        // Every entry, not only the four parts a workbook read needs, that
+        // fits the budget a reader weighs it against first.
         for (const ZipReader::Entry& entry : ZipReader::entries(bytes)) {
+            if (entry.loadCost() > ReadBudget::forFile(bytes.size()))
+                continue;
             try {
                 entry.load();
             } catch (const UserFacingError&) {

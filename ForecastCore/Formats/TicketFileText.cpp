@@ -53,8 +53,16 @@ std::optional<QString> decode(const QByteArray& bytes)
     return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(bytes);
 }
 
+bool hasUTF32Mark(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)) || bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+}
+
 bool looksLikeUTF16(QByteArrayView bytes)
 {
+    // UTF-32's little-endian mark starts as UTF-16's does.
+    if (hasUTF32Mark(bytes))
+        return false;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return true;
     const qsizetype pairs = std::min(bytes.size(), utf16ProbeLength) / 2;
@@ -75,9 +83,11 @@ bool hasNulNearStart(QByteArrayView bytes)
 QString text(QByteArray bytes, const QString& fileName)
 {
     if (isWorkbookName(fileName))
-        return TicketXLSX::csv(bytes);
+        return TicketXLSX::csv(std::move(bytes));
     // Refused at once: decoded as 8-bit text, such a file would cost twice its
     // size to end in a sentence about a missing title column.
+    if (hasUTF32Mark(bytes))
+        throw TicketFileError::utf32();
     if (looksLikeUTF16(bytes))
         throw TicketFileError::utf16();
     if (hasNulNearStart(bytes))

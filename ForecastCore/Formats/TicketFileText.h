@@ -16,8 +16,7 @@ struct ParsedImport;
 namespace TicketFileText {
 
 // The largest file read at all; no ticket file comes near it, and a file read
-// whole beyond it could exhaust memory. The workbook reader caps each of its
-// parts at the same size.
+// whole beyond it could exhaust memory.
 constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
 
 // A name ending in ".xlsx", in any letter case.
@@ -35,8 +34,12 @@ std::optional<QString> decodeWindows1252(QByteArrayView bytes);
 // How many of a text file's first bytes are looked at for NULs.
 constexpr qsizetype utf16ProbeLength = 1024;
 
-// Whether the bytes are text saved as UTF-16 (or UTF-32 with its mark): a
-// byte-order mark FF FE or FE FF, or, among the first utf16ProbeLength bytes,
+// Whether the bytes start with UTF-32's byte-order mark: FF FE 00 00 or
+// 00 00 FE FF.
+bool hasUTF32Mark(QByteArrayView bytes);
+
+// Whether the bytes are text saved as UTF-16: a byte-order mark FF FE or
+// FE FF that is not UTF-32's, or, among the first utf16ProbeLength bytes,
 // a NUL in at least every other byte pair on one side of the pairs and not on
 // the other, as the high byte of the ASCII letters such a text is mostly made
 // of. A few NULs, or NULs on both sides, are a picture or another binary
@@ -49,7 +52,8 @@ bool hasNulNearStart(QByteArrayView bytes);
 
 // The CSV text of a file named `fileName`. Throws the workbook reader's
 // XLSXReadError or TicketCSVError::empty for a workbook,
-// TicketFileError::utf16 for UTF-16 text (before decoding anything) and
+// TicketFileError::utf16 for UTF-16 text and utf32 for UTF-32 text with its
+// mark (before decoding anything), and
 // TicketFileError::notText for bytes that are no text (a NUL near the start
 // that is not UTF-16's, or bytes neither encoding reads). The bytes are let go
 // of once decoded: a caller that moves them in holds the file only once.

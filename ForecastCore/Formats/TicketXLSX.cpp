@@ -52,16 +52,19 @@ QString dateText(double serial)
     return serial == std::floor(serial) ? text.left(10) : text;
 }
 
-QString csv(const QByteArray& workbook)
+QString csv(QByteArray workbook)
 {
-    const QList<XLSXReader::Row> rows = XLSXReader::firstSheetRows(workbook);
+    // The workbook's bytes are let go of with the reader's: what remains is
+    // the grid, which becomes the text a row at a time. The reader has
+    // charged the text with the grid, so the two together stay within its
+    // budget.
+    QList<XLSXReader::Row> rows = XLSXReader::firstSheetRows(std::move(workbook));
     const auto header = std::find_if(rows.begin(), rows.end(), holdsValue);
     if (header == rows.end())
         throw TicketCSVError::empty();
 
     const qsizetype width = header->size();
-    CSV::Rows records;
-    records.reserve(rows.end() - header);
+    const QString delimiter = QStringLiteral(",");
     CSV::Record headerTexts;
     QList<bool> isDateColumn;
     for (const auto& cell : *header) {
@@ -69,7 +72,7 @@ QString csv(const QByteArray& workbook)
         headerTexts.append(text);
         isDateColumn.append(!text.isEmpty() && dateHeaders().contains(headerKey(text)));
     }
-    records.append(headerTexts);
+    QString text = CSV::encode({headerTexts}, delimiter);
 
     for (auto row = header + 1; row != rows.end(); ++row) {
         if (!holdsValue(*row))
@@ -87,9 +90,10 @@ QString csv(const QByteArray& workbook)
             else
                 fields.append(numberText(cell->numberValue()));
         }
-        records.append(fields);
+        *row = XLSXReader::Row();
+        text += CSV::encode({fields}, delimiter);
     }
-    return CSV::encode(records, QStringLiteral(","));
+    return text;
 }
 
 } // namespace TicketXLSX

@@ -16,9 +16,11 @@ const QSet<QString>& dateHeaders();
 // hyphens as underscores ("Due Date" is due_date).
 QString headerKey(const QString& header);
 
-// The comma-separated text of the first sheet. Throws the reader's
-// XLSXReadError, or TicketCSVError::empty for a sheet without any value.
-QString csv(const QByteArray& workbook);
+// The comma-separated text of the first sheet, read within the budget of the
+// workbook's size (XLSXReader::firstSheetRows). Throws the reader's
+// XLSXReadError, or TicketCSVError::empty for a sheet without any value. A
+// caller that moves the bytes in holds them only while the sheet is read.
+QString csv(QByteArray workbook);
 
 // The field of a number in a date column: the UTC day (2026-01-01) for a whole
 // serial, else the UTC date-time; a number that names no instant stays a number.

@@ -1,8 +1,6 @@
 #include "Formats/XLSXReader.h"
 
-#include "Formats/XLSXWriter.h"
 #include "Formats/ZipReader.h"
-#include "Model/IntegerText.h"
 #include "Model/Text.h"
 
 #include <QHash>
@@ -22,6 +20,44 @@ namespace XLSXReader {
 namespace {
 
 enum class ParseEnd { finished, stopped, malformed };
+
+// What one read holds, counted against its budget as it goes.
+class Budget {
+public:
+    explicit Budget(qint64 limit) : m_limit(limit) {}
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+    // Throws XLSXReadError::tooLarge when the read would hold more than its
+    // budget, before it takes the memory.
+    void charge(qint64 bytes)
+    {
+        m_held += bytes;
+        if (m_held > m_limit)
+            throw XLSXReadError::tooLarge();
+    }
+    void release(qint64 bytes) { m_held -= bytes; }
+
+private:
+    qint64 m_limit;
+    qint64 m_held = 0;
+};
+
+// A charge for what is held while this lives.
+class Held {
+public:
+    Held(Budget& budget, qint64 bytes) : m_budget(budget), m_bytes(bytes) { budget.charge(bytes); }
+    ~Held() { m_budget.release(m_bytes); }
+
+    // Throws as a charge of `bytes` would, and holds nothing.
+    static void weigh(Budget& budget, qint64 bytes) { const Held weighed(budget, bytes); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    Budget& m_budget;
+    qint64 m_bytes;
+};
 
 // Walks the bytes of a part ahead of the parser and refuses a start tag too
 // long or with too many attributes before the parser builds it. The bytes are
@@ -216,9 +252,10 @@ void requireUTF8(QByteArrayView xml)
 // attributes only where it needs them: most elements of a sheet have none
 // that matter.
 template <class Handler>
-ParseEnd parse(const QByteArray& xml, Handler& handler)
+ParseEnd parse(const QByteArray& xml, Handler& handler, Budget& budget)
 {
     requireUTF8(xml);
+    const Held parser(budget, parserCost);
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     // Fed a piece at a time: the parser keeps what it is given as UTF-16, and
@@ -317,6 +354,8 @@ public:
 
 class SharedStringsParser {
 public:
+    explicit SharedStringsParser(Budget& budget) : m_budget(budget) {}
+
     QStringList strings;
 
     bool start(QStringView name, const QXmlStreamReader&)
@@ -336,7 +375,8 @@ public:
         if (!m_inText)
             return;
         if (m_current.size() + text.size() > maxCellTextLength)
-            throw XLSXReadError::unsupported(QStringLiteral("a shared text is longer than 1,000,000 characters"));
+            throw XLSXReadError::unsupported(QStringLiteral("a shared text is longer than 1,000,000 characters"),
+                                             XLSXReadError::Remedy::shorterText);
         m_current.append(text);
     }
     void end(QStringView name)
@@ -346,14 +386,18 @@ public:
         } else if (name == u"t") {
             m_inText = false;
         } else if (name == u"si") {
-            if (strings.size() >= maxSharedStrings)
-                throw XLSXReadError::unsupported(QStringLiteral("the workbook has more than 1,000,000 shared texts"));
-            strings.append(m_current);
+            // Kept at its length, not with the room it grew into as its
+            // pieces came: an empty one is no block at all.
+            QString text = std::exchange(m_current, QString());
+            text.squeeze();
+            m_budget.charge(ReadBudget::textCost(text) + ReadBudget::entryCost<QString>);
+            strings.append(std::move(text));
             m_inItem = false;
         }
     }
 
 private:
+    Budget& m_budget;
     QString m_current;
     bool m_inItem = false;
     bool m_inText = false;
@@ -402,7 +446,7 @@ std::optional<qint64> readInteger(const QString& text)
 
 class SheetParser {
 public:
-    explicit SheetParser(const QStringList& sharedStrings) : m_sharedStrings(sharedStrings) {}
+    SheetParser(const QStringList& sharedStrings, Budget& budget) : m_sharedStrings(sharedStrings), m_budget(budget) {}
 
     QList<Row> rows;
     int maxColumn = -1;
@@ -446,7 +490,8 @@ public:
         if (!m_inValue && !m_inInlineText)
             return;
         if (m_value.size() + text.size() > maxCellTextLength)
-            throw XLSXReadError::unsupported(QStringLiteral("a cell holds more than 1,000,000 characters"));
+            throw XLSXReadError::unsupported(QStringLiteral("a cell holds more than 1,000,000 characters"),
+                                             XLSXReadError::Remedy::shorterText);
         m_value.append(text);
     }
 
@@ -484,7 +529,7 @@ private:
         return Type::number;
     }
 
-    std::optional<Cell> makeCell() const
+    std::optional<Cell> makeCell()
     {
         switch (m_type) {
         case Type::sharedString: {
@@ -500,8 +545,12 @@ private:
         }
         case Type::inlineString:
         case Type::formulaString:
-        case Type::isoDate: // an ISO date written as text; the importer reads it as such
-            return Cell::text(m_value);
+        case Type::isoDate: { // an ISO date written as text; the importer reads it as such
+            // Its own text, at its length: the value read next starts anew.
+            QString text = std::exchange(m_value, QString());
+            text.squeeze();
+            return Cell::text(std::move(text));
+        }
         case Type::boolean:
             return Cell::text(m_value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         case Type::error:
@@ -518,28 +567,21 @@ private:
     void store(Cell cell)
     {
         if (m_column >= maxColumns)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 1,024 columns"));
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is wider than 1,024 columns"),
+                                             XLSXReadError::Remedy::fewerColumns);
         if (m_row >= maxRows)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 100,000 rows"));
-        // Whoever reads the grid copies each cell's text, however many cells
-        // share it.
-        m_textLength += cell.textValue().size();
-        if (m_textLength > maxSheetTextLength)
-            throw XLSXReadError::unsupported(
-                QStringLiteral("the cells of the first sheet hold more than 32,000,000 characters"));
+            throw XLSXReadError::unsupported(QStringLiteral("the first sheet is longer than 100,000 rows"),
+                                             XLSXReadError::Remedy::splitRows);
         const int column = int(m_column);
         const int row = int(m_row);
         const int widest = std::max(maxColumn, column);
         const qint64 rowCount = std::max<qint64>(rows.size(), row + 1);
-        const qint64 grid = rowCount * (widest + 1);
-        if (grid > maxCells)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet has more than 2,000,000 cells"));
-        // Checked as the grid grows, so that a few far-apart values never get
-        // to lay out the memory of a full sheet.
-        if (grid > sparseGridFloor && grid > (m_values + 1) * maxCellsPerValue)
-            throw XLSXReadError::unsupported(QStringLiteral("the first sheet reaches column ")
-                                             + XLSXWriter::columnLetters(widest) + QStringLiteral(" and row ")
-                                             + plainIntegerText(rowCount) + QStringLiteral(" but is mostly empty"));
+        // Charged before the grid grows, as it will be when the sheet ends:
+        // every row as wide as the widest, so that a few values far apart
+        // never lay out more than the budget.
+        const qint64 grid = gridCost(rowCount, widest + 1);
+        m_budget.charge(grid - m_gridCost + cellCost(cell));
+        m_gridCost = grid;
         maxColumn = widest;
         if (rows.size() <= row)
             rows.resize(row + 1);
@@ -548,14 +590,36 @@ private:
         // cell at a time, a row would allocate anew for nearly every cell.
         if (cells.size() <= column)
             cells.resize(widest + 1);
-        if (!cells[column])
-            ++m_values;
         cells[column] = std::move(cell);
     }
 
+    // The grid's rows, each `width` cells wide, and in the copy of the cells'
+    // texts a separator or line end for every cell.
+    static qint64 gridCost(qint64 rowCount, qint64 width)
+    {
+        using ReadBudget::arrayCost;
+        return rowCount
+               * (ReadBudget::entryCost<Row> + arrayCost(width, sizeof(std::optional<Cell>))
+                  + width * qint64(sizeof(char16_t)));
+    }
+
+    // What a cell holds of its own (a shared text is the shared texts'), and
+    // the copy of its text a reader of the grid makes: the text, its quotes
+    // doubled and two around it, or a number or date written out.
+    qint64 cellCost(const Cell& cell) const
+    {
+        constexpr qint64 numberUnits = 32;
+        if (!cell.isText())
+            return numberUnits * qint64(sizeof(char16_t));
+        const QString text = cell.textValue();
+        const bool shared = m_type == Type::sharedString;
+        const qint64 copyUnits = text.size() + text.count(u'"') + 2;
+        return (shared ? 0 : ReadBudget::textCost(text)) + copyUnits * qint64(sizeof(char16_t));
+    }
+
     const QStringList& m_sharedStrings;
-    qint64 m_values = 0;     // positions holding a cell
-    qint64 m_textLength = 0; // of every text cell stored
+    Budget& m_budget;
+    qint64 m_gridCost = 0; // charged for the grid as it stands
     qint64 m_column = 0;
     qint64 m_row = 0;
     qint64 m_nextColumn = 0;
@@ -567,37 +631,38 @@ private:
     bool m_inCell = false;
 };
 
-// Loads the parts of one read while they stay within its budget of unpacked
-// bytes, counted from the sizes the archive declares before anything unpacks.
-class PartLoader {
+// A part unpacked, charged for what it holds while it lives: nothing when it
+// is stored, since its bytes are then the archive's.
+class Part {
 public:
-    explicit PartLoader(const QHash<QString, ZipReader::Entry>& entries) : m_entries(entries) {}
-
-    // Takes the parts' sizes off the budget. The caller has made sure the
-    // entries are there.
-    void reserve(const QStringList& names)
+    Part(const ZipReader::Entry& entry, Budget& budget) : m_held(budget, entry.loadCost()), m_bytes(entry.loadInPlace())
     {
-        for (const QString& name : names)
-            m_unpacked += m_entries.constFind(name)->unpackedSize();
-        if (m_unpacked > maxUnpackedBytes)
-            throw XLSXReadError::unsupported(
-                QStringLiteral("its parts unpack to more than %1 MiB").arg(maxUnpackedBytes / (1024 * 1024)));
     }
-
-    // A part reserved earlier. A stored part is not copied: it is valid while
-    // the entries are.
-    QByteArray loadReserved(const QString& name) const { return m_entries.constFind(name)->loadInPlace(); }
-
-    QByteArray load(const QString& name)
-    {
-        reserve({name});
-        return loadReserved(name);
-    }
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    const QHash<QString, ZipReader::Entry>& m_entries;
-    qint64 m_unpacked = 0;
+    Held m_held;
+    QByteArray m_bytes;
 };
+
+QStringList readSharedStrings(const QByteArray& xml, Budget& budget)
+{
+    SharedStringsParser handler(budget);
+    if (parse(xml, handler, budget) == ParseEnd::malformed)
+        throw XLSXReadError::unsupported(QStringLiteral("the shared strings are damaged"));
+    return std::move(handler.strings);
+}
+
+QList<Row> readSheet(const QByteArray& sheetXml, const QStringList& sharedStrings, Budget& budget)
+{
+    SheetParser handler(sharedStrings, budget);
+    if (parse(sheetXml, handler, budget) == ParseEnd::malformed)
+        throw XLSXReadError::unsupported(QStringLiteral("the first sheet is damaged"));
+    QList<Row> rows = std::move(handler.rows);
+    for (Row& row : rows)
+        row.resize(handler.maxColumn + 1);
+    return rows;
+}
 
 } // namespace
 
@@ -639,55 +704,57 @@ std::optional<CellPosition> cellPosition(QStringView reference)
     return CellPosition{int(column - 1), int(row - 1)};
 }
 
-QStringList sharedStrings(const QByteArray& xml)
+QStringList sharedStrings(const QByteArray& xml, qint64 budget)
 {
-    SharedStringsParser handler;
-    if (parse(xml, handler) == ParseEnd::malformed)
-        throw XLSXReadError::unsupported(QStringLiteral("the shared strings are damaged"));
-    return handler.strings;
+    Budget charged(budget);
+    return readSharedStrings(xml, charged);
 }
 
-QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings)
+QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings, qint64 budget)
 {
-    SheetParser handler(sharedStrings);
-    if (parse(sheetXml, handler) == ParseEnd::malformed)
-        throw XLSXReadError::unsupported(QStringLiteral("the first sheet is damaged"));
-    QList<Row> rows = std::move(handler.rows);
-    for (Row& row : rows)
-        row.resize(handler.maxColumn + 1);
-    return rows;
+    Budget charged(budget);
+    return readSheet(sheetXml, sharedStrings, charged);
 }
 
-QList<Row> firstSheetRows(const QByteArray& workbook)
+QList<Row> firstSheetRows(QByteArray workbook)
 {
+    const qint64 budget = ReadBudget::forFile(workbook.size());
+    return firstSheetRows(std::move(workbook), budget);
+}
+
+QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
+{
+    Budget charged(budget);
+    const Held file(charged, ReadBudget::bytesCost(workbook.size()));
     const QHash<QString, ZipReader::Entry> entries = ZipReader::entries(workbook);
     const QString workbookName = QStringLiteral("xl/workbook.xml");
     if (!entries.contains(workbookName))
         throw XLSXReadError::notAWorkbook();
-    PartLoader parts(entries);
     FirstSheetParser firstSheet;
-    parse(parts.load(workbookName), firstSheet);
+    parse(Part(*entries.constFind(workbookName), charged).bytes(), firstSheet, charged);
 
     RelationshipParser relationships;
     const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (entries.contains(relationshipsName))
-        parse(parts.load(relationshipsName), relationships);
+        parse(Part(*entries.constFind(relationshipsName), charged).bytes(), relationships, charged);
 
     QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
     if (firstSheet.id && relationships.map.contains(*firstSheet.id)) {
         const QString target = relationships.map.value(*firstSheet.id);
         sheetName = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
     }
-    if (!entries.contains(sheetName))
+    const auto sheet = entries.constFind(sheetName);
+    if (sheet == entries.constEnd())
         throw XLSXReadError::noSheet();
 
-    // Both counted before either unpacks: a sheet past the budget refuses
-    // the workbook before its shared texts cost anything.
-    const QString sharedStringsName = QStringLiteral("xl/sharedStrings.xml");
-    const bool hasSharedStrings = entries.contains(sharedStringsName);
-    parts.reserve(hasSharedStrings ? QStringList{sheetName, sharedStringsName} : QStringList{sheetName});
-    const QStringList strings = hasSharedStrings ? sharedStrings(parts.loadReserved(sharedStringsName)) : QStringList();
-    return sheetRows(parts.loadReserved(sheetName), strings);
+    const auto texts = entries.constFind(QStringLiteral("xl/sharedStrings.xml"));
+    const bool hasSharedStrings = texts != entries.constEnd();
+    // Both weighed before either unpacks: a sheet past the budget refuses the
+    // workbook before its shared texts cost anything.
+    Held::weigh(charged, sheet->loadCost() + (hasSharedStrings ? texts->loadCost() : 0));
+    const QStringList strings =
+        hasSharedStrings ? readSharedStrings(Part(*texts, charged).bytes(), charged) : QStringList();
+    return readSheet(Part(*sheet, charged).bytes(), strings, charged);
 }
 
 } // namespace XLSXReader

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Formats/XLSXReadError.h"
+#include "Model/ReadBudget.h"
 #include "Model/Text.h"
 
 #include <QByteArray>
@@ -39,25 +40,12 @@ private:
 // Absent where the sheet has no value.
 using Row = QList<std::optional<Cell>>;
 
-// A sheet beyond these is refused rather than laid out in memory: every cell
-// of the grid, filled or not, takes memory and time. A ticket sheet has a few
-// dozen columns; a project of 50,000 tickets fills under a million cells, and
-// every row below the header becomes a ticket.
+// A sheet beyond these is refused: every row below the header becomes a
+// ticket, and no import takes more rows, or more fields a row, than a ticket
+// file may hold. Everything else a read keeps is bounded by its budget
+// (firstSheetRows).
 constexpr int maxColumns = 1024;
 constexpr int maxRows = 100'000;
-constexpr qint64 maxCells = 2'000'000;
-// A grid beyond the floor must hold a value in at least one of so many cells:
-// a few values far apart are a stray entry or a trap, not a table.
-constexpr qint64 sparseGridFloor = 1'000'000;
-constexpr qint64 maxCellsPerValue = 10;
-
-// What one read may unpack, its workbook part, relationships, shared strings
-// and sheet together, counted before anything unpacks. Packed size says
-// little of the work: filler beside a little of anything else passes any
-// ratio. Our own sheet of 50,000 tickets is about 36 MB.
-constexpr qint64 maxUnpackedBytes = 96LL * 1024 * 1024;
-// Each shared text costs memory even when empty and never used.
-constexpr qint64 maxSharedStrings = 1'000'000;
 
 // What the XML of a part may ask of its parser. Workbook parts nest a dozen
 // levels and carry a few dozen attributes on their widest element; a parser
@@ -68,12 +56,16 @@ constexpr int maxNestingDepth = 64;
 constexpr qint64 maxStartTagBytes = 64 * 1024;
 constexpr int maxAttributes = 64;
 
-// The text that cells may hold. A shared text is stored once but becomes the
-// text of every cell that names it, so the sheet's cells are counted, not its
-// parts. No spreadsheet program writes a cell of more than 32,767
-// characters; 50,000 tickets with long descriptions hold a few million.
+// The longest text of a cell or a shared text: the longest any text of the
+// application keeps. No spreadsheet program writes a cell of more than 32,767
+// characters.
 constexpr qint64 maxCellTextLength = Text::maxReadLength;
-constexpr qint64 maxSheetTextLength = 32'000'000;
+
+// What parsing a part holds besides what it hands out, at most: the pieces of
+// the part it has taken in and decoded, its open elements (maxNestingDepth
+// tags of up to maxStartTagBytes) and the text at hand (up to
+// maxCellTextLength), twice over as it is read and kept.
+constexpr qint64 parserCost = 24 * ReadBudget::mebibyte;
 
 struct CellPosition {
     int column; // zero-based
@@ -82,23 +74,35 @@ struct CellPosition {
 };
 
 // The first sheet as a dense grid from A1: as many rows as the last used row,
-// each as wide as the rightmost used column of the whole sheet. Throws
-// XLSXReadError, unsupported when the parts it needs would unpack to more
-// than maxUnpackedBytes, notUTF8 when one of them is in another encoding.
-QList<Row> firstSheetRows(const QByteArray& workbook);
+// each as wide as the rightmost used column of the whole sheet.
+//
+// The read holds at most `budget` bytes, counted as ReadBudget counts them as
+// it goes: the workbook's own bytes, each part it unpacks (by the size the
+// archive declares, before it unpacks, so that a zip that lies about its
+// sizes is cut at what it declared), each part's parser, the shared texts,
+// the grid and its texts, and a copy of the text of every cell as a reader of
+// the grid makes one (the ticket import writes the cells out as CSV): a
+// shared text costs once as a text and once for every cell that names it.
+// Throws XLSXReadError: tooLarge past the budget, notAWorkbook and noSheet
+// for an archive without them, unsupported for a damaged part, XML or a sheet
+// beyond the limits above, notUTF8 for a part in another encoding.
+QList<Row> firstSheetRows(QByteArray workbook, qint64 budget);
+// The same within ReadBudget::forFile of the workbook's size.
+QList<Row> firstSheetRows(QByteArray workbook);
 
-// One worksheet part read with the workbook's shared strings. Throws
-// XLSXReadError::unsupported for a damaged part, a sheet or XML beyond the
-// limits or a shared-text index that names none of them, and notUTF8 for a
-// part in another encoding than UTF-8 (by its byte-order mark, its first
-// bytes or its declaration).
-QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings);
+// One worksheet part read with the workbook's shared strings, within
+// `budget` as firstSheetRows counts it (the part and the texts are the
+// caller's). Throws XLSXReadError::unsupported for a damaged part, a sheet or
+// XML beyond the limits or a shared-text index that names none of them,
+// tooLarge past the budget, and notUTF8 for a part in another encoding than
+// UTF-8 (by its byte-order mark, its first bytes or its declaration).
+QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings, qint64 budget = ReadBudget::floor);
 
-// The texts of a shared strings part, in order. Throws
-// XLSXReadError::unsupported for a damaged part, XML beyond the limits, more
-// than maxSharedStrings or one longer than maxCellTextLength, and notUTF8 as
-// sheetRows does.
-QStringList sharedStrings(const QByteArray& xml);
+// The texts of a shared strings part, in order, within `budget` as
+// firstSheetRows counts them. Throws XLSXReadError::unsupported for a damaged
+// part, XML beyond the limits or a text longer than maxCellTextLength,
+// tooLarge past the budget, and notUTF8 as sheetRows does.
+QStringList sharedStrings(const QByteArray& xml, qint64 budget = ReadBudget::floor);
 
 // A reference such as B7, $AA$10 or b7 as a zero-based position; none when it
 // names no cell.

@@ -1,5 +1,7 @@
 #include "Formats/ZipReader.h"
 
+#include "Model/ReadBudget.h"
+
 #include <limits>
 #include <zlib.h>
 
@@ -45,10 +47,6 @@ QByteArray Entry::loadInPlace() const
         throw XLSXReadError::notAWorkbook();
     if (m_method != 0 && m_method != 8)
         throw XLSXReadError::unsupported(QStringLiteral("compression method ") + QString::number(m_method));
-    // The declared size decides the allocation, so an untrusted archive could
-    // otherwise ask for gigabytes with a few bytes of data.
-    if ((m_method == 0 ? m_compressedSize : m_uncompressedSize) > maxEntrySize)
-        throw XLSXReadError::unsupported(QStringLiteral("a part is larger than 256 MiB"));
     // Spreadsheet XML packs ten to a hundred times; near DEFLATE's limit of
     // about 1,032 a part is padding made to cost memory and time, not a sheet.
     if (m_method == 8 && m_uncompressedSize > maxExpansion * m_compressedSize)
@@ -58,6 +56,8 @@ QByteArray Entry::loadInPlace() const
         return QByteArray::fromRawData(m_archive.constData() + dataOffset, m_compressedSize);
     return inflate(QByteArrayView(m_archive.constData() + dataOffset, m_compressedSize), m_uncompressedSize);
 }
+
+qint64 Entry::loadCost() const { return m_method == 0 ? 0 : ReadBudget::bytesCost(m_uncompressedSize); }
 
 QByteArray Entry::load() const
 {

@@ -12,8 +12,6 @@
 // zip64, no encryption.
 namespace ZipReader {
 
-// The largest part we unpack: a workbook part beyond it is not worth the memory.
-constexpr qint64 maxEntrySize = 256LL * 1024 * 1024;
 // How many times its packed size a DEFLATE part may unpack to.
 constexpr qint64 maxExpansion = 1000;
 
@@ -32,8 +30,9 @@ public:
 
     // The unpacked bytes. Throws XLSXReadError: notAWorkbook when the entry
     // lies outside the archive, unsupported for another method than stored or
-    // DEFLATE, for a part beyond maxEntrySize or maxExpansion, or for data that does not
-    // unpack to the declared size.
+    // DEFLATE, for a part beyond maxExpansion, or for data that does not
+    // unpack to the declared size. What it allocates is loadCost(): a caller
+    // reading a file it did not write weighs that against its budget first.
     QByteArray load() const;
 
     // The bytes load() gives, with its checks and refusals, without copying
@@ -45,6 +44,11 @@ public:
     // The most a load can give, as the central directory declares it: a
     // stream that would unpack to more is cut there.
     qint64 unpackedSize() const { return m_method == 0 ? m_compressedSize : m_uncompressedSize; }
+
+    // What loadInPlace() allocates, as the central directory declares it:
+    // nothing for a stored entry, whose bytes are the archive's, else the
+    // block of its unpacked size.
+    qint64 loadCost() const;
 
 private:
     QByteArray m_archive;

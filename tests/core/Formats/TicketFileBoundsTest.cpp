@@ -70,19 +70,21 @@ TEST(TicketFileBounds, ARowKeepsItsFirstTagsUpToTheBound)
     }
 }
 
-TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndOtherNULsAreNoText)
+TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndOtherNULsAreNoText)
 {
     const QString csv = QStringLiteral("title,tags\nCafé,ui\n");
     QStringEncoder littleEndian(QStringEncoder::Utf16LE);
     QStringEncoder bigEndian(QStringEncoder::Utf16BE);
     QStringEncoder utf32(QStringEncoder::Utf32LE);
+    QStringEncoder utf32Big(QStringEncoder::Utf32BE);
     const QByteArray utf16LE = littleEndian.encode(csv);
     const QByteArray utf16BE = bigEndian.encode(csv);
     const QByteArray utf32LE = utf32.encode(csv);
+    const QByteArray utf32BE = utf32Big.encode(csv);
     // Letters whose code ends in 00 put a NUL on the other side of a few pairs.
     const QByteArray someOnTheOtherSide = littleEndian.encode(QStringLiteral("title\n\u0100\u0400\u4E00 plan\n"));
 
-    enum class Outcome { read, utf16, notText };
+    enum class Outcome { read, utf16, utf32, notText };
     struct Case {
         const char* label;
         QByteArray bytes;
@@ -99,7 +101,11 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndOtherNULsAreNoText)
         {"big-endian without a mark", utf16BE, Outcome::utf16},
         {"without a mark, a few NULs on the other side", someOnTheOtherSide, Outcome::utf16},
         {"the marks alone", "\xFF\xFE", Outcome::utf16},
-        {"UTF-32 with its mark", QByteArray("\xFF\xFE\0\0", 4) + utf32LE, Outcome::utf16},
+        // UTF-32's little-endian mark begins with UTF-16's.
+        {"UTF-32 little-endian with its mark", QByteArray("\xFF\xFE\0\0", 4) + utf32LE, Outcome::utf32},
+        {"UTF-32 big-endian with its mark", QByteArray("\0\0\xFE\xFF", 4) + utf32BE, Outcome::utf32},
+        {"UTF-32's little-endian mark alone", QByteArray("\xFF\xFE\0\0", 4), Outcome::utf32},
+        {"UTF-16's mark before a NUL character", QByteArray("\xFF\xFE\0", 3), Outcome::utf16},
         {"a picture", testData(QStringLiteral("image/picture.png")), Outcome::notText},
         {"UTF-8 with one NUL", oneNul, Outcome::notText},
         {"a NUL as the last byte looked at", atProbeEnd, Outcome::notText},
@@ -121,10 +127,14 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndOtherNULsAreNoText)
             TicketFileText::rows(c.bytes, QStringLiteral("tickets.csv"));
             ADD_FAILURE() << "read as text";
         } catch (const TicketFileError& error) {
-            EXPECT_EQ(error, c.outcome == Outcome::utf16 ? TicketFileError::utf16() : TicketFileError::notText());
+            EXPECT_EQ(error, c.outcome == Outcome::utf16   ? TicketFileError::utf16()
+                             : c.outcome == Outcome::utf32 ? TicketFileError::utf32()
+                                                           : TicketFileError::notText());
         }
     }
     EXPECT_EQ(TicketFileError::utf16().sentence(), "The file is saved as UTF-16 text, which cannot be imported. Save "
+                                                   "it again as CSV in UTF-8 and import that file.");
+    EXPECT_EQ(TicketFileError::utf32().sentence(), "The file is saved as UTF-32 text, which cannot be imported. Save "
                                                    "it again as CSV in UTF-8 and import that file.");
     EXPECT_EQ(TicketFileError::notText().sentence(), "The file could not be read as text.");
 }

@@ -4,7 +4,9 @@
 #include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketImport.h"
+#include "Formats/TicketSheet.h"
 #include "Formats/XLSXReadError.h"
+#include "Formats/XLSXReader.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Model/Models.h"
@@ -14,10 +16,13 @@
 #include "Model/TicketBounds.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "ImportTestSupport.h"
 
@@ -73,7 +78,119 @@ const FileKind fileKinds[] = {
      QStringLiteral("tickets.xlsx")},
 };
 
+// A text of `length` characters that is the row's own: its number, then
+// words, and no space at its end to be trimmed.
+QString ownText(qsizetype row, const char* what, qsizetype length)
+{
+    QString text = QStringLiteral("%1 %2 ").arg(what).arg(row);
+    while (text.size() < length)
+        text += QStringLiteral("words of the ticket ");
+    text.truncate(length);
+    text.back() = u'.';
+    return text;
+}
+
+// A team's sheet of `rows` ordinary tickets as a spreadsheet program writes
+// it: every text a shared string, a title of 45 characters and a description
+// of 130 of each row's own, 5 to 20 tags from a team's few dozen.
+QByteArray teamsWorkbook(qsizetype rows)
+{
+    QByteArray strings;
+    qsizetype stringCount = 0;
+    const auto shared = [&](const QString& text) {
+        strings += "<si><t>" + XLSXWriter::escape(text).toUtf8() + "</t></si>";
+        return QByteArray::number(stringCount++);
+    };
+    const auto textCell = [](const QByteArray& reference, const QByteArray& index) {
+        return "<c r=\"" + reference + "\" t=\"s\"><v>" + index + "</v></c>";
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray sheet = "<worksheet " + ns + "><sheetData><row r=\"1\">";
+    const char* const header[] = {"title", "description", "status", "tags"};
+    for (int c = 0; c < 4; ++c)
+        sheet += textCell(QByteArray(1, char('A' + c)) + '1', shared(QString::fromLatin1(header[c])));
+    sheet += "</row>";
+    const QList<QByteArray> statuses{shared("Backlog"), shared("Doing"), shared("Done")};
+    QHash<qsizetype, QByteArray> tagTexts;
+    for (qsizetype n = 1; n <= rows; ++n) {
+        const QByteArray r = QByteArray::number(n + 1);
+        const qsizetype tagCount = 5 + n % 16;
+        if (!tagTexts.contains(tagCount)) {
+            QStringList tags;
+            for (qsizetype t = 0; t < tagCount; ++t)
+                tags.append(QStringLiteral("area-%1").arg(t));
+            tagTexts.insert(tagCount, shared(tags.join(u'|')));
+        }
+        sheet += "<row r=\"" + r + "\">" + textCell("A" + r, shared(ownText(n, "Title", 45)))
+                 + textCell("B" + r, shared(ownText(n, "Description", 130))) + textCell("C" + r, statuses.at(n % 3))
+                 + textCell("D" + r, tagTexts.value(tagCount)) + "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    return ZipArchive::stored({
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml", "<sst " + ns + ">" + strings + "</sst>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+}
+
+// The ticket sheet the application exports of a project of `tickets`
+// tickets, each with a description of `descriptionLength` characters, a few
+// tags, dates and a column.
+QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
+{
+    const auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    Project* project = context.insert(std::make_unique<Project>("Team", "TEAM", utc("2026-01-01")));
+    BoardColumn* done = context.insert(std::make_unique<BoardColumn>("Done", 0, ColumnType::done, std::nullopt));
+    done->setProject(project);
+    Epic* epic = context.insert(std::make_unique<Epic>("Checkout", std::nullopt, std::nullopt));
+    epic->setProject(project);
+    const Instant created = utc("2026-01-05T09:00:00Z");
+    for (qsizetype n = 1; n <= tickets; ++n) {
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(n, ownText(n, "Title", 45),
+                                                                 ownText(n, "Description", descriptionLength),
+                                                                 TicketPriority::medium, n, created));
+        ticket->setProject(project);
+        ticket->setColumn(done);
+        ticket->setEpic(epic);
+        ticket->setTags({"payments", "web", "release-2"});
+        ticket->setStartedAt(created.addingSeconds(86'400));
+        ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
+    }
+    return TicketSheet::xlsx(*project, QTimeZone(0));
+}
+
 } // namespace
+
+// What a team or the application itself makes of the import's largest count
+// of rows reads whole within the budget of any file: the cells' texts are
+// charged as the read keeps them, a shared text once as a text and once for
+// each copy of it the rows hold.
+TEST(TicketFileBudget, WorkbooksOfOrdinaryRowsReadWholeAtTheImportsLimit)
+{
+    const qsizetype mostTickets = XLSXReader::maxRows - 1;
+    const struct {
+        const char* what;
+        QByteArray workbook;
+        qsizetype rows;
+        qsizetype descriptionLength;
+    } cases[] = {
+        {"a team's sheet", teamsWorkbook(mostTickets), mostTickets, 130},
+        {"our own export", ownExport(mostTickets, 130), mostTickets, 130},
+        {"long descriptions", ownExport(20'000, 2'000), 20'000, 2'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ReadBudget::forFile(c.workbook.size()), ReadBudget::floor);
+        const ParsedImport read = TicketFileText::rows(c.workbook, QStringLiteral("tickets.xlsx"));
+        ASSERT_EQ(read.rows.size(), c.rows);
+        EXPECT_EQ(read.rows.last().title, ownText(c.rows, "Title", 45));
+        EXPECT_EQ(read.rows.last().details, ownText(c.rows, "Description", c.descriptionLength));
+        EXPECT_FALSE(read.rows.last().tags.isEmpty());
+        EXPECT_TRUE(std::none_of(read.issues.begin(), read.issues.end(), [](const auto& i) { return i.isError; }));
+    }
+}
 
 // The import's own limit is 100,000 rows of a file, its header among them.
 TEST(TicketFileBudget, TheTemplatesOrdinaryRowsReadWholeUpToTheImportsLimit)
@@ -258,4 +375,84 @@ TEST(TicketFileBudget, TheRecordBeingReadCountsAgainstTheBudget)
     const qint64 fieldCost = ReadBudget::textCost(Text::maxReadLength);
     EXPECT_THROW(TicketCSV::parseWithin(text, textCost + fieldCost / 2), TicketCSVError);
     EXPECT_EQ(TicketCSV::parseWithin(text, textCost + 2 * fieldCost).rows.size(), 1);
+}
+
+namespace {
+
+// What the heap has handed out and not taken back, mapped blocks among them.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+// What a read charges covers what its rows and their import then hold: the
+// rows, the tickets with their events in the context, and what the store
+// keeps of them. A read of the largest count of the import's heaviest rows,
+// finished tickets of three column events each, and their import into a store
+// on disk, measured by the heap: the read refuses the file within any less.
+TEST(TicketFileBudget, TheReadChargesAtLeastWhatItsRowsAndTheirImportHold)
+{
+    const qsizetype mostTickets = CSV::maxRecords - 1;
+    QString text = QStringLiteral("title,column,created_at,started_at,completed_at\n");
+    for (qsizetype n = 1; n <= mostTickets; ++n)
+        text += QStringLiteral("Ticket %1 of the release,Done,2026-01-05T09:00:00Z,2026-01-06T09:00:00Z,"
+                               "2026-01-08T17:00:00Z\n")
+                    .arg(n);
+    text.squeeze();
+
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qint64 held = 0;
+    {
+        const qint64 before = heapInUse();
+        const auto container = Persistence::openContainer(folder.filePath(QStringLiteral("store.sqlite")));
+        ModelContext& context = container->mainContext();
+        Project* project = context.insert(std::make_unique<Project>("Release", "REL", utc("2026-01-01")));
+        const std::pair<const char*, ColumnType> columns[] = {
+            {"Backlog", ColumnType::backlog}, {"Doing", ColumnType::inProgress}, {"Done", ColumnType::done}};
+        for (int i = 0; i < 3; ++i)
+            context.insert(std::make_unique<BoardColumn>(columns[i].first, i, columns[i].second, std::nullopt))
+                ->setProject(project);
+        context.save();
+        const ParsedImport read = TicketCSV::parse(text);
+        ASSERT_EQ(importTickets(context, read, *project, utc("2026-06-01"), false).imported, mostTickets);
+        held = heapInUse() - before;
+    }
+    EXPECT_THROW(TicketCSV::parseWithin(text, ReadBudget::textCost(text) + held - 1), TicketCSVError);
+    EXPECT_EQ(TicketCSV::parseWithin(text, ReadBudget::forFile(text.size())).rows.size(), mostTickets);
+}
+
+// The tags fields the read keeps to compare with the next rows' are charged
+// while they are kept, and no longer: a file of long distinct tags fields is
+// charged for the last few of them beside its rows, not for every one.
+TEST(TicketFileBudget, TheFieldsKeptToShareTagsAreChargedWhileKept)
+{
+    const qsizetype rows = 400;
+    const qsizetype tagLength = 10'000;
+    QString text = QStringLiteral("title,tags\n");
+    for (qsizetype n = 0; n < rows; ++n)
+        text +=
+            QStringLiteral("T,") + QString::number(n).rightJustified(5, u'0') + QString(tagLength - 5, u't') + u'\n';
+    text.squeeze();
+    const qint64 fieldCost = ReadBudget::textCost(tagLength);
+    const QStringList oneTag{QString(tagLength, u't')};
+    // What the rows keep, each with its one long tag, and the last record: a
+    // little more than the read charges for them (the list of rows has room
+    // for at most twice as many), far less than a field a row.
+    const qint64 rowsCost = ReadBudget::textCost(text)
+                            + rows
+                                  * (ReadBudget::textCost(1) + ReadBudget::listCost(oneTag) + importCostPerRow
+                                     + 2 * qint64(sizeof(ImportedRow)))
+                            + ReadBudget::listCost({QStringLiteral("T"), oneTag.first()});
+    // A window of the last fields, however many rows there are, but not a
+    // field a row. A field read a character at a time may have room for
+    // twice its length, and so may the record's.
+    const qint64 windowOfFields = 16 * fieldCost;
+    const qint64 atMost = rowsCost + 2 * windowOfFields + 2 * fieldCost + 64 * 1024;
+    ASSERT_GT(rowsCost + rows * fieldCost / 2, atMost);
+    EXPECT_THROW(TicketCSV::parseWithin(text, rowsCost), TicketCSVError);
+    EXPECT_EQ(TicketCSV::parseWithin(text, atMost).rows.size(), rows);
 }

@@ -3,6 +3,7 @@
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipReader.h"
+#include "Model/ReadBudget.h"
 
 #include <QStringEncoder>
 
@@ -110,6 +111,10 @@ public:
         }
     }
     void finish() { pack({}, Z_FINISH); }
+
+    // Makes the archive declare another size than the part unpacks to, as a
+    // zip that lies about its sizes does.
+    void declareUnpacked(qint64 size) { m_unpacked = size; }
 
     const QString& name() const { return m_name; }
     const QByteArray& packed() const { return m_packed; }
@@ -269,12 +274,16 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
     const auto method12 = ZipReader::entries(oneEntryArchive("p.xml", packed, 12, 10));
     const XLSXReadError error = readError([&] { method12.constFind("p.xml")->load(); });
     EXPECT_EQ(error, XLSXReadError::unsupported("compression method 12"));
-    EXPECT_EQ(error.sentence(), "This workbook cannot be read: compression method 12");
+    EXPECT_EQ(error.sentence(), "This workbook cannot be read: compression method 12. Save it again from a "
+                                "spreadsheet program, or save its sheet as CSV, and import that file.");
 
-    // A few bytes must not be able to claim gigabytes of memory.
+    // A few bytes must not be able to claim gigabytes of memory: what a load
+    // would allocate is known before it, to be weighed against a budget.
     const auto huge = ZipReader::entries(oneEntryArchive("p.xml", packed, 8, 0xFFFFFFFF));
+    EXPECT_EQ(huge.constFind("p.xml")->loadCost(), ReadBudget::bytesCost(0xFFFFFFFF));
     EXPECT_EQ(readError([&] { huge.constFind("p.xml")->load(); }),
-              XLSXReadError::unsupported("a part is larger than 256 MiB"));
+              XLSXReadError::unsupported("a part would unpack to more than 1,000 times its packed size"));
+    EXPECT_EQ(ZipReader::entries(ZipArchive::stored({{"s.xml", text}})).constFind("s.xml")->loadCost(), 0);
     // Nor may a small part of padding unpack to a thousand times its size.
     const QByteArray padding(2'000'000, ' ');
     const QByteArray bomb = rawDeflate(padding);
@@ -419,23 +428,21 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
         {"rows counted on from the largest number",
          [] { readSheet("<row r=\"9223372036854775807\"/><row/><row><c><v>1</v></c></row>"); },
          "the first sheet is longer than 100,000 rows"},
-        {"too many cells",
-         [] { readSheet("<row><c r=\"AMJ1\"><v>1</v></c></row><row><c r=\"A1954\"><v>1</v></c></row>"); },
-         "the first sheet has more than 2,000,000 cells"},
-        {"two values far apart",
-         [] { readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"AMJ1000\"><v>1</v></c></row>"); },
-         "the first sheet reaches column AMJ and row 1000 but is mostly empty"},
-        {"a far column on every row",
-         [] {
-             QByteArray rows;
-             for (int r = 1; r <= 2000; ++r)
-                 rows += "<row><c r=\"AMJ" + QByteArray::number(r) + "\"><v>1</v></c></row>";
-             readSheet(rows);
-         },
-         "the first sheet reaches column AMJ and row 977 but is mostly empty"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(readError(c.read), XLSXReadError::unsupported(c.detail)) << c.what;
+
+    // Two values far apart make a grid as large as a full one: it is weighed
+    // as the sheet will be laid out, and refused before it is.
+    const QByteArray farApart = "<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"AMJ100000\"><v>1</v></c></row>";
+    EXPECT_EQ(readError([&] { readSheet(farApart); }), XLSXReadError::tooLarge());
+    EXPECT_EQ(XLSXReadError::tooLarge().sentence(), "The workbook holds too many values to read at once. Split its "
+                                                    "rows into smaller workbooks and import them one by one.");
+    EXPECT_EQ(
+        XLSXReadError::unsupported("the first sheet is longer than 100,000 rows", XLSXReadError::Remedy::splitRows)
+            .sentence(),
+        "This workbook cannot be read: the first sheet is longer than 100,000 rows. Split its rows into smaller "
+        "workbooks and import them one by one.");
 
     // A shared-text index that is no whole number names no text either: the
     // cell is not quietly left out.
@@ -454,8 +461,8 @@ TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
         everyRow += "<c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c>";
     EXPECT_EQ(readSheet(everyRow).size(), 100'000);
     EXPECT_EQ(readSheet("<row><c r=\"AMJ1\"><v>1</v></c></row>")[0].size(), 1024);
-    // A grid past the floor with a value in more than one cell of ten is a
-    // sheet, not a trap.
+    // A wide grid of few values reads when the budget holds it.
+    EXPECT_EQ(readSheet("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"AMJ1000\"><v>1</v></c></row>").size(), 1'000);
     QByteArray spread;
     for (int r = 1; r <= 19'000; ++r) {
         spread += "<row>";
@@ -558,14 +565,14 @@ TEST(XLSXReader, ReadsBackWhatTheWriterWrote)
 // rule of ratio: each is refused before it costs that.
 TEST(XLSXReader, CraftedWorkbooksAreRefusedByTheWorkTheyWouldTake)
 {
-    // 255 MiB of spaces broken by a short comment every 150,000 bytes, so
-    // that the packing stays below a thousand to one.
+    // A sheet that says it unpacks to more than the budget, whatever it
+    // holds: refused before anything unpacks.
     PackedPart spaces("xl/worksheets/sheet1.xml", Z_RLE);
     spaces.append(sheetStart);
-    spaces.append(QByteArray(150'000, ' ') + "<!-- x -->", 1782);
+    spaces.append(QByteArray(1 << 20, ' '));
     spaces.append(sheetEnd);
     spaces.finish();
-    ASSERT_GT(spaces.unpacked(), 255LL * 1024 * 1024 - 150'000);
+    spaces.declareUnpacked(ReadBudget::floor);
 
     // 53 million empty shared texts beside a sheet of one cell.
     PackedPart manyTexts("xl/sharedStrings.xml", Z_DEFAULT_STRATEGY);
@@ -596,16 +603,24 @@ TEST(XLSXReader, CraftedWorkbooksAreRefusedByTheWorkTheyWouldTake)
     const struct {
         const char* what;
         QByteArray workbook;
-        const char* detail;
+        XLSXReadError error;
     } cases[] = {
-        {"a sheet of filler", craftedWorkbook({&spaces}), "its parts unpack to more than 96 MiB"},
-        {"millions of empty shared texts", craftedWorkbook({&manyTexts, &oneCell}),
-         "its parts unpack to more than 96 MiB"},
-        {"a far cell below full rows", craftedWorkbook({&wide}), "the first sheet is wider than 1,024 columns"},
+        {"a sheet said to unpack past the budget", craftedWorkbook({&spaces}), XLSXReadError::tooLarge()},
+        {"millions of empty shared texts", craftedWorkbook({&manyTexts, &oneCell}), XLSXReadError::tooLarge()},
+        {"a far cell below full rows", craftedWorkbook({&wide}),
+         XLSXReadError::unsupported("the first sheet is wider than 1,024 columns")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(c.workbook); }), XLSXReadError::unsupported(c.detail))
-            << c.what;
+        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(c.workbook); }), c.error) << c.what;
+
+    // A zip that says its sheet is smaller than it is gets what it said: the
+    // sheet cut there, which is no sheet.
+    PackedPart cut("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    cut.append(sheetXml("<row><c r=\"A1\"><v>1</v></c></row>"));
+    cut.finish();
+    cut.declareUnpacked(40);
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(craftedWorkbook({&cut})); }),
+              XLSXReadError::unsupported("the first sheet is damaged"));
 }
 
 TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
@@ -685,8 +700,6 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
     });
     const auto mebibyteText = texts(filler(1 << 20));
     const auto twoHundredCells = cellsNamingText(200);
-    const auto longestText = texts(filler(1'000'000));
-    const auto thirtyThreeCells = cellsNamingText(33);
 
     const struct {
         const char* what;
@@ -702,9 +715,6 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
         {"a shared text of a mebibyte",
          {mebibyteText.get(), twoHundredCells.get()},
          "a shared text is longer than 1,000,000 characters"},
-        {"the longest text named by 33 cells",
-         {longestText.get(), thirtyThreeCells.get()},
-         "the cells of the first sheet hold more than 32,000,000 characters"},
         {"a million rows", {millionRows.get()}, "the first sheet is longer than 100,000 rows"},
     };
     for (const auto& c : cases)
@@ -725,33 +735,46 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
     EXPECT_EQ(rows[0][0], Cell::number(2));
     EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><t>" + QByteArray(1'000'000, 'x') + "</t></si></sst>")[0].size(),
               1'000'000);
+
+    // A shared text costs its copy for every cell that names it: the longest
+    // text named by a hundred cells reads, by a thousand it is refused.
+    const auto longestText = texts(filler(1'000'000));
+    const auto hundredCells = cellsNamingText(100);
+    const auto thousandCells = cellsNamingText(1'000);
+    const QList<Row> hundred = XLSXReader::firstSheetRows(craftedWorkbook({longestText.get(), hundredCells.get()}));
+    ASSERT_EQ(hundred.size(), 100);
+    EXPECT_EQ(hundred.last()[0]->textValue().size(), 1'000'000);
+    EXPECT_EQ(readError([&] {
+                  XLSXReader::firstSheetRows(craftedWorkbook({longestText.get(), thousandCells.get()}));
+              }),
+              XLSXReadError::tooLarge());
 }
 
 TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
 {
     // Each part alone is within it; together they are not. The sizes are
     // what the archive declares, so nothing unpacks before the refusal.
-    const qint64 half = XLSXReader::maxUnpackedBytes / 2 + 1;
+    const qint64 moreThanHalf = ReadBudget::floor / 2 + ReadBudget::mebibyte;
     PackedPart sheet("xl/worksheets/sheet1.xml", Z_RLE);
-    sheet.append(sheetStart);
-    sheet.append(QByteArray(1 << 20, ' '), half >> 20);
-    sheet.append(sheetEnd);
+    sheet.append(sheetXml({}));
     sheet.finish();
+    sheet.declareUnpacked(moreThanHalf);
     PackedPart texts("xl/sharedStrings.xml", Z_RLE);
-    texts.append("<sst>");
-    texts.append(QByteArray(1 << 20, ' '), half >> 20);
-    texts.append("</sst>");
+    texts.append("<sst></sst>");
     texts.finish();
+    texts.declareUnpacked(moreThanHalf);
     EXPECT_EQ(readError([&] {
                   XLSXReader::firstSheetRows(craftedWorkbook({&sheet, &texts}));
               }),
-              XLSXReadError::unsupported("its parts unpack to more than 96 MiB"));
+              XLSXReadError::tooLarge());
 
-    // The shared texts have a count of their own: each costs memory, empty or not.
-    const QByteArray sst = "<sst>" + QByteArray("<si/>").repeated(XLSXReader::maxSharedStrings) + "</sst>";
-    EXPECT_EQ(XLSXReader::sharedStrings(sst).size(), XLSXReader::maxSharedStrings);
-    EXPECT_EQ(readError([&] { XLSXReader::sharedStrings(sst.chopped(6) + "<si/></sst>"); }),
-              XLSXReadError::unsupported("the workbook has more than 1,000,000 shared texts"));
+    // Every shared text costs memory, empty or not, and the parser its own:
+    // a budget that holds them reads them, one text fewer refuses them.
+    const int count = 100'000;
+    const QByteArray sst = "<sst>" + QByteArray("<si/>").repeated(count) + "</sst>";
+    const qint64 needed = XLSXReader::parserCost + count * ReadBudget::entryCost<QString>;
+    EXPECT_EQ(XLSXReader::sharedStrings(sst, needed).size(), count);
+    EXPECT_EQ(readError([&] { XLSXReader::sharedStrings(sst, needed - 1); }), XLSXReadError::tooLarge());
 }
 
 // The tag bounds count bytes, which are markup alike only in UTF-8. In
