@@ -4,7 +4,11 @@
 // (deflated parts, shared strings, dates as serial numbers) turned into the
 // CSV text the importer reads, with the peak memory it took; and workbooks
 // crafted to cost their reader, read to their refusal. The ticket sheet: a
-// project of 50,000 tickets written as its workbook.
+// project of 50,000 tickets written as its workbook. At the import's limit:
+// a team's workbook, our own export and one of long descriptions read into
+// rows, with the peak memory each took.
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketFileText.h"
 #include "Formats/TicketSheet.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXWriter.h"
@@ -16,6 +20,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTimeZone>
+
+#include <cstdio>
 
 #include "BenchSupport.h"
 #include "DeflatedZip.h"
@@ -179,6 +185,123 @@ void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
 }
 BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
 
+// --- Workbooks at the import's limit ----------------------------------------
+
+constexpr qsizetype mostTickets = 99'999;
+
+// A text of `length` characters of the row's own.
+QString ownText(qsizetype row, const char* what, qsizetype length)
+{
+    QString text = QStringLiteral("%1 %2 ").arg(what).arg(row);
+    while (text.size() < length)
+        text += QStringLiteral("words of the ticket ");
+    return text.left(length);
+}
+
+// A team's sheet as a spreadsheet program writes it: deflated parts, every
+// text a shared string, a title of 45 characters and a description of 130 of
+// each row's own, 5 to 20 tags, a status and two dates.
+QByteArray teamsWorkbook()
+{
+    QByteArray strings;
+    qsizetype count = 0;
+    QHash<QString, QByteArray> known;
+    const auto shared = [&](const QString& text) {
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        strings += "<si><t>" + XLSXWriter::escape(text).toUtf8() + "</t></si>";
+        return *known.insert(text, QByteArray::number(count++));
+    };
+    const auto cell = [](const QByteArray& reference, const QByteArray& value, bool text) {
+        return "<c r=\"" + reference + (text ? "\" t=\"s\"><v>" : "\"><v>") + value + "</v></c>";
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray sheet = "<worksheet " + ns + "><sheetData><row r=\"1\">";
+    const char* const titles[] = {"title", "description", "status", "tags", "created_at", "completed_at"};
+    for (int c = 0; c < 6; ++c)
+        sheet += cell(QByteArray(1, char('A' + c)) + '1', shared(QString::fromLatin1(titles[c])), true);
+    sheet += "</row>";
+    const QStringList statuses{"Backlog", "Doing", "Done"};
+    for (qsizetype n = 1; n <= mostTickets; ++n) {
+        const QByteArray r = QByteArray::number(n + 1);
+        QStringList tags;
+        for (qsizetype t = 0; t < 5 + (n * 7) % 16; ++t)
+            tags.append(QStringLiteral("area-%1").arg((n + t) % 40));
+        sheet += "<row r=\"" + r + "\">" + cell("A" + r, shared(ownText(n, "Title", 45)), true)
+                 + cell("B" + r, shared(ownText(n, "Description", 130)), true)
+                 + cell("C" + r, shared(statuses.at(n % 3)), true) + cell("D" + r, shared(tags.join(u'|')), true)
+                 + cell("E" + r, QByteArray::number(46000 + n % 300), false)
+                 + (n % 3 == 2 ? cell("F" + r, QByteArray::number(46005 + n % 300), false) : QByteArray()) + "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    return DeflatedZip::deflatedZip({
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml", "<sst " + ns + ">" + strings + "</sst>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+}
+
+// The ticket sheet the application exports of `tickets` finished tickets
+// with descriptions of `descriptionLength` characters.
+QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
+{
+    const auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    Project* project = context.insert(std::make_unique<Project>("Team", "TEAM", Instant(firstCreated)));
+    BoardColumn* done = context.insert(std::make_unique<BoardColumn>("Done", 0, ColumnType::done, std::nullopt));
+    done->setProject(project);
+    Epic* epic = context.insert(std::make_unique<Epic>("Checkout", std::nullopt, std::nullopt));
+    epic->setProject(project);
+    for (qsizetype n = 1; n <= tickets; ++n) {
+        const Instant created(firstCreated + double(n) * 600);
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(n, ownText(n, "Title", 45),
+                                                                 ownText(n, "Description", descriptionLength),
+                                                                 TicketPriority::medium, n, created));
+        ticket->setProject(project);
+        ticket->setColumn(done);
+        ticket->setEpic(epic);
+        ticket->setTags({"payments", "web", "release-2", "area-" + QString::number(n % 40), "team-a"});
+        ticket->setStartedAt(created.addingSeconds(86'400));
+        ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
+    }
+    return TicketSheet::xlsx(*project, QTimeZone(0));
+}
+
+// A workbook at the import's limit read into rows as the import window reads
+// a chosen file, with the peak memory it took: 0, a team's 99,999 rows; 1,
+// our own export of 99,999 tickets; 2, 20,000 tickets with descriptions of
+// 2,000 characters.
+void BM_XLSXReadWorkbookAtTheLimit(benchmark::State& state)
+{
+    const QByteArray workbook = state.range(0) == 0   ? teamsWorkbook()
+                                : state.range(0) == 1 ? ownExport(mostTickets, 130)
+                                                      : ownExport(20'000, 2'000);
+    double peakAboveStart = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const double before = residentMegabytes().now;
+        state.ResumeTiming();
+        try {
+            rows = TicketFileText::rows(workbook, QStringLiteral("tickets.xlsx")).rows.size();
+        } catch (const UserFacingError& error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.sentence()));
+            state.SkipWithError("refused");
+            break;
+        }
+        state.PauseTiming();
+        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
+        state.ResumeTiming();
+    }
+    state.counters["workbook_MB"] = static_cast<double>(workbook.size()) / 1e6;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_MiB"] = peakAboveStart;
+}
+BENCHMARK(BM_XLSXReadWorkbookAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // --- Crafted workbooks ------------------------------------------------------
 
 // Workbooks made to cost their reader what no ticket file needs, each read to
@@ -240,10 +363,10 @@ QByteArray craftedWorkbook(int which)
         sheet += end;
         break;
     }
-    case 4: { // the longest text named by as many cells as the budget allows, and one more
+    case 4: { // the longest text named by more cells than the budget holds copies of
         strings = "<sst><si><t>" + filler(1'000'000) + "</t></si></sst>";
         sheet = start;
-        for (int r = 1; r <= 33; ++r)
+        for (int r = 1; r <= 600; ++r)
             sheet += "<row><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
         sheet += end;
         break;
