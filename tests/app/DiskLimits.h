@@ -7,10 +7,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+
+// The system's reasons for a write that failed, in the user's language (the
+// far-away run's German ones included), as the application quotes them.
+inline QString fileTooLarge() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }
+inline QString noSpaceLeft() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
 
 // A file system of its own, small enough to fill: a tmpfs mounted on a
 // temporary folder while this lives. Mounting needs the right to; without it

@@ -463,12 +463,12 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
     const struct {
         qsizetype details;
         Limit limit;
-        const char* reason;
+        QString reason;
     } cases[] = {
-        {200'000, Limit::fileSize, "File too large"},
-        {0, Limit::fullDisk, "No space left on device"},
-        {200'000, Limit::fullDisk, "No space left on device"},
-        {200'000, Limit::fourKiBLeft, "No space left on device"},
+        {200'000, Limit::fileSize, fileTooLarge()},
+        {0, Limit::fullDisk, noSpaceLeft()},
+        {200'000, Limit::fullDisk, noSpaceLeft()},
+        {200'000, Limit::fourKiBLeft, noSpaceLeft()},
     };
     qsizetype longTicket = 0;
     for (const auto& example : cases) {
@@ -504,7 +504,7 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
         ASSERT_TRUE(view->errorAlert()->pending().has_value());
         EXPECT_EQ(*view->errorAlert()->pending(),
                   QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. %2.")
-                      .arg(QFileInfo(path).absolutePath(), QString::fromUtf8(example.reason)));
+                      .arg(QFileInfo(path).absolutePath(), example.reason));
         EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                       .filter(QStringLiteral("b.json")),

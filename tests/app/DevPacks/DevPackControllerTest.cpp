@@ -185,9 +185,8 @@ TEST_F(DevPackControllerTest, AWriteThatFailsPartWaySaysWhyAndWhichFilesWereSave
         QTemporaryDir folder;
         FileSizeLimit limit(rlim_t(annPdf + 4096));
         const auto outcome = packs.saveAll(folder.path(), monday9March, QTimeZone::utc());
-        EXPECT_EQ(outcome.error,
-                  sentence(folder.path(), annZip, QStringLiteral("The zip could not be written: File too large"))
-                      + QString::fromUtf8(" Saved before it: \u201C%1.pdf\u201D.").arg(ann));
+        EXPECT_EQ(outcome.error, sentence(folder.path(), annZip, "The zip could not be written: " + fileTooLarge())
+                                     + QString::fromUtf8(" Saved before it: \u201C%1.pdf\u201D.").arg(ann));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList({ann + ".pdf"}));
     }
@@ -210,7 +209,7 @@ TEST_F(DevPackControllerTest, AWriteThatFailsPartWaySaysWhyAndWhichFilesWereSave
         SCOPED_TRACE(left);
         disk.fill(left);
         const auto outcome = packs.saveAll(disk.path(), monday9March, QTimeZone::utc());
-        EXPECT_EQ(outcome.error, sentence(disk.path(), ann + ".pdf", QStringLiteral("No space left on device")));
+        EXPECT_EQ(outcome.error, sentence(disk.path(), ann + ".pdf", noSpaceLeft()));
         EXPECT_EQ(disk.entries(), QStringList());
     }
 }

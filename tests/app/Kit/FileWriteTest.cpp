@@ -130,8 +130,7 @@ TEST(FileWrite, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
                 sizeLimit.emplace(4096);
             const SaveResult failure = document.write(path);
             sizeLimit.reset();
-            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? QStringLiteral("File too large")
-                                                                          : QStringLiteral("No space left on device")));
+            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft()));
             EXPECT_EQ(readBytes(path), "old file");
             EXPECT_EQ(entries(into), QStringList({QString::fromLatin1(document.name)}));
             QFile::remove(path);

@@ -337,8 +337,7 @@ TEST(ReportMailer, AnAttachmentThatCannotBeWrittenWholeIsNotHandedOn)
         qputenv("TMPDIR", QFile::encodeName(temporary));
         if (limit == Limit::fourKiBLeft)
             disk.fill(4096);
-        const QString reason =
-            limit == Limit::fileSize ? QStringLiteral("File too large") : QStringLiteral("No space left on device");
+        const QString reason = limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft();
         std::optional<FileSizeLimit> sizeLimit;
         if (limit == Limit::fileSize)
             sizeLimit.emplace(4096);
