@@ -57,11 +57,16 @@ Object* find(const Map<Key, Object*>& map, const Key& key)
 
 // The name of a project restored beside the one it was backed up from: the
 // suffix whole, and of the name what leaves room for it within a stored text,
-// cut at a character's boundary.
+// cut where a character a reader sees ends.
 QString restoredName(const QString& name)
 {
     const QString suffix = QStringLiteral(" (restored)");
-    return Text::leadingPart(name, Text::maxReadLength - suffix.size()) + suffix;
+    QString kept = Text::leadingPart(name, Text::maxReadLength - suffix.size());
+    // A cut just past a space (the one before an earlier mark, for a project
+    // restored beside itself again) would put two spaces before the mark.
+    while (kept.size() < name.size() && !kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
+    return kept + suffix;
 }
 
 // Everything one call adds, and what it needs to resolve the file's references.
@@ -238,8 +243,8 @@ private:
             highestNumber = std::max(highestNumber, t.number);
         }
         // A new ticket must never repeat a restored ticket's number, whatever
-        // the file says the next number is.
-        qint64 nextNumber = record.nextTicketNumber;
+        // the file says the next number is, nor be numbered below 1.
+        qint64 nextNumber = std::max<qint64>(record.nextTicketNumber, 1);
         if (!record.tickets.isEmpty() && highestNumber < std::numeric_limits<qint64>::max())
             nextNumber = std::max(nextNumber, highestNumber + 1);
         project->setNextTicketNumber(nextNumber);

@@ -123,6 +123,11 @@ void requireStorableTexts(const QStringList& texts)
 
 void requireTicketNumbers(const Project& project, qint64 count)
 {
-    if (count > 0 && project.nextTicketNumber() > std::numeric_limits<qint64>::max() - count)
+    if (!hasTicketNumbers(project, count))
         throw BoardError::noTicketNumberLeft();
+}
+
+bool hasTicketNumbers(const Project& project, qint64 count)
+{
+    return count <= 0 || project.nextTicketNumber() <= std::numeric_limits<qint64>::max() - count;
 }

@@ -82,3 +82,6 @@ void requireStorableChange(const QString& text, const QString& stored);
 // number given must leave a next one, so the project's next number never
 // passes the largest and every ticket's number stays below it.
 void requireTicketNumbers(const Project& project, qint64 count);
+// Whether the project has numbers left for `count` new tickets, as
+// requireTicketNumbers asks, for a view that says so before it is asked.
+bool hasTicketNumbers(const Project& project, qint64 count);

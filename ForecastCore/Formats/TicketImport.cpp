@@ -221,7 +221,11 @@ ImportPreview previewImport(const ParsedImport& parsed, const Project& project, 
     if (columns.empty())
         return {parsed.rows.size(), parsed.issues};
     ImportPlan planned = plan(parsed, columns, now);
-    return {static_cast<qsizetype>(planned.rows.size()), std::move(planned.issues)};
+    const auto ready = static_cast<qsizetype>(planned.rows.size());
+    std::optional<BoardError> refusal;
+    if (!hasTicketNumbers(project, ready))
+        refusal = BoardError::noTicketNumberLeft();
+    return {ready, std::move(planned.issues), std::move(refusal)};
 }
 
 ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Project& project, Instant now,

@@ -17,6 +17,7 @@
 // remains (not even the ticket numbers it used) and a retry cannot duplicate
 // tickets.
 
+#include "Board/BoardError.h"
 #include "Formats/TicketCSV.h"
 #include "Model/Instant.h"
 
@@ -54,11 +55,13 @@ struct ImportReport {
 
 // What importing the rows into the project would give, worked out by the
 // import's own checks and changing nothing: the tickets it would create and
-// every issue it would report. A project without columns refuses the import
-// as a whole, so there the rows stand as the parser read them.
+// every issue it would report, or the refusal of a project that has no
+// numbers left for those tickets. A project without columns refuses the
+// import as a whole, so there the rows stand as the parser read them.
 struct ImportPreview {
     qsizetype ready = 0;
     QList<ImportIssue> issues;
+    std::optional<BoardError> refusal;
 };
 ImportPreview previewImport(const ParsedImport& parsed, const Project& project, Instant now);
 

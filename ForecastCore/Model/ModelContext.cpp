@@ -256,7 +256,9 @@ struct ModelContext::Table {
     // read again, and whoever asks is told the same.
     std::optional<StoreError> unreadable;
     bool unreadableReported = false;
-    qint64 lastRead = 0;
+    // The lowest row not read yet. Rows are numbered from 1, but a store edited
+    // by hand may number some 0 or below, and those are read too.
+    qint64 readFrom = std::numeric_limits<qint64>::min();
     Sqlite::Statement select;
     std::vector<QSet<QString>> repeated;
     // Offsets of the attribute members in an object (from ModelObject), with their column.
@@ -500,17 +502,19 @@ void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>&
         QStringList columns;
         for (const EntityType::Column& column : type.columns)
             columns << Sqlite::quoted(type.info.properties[static_cast<std::size_t>(column.property)].name);
-        table.select = m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 WHERE \"seq\">? ORDER BY \"seq\" LIMIT ?")
-                                        .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
+        table.select =
+            m_db.prepare(QStringLiteral("SELECT \"seq\",%1 FROM %2 WHERE \"seq\">=? ORDER BY \"seq\" LIMIT ?")
+                             .arg(columns.join(QLatin1Char(',')), Sqlite::quoted(type.info.name)));
         // Short texts repeat from row to row (the column names of hundreds of
         // thousands of events): equal ones share one copy.
         table.repeated.assign(type.columns.size(), {});
     }
     Sqlite::Statement& select = table.select;
     select.reset();
-    select.bind(1, table.lastRead);
+    select.bind(1, table.readFrom);
     select.bind(2, rows); // SQLite reads a negative limit as none
     qint64 read = 0;
+    bool atLargest = false;
     while (select.step()) {
         std::unique_ptr<ModelObject> owned(type.makeEmpty());
         ModelObject* object = owned.get();
@@ -538,13 +542,14 @@ void ModelContext::readRows(Table& table, qint64 rows, std::vector<PendingLink>&
             }
         }
         table.byID.insert(object->m_id, object);
-        table.lastRead = object->m_seq;
         // A row at the top of the range, which only an edit by hand makes,
-        // leaves no next row number (insertObject refuses one).
-        table.nextSeq = object->m_seq < std::numeric_limits<qint64>::max() ? object->m_seq + 1 : object->m_seq;
+        // leaves no next row number (insertObject refuses one) and no row after it.
+        atLargest = object->m_seq == std::numeric_limits<qint64>::max();
+        table.readFrom = atLargest ? object->m_seq : object->m_seq + 1;
+        table.nextSeq = table.readFrom;
         ++read;
     }
-    if (rows < 0 || read < rows) {
+    if (rows < 0 || read < rows || atLargest) {
         table.complete = true;
         table.select = {};
         table.repeated = {};
@@ -593,7 +598,7 @@ void ModelContext::requireComplete(Table& table) const
 
 ModelContext::ReadMark ModelContext::readMark(const Table& table)
 {
-    return {table.objects.size(), table.lastRead, table.nextSeq};
+    return {table.objects.size(), table.readFrom, table.nextSeq};
 }
 
 void ModelContext::readRest(Table& table)
@@ -644,7 +649,7 @@ void ModelContext::forgetRowsSince(Table& table, const ReadMark& mark) noexcept
         delete object;
     }
     table.objects.resize(mark.objects);
-    table.lastRead = mark.lastRead;
+    table.readFrom = mark.readFrom;
     table.nextSeq = mark.nextSeq;
     table.complete = false;
     // Read afresh from the mark: the statement may be half prepared, or half way through its rows.

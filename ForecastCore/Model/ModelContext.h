@@ -256,7 +256,7 @@ private:
     // Where reading a table stood, to go back to when a read cannot finish.
     struct ReadMark {
         std::size_t objects;
-        qint64 lastRead;
+        qint64 readFrom;
         qint64 nextSeq;
     };
     static ReadMark readMark(const Table& table);

@@ -338,9 +338,12 @@ void ImportView::showState()
         const Project* project = m_context.object<Project>(m_projectID);
         ImportPreview expected =
             project ? previewImport(*m_parsed, *project, m_clock.now()) : ImportPreview{0, m_parsed->issues};
-        m_summary->setText(readyText(expected.ready, skippedRows(expected.issues)));
+        // A project without the numbers for the rows says so here, rather
+        // than offering an Import that would be refused.
+        m_summary->setText(expected.refusal ? expected.refusal->sentence()
+                                            : readyText(expected.ready, skippedRows(expected.issues)));
         m_issueList->setIssues(std::move(expected.issues));
-        ready = expected.ready;
+        ready = expected.refusal ? 0 : expected.ready;
     } else {
         m_issueList->setIssues({});
     }

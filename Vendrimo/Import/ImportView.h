@@ -30,10 +30,12 @@ class QVBoxLayout;
 // The sheet in which tickets with their history come into one project from a
 // CSV file or an Excel workbook. Choosing a file reads and parses it at once
 // and shows a preview: how many tickets are ready, how many rows are skipped,
-// and every problem by row. Nothing is imported until Import is pressed; the
-// sheet then shows the import's report and only Close. Choosing another file
-// in any state starts a new preview, so one sheet can import several files; a
-// file that cannot be read leaves what was shown and raises the alert.
+// and every problem by row, or that the project has no ticket numbers left
+// for them, and then Import is not offered. Nothing is imported until Import
+// is pressed; the sheet then shows the import's report and only Close.
+// Choosing another file in any state starts a new preview, so one sheet can
+// import several files; a file that cannot be read leaves what was shown and
+// raises the alert.
 //
 // The sheet also explains every column of the format (the column guide) and
 // saves the two import templates. It holds the project by identifier and

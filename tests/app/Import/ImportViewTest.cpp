@@ -1,6 +1,7 @@
 #include "Import/ImportView.h"
 
 #include "App/ProjectWindow.h"
+#include "Board/BoardError.h"
 #include "Formats/ImportTemplate.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/TicketSheet.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 #include "BoardFixture.h"
@@ -260,10 +262,15 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
     };
     const char* utf16 = "The file is saved as UTF-16 text, which cannot be imported. Save it again as CSV in UTF-8 and "
                         "import that file.";
+    const char* utf32 = "The file is saved as UTF-32 text, which cannot be imported. Save it again as CSV in UTF-8 and "
+                        "import that file.";
     const Case cases[] = {
         {write("binary.csv", "title\nA\x81\n"), "The file could not be read as text."},
         {write("utf16.csv", QByteArray("\xFF\xFEt\0i\0t\0l\0e\0\n\0", 14)), utf16},
         {write("utf16be.csv", QByteArray("\0t\0i\0t\0l\0e\0\n", 12)), utf16},
+        // UTF-32's little-endian mark begins with UTF-16's.
+        {write("utf32.csv", QByteArray("\xFF\xFE\0\0t\0\0\0i\0\0\0\n\0\0\0", 16)), utf32},
+        {write("utf32be.csv", QByteArray("\0\0\xFE\xFF\0\0\0t\0\0\0i\0\0\0\n", 16)), utf32},
         {write("picture.csv", testData("image/picture.png")), "The file could not be read as text."},
         {write("nul.csv", QByteArray("title\nA\0B\n", 10)), "The file could not be read as text."},
         {write("empty.csv", ""), "The file is empty."},
@@ -394,6 +401,37 @@ TEST_F(ImportViewTest, AProjectWithoutColumnsRefusesTheImportAndKeepsThePreview)
     EXPECT_TRUE(view->importButton()->isVisible());
     EXPECT_TRUE(view->importButton()->isEnabled());
     EXPECT_TRUE(bare->tickets().empty());
+}
+
+// A project without a ticket number for each ready row says so in the
+// preview, in the sentence Import would be refused with, and offers no Import.
+TEST_F(ImportViewTest, AProjectWithoutNumbersForTheRowsSaysSoBeforeImport)
+{
+    const QString usedUp =
+        QStringLiteral("This project has used up its ticket numbers, so no more tickets can be added to it.");
+    ASSERT_EQ(BoardError::noTicketNumberLeft().sentence(), usedUp);
+    // One number left: the largest is never given.
+    f.project->setNextTicketNumber(std::numeric_limits<qint64>::max() - 1);
+    f.context.save();
+    open();
+    choose(write("two.csv", "title\nOne\nTwo\n"));
+    EXPECT_TRUE(view->summaryLabel()->isVisible());
+    EXPECT_EQ(view->summaryLabel()->text(), usedUp);
+    EXPECT_FALSE(view->importButton()->isEnabled());
+    EXPECT_EQ(takeAlert(), "");
+
+    choose(write("one.csv", "title\nOne\n"));
+    EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
+    ASSERT_TRUE(view->importButton()->isEnabled());
+    view->importButton()->click();
+    ASSERT_TRUE(view->report());
+    EXPECT_EQ(view->report()->imported, 1);
+
+    // Used up now: the same file again is not offered.
+    choose(write("one.csv", "title\nOne\n"));
+    EXPECT_EQ(view->summaryLabel()->text(), usedUp);
+    EXPECT_FALSE(view->importButton()->isEnabled());
+    EXPECT_EQ(projectTitles(), QStringList({"One"}));
 }
 
 TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOnce)

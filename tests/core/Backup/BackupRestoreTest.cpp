@@ -926,6 +926,16 @@ TEST_F(BackupRestoreTest, AProjectRestoredBesideItselfAtTheBoundCutsItsNameNotTh
     EXPECT_EQ(report.skipped, 0);
     EXPECT_TRUE(report.warnings.isEmpty());
     EXPECT_NE(projectNamed(target->mainContext(), marked), nullptr);
+
+    // Restored beside itself again, the marked project gives up the space
+    // before its mark too, and keeps one space before the new one.
+    EXPECT_TRUE(restoreBackup(context, makeBackup(context, day0)).warnings.isEmpty());
+    QStringList names;
+    for (const Project* project : context.fetch<Project>())
+        names.append(project->name());
+    EXPECT_EQ(names.count(name), 1);
+    EXPECT_EQ(names.count(marked), 3);
+    EXPECT_EQ(names.size(), 4);
 }
 
 // The numbers a project gives out stop one short of the largest, which is
@@ -975,6 +985,49 @@ TEST_F(BackupRestoreTest, TicketNumbersStopShortOfTheLargestAndTheirBackupRestor
     atTheTop.projects[0].tickets[0].number = largest;
     expectRefusal(BackupError::notABackup(), [&] { restoreBackup(again->mainContext(), encoded(atTheTop)); });
     EXPECT_EQ(again->mainContext().count<Ticket>(), 1);
+}
+
+// A file made by hand may say the next number is 0 or below: the project
+// then numbers on from 1, or from past its largest restored ticket, so no new
+// ticket is numbered 0 or below, and none repeats a restored one.
+TEST_F(BackupRestoreTest, ANextTicketNumberBelowOneGivesNoTicketANumberBelowOne)
+{
+    constexpr qint64 smallest = std::numeric_limits<qint64>::min();
+    BoardService(source->mainContext()).createProject("Low", QString("LOW"), day0, ColumnTemplate::standard());
+    const File made = decode(makeBackup(source->mainContext(), day0));
+    ASSERT_EQ(made.projects.size(), 1);
+    const struct {
+        qint64 next;
+        QList<qint64> restored;
+        qint64 expected;
+    } cases[] = {
+        {0, {}, 1}, {-5, {}, 1}, {smallest, {}, 1}, {0, {0, -5}, 1}, {-5, {-7, 3}, 4}, {2, {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        File file = made;
+        file.projects[0].nextTicketNumber = c.next;
+        for (const qint64 number : c.restored) {
+            TicketRecord ticket;
+            ticket.id = QUuid::createUuid();
+            ticket.number = number;
+            ticket.title = QStringLiteral("Restored %1").arg(number);
+            file.projects[0].tickets.append(ticket);
+        }
+        const auto container = Persistence::makeContainer(true);
+        ModelContext& context = container->mainContext();
+        EXPECT_TRUE(restoreBackup(context, encoded(file)).warnings.isEmpty());
+        Project* project = projectNamed(context, "Low");
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->nextTicketNumber(), c.expected);
+        // The restored tickets keep their numbers; a new one follows them.
+        for (const qint64 number : c.restored)
+            EXPECT_NE(ticketNumbered(*project, number), nullptr) << number;
+        const Ticket* added = BoardService(context).createTicket(*project, "New", "", TicketPriority::medium, nullptr,
+                                                                 nullptr, std::nullopt, {}, day0);
+        EXPECT_EQ(added->number(), c.expected);
+        EXPECT_EQ(project->tickets().size(), c.restored.size() + 1);
+    }
 }
 
 TEST_F(BackupRestoreTest, AFileThatRepeatsARecordOrHoldsWhatTheServicesRefuseIsNoBackupAndChangesNothing)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 // A ticket's history and comments are read from the store when something first
 // needs them, not when it is opened. Whoever reads them first, and whatever
@@ -106,6 +107,15 @@ QByteArray countsOf(ModelContext& context)
     return QByteArray::number(context.count<TicketEvent>()) + ' ' + QByteArray::number(context.count<TicketComment>());
 }
 
+// Changes the store as another program would.
+void editByHand(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 } // namespace
 
 TEST_F(LoadedOnFirstUse, EveryReaderSeesWhatAnEagerlyReadStoreHolds)
@@ -172,4 +182,48 @@ TEST_F(LoadedOnFirstUse, IdleReadingLeavesTheSameStore)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(historyOf(lazy->mainContext()), historyOf(eager->mainContext()));
     EXPECT_EQ(Backup::makeBackup(lazy->mainContext(), madeAt), Backup::makeBackup(eager->mainContext(), madeAt));
+}
+
+// Rows are numbered from 1, but a store edited by hand may number some 0 or
+// below. They are read as any other, at once or on first use: no project is
+// hidden from the board or left out of its backup, and new rows follow them.
+TEST_F(LoadedOnFirstUse, RowsNumberedZeroOrBelowAreRead)
+{
+    {
+        auto container = Persistence::openContainer(path);
+        BoardService(container->mainContext())
+            .createProject("Second", QString("SEC"), madeAt, ColumnTemplate::standard());
+        container->mainContext().save();
+    }
+    QByteArray backup;
+    QByteArray counts;
+    {
+        auto eager = openEagerly(path);
+        backup = Backup::makeBackup(eager->mainContext(), madeAt);
+        counts = countsOf(eager->mainContext());
+    }
+    // The projects' rows to -5 and 0, the comments' moved down to end at 0,
+    // each in the order it had.
+    editByHand(path, "UPDATE \"Project\" SET \"seq\"=CASE \"seq\" WHEN 1 THEN -5 ELSE 0 END;"
+                     "UPDATE \"TicketComment\" SET \"seq\"=\"seq\"-(SELECT max(\"seq\") FROM \"TicketComment\")");
+    {
+        auto lazy = Persistence::openContainer(path);
+        ModelContext& context = lazy->mainContext();
+        EXPECT_EQ(context.count<Project>(), 2);
+        EXPECT_EQ(Backup::makeBackup(context, madeAt), backup);
+        EXPECT_EQ(countsOf(context), counts);
+
+        BoardService service(context);
+        service.createProject("Third", QString("THI"), madeAt, ColumnTemplate::standard());
+        service.addComment(*projectOf(context).tickets().toVector().front(), QStringLiteral("After the edit"), madeAt);
+        context.save();
+    }
+    auto reopened = Persistence::openContainer(path);
+    ModelContext& context = reopened->mainContext();
+    const std::vector<Project*> projects = context.fetch<Project>();
+    ASSERT_EQ(projects.size(), 3u);
+    EXPECT_EQ(projects.back()->name(), "Third");
+    const std::vector<TicketComment*> comments = context.fetch<TicketComment>();
+    ASSERT_FALSE(comments.empty());
+    EXPECT_EQ(comments.back()->body(), "After the edit");
 }
