@@ -16,9 +16,10 @@ constexpr double headerPadding = 4;
 constexpr double rowPadding = 6;
 constexpr double barHeight = 8;
 
-const std::vector<ReportColumn> columns = {{110, Qt::AlignLeft}, {0, Qt::AlignLeft},   {40, Qt::AlignRight},
-                                           {40, Qt::AlignRight}, {46, Qt::AlignRight}, {48, Qt::AlignRight},
-                                           {52, Qt::AlignRight}};
+// The counts widen their cells where they need more; the bar gives the room.
+const std::vector<ReportColumn> tableColumns = {
+    {110, Qt::AlignLeft},       {0, Qt::AlignLeft},         {40, Qt::AlignRight, true}, {40, Qt::AlignRight, true},
+    {46, Qt::AlignRight, true}, {48, Qt::AlignRight, true}, {52, Qt::AlignRight, true}};
 
 double rowHeight() { return std::max(ReportCursor::lineHeight(ReportCursor::bodyFont()), barHeight); }
 
@@ -119,29 +120,31 @@ double WorkloadPage::layOut(QPainter* painter, const QRectF& rect) const
     if (m_empty) {
         cursor.line(ReportCursor::bodyFont(), ReportColours::secondary(), emptyText());
     } else {
+        const QFont body = ReportCursor::bodyFont();
+        const QColor ink = ReportColours::ink();
+        std::vector<std::vector<ReportCell>> rows;
+        for (const WorkloadRow& row : m_rows)
+            rows.push_back({{row.name, body, ink},
+                            {QString(), body, ink},
+                            {plainIntegerText(row.inProgress), body, ink},
+                            {plainIntegerText(row.notStarted), body, ink},
+                            {plainIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
+                            {plainIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
+                            {plainIntegerText(row.doneRecently), body, ink}});
+        const std::vector<ReportColumn> columns = ReportCursor::fitted(tableColumns, rows);
         cursor.header(columns, {QStringLiteral("Person"), QStringLiteral("Open work"), QStringLiteral("Doing"),
                                 QStringLiteral("To do"), QStringLiteral("Blocked"), QStringLiteral("Overdue"),
                                 QStringLiteral("Done 28d")});
         cursor.advance(headerPadding);
         cursor.divider();
-        const QFont body = ReportCursor::bodyFont();
-        const QColor ink = ReportColours::ink();
-        for (const WorkloadRow& row : m_rows) {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
             cursor.advance(rowPadding);
             if (painter) {
                 const QRectF barCell = cursor.cells(columns, rowHeight())[1];
-                bar(row).paint(
+                bar(m_rows[i]).paint(
                     *painter, QRectF(barCell.left(), barCell.center().y() - barHeight / 2, barCell.width(), barHeight));
             }
-            cursor.row(columns,
-                       {{row.name, body, ink},
-                        {QString(), body, ink},
-                        {plainIntegerText(row.inProgress), body, ink},
-                        {plainIntegerText(row.notStarted), body, ink},
-                        {plainIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
-                        {plainIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
-                        {plainIntegerText(row.doneRecently), body, ink}},
-                       rowHeight());
+            cursor.row(columns, rows[i], rowHeight());
             cursor.advance(rowPadding);
             cursor.divider();
         }
