@@ -259,7 +259,7 @@ TEST(EpicsPage, CountsOfThousandsAndLongReferencesReadWholeBesideLongNames)
     blocked.reference = QStringLiteral("SHOPPI-12345");
     blocked.title = longName;
     made.blocked.push_back(blocked);
-    const auto page = render(std::make_shared<EpicsPage>(made, 12, 6), "epics-thousands");
+    const auto page = render(std::make_shared<EpicsPage>(made, 12, 6), "epics-page-thousands");
     const QString text = page.pdf->pageText(1);
     EXPECT_TRUE(text.contains("1100/3610")) << text.toStdString();
     EXPECT_TRUE(text.contains("SHOPPI-12345")) << text.toStdString();
