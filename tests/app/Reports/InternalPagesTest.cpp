@@ -514,6 +514,29 @@ TEST(WorkloadPage, SixtyPeopleContinueUnderTheHeaderWithOneScale)
     expectPagesWithinRoom(*made.pdf, made.frames);
 }
 
+TEST(WorkloadPage, ACountThatWidensItsColumnWidensItOnEveryPage)
+{
+    std::vector<WorkloadRow> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back(person(i, 2, 1));
+    rows[0].inProgress = 1234567;
+    const QRectF space = room();
+    const auto pages = WorkloadPage::pages(rows, space.width(), space.height());
+    ASSERT_GE(pages.size(), 2u);
+    const auto made = render(pages, "Workload by person", "workload-wide-count");
+    EXPECT_TRUE(made.pdf->pageText(1).contains("1234567"));
+    // The header's "Doing" stands where it stands on the first page, so the
+    // bars of every page keep one length.
+    std::vector<double> doing;
+    for (const auto& words : made.pdf->words())
+        for (const auto& word : words)
+            if (word.text == "Doing")
+                doing.push_back(word.box.left());
+    ASSERT_EQ(doing.size(), pages.size());
+    for (double left : doing)
+        EXPECT_DOUBLE_EQ(left, doing.front());
+}
+
 // ---- Flow health -----------------------------------------------------------
 
 TEST(FlowHealthPage, TilesReadTheTrendCycleAndAgeing)
