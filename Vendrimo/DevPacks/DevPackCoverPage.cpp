@@ -3,11 +3,14 @@
 #include "DevPack/DevPackFiles.h"
 #include "DevPacks/DevPackPageParts.h"
 #include "Kit/ReportColours.h"
+#include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,6 +18,9 @@ QFont greetingFont() { return ReportText::font(12, true); }
 QFont bodyFont() { return ReportText::font(10); }
 QFont captionFont() { return ReportText::font(11, true); }
 QFont tableHeaderFont() { return ReportText::font(9, true); }
+
+// Between a cell's text and the next cell.
+constexpr double cellGap = 6;
 
 QString counted(qint64 count, const QString& noun)
 {
@@ -139,15 +145,24 @@ double DevPackCoverPage::layOut(QPainter* painter, const QRectF& rect) const
         }
         y += 0.5;
     };
+    // The reference column is as wide as the longest reference needs, so that
+    // no ticket number is cut; the title gives the room.
+    const std::vector<QStringList> briefs = rows();
+    std::vector<std::vector<ReportCell>> references;
+    for (const QStringList& row : briefs)
+        references.push_back({{row[0], bodyFont(), {}}});
+    const double reference =
+        ReportCursor::fitted({{referenceColumn - cellGap, Qt::AlignLeft, true}}, references)[0].width + cellGap;
     const auto tableRow = [&](const QFont& font, const QColor& colour, const QStringList& cells) {
         y += rowPadding;
         if (painter) {
-            const double titleWidth = width - referenceColumn - priorityColumn - dueColumn;
-            const double xs[] = {rect.left(), rect.left() + referenceColumn, rect.left() + referenceColumn + titleWidth,
-                                 rect.left() + referenceColumn + titleWidth + priorityColumn};
-            const double ws[] = {referenceColumn, titleWidth, priorityColumn, dueColumn};
+            const double titleWidth = std::max(0.0, width - reference - priorityColumn - dueColumn);
+            const double xs[] = {rect.left(), rect.left() + reference, rect.left() + reference + titleWidth,
+                                 rect.left() + reference + titleWidth + priorityColumn};
+            const double ws[] = {reference, titleWidth, priorityColumn, dueColumn};
             for (int i = 0; i < 4; ++i)
-                ReportText::drawLine(*painter, QRectF(xs[i], y, ws[i] - 6, 0), font, colour, cells[i]);
+                ReportText::drawLine(*painter, QRectF(xs[i], y, std::max(0.0, ws[i] - cellGap), 0), font, colour,
+                                     cells[i]);
         }
         y += ReportText::lineHeight(font) + rowPadding;
         divider();
@@ -163,7 +178,7 @@ double DevPackCoverPage::layOut(QPainter* painter, const QRectF& rect) const
     part();
     tableRow(tableHeaderFont(), ReportColours::secondary(),
              {QStringLiteral("Ticket"), QStringLiteral("Title"), QStringLiteral("Priority"), QStringLiteral("Due")});
-    for (const QStringList& row : rows())
+    for (const QStringList& row : briefs)
         tableRow(bodyFont(), ink, row);
 
     if (m_first) {

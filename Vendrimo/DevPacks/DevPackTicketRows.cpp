@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -28,6 +29,7 @@ DevPackTicketRows::DevPackTicketRows(std::vector<DevTicketBrief> briefs, QWidget
 {
     setFont(rowFont());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    measure();
 }
 
 int DevPackTicketRows::count(const DevTicketBrief& brief, Count which)
@@ -71,9 +73,23 @@ QString DevPackTicketRows::toolTip(Count which)
 
 int DevPackTicketRows::rowHeight() const { return QFontMetrics(font()).height() + 6; }
 
-int DevPackTicketRows::countWidth() const
+int DevPackTicketRows::countWidth() const { return iconSize + iconGap + m_widestCount; }
+
+int DevPackTicketRows::referenceColumn() const { return m_widestReference; }
+
+// Three digits' room, or the widest count's where a pack carries more, and the
+// reference column's least width or the longest reference's: a number is
+// never cut. Measured once per font, not per row painted.
+void DevPackTicketRows::measure()
 {
-    return iconSize + iconGap + QFontMetrics(font()).horizontalAdvance(QStringLiteral("000"));
+    const QFontMetrics metrics(font());
+    m_widestCount = metrics.horizontalAdvance(QStringLiteral("000"));
+    m_widestReference = referenceWidth;
+    for (const DevTicketBrief& brief : m_briefs) {
+        for (Count which : counts)
+            m_widestCount = std::max(m_widestCount, metrics.horizontalAdvance(plainIntegerText(count(brief, which))));
+        m_widestReference = std::max(m_widestReference, metrics.horizontalAdvance(brief.reference));
+    }
 }
 
 int DevPackTicketRows::priorityWidth() const
@@ -91,7 +107,7 @@ QRect DevPackTicketRows::countRect(int row, Count which) const
 
 QRect DevPackTicketRows::titleRect(int row) const
 {
-    const int left = referenceWidth + spacing;
+    const int left = referenceColumn() + spacing;
     const int right = countRect(row, Count::checklist).left() - spacing;
     return QRect(left, row * rowHeight(), std::max(0, right - left), rowHeight());
 }
@@ -114,12 +130,12 @@ void DevPackTicketRows::paintEvent(QPaintEvent* event)
     const QColor ink = palette().color(QPalette::WindowText);
     const int first = std::max(0, event->rect().top() / rowHeight());
     const int last = std::min(rowCount() - 1, event->rect().bottom() / rowHeight());
+    const int references = referenceColumn();
     for (int row = first; row <= last; ++row) {
         const DevTicketBrief& brief = m_briefs[size_t(row)];
         const int top = row * rowHeight();
         painter.setPen(secondary);
-        painter.drawText(QRect(0, top, referenceWidth, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(font()).elidedText(brief.reference, Qt::ElideRight, referenceWidth));
+        painter.drawText(QRect(0, top, references, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter, brief.reference);
         painter.setPen(ink);
         painter.drawText(titleRect(row), Qt::AlignLeft | Qt::AlignVCenter, shownTitle(row));
         for (Count which : counts) {
@@ -137,6 +153,8 @@ void DevPackTicketRows::paintEvent(QPaintEvent* event)
 
 bool DevPackTicketRows::event(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange)
+        measure();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = help->pos().y() / rowHeight();

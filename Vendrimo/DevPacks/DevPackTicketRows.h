@@ -22,6 +22,7 @@ public:
     static QString symbol(Count which);
     static QString toolTip(Count which);
 
+    // The reference column's least width; a longer reference widens it.
     static constexpr int referenceWidth = 70;
     static constexpr int spacing = 8;
 
@@ -41,8 +42,12 @@ protected:
 
 private:
     int countWidth() const;
+    int referenceColumn() const;
+    void measure();
     int priorityWidth() const;
     QRect titleRect(int row) const;
 
     std::vector<DevTicketBrief> m_briefs;
+    int m_widestCount = 0;
+    int m_widestReference = referenceWidth;
 };

@@ -72,6 +72,16 @@ void ReportCursor::divider()
     m_y += dividerWidth;
 }
 
+std::vector<ReportColumn> ReportCursor::fitted(std::vector<ReportColumn> columns,
+                                               const std::vector<std::vector<ReportCell>>& rows)
+{
+    for (const std::vector<ReportCell>& row : rows)
+        for (size_t i = 0; i < row.size() && i < columns.size(); ++i)
+            if (columns[i].figures && columns[i].width > 0)
+                columns[i].width = std::max(columns[i].width, ReportText::width(row[i].font, row[i].text));
+    return columns;
+}
+
 std::vector<QRectF> ReportCursor::cells(const std::vector<ReportColumn>& columns, double height) const
 {
     double fixed = 0;

@@ -12,10 +12,12 @@
 class QPainter;
 
 // A column of a report table: a fixed width, or 0 for whatever the fixed
-// columns leave, and how its cells align.
+// columns leave, and how its cells align. A column of figures keeps its width
+// where its numbers fit and widens where they don't (ReportCursor::fitted).
 struct ReportColumn {
     double width = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool figures = false;
 };
 
 // One text cell of a table row.
@@ -55,6 +57,11 @@ public:
     void tiles(const std::vector<StatTile>& tiles);
     void divider();
 
+    // The columns with every fixed column of figures as wide as its widest
+    // cell in `rows` needs, where that is more than its own width; the room
+    // comes out of the columns that take the remainder, so a number is never cut.
+    static std::vector<ReportColumn> fitted(std::vector<ReportColumn> columns,
+                                            const std::vector<std::vector<ReportCell>>& rows);
     // Where each column's cells go in a row `height` tall at the cursor.
     std::vector<QRectF> cells(const std::vector<ReportColumn>& columns, double height) const;
     // A row of text cells, one per column, each centred in the row's height.

@@ -78,6 +78,11 @@ QString elided(const QFont& font, const QString& text, double width)
     return QFontMetricsF(font, pointDevice()).elidedText(singleLine(text), Qt::ElideRight, std::max(0.0, width));
 }
 
+QString nameWithFigures(const QFont& font, const QString& name, const QString& figures, double width)
+{
+    return elided(font, name, width - ReportText::width(font, figures)) + singleLine(figures);
+}
+
 QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text,
                  Qt::Alignment alignment)
 {

@@ -28,6 +28,9 @@ double width(const QFont& font, const QString& text);
 // The text on one line, cut with "…" when it is wider than `width`. Line
 // breaks count as spaces.
 QString elided(const QFont& font, const QString& text, double width);
+// A name and what follows it (its figures, a note) on one line of `width`: the
+// name gives way, cut with "…", so that what follows stays whole.
+QString nameWithFigures(const QFont& font, const QString& name, const QString& figures, double width);
 
 // One line at the top of `rect`, cut to its width; returns what was drawn.
 QString drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& colour, const QString& text,

@@ -18,10 +18,14 @@ constexpr double sectionSpacing = 12;
 constexpr double stackSpacing = 4;
 constexpr double rowPadding = 3;
 
+// Columns of counts widen where their numbers need more.
 const std::vector<ReportColumn> whenColumns = {
-    {72, Qt::AlignLeft}, {50, Qt::AlignRight}, {0, Qt::AlignRight}, {56, Qt::AlignRight}, {130, Qt::AlignRight}};
-const std::vector<ReportColumn> byDateColumns = {
-    {72, Qt::AlignLeft}, {0, Qt::AlignLeft}, {130, Qt::AlignRight}, {56, Qt::AlignRight}, {70, Qt::AlignRight}};
+    {72, Qt::AlignLeft}, {50, Qt::AlignRight, true}, {0, Qt::AlignRight}, {56, Qt::AlignRight}, {130, Qt::AlignRight}};
+const std::vector<ReportColumn> byDateColumns = {{72, Qt::AlignLeft},
+                                                 {0, Qt::AlignLeft},
+                                                 {130, Qt::AlignRight, true},
+                                                 {56, Qt::AlignRight, true},
+                                                 {70, Qt::AlignRight}};
 
 QString noneFinishedText() { return QStringLiteral("No forecast has finished yet."); }
 QString fewText() { return QStringLiteral("Fewer than five finished forecasts: too few for a firm conclusion."); }
@@ -43,16 +47,21 @@ void calibration(ReportCursor& cursor, const QString& title, const std::vector<C
     }
 }
 
-void table(ReportCursor& cursor, const std::vector<ReportColumn>& columns, const std::vector<QString>& header,
+void table(ReportCursor& cursor, const std::vector<ReportColumn>& tableColumns, const std::vector<QString>& header,
            const std::vector<std::vector<AccuracyPage::Cell>>& rows)
 {
-    cursor.header(columns, header);
-    cursor.advance(stackSpacing);
-    cursor.divider();
+    std::vector<std::vector<ReportCell>> texts;
     for (const auto& row : rows) {
         std::vector<ReportCell> cells;
         for (const AccuracyPage::Cell& cell : row)
             cells.push_back({cell.text, ReportCursor::bodyFont(), cell.colour});
+        texts.push_back(std::move(cells));
+    }
+    const std::vector<ReportColumn> columns = ReportCursor::fitted(tableColumns, texts);
+    cursor.header(columns, header);
+    cursor.advance(stackSpacing);
+    cursor.divider();
+    for (const std::vector<ReportCell>& cells : texts) {
         cursor.row(columns, cells, rowHeight());
         cursor.divider();
     }

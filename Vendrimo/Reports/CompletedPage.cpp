@@ -1,6 +1,7 @@
 #include "Reports/CompletedPage.h"
 
 #include "Kit/ReportColours.h"
+#include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -106,6 +107,12 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
     }
 
     const double rowHeight = itemRowHeight();
+    // As wide as the page's longest reference needs, so that no ticket number is cut.
+    std::vector<std::vector<ReportCell>> references;
+    for (const CompletedLine& line : m_lines)
+        if (const CompletedItem* item = line.item())
+            references.push_back({{item->reference, referenceFont(), {}}});
+    const double referenceColumn = ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
     for (const CompletedLine& line : m_lines) {
         next();
         if (const CompletedLine::Group* group = line.group()) {
@@ -122,20 +129,18 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
             const double nameLeft = rect.left() + dotSize + headingSpacing;
             // A long name gives way; " (continued)" always shows.
             const QString suffix = headingName(*group).mid(group->name.size());
-            const double suffixWidth = ReportText::width(headingFont(), suffix);
-            const double nameRoom = std::max(0.0, rect.right() - nameLeft - headingSpacing - countWidth - suffixWidth);
-            const QString name = ReportText::elided(headingFont(), group->name, nameRoom) + suffix;
-            drawCentred(painter, nameLeft, y, nameRoom + suffixWidth, height, headingFont(), ReportColours::ink(),
-                        name);
+            const double nameRoom = std::max(0.0, rect.right() - nameLeft - headingSpacing - countWidth);
+            const QString name = ReportText::nameWithFigures(headingFont(), group->name, suffix, nameRoom);
+            drawCentred(painter, nameLeft, y, nameRoom, height, headingFont(), ReportColours::ink(), name);
             const double countLeft = nameLeft + ReportText::width(headingFont(), name) + headingSpacing;
             drawCentred(painter, countLeft, y, countWidth, height, bodyFont(), ReportColours::secondary(), count);
             y += height;
         } else {
             const CompletedItem& item = *line.item();
             const double left = rect.left() + itemIndent;
-            drawCentred(painter, left, y, referenceWidth, rowHeight, referenceFont(), ReportColours::ink(),
+            drawCentred(painter, left, y, referenceColumn, rowHeight, referenceFont(), ReportColours::ink(),
                         item.reference);
-            const double titleLeft = left + referenceWidth + itemSpacing;
+            const double titleLeft = left + referenceColumn + itemSpacing;
             const double dayLeft = rect.right() - dayWidth;
             drawCentred(painter, titleLeft, y, std::max(0.0, dayLeft - itemSpacing - titleLeft), rowHeight, bodyFont(),
                         ReportColours::ink(), item.title);

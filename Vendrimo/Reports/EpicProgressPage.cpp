@@ -2,6 +2,7 @@
 
 #include "Kit/ProgressBar.h"
 #include "Kit/ReportColours.h"
+#include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
 #include "Kit/StatTile.h"
 #include "Kit/ViewHelpers.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr double sectionSpacing = 12;
-constexpr double cellSpacing = 8;
 constexpr double headerPadding = 4;
 constexpr double rowPadding = 6;
 constexpr double progressWidth = 110;
@@ -49,19 +49,13 @@ void drawDivider(QPainter& painter, double left, double right, double y)
     painter.drawLine(QPointF(left, y + dividerWidth / 2), QPointF(right, y + dividerWidth / 2));
 }
 
-// The left edges of the five columns and the epic column's width.
-struct Columns {
-    double epic, epicWidth, progress, done, due, status;
-    explicit Columns(const QRectF& rect)
-    {
-        status = rect.right() - statusWidth;
-        due = status - cellSpacing - dueWidth;
-        done = due - cellSpacing - doneWidth;
-        progress = done - cellSpacing - progressWidth;
-        epic = rect.left();
-        epicWidth = std::max(0.0, progress - cellSpacing - epic);
-    }
-};
+// The table's columns at their usual widths; a count too long for its cell
+// widens it.
+const std::vector<ReportColumn> tableColumns = {{0, Qt::AlignLeft},
+                                                {progressWidth, Qt::AlignLeft},
+                                                {doneWidth, Qt::AlignRight, true},
+                                                {dueWidth, Qt::AlignRight},
+                                                {statusWidth, Qt::AlignRight}};
 
 } // namespace
 
@@ -182,19 +176,25 @@ void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
         ReportText::drawLine(painter, QRectF(rect.left(), y, rect.width(), 0), bodyFont(), ReportColours::secondary(),
                              emptyText());
     } else {
-        const Columns columns(rect);
+        std::vector<std::vector<ReportCell>> texts;
+        for (const EpicStatusRow& row : m_rows)
+            texts.push_back({{}, {}, {doneText(row), bodyFont(), {}}, {dueText(row), bodyFont(), {}}});
+        const std::vector<ReportColumn> columns = ReportCursor::fitted(tableColumns, texts);
+        // Left edges and widths; the same for every row.
+        const std::vector<QRectF> cells =
+            ReportCursor(nullptr, QRectF(rect.left(), y, rect.width(), 0)).cells(columns, 0);
+        const QRectF &epic = cells[0], &progress = cells[1], &done = cells[2], &due = cells[3], &status = cells[4];
         const QFont header = headerFont();
         const QColor dim = ReportColours::secondary();
-        ReportText::drawLine(painter, QRectF(columns.epic, y, columns.epicWidth, 0), header, dim,
-                             QStringLiteral("Epic"));
-        ReportText::drawLine(painter, QRectF(columns.progress, y, progressWidth, 0), header, dim,
+        ReportText::drawLine(painter, QRectF(epic.left(), y, epic.width(), 0), header, dim, QStringLiteral("Epic"));
+        ReportText::drawLine(painter, QRectF(progress.left(), y, progress.width(), 0), header, dim,
                              QStringLiteral("Progress"));
-        ReportText::drawLine(painter, QRectF(columns.done, y, doneWidth, 0), header, dim, QStringLiteral("Done"),
+        ReportText::drawLine(painter, QRectF(done.left(), y, done.width(), 0), header, dim, QStringLiteral("Done"),
                              Qt::AlignRight);
-        ReportText::drawLine(painter, QRectF(columns.due, y, dueWidth, 0), header, dim, QStringLiteral("Due"),
+        ReportText::drawLine(painter, QRectF(due.left(), y, due.width(), 0), header, dim, QStringLiteral("Due"),
                              Qt::AlignRight);
-        ReportText::drawLine(painter, QRectF(columns.status, y, statusWidth, 0), header, dim, QStringLiteral("Status"),
-                             Qt::AlignRight);
+        ReportText::drawLine(painter, QRectF(status.left(), y, status.width(), 0), header, dim,
+                             QStringLiteral("Status"), Qt::AlignRight);
         y += ReportText::lineHeight(header) + headerPadding;
         drawDivider(painter, rect.left(), rect.right(), y);
         y += dividerWidth;
@@ -209,18 +209,18 @@ void EpicProgressPage::paint(QPainter& painter, const QRectF& rect) const
             const QColor dot = colorFromHex(row.colorHex.value_or(QString())).value_or(ReportColours::gray());
             painter.setPen(Qt::NoPen);
             painter.setBrush(dot);
-            painter.drawEllipse(QRectF(columns.epic, middle - dotSize / 2, dotSize, dotSize));
+            painter.drawEllipse(QRectF(epic.left(), middle - dotSize / 2, dotSize, dotSize));
             painter.setBrush(Qt::NoBrush);
             ReportText::drawLine(painter,
-                                 QRectF(columns.epic + dotSize + dotSpacing, middle - text / 2,
-                                        std::max(0.0, columns.epicWidth - dotSize - dotSpacing), 0),
+                                 QRectF(epic.left() + dotSize + dotSpacing, middle - text / 2,
+                                        std::max(0.0, epic.width() - dotSize - dotSpacing), 0),
                                  bodyFont(), ReportColours::ink(), row.name);
 
             ProgressBar{shareOf(row.done, row.total), colour}.paint(
-                painter, QRectF(columns.progress, middle - barHeight / 2, progressWidth, barHeight));
-            ReportText::drawLine(painter, QRectF(columns.done, middle - text / 2, doneWidth, 0), bodyFont(),
+                painter, QRectF(progress.left(), middle - barHeight / 2, progress.width(), barHeight));
+            ReportText::drawLine(painter, QRectF(done.left(), middle - text / 2, done.width(), 0), bodyFont(),
                                  ReportColours::ink(), doneText(row), Qt::AlignRight);
-            ReportText::drawLine(painter, QRectF(columns.due, middle - text / 2, dueWidth, 0), bodyFont(),
+            ReportText::drawLine(painter, QRectF(due.left(), middle - text / 2, due.width(), 0), bodyFont(),
                                  ReportColours::ink(), dueText(row), Qt::AlignRight);
             const Capsule pill = ReportText::statusCapsule(statusLabel(row.status), colour);
             const QSizeF pillSize = ReportText::statusCapsuleSize(pill);

@@ -25,9 +25,10 @@ constexpr double dotSpacing = 6;
 constexpr double referenceWidth = 52;
 constexpr double detailLimit = 250;
 
-// The due column is wide enough for the longest day with " late" after it.
+// The due column is wide enough for the longest day with " late" after it; a
+// count too long for its cell widens it.
 const std::vector<ReportColumn> epicColumns = {
-    {0, Qt::AlignLeft}, {barWidth, Qt::AlignLeft}, {50, Qt::AlignRight}, {96, Qt::AlignRight}};
+    {0, Qt::AlignLeft}, {barWidth, Qt::AlignLeft}, {50, Qt::AlignRight, true}, {96, Qt::AlignRight}};
 
 size_t shownOf(size_t count, int64_t limit) { return std::min<size_t>(count, size_t(std::max<int64_t>(0, limit))); }
 
@@ -42,8 +43,14 @@ void ticketList(ReportCursor& cursor, const QString& title, const std::vector<Re
         return;
     }
     const QFont body = ReportCursor::bodyFont();
+    const QFont reference = ReportText::font(9, true);
     const double height = ReportText::lineHeight(body);
     const size_t shown = shownOf(rows.size(), maxRows);
+    // As wide as the longest reference needs, so that no ticket number is cut.
+    std::vector<std::vector<ReportCell>> references;
+    for (size_t i = 0; i < shown; ++i)
+        references.push_back({{rows[i].reference, reference, {}}});
+    const double referenceColumn = ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
     for (size_t i = 0; i < shown; ++i) {
         if (i > 0)
             cursor.advance(stackSpacing);
@@ -54,12 +61,11 @@ void ticketList(ReportCursor& cursor, const QString& title, const std::vector<Re
             const double right = cursor.rect().right();
             ReportText::drawLine(*painter, QRectF(right - detailWidth, top, detailWidth, 0), body, dim, row.detail,
                                  Qt::AlignRight);
-            const QFont reference = ReportText::font(9, true);
             ReportText::drawLine(
                 *painter,
-                QRectF(cursor.left(), top + (height - ReportText::lineHeight(reference)) / 2, referenceWidth, 0),
+                QRectF(cursor.left(), top + (height - ReportText::lineHeight(reference)) / 2, referenceColumn, 0),
                 reference, ReportColours::ink(), row.reference);
-            const double titleLeft = cursor.left() + referenceWidth + ReportCursor::cellSpacing;
+            const double titleLeft = cursor.left() + referenceColumn + ReportCursor::cellSpacing;
             const double titleRight = right - detailWidth - ReportCursor::cellSpacing;
             ReportText::drawLine(*painter, QRectF(titleLeft, top, std::max(0.0, titleRight - titleLeft), 0), body,
                                  ReportColours::ink(), row.title);
@@ -108,17 +114,26 @@ double EpicsPage::layOut(QPainter* painter, const QRectF& rect) const
     if (m_data.epics.empty()) {
         cursor.line(body, ReportColours::secondary(), noEpicsText());
     } else {
-        cursor.header(epicColumns, {QStringLiteral("Epic"), QStringLiteral("Progress"), QStringLiteral("Done"),
-                                    QStringLiteral("Due")});
+        const size_t shown = shownOf(m_data.epics.size(), m_maxEpics);
+        std::vector<std::vector<ReportCell>> rows;
+        for (size_t i = 0; i < shown; ++i) {
+            const ReportEpicRow& row = m_data.epics[i];
+            rows.push_back({{QString(), body, ink},
+                            {QString(), body, ink},
+                            {plainIntegerText(row.done) + u'/' + plainIntegerText(row.total), body, ink},
+                            {dueText(row), body, row.late ? ReportColours::red() : ink}});
+        }
+        const std::vector<ReportColumn> columns = ReportCursor::fitted(epicColumns, rows);
+        cursor.header(columns, {QStringLiteral("Epic"), QStringLiteral("Progress"), QStringLiteral("Done"),
+                                QStringLiteral("Due")});
         cursor.advance(headerPadding);
         cursor.divider();
         const double height = std::max(ReportText::lineHeight(body), dotSize);
-        const size_t shown = shownOf(m_data.epics.size(), m_maxEpics);
         for (size_t i = 0; i < shown; ++i) {
             const ReportEpicRow& row = m_data.epics[i];
             cursor.advance(rowPadding);
             if (painter) {
-                const std::vector<QRectF> cells = cursor.cells(epicColumns, height);
+                const std::vector<QRectF> cells = cursor.cells(columns, height);
                 const double middle = cells[0].center().y();
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(row.colour);
@@ -132,12 +147,7 @@ double EpicsPage::layOut(QPainter* painter, const QRectF& rect) const
                 ProgressBar{row.fraction, row.colour}.paint(
                     *painter, QRectF(cells[1].left(), middle - barHeight / 2, barWidth, barHeight));
             }
-            cursor.row(epicColumns,
-                       {{QString(), body, ink},
-                        {QString(), body, ink},
-                        {plainIntegerText(row.done) + u'/' + plainIntegerText(row.total), body, ink},
-                        {dueText(row), body, row.late ? ReportColours::red() : ink}},
-                       height);
+            cursor.row(columns, rows[i], height);
             cursor.advance(rowPadding);
             cursor.divider();
         }

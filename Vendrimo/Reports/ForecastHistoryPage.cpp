@@ -22,8 +22,9 @@ constexpr double stackSpacing = 4;
 constexpr double chartHeight = 230;
 constexpr double rowPadding = 3;
 
-const std::vector<ReportColumn> columns = {{0, Qt::AlignLeft},   {66, Qt::AlignRight}, {66, Qt::AlignRight},
-                                           {66, Qt::AlignRight}, {36, Qt::AlignRight}, {78, Qt::AlignRight}};
+// The count of tickets left widens its cell where it needs more.
+const std::vector<ReportColumn> tableColumns = {{0, Qt::AlignLeft},   {66, Qt::AlignRight},       {66, Qt::AlignRight},
+                                                {66, Qt::AlignRight}, {36, Qt::AlignRight, true}, {78, Qt::AlignRight}};
 
 QColor levelColour(const QString& level)
 {
@@ -213,14 +214,19 @@ double ForecastHistoryPage::layOut(QPainter* painter, const QRectF& rect) const
 
         cursor.section(QStringLiteral("Logged forecasts"));
         cursor.advance(stackSpacing);
-        cursor.header(columns, {QStringLiteral("Forecast of"), QStringLiteral("50%"), QStringLiteral("85%"),
-                                QStringLiteral("95%"), QStringLiteral("Left"), QStringLiteral("Agreed date")});
-        cursor.divider();
-        const double rowHeight = ReportCursor::lineHeight(ReportCursor::bodyFont()) + 2 * rowPadding;
+        std::vector<std::vector<ReportCell>> rows;
         for (const QStringList& texts : tableTexts()) {
             std::vector<ReportCell> cells;
             for (const QString& text : texts)
                 cells.push_back({text, ReportCursor::bodyFont(), ink});
+            rows.push_back(std::move(cells));
+        }
+        const std::vector<ReportColumn> columns = ReportCursor::fitted(tableColumns, rows);
+        cursor.header(columns, {QStringLiteral("Forecast of"), QStringLiteral("50%"), QStringLiteral("85%"),
+                                QStringLiteral("95%"), QStringLiteral("Left"), QStringLiteral("Agreed date")});
+        cursor.divider();
+        const double rowHeight = ReportCursor::lineHeight(ReportCursor::bodyFont()) + 2 * rowPadding;
+        for (const std::vector<ReportCell>& cells : rows) {
             cursor.row(columns, cells, rowHeight);
             cursor.divider();
         }

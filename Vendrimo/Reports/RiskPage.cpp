@@ -34,7 +34,17 @@ double epicRowHeight() { return std::max(ticketRowHeight(), atRiskSize().height(
 
 QString andMore(int64_t count) { return QStringLiteral("and ") + plainIntegerText(count) + QStringLiteral(" more"); }
 
-void ticketRow(ReportCursor& cursor, const RiskTicket& ticket)
+// The reference column of a list's first `shown` rows: its usual width, or the
+// longest reference's where that needs more, so that no ticket number is cut.
+double referenceColumnFor(const std::vector<RiskTicket>& tickets, size_t shown)
+{
+    std::vector<std::vector<ReportCell>> references;
+    for (size_t i = 0; i < shown; ++i)
+        references.push_back({{tickets[i].reference, referenceFont(), {}}});
+    return ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
+}
+
+void ticketRow(ReportCursor& cursor, const RiskTicket& ticket, double referenceColumn)
 {
     const double height = ticketRowHeight();
     if (QPainter* painter = cursor.painter()) {
@@ -54,9 +64,9 @@ void ticketRow(ReportCursor& cursor, const RiskTicket& ticket)
         }
         const QFont reference = referenceFont();
         const double referenceTop = top + (height - ReportText::lineHeight(reference)) / 2;
-        ReportText::drawLine(*painter, QRectF(cursor.left(), referenceTop, referenceWidth, 0), reference,
+        ReportText::drawLine(*painter, QRectF(cursor.left(), referenceTop, referenceColumn, 0), reference,
                              ReportColours::ink(), ticket.reference);
-        const double titleLeft = cursor.left() + referenceWidth + cellSpacing;
+        const double titleLeft = cursor.left() + referenceColumn + cellSpacing;
         ReportText::drawLine(*painter, QRectF(titleLeft, top, std::max(0.0, right - titleLeft), 0), body,
                              ReportColours::ink(), ticket.title);
     }
@@ -73,10 +83,11 @@ void ticketSection(ReportCursor& cursor, const QString& title, const std::vector
         return;
     }
     const auto shown = std::min<size_t>(tickets.size(), size_t(std::max<int64_t>(0, maxRows)));
+    const double references = referenceColumnFor(tickets, shown);
     for (size_t i = 0; i < shown; ++i) {
         if (i > 0)
             cursor.advance(rowSpacing);
-        ticketRow(cursor, tickets[i]);
+        ticketRow(cursor, tickets[i], references);
     }
     if (tickets.size() > shown) {
         if (shown > 0)
@@ -198,10 +209,12 @@ QString RiskPage::ageingTitle() const
     return title;
 }
 
-QString RiskPage::breachText(const WIPBreach& breach)
+QString RiskPage::breachText(const WIPBreach& breach) { return breach.columnName + breachFigures(breach); }
+
+QString RiskPage::breachFigures(const WIPBreach& breach)
 {
-    return breach.columnName + QStringLiteral(": ") + plainIntegerText(breach.count)
-           + QStringLiteral(" tickets, limit ") + plainIntegerText(breach.limit);
+    return QStringLiteral(": ") + plainIntegerText(breach.count) + QStringLiteral(" tickets, limit ")
+           + plainIntegerText(breach.limit);
 }
 
 QString RiskPage::epicDoneText(const EpicStatusRow& row)
@@ -254,7 +267,10 @@ double RiskPage::layOut(QPainter* painter, const QRectF& rect) const
         cursor.section(QStringLiteral("Columns over their limit"));
         for (size_t i = m_breachesFrom; i < m_breachesTo; ++i) {
             cursor.advance(stackSpacing);
-            cursor.line(ReportCursor::bodyFont(), ReportColours::ink(), breachText(m_risks.wipBreaches[i]));
+            const WIPBreach& breach = m_risks.wipBreaches[i];
+            const QFont body = ReportCursor::bodyFont();
+            cursor.line(body, ReportColours::ink(),
+                        ReportText::nameWithFigures(body, breach.columnName, breachFigures(breach), cursor.width()));
         }
     }
     if (m_epics && (!m_risks.lateEpics.empty() || !m_risks.atRiskEpics.empty())) {

@@ -30,6 +30,9 @@ public:
     QString ageingTitle() const;
     // "In Progress: 7 tickets, limit 5".
     static QString breachText(const WIPBreach& breach);
+    // What follows the column's name: ": 7 tickets, limit 5". A long name
+    // gives way to it.
+    static QString breachFigures(const WIPBreach& breach);
     // "3/10 done" and "due 31 Oct 2026" (empty without a due day).
     static QString epicDoneText(const EpicStatusRow& row);
     static QString epicDueText(const EpicStatusRow& row);

@@ -16,23 +16,52 @@ constexpr double headerPadding = 4;
 constexpr double rowPadding = 6;
 constexpr double barHeight = 8;
 
-const std::vector<ReportColumn> columns = {{110, Qt::AlignLeft}, {0, Qt::AlignLeft},   {40, Qt::AlignRight},
-                                           {40, Qt::AlignRight}, {46, Qt::AlignRight}, {48, Qt::AlignRight},
-                                           {52, Qt::AlignRight}};
+// The counts widen their cells where they need more; the bar gives the room.
+const std::vector<ReportColumn> tableColumns = {
+    {110, Qt::AlignLeft},       {0, Qt::AlignLeft},         {40, Qt::AlignRight, true}, {40, Qt::AlignRight, true},
+    {46, Qt::AlignRight, true}, {48, Qt::AlignRight, true}, {52, Qt::AlignRight, true}};
 
 double rowHeight() { return std::max(ReportCursor::lineHeight(ReportCursor::bodyFont()), barHeight); }
+
+std::vector<ReportCell> cellsOf(const WorkloadRow& row)
+{
+    const QFont body = ReportCursor::bodyFont();
+    const QColor ink = ReportColours::ink();
+    return {{row.name, body, ink},
+            {QString(), body, ink},
+            {plainIntegerText(row.inProgress), body, ink},
+            {plainIntegerText(row.notStarted), body, ink},
+            {plainIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
+            {plainIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
+            {plainIntegerText(row.doneRecently), body, ink}};
+}
+
+// One set of widths for every page, so that the bars of the whole report
+// share one length as they share one scale.
+std::vector<ReportColumn> columnsFor(const std::vector<WorkloadRow>& rows)
+{
+    std::vector<std::vector<ReportCell>> cells;
+    for (const WorkloadRow& row : rows)
+        cells.push_back(cellsOf(row));
+    return ReportCursor::fitted(tableColumns, cells);
+}
 
 } // namespace
 
 WorkloadPage::WorkloadPage(std::vector<WorkloadRow> rows)
-    : m_tiles(tiles(rows)), m_maximum(busiest(rows)), m_first(true), m_empty(rows.empty())
+    : m_tiles(tiles(rows)), m_columns(columnsFor(rows)), m_maximum(busiest(rows)), m_first(true), m_empty(rows.empty())
 {
     m_rows = std::move(rows);
 }
 
-WorkloadPage::WorkloadPage(std::vector<WorkloadRow> rows, std::vector<StatTile> tiles, double maximum, bool first,
-                           bool empty)
-    : m_rows(std::move(rows)), m_tiles(std::move(tiles)), m_maximum(maximum), m_first(first), m_empty(empty)
+WorkloadPage::WorkloadPage(std::vector<WorkloadRow> rows, std::vector<StatTile> tiles,
+                           std::vector<ReportColumn> columns, double maximum, bool first, bool empty)
+    : m_rows(std::move(rows)),
+      m_tiles(std::move(tiles)),
+      m_columns(std::move(columns)),
+      m_maximum(maximum),
+      m_first(first),
+      m_empty(empty)
 {
 }
 
@@ -40,6 +69,7 @@ std::vector<std::shared_ptr<WorkloadPage>> WorkloadPage::pages(const std::vector
                                                                double room)
 {
     const std::vector<StatTile> all = tiles(rows);
+    const std::vector<ReportColumn> columns = columnsFor(rows);
     const double maximum = busiest(rows);
     std::vector<std::shared_ptr<WorkloadPage>> pages;
     std::vector<WorkloadRow> current;
@@ -47,17 +77,17 @@ std::vector<std::shared_ptr<WorkloadPage>> WorkloadPage::pages(const std::vector
     // measuring a page of one more row.
     for (const WorkloadRow& row : rows) {
         current.push_back(row);
-        const WorkloadPage trial(current, all, maximum, pages.empty(), false);
+        const WorkloadPage trial(current, all, columns, maximum, pages.empty(), false);
         if (current.size() > 1 && trial.heightFor(width) > room) {
             current.pop_back();
             pages.push_back(std::shared_ptr<WorkloadPage>(
-                new WorkloadPage(std::move(current), all, maximum, pages.empty(), false)));
+                new WorkloadPage(std::move(current), all, columns, maximum, pages.empty(), false)));
             current = {row};
         }
     }
     if (!current.empty() || pages.empty())
         pages.push_back(std::shared_ptr<WorkloadPage>(
-            new WorkloadPage(std::move(current), all, maximum, pages.empty(), rows.empty())));
+            new WorkloadPage(std::move(current), all, columns, maximum, pages.empty(), rows.empty())));
     return pages;
 }
 
@@ -119,29 +149,19 @@ double WorkloadPage::layOut(QPainter* painter, const QRectF& rect) const
     if (m_empty) {
         cursor.line(ReportCursor::bodyFont(), ReportColours::secondary(), emptyText());
     } else {
-        cursor.header(columns, {QStringLiteral("Person"), QStringLiteral("Open work"), QStringLiteral("Doing"),
-                                QStringLiteral("To do"), QStringLiteral("Blocked"), QStringLiteral("Overdue"),
-                                QStringLiteral("Done 28d")});
+        cursor.header(m_columns, {QStringLiteral("Person"), QStringLiteral("Open work"), QStringLiteral("Doing"),
+                                  QStringLiteral("To do"), QStringLiteral("Blocked"), QStringLiteral("Overdue"),
+                                  QStringLiteral("Done 28d")});
         cursor.advance(headerPadding);
         cursor.divider();
-        const QFont body = ReportCursor::bodyFont();
-        const QColor ink = ReportColours::ink();
         for (const WorkloadRow& row : m_rows) {
             cursor.advance(rowPadding);
             if (painter) {
-                const QRectF barCell = cursor.cells(columns, rowHeight())[1];
+                const QRectF barCell = cursor.cells(m_columns, rowHeight())[1];
                 bar(row).paint(
                     *painter, QRectF(barCell.left(), barCell.center().y() - barHeight / 2, barCell.width(), barHeight));
             }
-            cursor.row(columns,
-                       {{row.name, body, ink},
-                        {QString(), body, ink},
-                        {plainIntegerText(row.inProgress), body, ink},
-                        {plainIntegerText(row.notStarted), body, ink},
-                        {plainIntegerText(row.blocked), body, row.blocked >= 1 ? ReportColours::red() : ink},
-                        {plainIntegerText(row.overdue), body, row.overdue >= 1 ? ReportColours::orange() : ink},
-                        {plainIntegerText(row.doneRecently), body, ink}},
-                       rowHeight());
+            cursor.row(m_columns, painter ? cellsOf(row) : std::vector<ReportCell>(), rowHeight());
             cursor.advance(rowPadding);
             cursor.divider();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/PageContent.h"
+#include "Kit/ReportCursor.h"
 #include "Kit/StatTile.h"
 #include "Reports/StackedBar.h"
 #include "Reports/Workload.h"
@@ -40,12 +41,15 @@ public:
     void paint(QPainter& painter, const QRectF& rect) const override;
 
 private:
-    WorkloadPage(std::vector<WorkloadRow> rows, std::vector<StatTile> tiles, double maximum, bool first, bool empty);
+    WorkloadPage(std::vector<WorkloadRow> rows, std::vector<StatTile> tiles, std::vector<ReportColumn> columns,
+                 double maximum, bool first, bool empty);
 
     double layOut(QPainter* painter, const QRectF& rect) const;
 
     std::vector<WorkloadRow> m_rows;
     std::vector<StatTile> m_tiles;
+    // The table's widths, fitted to the counts of the whole report.
+    std::vector<ReportColumn> m_columns;
     double m_maximum = 1;
     bool m_first = true;
     bool m_empty = false; // the report has no rows at all

@@ -320,3 +320,16 @@ TEST(DevPackPDF, TwentyFourRowsFitOneCoverUnlessItsOtherPartsNeedTheRoom)
     EXPECT_FALSE(PdfFile(*plain).pageText(2).contains(QStringLiteral("Priority  ")));
     EXPECT_EQ(PdfFile(*plain).pageCount(), 1 + 24);
 }
+
+TEST(DevPackPDF, ALongReferenceOnTheCoverReadsWholeBesideALongTitle)
+{
+    DevPack pack = packOf(1);
+    pack.tickets[0].reference = QStringLiteral("SHOPPI-12345");
+    pack.tickets[0].title = QString(300, u'T');
+    const auto bytes =
+        DevPackPDF::makePDF(pack, "Acme", "Week of 9 Mar 2026", ReportBranding{}, nullptr, monday9March, utc);
+    ASSERT_TRUE(bytes);
+    const QString cover = PdfFile(*bytes).pageText(1).simplified();
+    EXPECT_TRUE(cover.contains(QStringLiteral("SHOPPI-12345 T"))) << cover.toStdString();
+    EXPECT_TRUE(cover.contains(QStringLiteral("T\u2026"))) << cover.toStdString();
+}

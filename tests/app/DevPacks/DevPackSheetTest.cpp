@@ -430,3 +430,29 @@ TEST_F(DevPackSheetTest, ActingOnAPackFarDownTheListKeepsItWhereItStood)
     QApplication::processEvents();
     EXPECT_EQ(top(), before);
 }
+
+TEST(DevPackTicketRows, CountsOfThousandsWidenTheirCellsAndTheTitleGivesWay)
+{
+    DevTicketBrief many;
+    many.id = QUuid::createUuid();
+    many.reference = QStringLiteral("SHOPPI-12345");
+    many.title = QString(300, u'T');
+    many.checklist.resize(1234);
+    many.comments.resize(56789);
+    DevTicketBrief few = many;
+    few.checklist.resize(2);
+    few.comments.clear();
+    DevPackTicketRows rows({many, few});
+    rows.resize(560, rows.sizeHint().height());
+    const QFontMetrics metrics(rows.font());
+    // Each count stands after its 13-pixel icon and a 3-pixel gap.
+    EXPECT_GE(rows.countRect(0, DevPackTicketRows::Count::checklist).width() - 16,
+              metrics.horizontalAdvance(QStringLiteral("1234")));
+    EXPECT_GE(rows.countRect(1, DevPackTicketRows::Count::comments).width() - 16,
+              metrics.horizontalAdvance(QStringLiteral("56789")));
+    const int referenceRight = metrics.horizontalAdvance(many.reference);
+    EXPECT_LT(referenceRight, rows.countRect(0, DevPackTicketRows::Count::checklist).left());
+    EXPECT_TRUE(rows.shownTitle(0).endsWith(QChar(0x2026)));
+    EXPECT_LE(metrics.horizontalAdvance(rows.shownTitle(0)) + referenceRight,
+              rows.countRect(0, DevPackTicketRows::Count::checklist).left());
+}

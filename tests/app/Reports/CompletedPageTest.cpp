@@ -191,3 +191,18 @@ TEST(CompletedPage, EmptyPeriodShowsHeadlineAndItsSentence)
     EXPECT_TRUE(text.contains("0 tickets completed from 1 Oct 2026 to 14 Oct 2026"));
     EXPECT_TRUE(text.contains("No tickets were completed in this period."));
 }
+
+TEST(CompletedPage, ALongReferenceReadsWholeAndALongGroupNameGivesWayToItsCount)
+{
+    CompletedGroup long_ = group(QString(300, u'N'), 2);
+    long_.items[0].reference = QStringLiteral("SHOPPI-12345");
+    const CompletedReport made = report({long_});
+    const auto pages = CompletedLine::pages(made, 36);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto bytes = ReportBuilder::render({ReportFrame(meta(), "Completed this period", std::nullopt, 1, 1,
+                                                          std::make_shared<CompletedPage>(made, pages[0], true))});
+    ASSERT_TRUE(bytes);
+    const QString text = PdfFile(*bytes, QStringLiteral("completed-long-reference")).pageText(1).simplified();
+    EXPECT_TRUE(text.contains("SHOPPI-12345")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("N\u2026 2"))) << text.toStdString();
+}

@@ -3,6 +3,7 @@
 #include "Kit/ReportColours.h"
 #include "Reports/ReportBuilder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "PdfSupport.h"
@@ -151,4 +152,40 @@ TEST(EpicProgressPage, FullPageWithLongNamesFitsAndKeepsEveryColumnInItsPlace)
         EXPECT_LE(word.box.bottom(), framed[0].footerTop() + 30);
     }
     EXPECT_EQ(names, 15);
+}
+
+TEST(EpicProgressPage, CountsOfThousandsWidenTheirCellAndTheLongNameGivesWay)
+{
+    EpicStatusRow thousands = row(1, EpicStatus::atRisk);
+    thousands.name = QString(300, u'N');
+    thousands.done = 1100;
+    thousands.total = 3610;
+    EpicStatusRow more = row(2, EpicStatus::onTrack);
+    more.done = 12345;
+    more.total = 99999;
+    const auto pages = EpicProgressPage::pages({thousands, more}, summary);
+    const auto bytes = ReportBuilder::render(frames(pages));
+    ASSERT_TRUE(bytes);
+    const auto words = PdfFile(*bytes, QStringLiteral("epics-thousands")).words();
+    ASSERT_EQ(words.size(), 1u);
+    double nameRight = 0, countsLeft = 595, progressHeader = 0, headerTop = 0;
+    QStringList counts;
+    for (const auto& word : words[0]) {
+        if (word.text.startsWith(u'N') && word.text.endsWith(QChar(0x2026)))
+            nameRight = word.box.right();
+        if (word.text.contains(u'/')) {
+            counts << word.text;
+            countsLeft = std::min(countsLeft, word.box.left());
+        }
+        // The table's header, not the page's title above it.
+        if (word.text == "Progress" && word.box.top() > headerTop) {
+            progressHeader = word.box.left();
+            headerTop = word.box.top();
+        }
+    }
+    EXPECT_EQ(counts, QStringList({"1100/3610", "12345/99999"}));
+    ASSERT_GT(nameRight, 0) << "the long name was not cut with an ellipsis";
+    // The room came out of the name's column: the bar and the counts stay clear of it.
+    EXPECT_LT(nameRight, progressHeader);
+    EXPECT_LT(progressHeader + 110, countsLeft);
 }

@@ -245,3 +245,24 @@ TEST(EpicsPage, TwelveEpicsAndThreeFullListsOfLongTitlesFitOnePage)
     EXPECT_FALSE(text.contains("WEB-46"));
     expectPagesWithinRoom(*page.pdf, page.frames);
 }
+
+TEST(EpicsPage, CountsOfThousandsAndLongReferencesReadWholeBesideLongNames)
+{
+    const QString longName = QString(300, u'N');
+    ReportData made = data();
+    ReportEpicRow big = epic(0, false);
+    big.name = longName;
+    big.done = 1100;
+    big.total = 3610;
+    made.epics.push_back(big);
+    ReportTicketRow blocked = ticket(12345, QStringLiteral("flagged as blocked"));
+    blocked.reference = QStringLiteral("SHOPPI-12345");
+    blocked.title = longName;
+    made.blocked.push_back(blocked);
+    const auto page = render(std::make_shared<EpicsPage>(made, 12, 6), "epics-page-thousands");
+    const QString text = page.pdf->pageText(1);
+    EXPECT_TRUE(text.contains("1100/3610")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SHOPPI-12345")) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("N\u2026")), 2) << "both long texts give way";
+    expectPagesWithinRoom(*page.pdf, page.frames);
+}

@@ -514,6 +514,29 @@ TEST(WorkloadPage, SixtyPeopleContinueUnderTheHeaderWithOneScale)
     expectPagesWithinRoom(*made.pdf, made.frames);
 }
 
+TEST(WorkloadPage, ACountThatWidensItsColumnWidensItOnEveryPage)
+{
+    std::vector<WorkloadRow> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back(person(i, 2, 1));
+    rows[0].inProgress = 1234567;
+    const QRectF space = room();
+    const auto pages = WorkloadPage::pages(rows, space.width(), space.height());
+    ASSERT_GE(pages.size(), 2u);
+    const auto made = render(pages, "Workload by person", "workload-wide-count");
+    EXPECT_TRUE(made.pdf->pageText(1).contains("1234567"));
+    // The header's "Doing" stands where it stands on the first page, so the
+    // bars of every page keep one length.
+    std::vector<double> doing;
+    for (const auto& words : made.pdf->words())
+        for (const auto& word : words)
+            if (word.text == "Doing")
+                doing.push_back(word.box.left());
+    ASSERT_EQ(doing.size(), pages.size());
+    for (double left : doing)
+        EXPECT_DOUBLE_EQ(left, doing.front());
+}
+
 // ---- Flow health -----------------------------------------------------------
 
 TEST(FlowHealthPage, TilesReadTheTrendCycleAndAgeing)
@@ -578,4 +601,69 @@ TEST(FlowHealthPage, NotesOfManyColumnsOverTheirLimitContinueAndTheChartsFollow)
     health.notes = {QStringLiteral("Throughput is steady.")};
     const FlowHealthPage usual(health, weeks, {finished}, Instant(0), Instant(84 * 86'400.0));
     EXPECT_EQ(FlowHealthPage::pages(usual, space.width(), space.height()).size(), 1u);
+}
+
+// ---- Every internal page ---------------------------------------------------
+
+// Counts of thousands beside 300-letter names: the names give way, every
+// number reads whole, and the pages still keep to their room.
+TEST(InternalPages, CountsOfThousandsBesideLongNamesReadWhole)
+{
+    const QString longName = QString(300, u'N');
+    const QRectF space = room();
+
+    RiskReport risks;
+    risks.wipBreaches.push_back({QUuid::createUuid(), longName, 12345, 1000});
+    EpicStatusRow late = epic(1, EpicStatus::late);
+    late.name = longName;
+    late.done = 1100;
+    late.total = 3610;
+    risks.lateEpics.push_back(late);
+    risks.blocked.push_back(
+        {QUuid::createUuid(), QStringLiteral("SHOPPI-12345"), longName, longName, QStringLiteral("flagged"), true});
+
+    WorkloadRow busy = person(0, 23456, 12345);
+    busy.name = longName;
+    busy.blocked = 3141;
+    busy.overdue = 4242;
+    busy.doneRecently = 56789;
+
+    AccuracyReport accuracy;
+    WhenOutcome when = whenOutcome(1, WhenVerdict::stillOpen(3), 1234);
+    when.backlogThen = 12345;
+    accuracy.whenOutcomes = {when};
+    accuracy.whenCalibration = {{50, 0, 0}, {70, 0, 0}, {85, 0, 0}, {95, 0, 0}};
+    ByDateOutcome byDates = byDate(1, 2, 99999);
+    byDates.counts = {12345, 23456, 34567, 45678};
+    accuracy.byDateOutcomes = {byDates};
+    accuracy.byDateCalibration = {{50, 0, 1}, {70, 0, 1}, {85, 0, 1}, {95, 1, 1}};
+
+    std::vector<ForecastHistoryPoint> history = {point(0, 0), point(1, 2)};
+    history[1].backlog = 123456;
+
+    const struct {
+        const char* name;
+        Rendered made;
+        QStringList whole;
+    } cases[] = {
+        {"risks",
+         render(RiskPage::pages(risks, 8, space.width(), space.height()), "Risks and blockers", "risks-thousands"),
+         {QStringLiteral("N\u2026: 12345 tickets, limit 1000"), "1100/3610 done", "SHOPPI-12345"}},
+        {"workload",
+         render(WorkloadPage::pages({busy}, space.width(), space.height()), "Workload by person", "workload-thousands"),
+         {"12345", "23456", "3141", "4242", "56789"}},
+        {"accuracy",
+         render(std::vector{std::make_shared<AccuracyPage>(accuracy)}, "Forecast accuracy", "accuracy-thousands"),
+         {"12345 (+1234)", "12345 / 34567 / 45678", "99999"}},
+        {"history",
+         render(std::vector{std::make_shared<ForecastHistoryPage>(history, utc)}, "Forecast history",
+                "history-thousands"),
+         {"123456"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = c.made.pdf->text();
+        for (const QString& number : c.whole)
+            EXPECT_TRUE(text.contains(number)) << c.name << ": " << number.toStdString() << "\n" << text.toStdString();
+        expectPagesWithinRoom(*c.made.pdf, c.made.frames);
+    }
 }
