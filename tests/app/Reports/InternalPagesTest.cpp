@@ -440,6 +440,32 @@ TEST(AccuracyPage, ThousandsReadInPlainDigits)
     for (const char* shown : {"9 Jun 1234 19 Jun", "Still open, 1234 left", "1002 older forecasts not shown",
                               "1500 / 1200 / 1100 1234 95% level", "1000 of 1012 forecasts", "1003 of 1012 forecasts"})
         EXPECT_TRUE(text.contains(shown)) << shown << " in " << text.toStdString();
+    // A count of thousands and what was added since are wider than their
+    // column together: it widens rather than cut off what was added.
+    EXPECT_TRUE(text.contains("8 Jun 1234 (+1001) 18 Jun / 22 Jun / 28 Jun")) << text.toStdString();
+    EXPECT_EQ(text.count("1234 (+5)"), 8);
+    EXPECT_FALSE(text.contains(QStringLiteral("\u2026")));
+    expectPagesWithinRoom(*made.pdf, made.frames);
+}
+
+// Ten rows of the widest open counts, and the fullest how-many table, fit
+// their page, the dates beside the counts whole.
+TEST(AccuracyPage, BothTablesOfThousandsFitOnePage)
+{
+    AccuracyReport report = fullAccuracy();
+    for (WhenOutcome& outcome : report.whenOutcomes) {
+        outcome.backlogThen = 12345;
+        outcome.addedSince = 10000;
+    }
+    const AccuracyPage page(report);
+    EXPECT_EQ(page.whenCells()[0][1].text, "12345 (+10000)");
+    const auto made =
+        render(std::vector{std::make_shared<AccuracyPage>(report)}, "Forecast accuracy", "accuracy-thousands-full");
+    EXPECT_TRUE(made.pdf->checks());
+    const QString text = made.pdf->pageText(1).simplified();
+    EXPECT_EQ(text.count(QStringLiteral("12345 (+10000)")), 10) << text.toStdString();
+    EXPECT_TRUE(text.contains("12345 (+10000) 23 Sep / 27 Sep / 3 Oct")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\u2026")));
     expectPagesWithinRoom(*made.pdf, made.frames);
 }
 
