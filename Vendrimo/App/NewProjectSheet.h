@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     QLineEdit* prefixField() const { return m_prefix; }
     QPushButton* createButton() const { return m_create; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QLabel* problemLabel() const { return m_problemLabel; }
+    WrappingLabel* problemLabel() const { return m_problemLabel; }
 
     // Spaces and tabs only count as blank here; a name of line breaks is left
     // for the board service to refuse with its own sentence.
@@ -45,7 +46,7 @@ private:
     std::optional<QString> m_problem;
     QLineEdit* m_name;
     QLineEdit* m_prefix;
-    QLabel* m_problemLabel;
+    WrappingLabel* m_problemLabel;
     QPushButton* m_cancel;
     QPushButton* m_create;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Board/TicketFilter.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/LiveQuery.h"
 #include "Model/Models.h"
 
@@ -72,7 +73,7 @@ public:
     QPushButton* archivedToggle() const { return m_archived; }
     QPushButton* clearButton() const { return m_clear; }
     // Under the row while a search leaves out comments the store cannot give.
-    QLabel* searchNote() const { return m_searchNote; }
+    WrappingLabel* searchNote() const { return m_searchNote; }
     // "More": the controls the bar's width cannot hold, in a menu; hidden
     // while every control fits.
     QPushButton* moreButton() const { return m_more; }
@@ -154,5 +155,5 @@ private:
     QPushButton* m_more;
     QMenu* m_moreMenu;
     QShortcut* m_findShortcut;
-    QLabel* m_searchNote;
+    WrappingLabel* m_searchNote;
 };

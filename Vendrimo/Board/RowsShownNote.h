@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/WrappingLabel.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ public:
     // "Showing the first 50 of 2500 links." or "Showing the latest 50 of 2500 comments."
     static QString sentence(Shown which, qsizetype shown, qsizetype total, const QString& items);
 
-    QLabel* label() const { return m_label; }
+    WrappingLabel* label() const { return m_label; }
     QPushButton* moreButton() const { return m_more; }
 
 signals:
@@ -42,6 +44,6 @@ private:
     Shown m_shown;
     qsizetype m_ceiling;
     qsizetype m_limit;
-    QLabel* m_label;
+    WrappingLabel* m_label;
     QPushButton* m_more;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Board/TicketEditorSection.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -75,7 +76,7 @@ public:
     QLineEdit* tagsField() const { return m_tags; }
     FieldBound* tagsBound() const { return m_tagsBound; }
     // The line under the tags field that speaks of their count.
-    QLabel* tagsNote() const { return m_tagsNote; }
+    WrappingLabel* tagsNote() const { return m_tagsNote; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,7 +115,7 @@ private:
     QLineEdit* m_tags;
     FieldBound* m_tagsBound;
     TagsBound* m_tagsCount;
-    QLabel* m_tagsNote;
+    WrappingLabel* m_tagsNote;
     // The ticket's tags after those the field shows, stored after the field's.
     QStringList m_unshownTags;
     bool m_saysTooManyTags = false;

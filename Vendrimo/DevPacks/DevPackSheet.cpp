@@ -36,9 +36,9 @@ namespace {
 // Long enough for one frame with the spinner and the disabled buttons.
 constexpr int paintDelayMilliseconds = 30;
 
-QLabel* plainLabel(const QString& text, TextStyle style, const QColor& colour = QColor(), bool wrap = false)
+QLabel* plainLabel(const QString& text, TextStyle style, const QColor& colour = QColor())
 {
-    QLabel* label = wrap ? new WrappingLabel(text) : new QLabel(text);
+    auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setFont(fontFor(style));
     if (colour.isValid()) {
@@ -84,10 +84,10 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
 
     QLabel* title = pageTitle(QStringLiteral("Development packs"));
     layout->addWidget(title);
-    layout->addWidget(plainLabel(QStringLiteral("Each person gets one email with a PDF of their tickets for the week "
-                                                "and a zip with the files attached to those tickets. The tickets are "
-                                                "the ones you flagged \"this week\"."),
-                                 TextStyle::callout, secondaryTextColour(), true));
+    layout->addWidget(secondaryLabel(QStringLiteral("Each person gets one email with a PDF of their tickets for the "
+                                                    "week and a zip with the files attached to those tickets. The "
+                                                    "tickets are the ones you flagged \"this week\"."),
+                                     TextStyle::callout));
 
     m_includeComments = new QCheckBox(QStringLiteral("Include the comments on each ticket"));
     m_includeComments->setObjectName(QStringLiteral("includeComments"));
@@ -116,7 +116,9 @@ DevPackSheet::DevPackSheet(ModelContext& context, const Project& project, QWidge
     scroll->setWidget(m_boxesHost);
     layout->addWidget(scroll, 1);
 
-    m_notice = plainLabel(QString(), TextStyle::callout, secondaryTextColour(), true);
+    m_notice = new WrappingLabel;
+    m_notice->setFont(fontFor(TextStyle::callout));
+    setTextColour(m_notice, secondaryTextColour());
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_notice->hide();

@@ -22,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class WrappingLabel;
 
 // The window in which the week's work is handed out: one box per developer
 // with the open tickets flagged for this week, a warning for flagged tickets
@@ -105,7 +106,7 @@ private:
     QWidget* m_boxesHost = nullptr;
     ContentUnavailableView* m_empty = nullptr;
     QGroupBox* m_unassigned = nullptr;
-    QLabel* m_notice = nullptr;
+    WrappingLabel* m_notice = nullptr;
     QProgressBar* m_spinner = nullptr;
     QPushButton* m_saveAll = nullptr;
     QPushButton* m_close = nullptr;

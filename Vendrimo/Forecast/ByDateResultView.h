@@ -10,6 +10,7 @@ class CommitmentLine;
 class HistoryChart;
 class LevelCard;
 class QLabel;
+class WrappingLabel;
 
 // The answer to "How many by a date?": the target and its whole weeks, a card
 // per confidence level with the tickets at least finished by then, the chance
@@ -30,10 +31,10 @@ public:
 
 private:
     ByDateForecast m_result;
-    QLabel* m_heading = nullptr;
+    WrappingLabel* m_heading = nullptr;
     std::vector<LevelCard*> m_cards;
     CommitmentLine* m_commitment = nullptr;
-    QLabel* m_whatIf = nullptr;
+    WrappingLabel* m_whatIf = nullptr;
     HistoryChart* m_history = nullptr;
-    QLabel* m_provenance = nullptr;
+    WrappingLabel* m_provenance = nullptr;
 };

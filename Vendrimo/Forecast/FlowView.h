@@ -2,6 +2,7 @@
 
 #include "Forecast/FlowSeries.h"
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -47,9 +48,9 @@ public:
     const std::array<Tile*, 4>& tiles() const { return m_tiles; }
     ChartWidget* throughputChart() const { return m_throughput; }
     ChartWidget* cycleChart() const { return m_cycle; }
-    QLabel* cycleEmptyText() const { return m_cycleEmpty; }
+    WrappingLabel* cycleEmptyText() const { return m_cycleEmpty; }
     ChartWidget* ageChart() const { return m_age; }
-    QLabel* ageEmptyText() const { return m_ageEmpty; }
+    WrappingLabel* ageEmptyText() const { return m_ageEmpty; }
     ChartWidget* flowChart() const { return m_flow; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -70,8 +71,8 @@ private:
     std::array<Tile*, 4> m_tiles{};
     ChartWidget* m_throughput = nullptr;
     ChartWidget* m_cycle = nullptr;
-    QLabel* m_cycleEmpty = nullptr;
+    WrappingLabel* m_cycleEmpty = nullptr;
     ChartWidget* m_age = nullptr;
-    QLabel* m_ageEmpty = nullptr;
+    WrappingLabel* m_ageEmpty = nullptr;
     ChartWidget* m_flow = nullptr;
 };

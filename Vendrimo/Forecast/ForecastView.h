@@ -3,6 +3,7 @@
 #include "Forecast/ForecastInput.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QDate>
 #include <QPointer>
@@ -94,7 +95,7 @@ public:
     QPushButton* logButton() const { return m_logButton; }
     ColdStartCard* coldStartCard() const { return m_coldStart; }
     ForecastLogList* logList() const { return m_logList; }
-    QLabel* logHint() const { return m_logHint; }
+    WrappingLabel* logHint() const { return m_logHint; }
     ErrorAlert* errorAlert() const { return m_errorAlert; }
     BackgroundRun* backgroundRun() const { return m_run; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -154,7 +155,7 @@ private:
     ColdStartCard* m_coldStart = nullptr;
     AccuracyCard* m_accuracy = nullptr;
     ForecastLogList* m_logList = nullptr;
-    QLabel* m_logHint = nullptr;
+    WrappingLabel* m_logHint = nullptr;
     ErrorAlert* m_errorAlert = nullptr;
     BackgroundRun* m_run = nullptr;
     QPointer<ScenarioSheet> m_scenarios;

@@ -5,6 +5,7 @@
 
 class ElidedLabel;
 class QLabel;
+class WrappingLabel;
 
 // One summary figure of the Flow tab: a title, the figure and one line of
 // detail on a faint rounded background. Tiles of a row share its width.
@@ -22,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* m_title;
+    WrappingLabel* m_title;
     QLabel* m_value;
     ElidedLabel* m_detail;
 };

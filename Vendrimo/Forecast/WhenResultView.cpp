@@ -25,7 +25,7 @@
 
 namespace {
 
-QWidget* statusLine(const QString& symbol, const QString& text, const QColor& colour, QLabel*& label)
+QWidget* statusLine(const QString& symbol, const QString& text, const QColor& colour, WrappingLabel*& label)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);

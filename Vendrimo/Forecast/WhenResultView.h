@@ -14,6 +14,7 @@ class HistoryChart;
 class LevelCard;
 class QAbstractButton;
 class QLabel;
+class WrappingLabel;
 
 // The answer to "When will it be done?": a card per confidence level with its
 // day, the chance of the commitment, the what-if note, a warning when some
@@ -50,13 +51,13 @@ public:
 private:
     WhenForecast m_result;
     bool m_showCurve = true;
-    QLabel* m_status = nullptr;
+    WrappingLabel* m_status = nullptr;
     std::vector<LevelCard*> m_cards;
     CommitmentLine* m_commitment = nullptr;
-    QLabel* m_whatIf = nullptr;
+    WrappingLabel* m_whatIf = nullptr;
     ChartWidget* m_outcome = nullptr;
     QAbstractButton* m_barsButton = nullptr;
     QAbstractButton* m_curveButton = nullptr;
     HistoryChart* m_history = nullptr;
-    QLabel* m_provenance = nullptr;
+    WrappingLabel* m_provenance = nullptr;
 };

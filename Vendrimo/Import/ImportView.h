@@ -5,6 +5,7 @@
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QFileDialog>
 #include <QLocale>
@@ -88,11 +89,11 @@ public:
     QAction* excelTemplateAction() const { return m_excelTemplateAction; }
     QAction* csvTemplateAction() const { return m_csvTemplateAction; }
     QPushButton* guideButton() const { return m_guideButton; }
-    QLabel* fileNameLabel() const { return m_fileNameLabel; }
+    WrappingLabel* fileNameLabel() const { return m_fileNameLabel; }
     QScrollArea* guideArea() const { return m_guideArea; }
-    QLabel* summaryLabel() const { return m_summary; }
+    WrappingLabel* summaryLabel() const { return m_summary; }
     QCheckBox* historyToggle() const { return m_historyToggle; }
-    QLabel* movedStartLabel() const { return m_movedStart; }
+    WrappingLabel* movedStartLabel() const { return m_movedStart; }
     ImportIssueList* issueList() const { return m_issueList; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* importButton() const { return m_importButton; }
@@ -126,11 +127,11 @@ private:
     QAction* m_excelTemplateAction;
     QAction* m_csvTemplateAction;
     QPushButton* m_guideButton;
-    QLabel* m_fileNameLabel;
+    WrappingLabel* m_fileNameLabel;
     QScrollArea* m_guideArea;
-    QLabel* m_summary;
+    WrappingLabel* m_summary;
     QCheckBox* m_historyToggle;
-    QLabel* m_movedStart;
+    WrappingLabel* m_movedStart;
     ImportIssueList* m_issueList;
     QPushButton* m_cancelButton;
     QPushButton* m_importButton;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/WrappingLabel.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -21,10 +23,10 @@ public:
     QPushButton* addButton(const QString& text);
 
     QLabel* titleLabel() const { return m_title; }
-    QLabel* descriptionLabel() const { return m_description; }
+    WrappingLabel* descriptionLabel() const { return m_description; }
 
 private:
     QLabel* m_title;
-    QLabel* m_description;
+    WrappingLabel* m_description;
     QVBoxLayout* m_buttons;
 };

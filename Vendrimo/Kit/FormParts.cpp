@@ -21,30 +21,30 @@ QFont boldFontFor(TextStyle style)
     return font;
 }
 
-QLabel* textLabel(const QString& text, TextStyle style)
+WrappingLabel* textLabel(const QString& text, TextStyle style)
 {
     auto* label = new WrappingLabel(text);
     label->setFont(fontFor(style));
     return label;
 }
 
-QLabel* secondaryLabel(const QString& text, TextStyle style)
+WrappingLabel* secondaryLabel(const QString& text, TextStyle style)
 {
-    QLabel* label = textLabel(text, style);
+    WrappingLabel* label = textLabel(text, style);
     setSecondaryColour(label);
     return label;
 }
 
-QLabel* secondaryLine(const QString& text, TextStyle style)
+WrappingLabel* secondaryLine(const QString& text, TextStyle style)
 {
-    QLabel* label = secondaryLabel(text, style);
+    WrappingLabel* label = secondaryLabel(text, style);
     label->setWordWrap(false);
     return label;
 }
 
-QLabel* captionLabel(const QString& text, QWidget* parent)
+WrappingLabel* captionLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = secondaryLabel(text, TextStyle::caption);
+    WrappingLabel* label = secondaryLabel(text, TextStyle::caption);
     label->setParent(parent);
     return label;
 }
@@ -57,7 +57,7 @@ QLabel* pageTitle(const QString& text)
     return label;
 }
 
-QLabel* headingLabel(const QString& text, QWidget* parent)
+WrappingLabel* headingLabel(const QString& text, QWidget* parent)
 {
     auto* label = new WrappingLabel(text, parent);
     QFont font = fontFor(TextStyle::subheadline);
@@ -99,9 +99,9 @@ QPushButton* segment(const QString& text, SegmentSide side)
     return button;
 }
 
-QLabel* sectionHeader(const QString& text)
+WrappingLabel* sectionHeader(const QString& text)
 {
-    QLabel* label = secondaryLabel(text, TextStyle::callout);
+    WrappingLabel* label = secondaryLabel(text, TextStyle::callout);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);

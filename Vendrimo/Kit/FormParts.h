@@ -2,6 +2,7 @@
 
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QString>
 
@@ -23,20 +24,20 @@ class QWidget;
 
 // The font of a style in bold.
 QFont boldFontFor(TextStyle style);
-// Text in the given style, wrapping; a word longer than a line breaks
-// (a WrappingLabel).
-QLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
+// Text in the given style, wrapping; a word longer than a line breaks. A
+// text set later goes through the WrappingLabel's setText.
+WrappingLabel* textLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text in the given style, wrapping: hints, captions, summaries.
-QLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
+WrappingLabel* secondaryLabel(const QString& text, TextStyle style = TextStyle::body);
 // Quieter text on one line, never wrapping: a figure's unit, a column's header.
-QLabel* secondaryLine(const QString& text, TextStyle style = TextStyle::body);
+WrappingLabel* secondaryLine(const QString& text, TextStyle style = TextStyle::body);
 // A caption in the secondary colour, plain text, wrapping.
-QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
+WrappingLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 // The title on top of a sheet, or of a pane without a header row: bold
 // title 2 on one line.
 QLabel* pageTitle(const QString& text = QString());
 // The "subheadline, medium" heading of a block.
-QLabel* headingLabel(const QString& text, QWidget* parent = nullptr);
+WrappingLabel* headingLabel(const QString& text, QWidget* parent = nullptr);
 // Gives a widget's text (its WindowText) a colour of its own.
 void setTextColour(QWidget* widget, const QColor& colour);
 // Gives a widget's text the quieter colour of secondary text.
@@ -47,7 +48,7 @@ void styleAsDestructive(QAbstractButton* button);
 enum class SegmentSide { first, middle, last };
 QPushButton* segment(const QString& text, SegmentSide side);
 // The bold caption above a group of fields.
-QLabel* sectionHeader(const QString& text);
+WrappingLabel* sectionHeader(const QString& text);
 // The white rounded card that holds one group of fields; the caller gives it a layout.
 QFrame* formCard();
 // The label-and-field layout inside a card, with the card's insets.

@@ -29,6 +29,18 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(Text
 
 void WrappingLabel::setText(const QString& text) { QLabel::setText(Text::shownPart(text)); }
 
+void WrappingLabel::keepShownPart() const
+{
+    const QString whole = text();
+    if (!Text::isCut(whole))
+        return;
+    const QString shown = Text::shownPart(whole);
+    // Also from the size hints, which are const: they are where QLabel would
+    // lay the whole text out, and what it holds after this is what is shown.
+    if (shown != whole)
+        const_cast<WrappingLabel*>(this)->QLabel::setText(shown);
+}
+
 bool WrappingLabel::drawsItself() const
 {
     const Qt::TextInteractionFlags selecting =
@@ -44,7 +56,8 @@ QSize WrappingLabel::extra() const
 
 void WrappingLabel::syncText() const
 {
-    const QString shown = Text::shownPart(text());
+    keepShownPart();
+    const QString shown = text();
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     if (!m_stale && shown == m_laidText && font() == m_laidFont && horizontal == m_laidAlignment)
         return;
@@ -130,6 +143,7 @@ int WrappingLabel::longestWordWidth() const
 
 QSize WrappingLabel::sizeHint() const
 {
+    keepShownPart();
     if (!drawsItself()) {
         // QLabel lays out a text that can be selected with its words whole:
         // a long one is cut at the label's edge rather than widening it.
@@ -156,6 +170,7 @@ QSize WrappingLabel::sizeHint() const
 
 QSize WrappingLabel::minimumSizeHint() const
 {
+    keepShownPart();
     if (!drawsItself()) {
         QSize hint = QLabel::minimumSizeHint();
         if (wordWrap())
@@ -170,6 +185,7 @@ QSize WrappingLabel::minimumSizeHint() const
 
 int WrappingLabel::heightForWidth(int width) const
 {
+    keepShownPart();
     if (!drawsItself())
         return QLabel::heightForWidth(width);
     const QSize around = extra();
@@ -192,6 +208,13 @@ QStringList WrappingLabel::shownLines() const
         lines.append(m_laidText.mid(line.textStart(), line.textLength()));
     }
     return lines;
+}
+
+bool WrappingLabel::event(QEvent* event)
+{
+    // A selectable text is laid out by QLabel for a click or a key as well.
+    keepShownPart();
+    return QLabel::event(event);
 }
 
 void WrappingLabel::changeEvent(QEvent* event)

@@ -13,14 +13,16 @@
 // selected, or that names a buddy (and so draws a mnemonic), is laid out and
 // drawn by QLabel, which keeps words whole: it asks for no more width all the
 // same, and a word longer than its line is cut at its edge (still selected and
-// copied whole).
+// copied whole). Its text is set through its own setText; a text set
+// through QLabel's (which is not virtual, and which a QLabel* that points at
+// the label reaches) is cut to its shown part before the label lays it out,
+// draws it or hands it to QLabel for either.
 class WrappingLabel : public QLabel {
     Q_OBJECT
 public:
     explicit WrappingLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
-    // Keeps the text's shown part (QLabel's own is not virtual: text set
-    // through a QLabel is cut when it is laid out).
+    // Keeps the text's shown part.
     void setText(const QString& text);
 
     // The lines as drawn at the label's width.
@@ -35,10 +37,13 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Cuts a text that QLabel's setText left whole to its shown part.
+    void keepShownPart() const;
     bool drawsItself() const;
     // Takes up the label's text, font and alignment when they have changed.
     void syncText() const;

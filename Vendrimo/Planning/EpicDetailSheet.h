@@ -2,6 +2,7 @@
 
 #include "Kit/Clock.h"
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -80,14 +81,14 @@ public:
     // The other epics' switches, top to bottom, and their names as shown.
     std::vector<QCheckBox*> dependencySwitches() const;
     QCheckBox* dependencySwitch(const QUuid& otherEpic) const { return m_switches.value(otherEpic); }
-    QLabel* noOtherEpicsLabel() const { return m_noOthers; }
+    WrappingLabel* noOtherEpicsLabel() const { return m_noOthers; }
     // Null while no epic waits for this one.
     ElidedNamesLabel* waitedForByValue() const;
     QProgressBar* progressBar() const { return m_progress; }
     // "Done", "Not started", "In progress" and "Blocked" as shown.
     QString progressValue(const QString& label) const;
     QTableWidget* ticketTable() const { return m_tickets; }
-    QLabel* noTicketsLabel() const { return m_noTickets; }
+    WrappingLabel* noTicketsLabel() const { return m_noTickets; }
     EpicForecastSection* forecastSection() const { return m_forecastSection; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -131,13 +132,13 @@ private:
     QVBoxLayout* m_switchList = nullptr;
     QHash<QUuid, QCheckBox*> m_switches;
     std::vector<QUuid> m_switchOrder;
-    QLabel* m_noOthers = nullptr;
+    WrappingLabel* m_noOthers = nullptr;
     QWidget* m_waitedForByRow = nullptr;
     ElidedNamesLabel* m_waitedForBy = nullptr;
     QProgressBar* m_progress = nullptr;
     QHash<QString, QLabel*> m_progressValues;
     QTableWidget* m_tickets = nullptr;
-    QLabel* m_noTickets = nullptr;
+    WrappingLabel* m_noTickets = nullptr;
     EpicForecastSection* m_forecastSection = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

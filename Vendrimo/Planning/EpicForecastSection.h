@@ -2,6 +2,7 @@
 
 #include "Forecast/ForecastInput.h"
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QString>
 #include <QUuid>
@@ -40,8 +41,8 @@ public:
 
     QComboBox* sharePicker() const { return m_sharePicker; }
     QPushButton* runButton() const { return m_run; }
-    QLabel* nothingOpenLabel() const { return m_nothingOpen; }
-    QLabel* hintLabel() const { return m_hint; }
+    WrappingLabel* nothingOpenLabel() const { return m_nothingOpen; }
+    WrappingLabel* hintLabel() const { return m_hint; }
     // "No answer" or the day, for 50, 70, 85 and 95; empty while no result is shown.
     QString levelText(int level) const;
     QLabel* inconclusiveLabel() const { return m_inconclusive; }
@@ -66,10 +67,10 @@ private:
     qint64 m_open = 0;
     std::optional<WhenForecast> m_forecast;
 
-    QLabel* m_nothingOpen = nullptr;
+    WrappingLabel* m_nothingOpen = nullptr;
     QWidget* m_body = nullptr;
     QComboBox* m_sharePicker = nullptr;
-    QLabel* m_hint = nullptr;
+    WrappingLabel* m_hint = nullptr;
     QPushButton* m_run = nullptr;
     QWidget* m_spinner = nullptr;
     QWidget* m_result = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QPointer>
 #include <QString>
@@ -54,7 +55,7 @@ public:
     // The cards shown, top to bottom.
     std::vector<EpicCard*> cards() const;
     ContentUnavailableView* emptyState() const { return m_empty; }
-    QLabel* unassignedCountsLabel() const { return m_unassignedCounts; }
+    WrappingLabel* unassignedCountsLabel() const { return m_unassignedCounts; }
     EpicDetailSheet* sheet() const;
     ErrorAlert* errorAlert() const { return m_errorAlert; }
 
@@ -73,7 +74,7 @@ private:
     QVBoxLayout* m_cardList = nullptr;
     std::vector<EpicCard*> m_cards;
     qsizetype m_shownCards = 0;
-    QLabel* m_unassignedCounts = nullptr;
+    WrappingLabel* m_unassignedCounts = nullptr;
     QPointer<EpicDetailSheet> m_sheet;
     ErrorAlert* m_errorAlert = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "Kit/Clock.h"
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QUuid>
 
@@ -43,7 +44,7 @@ public:
     QLabel* titleLabel() const { return m_title; }
     // Null while the iteration has no open ticket.
     QComboBox* destinationPicker() const;
-    QLabel* destinationHeader() const { return m_destinationHeader; }
+    WrappingLabel* destinationHeader() const { return m_destinationHeader; }
     QPushButton* closeButton() const { return m_close; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -61,7 +62,7 @@ private:
     QLabel* m_done = nullptr;
     QLabel* m_open = nullptr;
     QWidget* m_destinationSection = nullptr;
-    QLabel* m_destinationHeader = nullptr;
+    WrappingLabel* m_destinationHeader = nullptr;
     QComboBox* m_destination = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_cancel = nullptr;

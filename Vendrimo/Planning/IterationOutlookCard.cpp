@@ -32,7 +32,7 @@ QLabel* plainLabel(const QFont& font)
 }
 
 // A sentence that may quote the user's words: its lines break a long one.
-QLabel* wrappingLabel(const QFont& font)
+WrappingLabel* wrappingLabel(const QFont& font)
 {
     auto* label = new WrappingLabel;
     label->setFont(font);

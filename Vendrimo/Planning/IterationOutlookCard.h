@@ -2,6 +2,7 @@
 
 #include "Forecast/IterationForecast.h"
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
 
@@ -70,14 +71,14 @@ public:
     // What the card shows.
     QLabel* chanceLabel() const { return m_chance; }
     QLabel* verdictLabel() const { return m_verdict; }
-    QLabel* sentenceLabel() const { return m_sentence; }
-    QLabel* nothingOpenLabel() const { return m_nothingOpen; }
-    QLabel* errorLabel() const { return m_errorText; }
+    WrappingLabel* sentenceLabel() const { return m_sentence; }
+    WrappingLabel* nothingOpenLabel() const { return m_nothingOpen; }
+    WrappingLabel* errorLabel() const { return m_errorText; }
     QWidget* capacityBlock() const { return m_capacity; }
-    QLabel* capacityTitle() const { return m_capacityTitle; }
+    WrappingLabel* capacityTitle() const { return m_capacityTitle; }
     // The counts at 50, 70, 85 and 95 as shown.
     std::vector<QLabel*> capacityCounts() const { return m_counts; }
-    QLabel* coldStartNote() const { return m_coldStart; }
+    WrappingLabel* coldStartNote() const { return m_coldStart; }
 
 signals:
     // A run returned, its outcome stored or, when stale, dropped; for tests and benchmarks.
@@ -98,16 +99,16 @@ private:
     BackgroundRun* m_run = nullptr;
     int m_runsStarted = 0;
 
-    QLabel* m_errorText = nullptr;
+    WrappingLabel* m_errorText = nullptr;
     QProgressBar* m_progress = nullptr;
     QWidget* m_body = nullptr;
-    QLabel* m_nothingOpen = nullptr;
+    WrappingLabel* m_nothingOpen = nullptr;
     QWidget* m_chanceRow = nullptr;
     QLabel* m_chance = nullptr;
     QLabel* m_verdict = nullptr;
-    QLabel* m_sentence = nullptr;
+    WrappingLabel* m_sentence = nullptr;
     QWidget* m_capacity = nullptr;
-    QLabel* m_capacityTitle = nullptr;
+    WrappingLabel* m_capacityTitle = nullptr;
     std::vector<QLabel*> m_counts;
-    QLabel* m_coldStart = nullptr;
+    WrappingLabel* m_coldStart = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QHash>
 #include <QPointer>
@@ -74,25 +75,25 @@ public:
     CapsuleLabel* stateBadge() const { return m_state; }
     // Shown only past the last day with open tickets.
     CapsuleLabel* overdueBadge() const { return m_overdue; }
-    QLabel* dateRangeLabel() const { return m_dateRange; }
-    QLabel* goalLabel() const { return m_goal; }
+    WrappingLabel* dateRangeLabel() const { return m_dateRange; }
+    WrappingLabel* goalLabel() const { return m_goal; }
     // Null unless the iteration is closed.
     QFrame* resultCard() const;
     QString resultFigure(const QString& caption) const;
-    QLabel* closedOnLabel() const { return m_closedOn; }
+    WrappingLabel* closedOnLabel() const { return m_closedOn; }
     // Null while the iteration is closed; the outlook card otherwise.
     IterationOutlookCard* outlookCard() const;
     // The iteration's tickets, top to bottom; only the lines near the view
     // exist.
     TicketLineList* iterationList() const { return m_iterationList; }
-    QLabel* noTicketsLabel() const { return m_noTickets; }
+    WrappingLabel* noTicketsLabel() const { return m_noTickets; }
     QScrollArea* scrollArea() const { return m_scroll; }
     // Null while the iteration is closed.
     QWidget* backlogSection() const;
     QLineEdit* searchField() const { return m_search; }
     // The backlog's tickets shown, top to bottom: at most backlogLimit.
     TicketLineList* backlogList() const { return m_backlogList; }
-    QLabel* backlogEmptyLabel() const { return m_backlogEmpty; }
+    WrappingLabel* backlogEmptyLabel() const { return m_backlogEmpty; }
     QLabel* backlogLimitNote() const { return m_backlogNote; }
     QMessageBox* deleteConfirmation() const;
     IterationFormSheet* editSheet() const;
@@ -143,17 +144,17 @@ private:
     CapsuleLabel* m_overdue = nullptr;
     QHash<QString, QPushButton*> m_buttons;
     QStringList m_shownButtons;
-    QLabel* m_dateRange = nullptr;
-    QLabel* m_goal = nullptr;
+    WrappingLabel* m_dateRange = nullptr;
+    WrappingLabel* m_goal = nullptr;
     QFrame* m_result = nullptr;
     QHash<QString, QLabel*> m_resultFigures;
-    QLabel* m_closedOn = nullptr;
+    WrappingLabel* m_closedOn = nullptr;
     IterationOutlookCard* m_outlook = nullptr;
-    QLabel* m_noTickets = nullptr;
+    WrappingLabel* m_noTickets = nullptr;
     TicketLineList* m_iterationList = nullptr;
     QWidget* m_backlog = nullptr;
     QLineEdit* m_search = nullptr;
-    QLabel* m_backlogEmpty = nullptr;
+    WrappingLabel* m_backlogEmpty = nullptr;
     TicketLineList* m_backlogList = nullptr;
     QLabel* m_backlogNote = nullptr;
     // The backlog in display order with its folded texts, read again after

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/WrappingLabel.h"
+
 #include <QUuid>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ public:
     const QUuid& iterationID() const { return m_iterationID; }
     QLabel* nameLabel() const { return m_name; }
     CapsuleLabel* stateBadge() const { return m_state; }
-    QLabel* dateRangeLabel() const { return m_dateRange; }
+    WrappingLabel* dateRangeLabel() const { return m_dateRange; }
     QLabel* progressLabel() const { return m_progressText; }
     // Null for a closed iteration.
     QProgressBar* progressBar() const;
@@ -29,7 +31,7 @@ private:
     QUuid m_iterationID;
     QLabel* m_name = nullptr;
     CapsuleLabel* m_state = nullptr;
-    QLabel* m_dateRange = nullptr;
+    WrappingLabel* m_dateRange = nullptr;
     QLabel* m_progressText = nullptr;
     QProgressBar* m_progress = nullptr;
 };

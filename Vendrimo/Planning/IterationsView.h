@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/UserCalendar.h"
 
 #include <QPointer>
@@ -73,7 +74,7 @@ public:
     IterationRow* showRow(int index);
     QPushButton* newButton() const { return m_new; }
     QLabel* velocityAverageLabel() const { return m_velocityAverage; }
-    QLabel* velocityCaptionLabel() const { return m_velocityCaption; }
+    WrappingLabel* velocityCaptionLabel() const { return m_velocityCaption; }
     // Null while the project has no iteration.
     IterationPanel* panel() const { return m_panel; }
     ContentUnavailableView* emptyState() const { return m_empty; }
@@ -104,7 +105,7 @@ private:
     std::array<std::optional<int>, 2> m_rowHeights;
     bool m_refreshing = false;
     QLabel* m_velocityAverage = nullptr;
-    QLabel* m_velocityCaption = nullptr;
+    WrappingLabel* m_velocityCaption = nullptr;
     QStackedLayout* m_detail = nullptr;
     ContentUnavailableView* m_empty = nullptr;
     IterationPanel* m_panel = nullptr;

@@ -12,9 +12,9 @@
 
 namespace {
 
-QLabel* lineLabel(TextStyle style, const QColor& colour, bool bold = false)
+WrappingLabel* lineLabel(TextStyle style, const QColor& colour, bool bold = false)
 {
-    QLabel* label = new WrappingLabel;
+    auto* label = new WrappingLabel;
     QFont font = fontFor(style);
     font.setBold(bold);
     label->setFont(font);
@@ -58,12 +58,12 @@ RoadmapSummaryPanel::RoadmapSummaryPanel(QWidget* parent) : QWidget(parent)
     auto* verdict = new QHBoxLayout(m_verdictRow);
     verdict->setContentsMargins(0, 0, 0, 0);
     verdict->setSpacing(6);
-    QLabel* doneByLead = lineLabel(TextStyle::callout, text);
+    WrappingLabel* doneByLead = lineLabel(TextStyle::callout, text);
     doneByLead->setText(QStringLiteral("All open work done by"));
     doneByLead->setWordWrap(false);
     m_doneBy = lineLabel(TextStyle::callout, text, true);
     m_doneBy->setWordWrap(false);
-    QLabel* sure = lineLabel(TextStyle::callout, secondary);
+    WrappingLabel* sure = lineLabel(TextStyle::callout, secondary);
     sure->setText(QStringLiteral("(85% sure)"));
     sure->setWordWrap(false);
     m_otherLevels = lineLabel(TextStyle::caption, secondary);

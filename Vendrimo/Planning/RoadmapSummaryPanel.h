@@ -10,6 +10,7 @@
 class ElidedNamesLabel;
 class QLabel;
 class QVBoxLayout;
+class WrappingLabel;
 
 // The panel under the roadmap's toolbar: the forecast's verdict (or its
 // error, in orange), the chain that finishes last, the epics at risk, what
@@ -34,13 +35,13 @@ public:
 private:
     RoadmapSummary m_summary;
     QWidget* m_verdictRow = nullptr;
-    QLabel* m_doneBy = nullptr;
-    QLabel* m_otherLevels = nullptr;
-    QLabel* m_error = nullptr;
-    QLabel* m_nothingOpen = nullptr;
+    WrappingLabel* m_doneBy = nullptr;
+    WrappingLabel* m_otherLevels = nullptr;
+    WrappingLabel* m_error = nullptr;
+    WrappingLabel* m_nothingOpen = nullptr;
     ElidedNamesLabel* m_chain = nullptr;
     ElidedNamesLabel* m_atRisk = nullptr;
-    QLabel* m_basis = nullptr;
+    WrappingLabel* m_basis = nullptr;
     QVBoxLayout* m_conflictList = nullptr;
     std::vector<QWidget*> m_conflictRows;
     std::vector<ElidedNamesLabel*> m_conflictLabels;

@@ -32,6 +32,7 @@ class QStackedLayout;
 class RoadmapCanvas;
 class RoadmapLabelColumn;
 class RoadmapSummaryPanel;
+class WrappingLabel;
 struct ModelChange;
 
 // The Roadmap mode of a project: a timeline of the epics that have a start or
@@ -149,7 +150,7 @@ private:
     RoadmapLabelColumn* m_labels = nullptr;
     RoadmapCanvas* m_canvas = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QLabel* m_undated = nullptr;
+    WrappingLabel* m_undated = nullptr;
     QPointer<MilestoneSheet> m_sheet;
     ErrorAlert* m_errorAlert = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/WrappingLabel.h"
 #include "Reports/ReportBranding.h"
 
 #include <QWidget>
@@ -36,7 +37,7 @@ public:
     QLineEdit* contactField() const { return m_contact; }
     QPushButton* chooseButton() const { return m_choose; }
     QPushButton* removeButton() const { return m_remove; }
-    QLabel* problemLabel() const { return m_problemLabel; }
+    WrappingLabel* problemLabel() const { return m_problemLabel; }
     LogoPreview* preview() const { return m_preview; }
 
 private:
@@ -52,7 +53,7 @@ private:
     QLineEdit* m_contact = nullptr;
     QPushButton* m_choose = nullptr;
     QPushButton* m_remove = nullptr;
-    QLabel* m_problemLabel = nullptr;
+    WrappingLabel* m_problemLabel = nullptr;
     LogoPreview* m_preview = nullptr;
 };
 

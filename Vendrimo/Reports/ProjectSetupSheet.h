@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QString>
 #include <QUuid>
@@ -33,7 +34,7 @@ public:
     QLineEdit* clientEmailField() const { return m_clientEmail; }
     QLineEdit* internalNameField() const { return m_internalName; }
     QLineEdit* internalEmailField() const { return m_internalEmail; }
-    QLabel* errorLabel() const { return m_errorLabel; }
+    WrappingLabel* errorLabel() const { return m_errorLabel; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -47,7 +48,7 @@ private:
     QLineEdit* m_clientEmail;
     QLineEdit* m_internalName;
     QLineEdit* m_internalEmail;
-    QLabel* m_errorLabel;
+    WrappingLabel* m_errorLabel;
     QPushButton* m_cancel;
     QPushButton* m_save;
 };

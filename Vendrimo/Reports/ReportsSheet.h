@@ -3,6 +3,7 @@
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
 #include "Reports/ReportMailStep.h"
@@ -80,7 +81,7 @@ public:
     QListWidget* kindList() const { return m_kindList; }
     QLabel* titleLabel() const { return m_title; }
     CapsuleLabel* audienceTag() const { return m_tag; }
-    QLabel* explanationLabel() const { return m_explanation; }
+    WrappingLabel* explanationLabel() const { return m_explanation; }
     QGroupBox* periodBox() const { return m_periodBox; }
     QPushButton* presetButton(int index) const { return m_presets.at(index); }
     QDateEdit* fromPicker() const { return m_from; }
@@ -92,7 +93,7 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
     QPushButton* emailButton() const { return m_emailButton; }
     QPushButton* saveButton() const { return m_saveButton; }
-    QLabel* internalNote() const { return m_internalNote; }
+    WrappingLabel* internalNote() const { return m_internalNote; }
     // The save panel, the nested sheets; null when not shown.
     QFileDialog* savePanel() const { return m_savePanel; }
     ProjectSetupSheet* setupSheet() const;
@@ -133,7 +134,7 @@ private:
     QListWidget* m_kindList;
     QLabel* m_title;
     CapsuleLabel* m_tag;
-    QLabel* m_explanation;
+    WrappingLabel* m_explanation;
     QGroupBox* m_periodBox;
     QList<QPushButton*> m_presets;
     QDateEdit* m_from;
@@ -147,7 +148,7 @@ private:
     QPushButton* m_closeButton;
     QPushButton* m_emailButton;
     QPushButton* m_saveButton;
-    QLabel* m_internalNote;
+    WrappingLabel* m_internalNote;
     QPointer<QFileDialog> m_savePanel;
     QPointer<QDialog> m_setupSheet;
     QPointer<QDialog> m_brandingSheet;

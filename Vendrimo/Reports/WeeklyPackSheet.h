@@ -2,6 +2,7 @@
 
 #include "Kit/Clock.h"
 #include "Kit/Sheet.h"
+#include "Kit/WrappingLabel.h"
 #include "Reports/ReportAudience.h"
 #include "Reports/ReportBranding.h"
 #include "Reports/ReportKind.h"
@@ -79,7 +80,7 @@ public:
     QPushButton* emailButton(ReportAudience pack) const;
     QLabel* kindsLabel(ReportAudience pack) const;
     QLabel* recipientLabel(ReportAudience pack) const;
-    QLabel* messageLabel() const { return m_messageLabel; }
+    WrappingLabel* messageLabel() const { return m_messageLabel; }
     QProgressBar* progress() const { return m_progress; }
     QPushButton* saveButton() const { return m_saveButton; }
     QPushButton* closeButton() const { return m_closeButton; }
@@ -89,8 +90,8 @@ public:
 private:
     struct PackBox {
         QPushButton* email = nullptr;
-        QLabel* kinds = nullptr;
-        QLabel* recipient = nullptr;
+        WrappingLabel* kinds = nullptr;
+        WrappingLabel* recipient = nullptr;
     };
     QGroupBox* makePackBox(ReportAudience pack, PackBox& box);
     const PackBox& box(ReportAudience pack) const;
@@ -111,7 +112,7 @@ private:
     QList<QAbstractButton*> m_daysButtons;
     PackBox m_client;
     PackBox m_internal;
-    QLabel* m_messageLabel;
+    WrappingLabel* m_messageLabel;
     QProgressBar* m_progress;
     QPushButton* m_saveButton;
     QPushButton* m_closeButton;

@@ -5,6 +5,7 @@
 #include "Board/ColumnView.h"
 #include "Board/TicketCard.h"
 #include "Kit/ViewHelpers.h"
+#include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,21 @@ struct BoardFixture {
         Project* target = in ? in : project;
         return service.createTicket(*target, title, QString(), TicketPriority::medium, column ? column : nullptr,
                                     nullptr, std::nullopt, {}, now);
+    }
+
+    // `count` tickets in the backlog made in one step, each then given to
+    // `then`, saved once: a list of thousands without thousands of saves.
+    std::vector<Ticket*> addMany(int count, const std::function<void(Ticket&)>& then = {})
+    {
+        std::vector<Ticket*> made;
+        ModelOperation operation(context);
+        for (int i = 0; i < count; ++i) {
+            made.push_back(add(QStringLiteral("Ticket %1").arg(i + 1)));
+            if (then)
+                then(*made.back());
+        }
+        operation.commit();
+        return made;
     }
 
     static QStringList titles(const std::vector<Ticket*>& tickets)

@@ -80,6 +80,10 @@ TEST(ArchivedView, FooterCountsTheRowsShown)
     ShownArchive shown(f);
     EXPECT_FALSE(shown.view.showsEmptyState());
     EXPECT_EQ(shown.view.footer()->text(), "1 archived ticket. Double-click to open one.");
+
+    // Thousands in plain digits, whatever the machine's language.
+    f.addMany(1233, [&](Ticket& ticket) { f.service.archive(ticket, f.now); });
+    EXPECT_EQ(shown.view.footer()->text(), "1234 archived tickets. Double-click to open one.");
 }
 
 TEST(ArchivedView, NewestArchiveFirstThenHeadersSort)

@@ -155,6 +155,19 @@ TEST(CalendarView, ADayListsEpicDuesThenStartsThenTicketsByIdentifierAndCountsTh
     EXPECT_EQ(cell->moreText(), "");
 }
 
+// The count of a busy day in plain digits, whatever the machine's language.
+TEST(CalendarView, ADayOfThousandsCountsTheRestInPlainDigits)
+{
+    BoardFixture f;
+    const Instant day = at(2026, 10, 14, 9);
+    f.addMany(1237, [&](Ticket& ticket) { ticket.setDueDate(day); });
+    ShownCalendar shown(f, at(2026, 10, 1));
+    const CalendarDayCell* cell = shown.view.cell(QDate(2026, 10, 14));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->pills().size(), 3u);
+    EXPECT_EQ(cell->moreText(), "+1234 more");
+}
+
 TEST(CalendarView, DuesLandOnTheirLocalDayAndUndatedTicketsNowhere)
 {
     BoardFixture f;

@@ -239,6 +239,17 @@ TEST(PeopleSheet, CountsTicketsInEveryProjectArchivedOnesIncluded)
     f.service.setAssignee(*there, ann);
     f.service.archive(*there, f.now);
     EXPECT_EQ(shown.sheet->row(ann->id())->ticketCount()->text(), "2 tickets");
+
+    // Thousands in plain digits, whatever the machine's language, in the
+    // count and in the question before the person goes.
+    f.addMany(1232, [&](Ticket& ticket) { f.service.setAssignee(ticket, ann); });
+    PersonRow* row = shown.sheet->row(ann->id());
+    EXPECT_EQ(row->ticketCount()->text(), "1234 tickets");
+    QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    ASSERT_NE(row->deleteConfirmation(), nullptr);
+    EXPECT_EQ(row->deleteConfirmation()->informativeText(),
+              "1234 tickets will lose their assignee. The tickets stay where they are.");
+    row->deleteConfirmation()->reject();
 }
 
 TEST(PeopleSheet, DoneStoresPendingEditsAndStaysOpenWhileOneIsRefused)

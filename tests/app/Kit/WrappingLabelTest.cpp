@@ -4,9 +4,11 @@
 #include "Model/Text.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // Whatever its words, the label lays out its shown text in lines no wider than
@@ -56,19 +58,41 @@ TEST(WrappingLabel, BreaksOnlyWordsLongerThanALine)
     }
 }
 
-// A text set through QLabel's own setText is laid out in its shown part all
-// the same; a label that lets its text be selected is QLabel's own, which
-// asks for no more width for a long word either.
+// A text set through QLabel's own setText, which a QLabel* that points at the
+// label reaches, is laid out in its shown part all the same, also where QLabel
+// lays it out (a text that can be selected, a label that names a buddy), as
+// one given to the label's own setText; such a label asks for no more width
+// for a long word either.
 TEST(WrappingLabel, TextSetAsAQLabelIsCutToItsShownPart)
 {
-    WrappingLabel label;
-    static_cast<QLabel&>(label).setText(QString(1'000'000, u'x'));
-    label.resize(400, label.heightForWidth(400));
+    const QString whole = QStringLiteral("word ").repeated(200'000);
+    QLineEdit field;
+    const std::vector<std::pair<const char*, std::function<void(WrappingLabel&)>>> kinds{
+        {"drawn by itself", [](WrappingLabel&) {}},
+        {"selectable", [](WrappingLabel& label) { label.setTextInteractionFlags(Qt::TextSelectableByMouse); }},
+        {"with a buddy", [&](WrappingLabel& label) { label.setBuddy(&field); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        WrappingLabel own;
+        make(own);
+        own.setText(whole);
+        WrappingLabel label;
+        make(label);
+        static_cast<QLabel&>(label).setText(whole);
+        EXPECT_EQ(label.heightForWidth(400), own.heightForWidth(400));
+        EXPECT_EQ(label.sizeHint(), own.sizeHint());
+        EXPECT_EQ(label.text(), Text::shownPart(whole));
+    }
+    WrappingLabel drawn;
+    static_cast<QLabel&>(drawn).setText(whole);
+    drawn.resize(400, drawn.heightForWidth(400));
     qsizetype laid = 0;
-    for (const QString& line : label.shownLines())
+    for (const QString& line : drawn.shownLines())
         laid += line.size();
-    EXPECT_EQ(laid, Text::shownPart(QString(1'000'000, u'x')).size());
+    EXPECT_EQ(laid, Text::shownPart(whole).size());
 
+    WrappingLabel label;
     label.setText(QStringLiteral("Short"));
     EXPECT_EQ(label.text(), QStringLiteral("Short"));
     label.setTextInteractionFlags(Qt::TextSelectableByMouse);

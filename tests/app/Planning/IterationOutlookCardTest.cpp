@@ -62,6 +62,21 @@ TEST(IterationOutlookCard, VerdictAndSentenceFollowTheChanceTheTicketsAndTheDays
               "The last day has passed with 3 open tickets still open.");
 }
 
+// Thousands in plain digits, whatever the machine's language.
+TEST(IterationOutlookCard, ThousandsOfOpenTicketsReadInPlainDigits)
+{
+    EXPECT_EQ(IterationOutlookCard::sentence(forecastWith(1234, 1000, {2026, 3, 14})),
+              "Chance that the 1234 open tickets are done by 14 Mar 2026, with 1000 days of work left.");
+
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Late", f.daysFromToday(-20), f.daysFromToday(-7));
+    f.addMany(1234, [&](Ticket& ticket) { f.service.setIteration(ticket, iteration); });
+    f.service.startIteration(*iteration, f.now);
+    ShownOutlook shown(f, *iteration);
+    ASSERT_TRUE(shown.settle());
+    EXPECT_EQ(shown.outlook.sentenceLabel()->text(), "The last day has passed with 1234 open tickets still open.");
+}
+
 TEST(IterationOutlookCard, EmptyAndFinishedIterationsShowNoChance)
 {
     PlanningFixture f;

@@ -158,6 +158,27 @@ TEST(IterationCloseSheet, OpenTicketsGoToTheBacklogOrTheChosenIteration)
     }
 }
 
+// Thousands in plain digits, whatever the machine's language.
+TEST(IterationCloseSheet, ThousandsOfTicketsAreCountedInPlainDigits)
+{
+    PlanningFixture f;
+    Iteration* iteration = f.iteration("Sprint 1");
+    f.addMany(1234, [&](Ticket& ticket) { f.service.setIteration(ticket, iteration); });
+    f.addMany(1001, [&](Ticket& ticket) {
+        f.service.setIteration(ticket, iteration);
+        f.service.moveTicket(ticket, *f.done, 0, f.now);
+    });
+    f.service.startIteration(*iteration, f.now);
+    auto* sheet = new IterationCloseSheet(f.context, *f.project, *iteration);
+    sheet->open();
+    EXPECT_EQ(sheet->figure("Committed at the start"), "2235");
+    EXPECT_EQ(sheet->figure("Done"), "1001");
+    EXPECT_EQ(sheet->figure("Still open"), "1234");
+    ASSERT_NE(sheet->destinationHeader(), nullptr);
+    EXPECT_EQ(sheet->destinationHeader()->text(), "The 1234 open tickets");
+    sheet->close();
+}
+
 TEST(IterationCloseSheet, ADestinationClosedMeanwhileLeavesTheChoicesAndTheTicketsGoToTheBacklog)
 {
     PlanningFixture f;

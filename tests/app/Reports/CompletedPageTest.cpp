@@ -179,6 +179,32 @@ TEST(CompletedPage, FullPagesWithLongTitlesFitAboveTheFooter)
     expectPagesWithinRoom(pdf, frames);
 }
 
+// Thousands in plain digits, whatever the machine's language: the headline
+// and the count beside the epic's heading, on its first page and where it
+// continues.
+TEST(CompletedPage, ThousandsCompletedReadInPlainDigits)
+{
+    const CompletedReport made = report({group("Checkout", 1234)});
+    EXPECT_EQ(CompletedPage::headline(made), "1234 tickets completed from 1 Oct 2026 to 14 Oct 2026");
+    const ReportFrame probe(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"), 1, 2,
+                            nullptr);
+    const auto pages = CompletedLine::pages(made, 36, probe.contentRect().height());
+    ASSERT_GT(pages.size(), 2u);
+    std::vector<ReportFrame> frames;
+    for (size_t i = 0; i < 2; ++i)
+        frames.emplace_back(meta(), "Completed this period", QStringLiteral("1 Oct 2026 to 14 Oct 2026"),
+                            int64_t(i + 1), int64_t(pages.size()),
+                            std::make_shared<CompletedPage>(made, pages[i], i == 0));
+    const auto bytes = ReportBuilder::render(frames);
+    ASSERT_TRUE(bytes);
+    const PdfFile pdf(*bytes, QStringLiteral("completed-thousands"));
+    const QString first = pdf.pageText(1).simplified();
+    EXPECT_TRUE(first.contains("1234 tickets completed from 1 Oct 2026 to 14 Oct 2026")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Checkout 1234")) << first.toStdString();
+    const QString second = pdf.pageText(2).simplified();
+    EXPECT_TRUE(second.contains("Checkout (continued) 1234")) << second.toStdString();
+}
+
 TEST(CompletedPage, EmptyPeriodShowsHeadlineAndItsSentence)
 {
     const CompletedReport empty = report({});

@@ -405,6 +405,70 @@ TEST(AccuracyPage, TableCellsAndTheirLimits)
         EXPECT_EQ(AccuracyPage::verdictColour(verdict), colour) << verdict.label().toStdString();
 }
 
+// Thousands in plain digits, whatever the machine's language: in the cells
+// as they stand on the page, in the tiles and in the line under the table.
+TEST(AccuracyPage, ThousandsReadInPlainDigits)
+{
+    AccuracyReport report;
+    for (int i = 0; i < 1012; ++i) {
+        WhenOutcome outcome = whenOutcome(1012 - i, WhenVerdict::stillOpen(1234), i == 0 ? 0 : i == 1 ? 1001 : 5);
+        outcome.backlogThen = 1234;
+        report.whenOutcomes.push_back(outcome);
+    }
+    ByDateOutcome byDateOutcome = byDate(1, 2, 1234);
+    byDateOutcome.counts = {1500, 1400, 1200, 1100};
+    report.byDateOutcomes = {byDateOutcome};
+    report.whenCalibration = {{50, 1000, 1012}, {70, 1001, 1012}, {85, 1002, 1012}, {95, 1003, 1012}};
+    report.byDateCalibration = {{50, 0, 1}, {70, 0, 1}, {85, 1, 1}, {95, 1, 1}};
+
+    const AccuracyPage page(report);
+    const auto when = page.whenCells();
+    EXPECT_EQ(when[0][1].text, "1234");
+    EXPECT_EQ(when[1][1].text, "1234 (+1001)");
+    EXPECT_EQ(when[2][1].text, "1234 (+5)");
+    EXPECT_EQ(when[0][4].text, "Still open, 1234 left");
+    EXPECT_EQ(page.olderText(), "1002 older forecasts not shown");
+    const auto byDates = page.byDateCells();
+    EXPECT_EQ(byDates[0][2].text, "1500 / 1200 / 1100");
+    EXPECT_EQ(byDates[0][3].text, "1234");
+    EXPECT_EQ(AccuracyPage::calibrationTiles(report.whenCalibration, QStringLiteral("forecast"))[0].detail,
+              "1000 of 1012 forecasts");
+
+    const auto made =
+        render(std::vector{std::make_shared<AccuracyPage>(report)}, "Forecast accuracy", "accuracy-thousands");
+    const QString text = made.pdf->pageText(1).simplified();
+    for (const char* shown : {"9 Jun 1234 19 Jun", "Still open, 1234 left", "1002 older forecasts not shown",
+                              "1500 / 1200 / 1100 1234 95% level", "1000 of 1012 forecasts", "1003 of 1012 forecasts"})
+        EXPECT_TRUE(text.contains(shown)) << shown << " in " << text.toStdString();
+    // A count of thousands and what was added since are wider than their
+    // column together: it widens rather than cut off what was added.
+    EXPECT_TRUE(text.contains("8 Jun 1234 (+1001) 18 Jun / 22 Jun / 28 Jun")) << text.toStdString();
+    EXPECT_EQ(text.count("1234 (+5)"), 8);
+    EXPECT_FALSE(text.contains(QStringLiteral("\u2026")));
+    expectPagesWithinRoom(*made.pdf, made.frames);
+}
+
+// Ten rows of the widest open counts, and the fullest how-many table, fit
+// their page, the dates beside the counts whole.
+TEST(AccuracyPage, BothTablesOfThousandsFitOnePage)
+{
+    AccuracyReport report = fullAccuracy();
+    for (WhenOutcome& outcome : report.whenOutcomes) {
+        outcome.backlogThen = 12345;
+        outcome.addedSince = 10000;
+    }
+    const AccuracyPage page(report);
+    EXPECT_EQ(page.whenCells()[0][1].text, "12345 (+10000)");
+    const auto made =
+        render(std::vector{std::make_shared<AccuracyPage>(report)}, "Forecast accuracy", "accuracy-thousands-full");
+    EXPECT_TRUE(made.pdf->checks());
+    const QString text = made.pdf->pageText(1).simplified();
+    EXPECT_EQ(text.count(QStringLiteral("12345 (+10000)")), 10) << text.toStdString();
+    EXPECT_TRUE(text.contains("12345 (+10000) 23 Sep / 27 Sep / 3 Oct")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\u2026")));
+    expectPagesWithinRoom(*made.pdf, made.frames);
+}
+
 TEST(AccuracyPage, SectionsShowOnlyForTheKindsLogged)
 {
     const auto emptyPage =
