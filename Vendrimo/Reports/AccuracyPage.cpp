@@ -9,7 +9,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 #include "NumberText.h"
 
@@ -66,18 +65,6 @@ void table(ReportCursor& cursor, const std::vector<ReportColumn>& tableColumns, 
         cursor.row(columns, cells, rowHeight());
         cursor.divider();
     }
-}
-
-// The columns of the when table: a count of thousands and what was added
-// since are wider than the open column together, which then takes the room it
-// needs from the dates beside it rather than cutting off what was added.
-std::vector<ReportColumn> whenColumnsFor(const std::vector<std::vector<AccuracyPage::Cell>>& rows)
-{
-    std::vector<ReportColumn> columns = whenColumns;
-    for (const auto& row : rows)
-        columns[1].width =
-            std::max(columns[1].width, std::ceil(ReportText::width(ReportCursor::bodyFont(), row[1].text)));
-    return columns;
 }
 
 } // namespace
@@ -208,11 +195,10 @@ double AccuracyPage::layOut(QPainter* painter, const QRectF& rect) const
             calibration(cursor, QStringLiteral("When forecasts: share of finished work that met each date"),
                         m_report.whenCalibration);
             cursor.advance(sectionSpacing);
-            const auto cells = whenCells();
-            table(cursor, whenColumnsFor(cells),
+            table(cursor, whenColumns,
                   {QStringLiteral("Forecast of"), QStringLiteral("Open then"), QStringLiteral("50 / 85 / 95%"),
                    QStringLiteral("Finished"), QStringLiteral("Result")},
-                  cells);
+                  whenCells());
             if (const auto older = olderText()) {
                 cursor.advance(stackSpacing);
                 cursor.line(ReportCursor::smallFont(), dim, *older);
