@@ -62,7 +62,8 @@ public:
     void setKey(const QString& v) { assign(m_key, v); }
     Instant createdAt() const { return m_createdAt; }
     void setCreatedAt(Instant v) { assign(m_createdAt, v); }
-    qint64 nextTicketNumber() const { return m_nextTicketNumber; }
+    // A store edited by hand may hold a number below 1; no ticket is numbered so.
+    qint64 nextTicketNumber() const { return m_nextTicketNumber < 1 ? 1 : m_nextTicketNumber; }
     void setNextTicketNumber(qint64 v) { assign(m_nextTicketNumber, v); }
     const std::optional<Instant>& committedDate() const { return m_committedDate; }
     void setCommittedDate(const std::optional<Instant>& v) { assign(m_committedDate, v); }

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 
+#include <limits>
+
 #include "BoardServiceTestSupport.h"
 
 namespace {
@@ -96,6 +98,20 @@ TEST_F(TicketOperations, DeletingTicketsFreesNoNumber)
     service().deleteTicket(*second);
     EXPECT_EQ(card(*project, "3")->number(), 3);
     EXPECT_EQ(project->nextTicketNumber(), 4);
+}
+
+// A store edited by hand may hold a next number of 0 or below: the first
+// ticket made after it is numbered 1, never 0 or below.
+TEST_F(TicketOperations, AStoredNextNumberBelowOneNumbersOnFromOne)
+{
+    for (const qint64 stored : {qint64(0), qint64(-5), std::numeric_limits<qint64>::min()}) {
+        SCOPED_TRACE(stored);
+        makeBoard();
+        project->setNextTicketNumber(stored);
+        context().save();
+        EXPECT_EQ(card(*project, "first")->number(), 1);
+        EXPECT_EQ(project->nextTicketNumber(), 2);
+    }
 }
 
 TEST_F(TicketOperations, CreateRefusals)

@@ -265,6 +265,21 @@ TEST_F(TicketImport, RowsNumberUpToTheLargestNumberAndNoFurther)
     EXPECT_EQ(context.count<Ticket>(), 2);
 }
 
+// A next number below 1, as a store edited by hand may hold, gives no row a
+// number below 1.
+TEST_F(TicketImport, ANextNumberBelowOneNumbersRowsFromOne)
+{
+    standardBoard();
+    project->setNextTicketNumber(-3);
+    context.save();
+    EXPECT_EQ(import(QStringLiteral("title\na\nb\n")).imported, 2);
+    std::vector<qint64> numbers;
+    for (const Ticket* t : ticketsByNumber())
+        numbers.push_back(t->number());
+    EXPECT_EQ(numbers, (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(project->nextTicketNumber(), 3);
+}
+
 TEST_F(TicketImport, EveryFieldOfTheRowReachesTheTicket)
 {
     standardBoard();
