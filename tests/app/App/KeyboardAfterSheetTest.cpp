@@ -47,6 +47,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "RealDesktop.h"
@@ -154,7 +155,16 @@ TEST(KeyboardAfterSheet, Inner)
             if (auto* area = qobject_cast<QScrollArea*>(part);
                 area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget);
-        QTest::qWait(50);
+        // Where it has come to rest, as a user aims: a view just made may
+        // still be laying out.
+        QPoint at = widget->mapToGlobal(QPoint());
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(50);
+                const QPoint now = widget->mapToGlobal(QPoint());
+                return std::exchange(at, now) == now;
+            },
+            2000);
         ASSERT_TRUE(widget->isVisible() && input.click(*widget))
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     };
@@ -191,7 +201,7 @@ TEST(KeyboardAfterSheet, Inner)
         return opened(project->columnSheet());
     };
     const auto gearByClick = [&](BoardColumn* c) -> QWidget* {
-        // After a change of mode nothing has the keyboard.
+        // The board made anew, its first card with the keyboard, which the click gives the gear.
         shown(ProjectViewMode::list);
         shown(ProjectViewMode::board);
         project->board()->ensureWidgetVisible(gear(c));
