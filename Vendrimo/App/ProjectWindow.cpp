@@ -20,6 +20,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/FocusReturn.h"
 #include "Kit/FocusRing.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
@@ -187,9 +188,17 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     m_bar->fit(width());
     modeShortcut(mode)->setChecked(true);
     QWidget* previous = m_content;
+    // The keyboard that was in the view goes into the one that replaces it;
+    // else nothing would have it, and a sheet closed next would give it to the
+    // window's first controls (the mode control), away from the view shown.
+    const QWidget* focused = window()->focusWidget();
+    const bool keyboardInView = !focused || previous->isAncestorOf(focused) || focused == previous;
     m_content = makeContent(mode);
     delete m_layout->replaceWidget(previous, m_content); // the old layout item, not the widget
     delete previous;
+    m_content->show();
+    if (keyboardInView)
+        focusContent();
     emit viewModeChanged(mode);
 }
 
@@ -512,10 +521,12 @@ FilterBar* ProjectWindow::filterBar() const { return showsFilterBar(m_mode) ? m_
 
 BoardContent* ProjectWindow::board() const { return qobject_cast<BoardContent*>(m_content); }
 
-void ProjectWindow::focusBoard()
+void ProjectWindow::focusContent()
 {
     if (BoardContent* shown = board())
         shown->takeKeyboard();
+    else if (QWidget* stop = firstTabStop(*m_content))
+        stop->setFocus(Qt::TabFocusReason);
 }
 
 void ProjectWindow::modelChanged(const ModelChange& change)

@@ -128,9 +128,10 @@ public:
     // Shows a sentence in the window's alert.
     void showError(const QString& sentence);
 
-    // Gives the keyboard to the board while it is shown (its first card), as
-    // the window opens at launch.
-    void focusBoard();
+    // Gives the keyboard to the view shown, as the window opens at launch and
+    // as a view takes another's place: the board's first card, else the
+    // view's first control.
+    void focusContent();
 
     // The parts a user sees and touches, for whoever drives the window.
     QWidget* modeControl() const;

@@ -298,11 +298,11 @@ void RootView::showEvent(QShowEvent* event)
 void RootView::focusShownProject()
 {
     // With no project yet, Return starts one; with one, the keyboard belongs
-    // to its board, not to the sidebar's first button.
+    // to the view it shows, not to the sidebar's first button.
     if (!selection())
         m_startBlank->setFocus(Qt::OtherFocusReason);
     else if (auto* window = qobject_cast<ProjectWindow*>(m_projectView))
-        window->focusBoard();
+        window->focusContent();
 }
 
 void RootView::selectFirstIfNone()

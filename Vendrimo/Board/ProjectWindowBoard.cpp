@@ -15,8 +15,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 BoardContent::BoardContent(ModelContext& context, Project& project, const TicketFilter& filter, QWidget* parent,
                            Clock clock)
@@ -242,11 +244,21 @@ void BoardContent::syncColumns()
             views.push_back(makeColumnView(*project, *column));
         }
     }
+    // The keyboard of a deleted column (its settings button, under the sheet
+    // that deletes it) goes to the column that takes its place, or to the one
+    // before it when it was the last, and not to the board's first control.
+    std::optional<std::size_t> keyboardWasAt;
+    if (QWidget* focused = window()->focusWidget())
+        for (ColumnView* gone : old)
+            if (gone->isAncestorOf(focused))
+                keyboardWasAt = std::size_t(std::find(m_columns.begin(), m_columns.end(), gone) - m_columns.begin());
     // Views of deleted columns have let go of them already; never read them.
     for (ColumnView* gone : old) {
         gone->hide();
         gone->deleteLater();
     }
+    if (keyboardWasAt && !views.empty())
+        views[std::min(*keyboardWasAt, views.size() - 1)]->settingsButton()->setFocus(Qt::OtherFocusReason);
     if (views == m_columns)
         return;
     for (ColumnView* view : m_columns)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,20 +20,8 @@ bool isTabStop(const QWidget& widget)
     return (widget.focusPolicy() & Qt::TabFocus) && !widget.focusProxy() && widget.isVisible() && widget.isEnabled();
 }
 
-// The control Tab reaches first within `part` (or `part` itself), in the
-// window's own order.
-QWidget* firstTabStop(QWidget& part)
-{
-    if (isTabStop(part))
-        return &part;
-    for (QWidget* next = part.nextInFocusChain(); next && next != &part; next = next->nextInFocusChain())
-        if (part.isAncestorOf(next) && isTabStop(*next))
-            return next;
-    return nullptr;
-}
-
-void giveKeyboardBack(QWidget& window, const QPointer<QWidget>& before, const std::vector<QPointer<QWidget>>& way,
-                      bool fromOpener)
+void placeKeyboard(QWidget& window, const QPointer<QWidget>& before, const std::vector<QPointer<QWidget>>& way,
+                   bool fromOpener)
 {
     QWidget* now = window.focusWidget();
     // Qt gave back what the window had, or the change moved the keyboard on
@@ -56,7 +45,42 @@ void giveKeyboardBack(QWidget& window, const QPointer<QWidget>& before, const st
     }
 }
 
+void giveKeyboardBack(QWidget& window, const QPointer<QWidget>& before, const std::vector<QPointer<QWidget>>& way,
+                      bool fromOpener)
+{
+    placeKeyboard(window, before, way, fromOpener);
+    // Wherever it landed, the user sees it: the change that closed the dialog
+    // may have moved it out of sight (a column added before "Add column").
+    if (QWidget* now = window.focusWidget(); canHoldKeyboard(now, window))
+        scrollIntoView(*now);
+}
+
 } // namespace
+
+QWidget* firstTabStop(QWidget& part)
+{
+    if (isTabStop(part))
+        return &part;
+    for (QWidget* next = part.nextInFocusChain(); next && next != &part; next = next->nextInFocusChain())
+        if (part.isAncestorOf(next) && isTabStop(*next))
+            return next;
+    return nullptr;
+}
+
+void scrollIntoView(QWidget& widget)
+{
+    // Where a layout still has a change to make, the widget is scrolled to
+    // where it will stand, not to where it stood.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* part = widget.parentWidget(); part; part = part->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(part);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(&widget))
+            continue;
+        const QRect shown(widget.mapTo(area->viewport(), QPoint()), widget.size());
+        if (!area->viewport()->rect().contains(shown))
+            area->ensureWidgetVisible(&widget);
+    }
+}
 
 FocusReturn::FocusReturn(QDialog& dialog) : QObject(&dialog), m_dialog(&dialog)
 {

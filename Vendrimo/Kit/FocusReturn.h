@@ -14,8 +14,11 @@ class QWidget;
 // card rebuilt by the change the dialog made) or hidden, Qt falls back on the
 // window's first control, the sidebar's "+", which the next Return or Space
 // would press. Instead the keyboard goes to the first control of the nearest
-// part of the view that opened the dialog still shown: the board for a deleted
-// column, the Epics view for a deleted epic. Made by returnFocusOnClose.
+// part of the view that opened the dialog still shown: the Epics view for a
+// deleted epic. A view that knows a better place moves the keyboard there while
+// the dialog is open (the column beside a deleted one), and that stands.
+// Wherever the keyboard lands, every scroll area around it scrolls it into
+// sight. Made by returnFocusOnClose.
 class FocusReturn : public QObject {
     Q_OBJECT
 public:
@@ -47,3 +50,11 @@ private:
 // Makes `dialog` give the keyboard back as FocusReturn says, for every time it
 // shows and closes.
 void returnFocusOnClose(QDialog& dialog);
+
+// The control Tab reaches first within `part` (or `part` itself), in the
+// window's own order; none when nothing there is shown and enabled.
+QWidget* firstTabStop(QWidget& part);
+
+// Scrolls each scroll area around `widget`, the innermost first, as far as
+// shows all of it, once the layouts waiting to be redone are.
+void scrollIntoView(QWidget& widget);

@@ -4,7 +4,9 @@
 #include "Kit/ScreenFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -51,6 +53,39 @@ inline bool launches(MainWindow& window)
     window.raise();
     window.activateWindow();
     return becomesActive(&window);
+}
+
+// What keeps the control with the keyboard out of the user's sight, or ""
+// when all of it shows: a scroll area around it whose viewport does not hold
+// its whole rectangle, or the window's edge.
+inline std::string keyboardOutOfSight()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return "nothing has the keyboard";
+    const QWidget* window = focused->window();
+    const QRect inWindow(focused->mapTo(window, QPoint()), focused->size());
+    for (const QWidget* part = focused->parentWidget(); part && part != window; part = part->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(part);
+        if (!area || !area->viewport()->isAncestorOf(focused))
+            continue;
+        const QRect viewport(area->viewport()->mapTo(window, QPoint()), area->viewport()->size());
+        if (!viewport.contains(inWindow))
+            return QStringLiteral("%1 \"%2\" shows %3,%4 %5 x %6 of its rectangle at %7,%8 %9 x %10")
+                .arg(QString::fromLatin1(area->metaObject()->className()), area->objectName())
+                .arg(viewport.x())
+                .arg(viewport.y())
+                .arg(viewport.width())
+                .arg(viewport.height())
+                .arg(inWindow.x())
+                .arg(inWindow.y())
+                .arg(inWindow.width())
+                .arg(inWindow.height())
+                .toStdString();
+    }
+    if (!window->rect().contains(inWindow))
+        return "it lies past the window's edge";
+    return {};
 }
 
 // The control with the keyboard, as a failure names it: its class, its

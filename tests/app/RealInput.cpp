@@ -17,6 +17,7 @@ constexpr std::uint32_t keysymKeypadEnter = 0xff8d;
 constexpr std::uint32_t keysymTab = 0xff09;
 constexpr std::uint32_t keysymEscape = 0xff1b;
 constexpr std::uint32_t keysymShift = 0xffe1;
+constexpr std::uint32_t keysymControl = 0xffe3;
 constexpr std::uint32_t keysymSpace = 0x20;
 constexpr std::uint8_t leftButton = 1;
 
@@ -132,17 +133,22 @@ bool RealInput::stroke(KeyStroke keyStroke)
     if (!m_connection || keyStroke.code == 0)
         return false;
     awaitKeyboardOfActiveWindow();
-    const KeyStroke shift = strokeFor(keysymShift);
+    // The modifiers held around the key, each a press and release of its own.
+    std::vector<std::uint8_t> held;
+    if (keyStroke.controlled)
+        held.push_back(strokeFor(keysymControl).code);
+    if (keyStroke.shifted)
+        held.push_back(strokeFor(keysymShift).code);
     DeliveryCounter pressed(QEvent::KeyPress, QEvent::Shortcut);
     DeliveryCounter released(QEvent::KeyRelease);
-    if (keyStroke.shifted)
-        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, shift.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (std::uint8_t modifier : held)
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_connection, XCB_KEY_PRESS, keyStroke.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, keyStroke.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    if (keyStroke.shifted)
-        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, shift.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
-    return waitForDelivery(pressed, released, keyStroke.shifted ? 2 : 1);
+    return waitForDelivery(pressed, released, 1 + int(held.size()));
 }
 
 bool RealInput::key(int qtKey)
@@ -178,6 +184,15 @@ bool RealInput::type(const QString& text)
             return false;
     }
     return true;
+}
+
+bool RealInput::control(QChar key)
+{
+    if (key.unicode() < 0x20 || key.unicode() > 0x7e)
+        return false;
+    KeyStroke keyStroke = strokeFor(key.unicode());
+    keyStroke.controlled = true;
+    return stroke(keyStroke);
 }
 
 bool RealInput::click(const QWidget& widget, QPoint at)

@@ -30,6 +30,8 @@ public:
     bool key(int qtKey);
     // Printable ASCII, a key at a time, Shift held where the layout needs it.
     bool type(const QString& text);
+    // A printable ASCII key with Control held, as a shortcut is typed.
+    bool control(QChar key);
     // A click of the left button at `at` in `widget`'s coordinates (its
     // middle by default).
     bool click(const QWidget& widget, QPoint at = QPoint(-1, -1));
@@ -38,6 +40,7 @@ private:
     struct KeyStroke {
         std::uint8_t code = 0;
         bool shifted = false;
+        bool controlled = false;
     };
     // The key that writes `keysym`, or none (code 0).
     KeyStroke strokeFor(std::uint32_t keysym) const;

@@ -47,6 +47,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "RealDesktop.h"
@@ -68,6 +69,7 @@ struct DemoSession {
     ModelContext& context = container->mainContext();
     BoardService service{context};
     Project* project = nullptr;
+    BoardColumn* lastOfDemo = nullptr;
     BoardColumn* staging = nullptr;
     BoardColumn* shipped = nullptr;
 
@@ -75,6 +77,7 @@ struct DemoSession {
     {
         const Instant now = Instant::now();
         project = DemoProject::build(service, now);
+        lastOfDemo = project->sortedColumns().back();
         staging = service.addColumn(*project, "Staging", ColumnType::inProgress, std::nullopt);
         shipped = service.addColumn(*project, "Shipped", ColumnType::inProgress, std::nullopt);
         const UserCalendar calendar = UserCalendar::current();
@@ -152,7 +155,16 @@ TEST(KeyboardAfterSheet, Inner)
             if (auto* area = qobject_cast<QScrollArea*>(part);
                 area && area->widget() && area->widget()->isAncestorOf(widget))
                 area->ensureWidgetVisible(widget);
-        QTest::qWait(50);
+        // Where it has come to rest, as a user aims: a view just made may
+        // still be laying out.
+        QPoint at = widget->mapToGlobal(QPoint());
+        (void)QTest::qWaitFor(
+            [&] {
+                QTest::qWait(50);
+                const QPoint now = widget->mapToGlobal(QPoint());
+                return std::exchange(at, now) == now;
+            },
+            2000);
         ASSERT_TRUE(widget->isVisible() && input.click(*widget))
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     };
@@ -167,7 +179,7 @@ TEST(KeyboardAfterSheet, Inner)
     // The board as at launch: the keyboard on a card.
     const auto onBoard = [&] {
         shown(ProjectViewMode::board);
-        project->focusBoard();
+        project->focusContent();
         QTest::qWait(50);
     };
     const auto column = [&](BoardColumn* c) { return project->board()->columnView(c); };
@@ -189,7 +201,7 @@ TEST(KeyboardAfterSheet, Inner)
         return opened(project->columnSheet());
     };
     const auto gearByClick = [&](BoardColumn* c) -> QWidget* {
-        // After a change of mode nothing has the keyboard.
+        // The board made anew, its first card with the keyboard, which the click gives the gear.
         shown(ProjectViewMode::list);
         shown(ProjectViewMode::board);
         project->board()->ensureWidgetVisible(gear(c));
@@ -322,8 +334,7 @@ TEST(KeyboardAfterSheet, Inner)
         click(button);
         EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }));
     };
-    const auto fromToolbar = [&](const QString& text, const std::function<QWidget*()>& sheet) -> QWidget* {
-        onBoard();
+    const auto fromToolbarHere = [&](const QString& text, const std::function<QWidget*()>& sheet) -> QWidget* {
         // On a small screen the entry has folded into the toolbar's overflow menu.
         if (QWidget* entry = toolbarEntry(text); entry && entry->isVisible())
             click(entry);
@@ -331,6 +342,18 @@ TEST(KeyboardAfterSheet, Inner)
             choose(project->toolbar()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")),
                    project->toolbarAction(text));
         return opened(sheet());
+    };
+    const auto fromToolbar = [&](const QString& text, const std::function<QWidget*()>& sheet) -> QWidget* {
+        onBoard();
+        return fromToolbarHere(text, sheet);
+    };
+    // People, opened from the toolbar once Control and `digit` have shown another view.
+    const auto peopleAfterShortcut = [&](char digit) -> QWidget* {
+        onBoard();
+        const QWidget* before = project->content();
+        EXPECT_TRUE(input.control(QLatin1Char(digit)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return project->content() != before; })) << "no other view";
+        return fromToolbarHere("People", [&] { return project->peopleSheet(); });
     };
     const auto addColumn = [&]() -> QWidget* {
         onBoard();
@@ -358,10 +381,11 @@ TEST(KeyboardAfterSheet, Inner)
          [&](QWidget*) { click(columnSheet()->saveButton()); }, [&] { return focused() == gear(s.staging); }},
         {"column settings from its button by a click, cancelled by a click", [&] { return gearByClick(s.staging); },
          [&](QWidget*) { click(columnSheet()->cancelButton()); }, [&] { return focused() == gear(s.staging); }},
+        // The column that takes the deleted one's place, or the one before the last.
         {"column deleted from its button reached by Tab and Space", [&] { return gearByKeys(s.staging); },
-         [&](QWidget*) { click(columnSheet()->deleteButton()); }, [&] { return within(project->board()); }},
-        {"column deleted from its button reached by a click", [&] { return gearByClick(s.shipped); },
-         [&](QWidget*) { click(columnSheet()->deleteButton()); }, [&] { return within(project->board()); }},
+         [&](QWidget*) { click(columnSheet()->deleteButton()); }, [&] { return focused() == gear(s.shipped); }},
+        {"last column deleted from its button reached by a click", [&] { return gearByClick(s.shipped); },
+         [&](QWidget*) { click(columnSheet()->deleteButton()); }, [&] { return focused() == gear(s.lastOfDemo); }},
 
         {"ticket editor from a click on its card, closed by Done", [&] { return editorByClick(ticket); },
          [&](QWidget*) { click(editor()->doneButton()); }, [&] { return onCardOf(ticket); }},
@@ -467,6 +491,12 @@ TEST(KeyboardAfterSheet, Inner)
          [&](QWidget*) { click(project->peopleSheet()->doneButton()); }, [&] { return within(project->board()); }},
         {"people, closed by Escape", [&] { return fromToolbar("People", [&] { return project->peopleSheet(); }); },
          [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},
+        {"people after Control-2 showed the list, closed by Done", [&] { return peopleAfterShortcut('2'); },
+         [&](QWidget*) { click(project->peopleSheet()->doneButton()); },
+         [&] { return project->viewMode() == ProjectViewMode::list && within(project->content()); }},
+        {"people after Control-5 showed the epics, closed by Escape", [&] { return peopleAfterShortcut('5'); },
+         [&](QWidget*) { key(Qt::Key_Escape); },
+         [&] { return project->viewMode() == ProjectViewMode::epics && within(project->content()); }},
         {"project setup, cancelled by Escape",
          [&] { return fromToolbar("Project setup", [&] { return project->projectSetupSheet(); }); },
          [&](QWidget*) { key(Qt::Key_Escape); }, [&] { return within(project->board()); }},
@@ -512,6 +542,7 @@ TEST(KeyboardAfterSheet, Inner)
         // Nothing that comes after the close moves it on.
         QTest::qWait(150);
         EXPECT_TRUE(c.landed()) << "the keyboard moved on to " << focusDescription();
+        EXPECT_EQ(keyboardOutOfSight(), "") << "the keyboard is on " << focusDescription();
         EXPECT_NE(focused(), root->newProjectMenuButton());
         c.after();
         EXPECT_TRUE(becomesActive(&window));

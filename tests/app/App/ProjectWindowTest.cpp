@@ -2,7 +2,10 @@
 
 #include "App/ProjectToolbar.h"
 #include "App/RootView.h"
+#include "Board/ColumnSettingsSheet.h"
+#include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
+#include "Board/PeopleSheet.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketDetailView.h"
 #include "Board/TicketDetailsSection.h"
@@ -28,6 +31,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +43,7 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
@@ -215,6 +220,89 @@ TEST(ProjectWindow, TheBoardFollowsTheProjectsColumns)
     f.service.deleteColumn(*review);
     QApplication::processEvents();
     EXPECT_EQ(columnNames(board), QStringList({"Backlog", "In Progress", "Done"}));
+}
+
+// Where the keyboard goes when a sheet closes over a view that changed under
+// it: to the column that took a deleted one's place, or the one before the
+// last, and into the view a shortcut showed, never the toolbar's "Board".
+TEST(ProjectWindow, AfterASheetTheKeyboardIsBesideADeletedColumnOrInTheViewShown)
+{
+    const auto giveKeyboardTo = [](QWidget* window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* name;
+        // Opens a sheet over the board as a user does; the sheet.
+        std::function<QDialog*(ProjectWindow&, BoardFixture&)> open;
+        // Where the keyboard is once it has closed.
+        std::function<bool(ProjectWindow&, BoardFixture&)> landed;
+    };
+    const auto gear = [](ProjectWindow& w, BoardColumn* column) -> QWidget* {
+        return w.board()->columnView(column)->settingsButton();
+    };
+    // The column's settings, opened from its gear by Space; Delete column pressed.
+    const auto deleted = [&](ProjectWindow& w, BoardColumn* column) -> QDialog* {
+        gear(w, column)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(gear(w, column), Qt::Key_Space);
+        ColumnSettingsSheet* sheet = w.columnSheet();
+        if (!sheet)
+            return nullptr;
+        giveKeyboardTo(sheet);
+        QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+        return sheet;
+    };
+    const auto peopleAfter = [&](ProjectWindow& w, Qt::Key digit) -> QDialog* {
+        w.focusContent();
+        QTest::keyClick(QApplication::focusWidget(), digit, Qt::ControlModifier);
+        w.toolbarAction("People")->trigger();
+        PeopleSheet* sheet = w.peopleSheet();
+        if (!sheet)
+            return nullptr;
+        giveKeyboardTo(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        return sheet;
+    };
+    const std::vector<Case> cases{
+        {"a middle column deleted: the one now in its place",
+         [&](ProjectWindow& w, BoardFixture& f) {
+             return deleted(w, f.service.addColumn(*f.project, "Review", ColumnType::inProgress, std::nullopt, 1));
+         },
+         [&](ProjectWindow& w, BoardFixture& f) { return QApplication::focusWidget() == gear(w, f.inProgress); }},
+        {"the last column deleted: the one before it",
+         [&](ProjectWindow& w, BoardFixture& f) {
+             return deleted(w, f.service.addColumn(*f.project, "Shipped", ColumnType::inProgress, std::nullopt));
+         },
+         [&](ProjectWindow& w, BoardFixture& f) { return QApplication::focusWidget() == gear(w, f.done); }},
+        {"people after Control-2: in the list",
+         [&](ProjectWindow& w, BoardFixture&) { return peopleAfter(w, Qt::Key_2); },
+         [](ProjectWindow& w, BoardFixture&) {
+             return w.viewMode() == ProjectViewMode::list && w.content()->isAncestorOf(QApplication::focusWidget());
+         }},
+        {"people after Control-6: in the iterations",
+         [&](ProjectWindow& w, BoardFixture&) { return peopleAfter(w, Qt::Key_6); },
+         [](ProjectWindow& w, BoardFixture&) {
+             return w.viewMode() == ProjectViewMode::iterations
+                    && w.content()->isAncestorOf(QApplication::focusWidget());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture f;
+        f.add("A", f.backlog);
+        ShownWindow shown(f);
+        QApplication::processEvents();
+        const QPointer<QDialog> sheet = c.open(shown.window, f);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); }));
+        giveKeyboardTo(&shown.window);
+        QTest::qWait(20);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(c.landed(shown.window, f))
+            << "the keyboard is on " << (focused ? focused->metaObject()->className() : "nothing") << " "
+            << (focused ? focused->objectName().toStdString() : "");
+    }
 }
 
 TEST(ProjectWindow, ArrowsCarryTheFocusAcrossColumnsAndTabFollowsTheColumnsAsTheyStand)

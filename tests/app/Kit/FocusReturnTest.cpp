@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -136,4 +137,39 @@ TEST(FocusReturn, AConfirmationOverASheetGivesItBackInTheSheet)
     Shown::giveKeyboardTo(s.window);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), s.opener);
+}
+
+// What the sheet changed may have pushed the control the keyboard comes back
+// to out of sight (rows added before "Add"): the scroll area around it shows
+// it again, where the layout puts it once redone.
+TEST(FocusReturn, TheControlGivenTheKeyboardBackIsScrolledIntoSight)
+{
+    QWidget window;
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    auto* add = new QPushButton("Add");
+    column->addWidget(add);
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(rows);
+    (new QVBoxLayout(&window))->addWidget(area);
+    window.resize(300, 200);
+    window.show();
+    Shown::giveKeyboardTo(window);
+    add->setFocus(Qt::TabFocusReason);
+
+    QPointer<Sheet> sheet = new Sheet(&window);
+    sheet->open();
+    Shown::giveKeyboardTo(*sheet);
+    for (int i = 0; i < 30; ++i)
+        column->insertWidget(i, new QPushButton(QStringLiteral("Row %1").arg(i)));
+    sheet->accept();
+    Shown::giveKeyboardTo(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet; }));
+    QApplication::processEvents();
+
+    ASSERT_EQ(QApplication::focusWidget(), add);
+    const QRect shown(add->mapTo(area->viewport(), QPoint()), add->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown))
+        << "Add is at " << shown.y() << " of a viewport " << area->viewport()->height() << " high";
 }

@@ -211,3 +211,46 @@ TEST(EpicsView, DeletingFromTheSheetClosesItThenDeletesTheEpicOnTheNextTurn)
     EXPECT_TRUE(shown.view.cards().empty());
     EXPECT_EQ(shown.view.unassignedCountsLabel()->text(), "1 tickets, 1 open");
 }
+
+// A save that moves the epic's card (a new name sorts it last, out of sight)
+// leaves the keyboard on the card that shows that epic now, scrolled into
+// view, not on the card that took its old place.
+TEST(EpicsView, AfterASaveThatMovesItsCardTheKeyboardIsOnThatEpicsCardInSight)
+{
+    PlanningFixture f;
+    for (int i = 0; i < 12; ++i)
+        f.epic(QStringLiteral("Epic %1").arg(i, 2, 10, QLatin1Char('0')));
+    const QUuid billing = f.epic("Billing")->id();
+    ShownEpics shown(f);
+    shown.view.resize(700, 400);
+    const auto giveKeyboardTo = [](QWidget& window) {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    };
+    giveKeyboardTo(shown.view);
+    EpicCard* card = shown.card("Billing");
+    ASSERT_EQ(card, shown.view.cards().front());
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    EpicDetailSheet* sheet = shown.view.sheet();
+    ASSERT_NE(sheet, nullptr);
+    giveKeyboardTo(*sheet);
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), "Zero-downtime billing");
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    giveKeyboardTo(shown.view);
+    QTest::qWait(20);
+
+    ASSERT_EQ(shown.view.sheet(), nullptr);
+    ASSERT_EQ(shown.view.cards().back()->epicID(), billing) << "the save did not move the card";
+    auto* focused = qobject_cast<EpicCard*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->epicID(), billing) << "the keyboard is on " << focused->name().toStdString();
+    const QWidget* viewport = focused->parentWidget();
+    while (viewport && viewport->objectName() != "qt_scrollarea_viewport")
+        viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_TRUE(viewport->rect().contains(QRect(focused->mapTo(viewport, QPoint()), focused->size())))
+        << "the card is out of sight";
+}
