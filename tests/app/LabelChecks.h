@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Kit/WrappingLabel.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include "PartRects.h"
+
+// The labels shown in `top` (a window, or a part of one) with a text.
+inline QList<QLabel*> shownLabels(QWidget* top)
+{
+    QList<QLabel*> shown;
+    for (QLabel* label : top->findChildren<QLabel*>())
+        if (label->isVisibleTo(top) && label->isVisible() && !label->text().isEmpty() && label->width() > 0)
+            shown << label;
+    return shown;
+}
+
+// Whether the label shows where its text goes on: its last line ends in an ellipsis.
+inline bool endsInEllipsis(const QLabel* label)
+{
+    const QChar ellipsis(0x2026);
+    if (const auto* wrapping = qobject_cast<const WrappingLabel*>(label))
+        if (const QStringList lines = wrapping->shownLines(); !lines.isEmpty())
+            return lines.constLast().endsWith(ellipsis);
+    return label->text().endsWith(ellipsis);
+}
+
+// The height the label's text takes at its width: its lines when it wraps,
+// one line when it does not.
+inline int textHeight(const QLabel* label)
+{
+    if (label->wordWrap() || label->hasHeightForWidth())
+        return label->heightForWidth(label->width());
+    return label->fontMetrics().height() + label->height() - label->contentsRect().height();
+}
+
+// What of the labels shown in `top` lies over another, or is shorter than its
+// text without ending in an ellipsis.
+inline QStringList labelFaults(QWidget* top)
+{
+    const QList<QLabel*> labels = shownLabels(top);
+    const auto name = [](const QLabel* label) {
+        return QStringLiteral("\"%1\"").arg(label->text().left(24))
+               + (label->objectName().isEmpty() ? QString() : u' ' + label->objectName());
+    };
+    std::vector<NamedRect> rects;
+    QStringList found;
+    for (QLabel* label : labels) {
+        rects.push_back({name(label), QRect(label->mapTo(top, QPoint(0, 0)), label->size())});
+        if (const int needed = textHeight(label); label->height() < needed && !endsInEllipsis(label))
+            found << QStringLiteral("%1 is %2 high, its text %3").arg(name(label)).arg(label->height()).arg(needed);
+    }
+    return found + overlaps(rects);
+}
