@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/ElidedLabel.h"
 #include "Kit/WrappingLabel.h"
 
 #include <QLabel>
@@ -7,12 +8,14 @@
 
 #include "PartRects.h"
 
-// The labels shown in `top` (a window, or a part of one) with a text.
+// The labels shown in `top` (a window, or a part of one) with a text; a
+// sheet or alert that is a child of the window is a window of its own.
 inline QList<QLabel*> shownLabels(QWidget* top)
 {
     QList<QLabel*> shown;
     for (QLabel* label : top->findChildren<QLabel*>())
-        if (label->isVisibleTo(top) && label->isVisible() && !label->text().isEmpty() && label->width() > 0)
+        if (label->window() == top->window() && label->isVisibleTo(top) && label->isVisible()
+            && !label->text().isEmpty() && label->width() > 0)
             shown << label;
     return shown;
 }
@@ -21,6 +24,8 @@ inline QList<QLabel*> shownLabels(QWidget* top)
 inline bool endsInEllipsis(const QLabel* label)
 {
     const QChar ellipsis(0x2026);
+    if (const auto* elided = qobject_cast<const ElidedLabel*>(label))
+        return elided->shownText().endsWith(ellipsis);
     if (const auto* wrapping = qobject_cast<const WrappingLabel*>(label))
         if (const QStringList lines = wrapping->shownLines(); !lines.isEmpty())
             return lines.constLast().endsWith(ellipsis);

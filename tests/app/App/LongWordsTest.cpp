@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include "ForecastFixture.h"
+#include "LabelChecks.h"
 #include "PlanningFixture.h"
 #include "ScreenshotSupport.h"
 
@@ -204,6 +205,21 @@ QStringList sheetsOutside(QWidget* main, int width)
     return found;
 }
 
+// The labels of `main` and of each sheet and alert open beside it that lie
+// over one another, or are shorter than their text without an ellipsis.
+QStringList labelFaultsShown(QWidget* main)
+{
+    QStringList found = labelFaults(main);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == main || !top->isVisible() || top->inherits("QMenu"))
+            continue;
+        const QString name = QString::fromLatin1(top->metaObject()->className());
+        for (const QString& problem : labelFaults(top))
+            found << name + QStringLiteral(": ") + problem;
+    }
+    return found;
+}
+
 // Whether an alert has opened, as a sheet's refusal opens one.
 bool alertShown()
 {
@@ -294,6 +310,7 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
             settle();
             expectNone(outside(&shown.main, width, sideways(), columnOf), what);
             expectNone(sheetsOutside(&shown.main, width), what);
+            expectNone(labelFaultsShown(&shown.main), what);
         };
 
         for (ProjectViewMode mode : allProjectViewModes) {
