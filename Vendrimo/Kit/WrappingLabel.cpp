@@ -36,6 +36,9 @@ void WrappingLabel::setText(const QString& text)
 
 void WrappingLabel::setMaximumLines(int lines)
 {
+    // The tool tip set for a cut text goes with the bound.
+    if (m_maximumLines > 0 && lines <= 0)
+        setToolTip(QString());
     m_maximumLines = std::max(0, lines);
     m_stale = true;
     syncToolTip();
