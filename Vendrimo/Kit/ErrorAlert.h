@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QFont;
 class QWidget;
 
 // Runs `action` and returns the sentence of its refusal (a UserFacingError,
@@ -18,6 +19,12 @@ class QWidget;
 // file the user chose passes ResourceError::outOfMemoryReadingFile().
 std::optional<QString> refusalOf(const std::function<void()>& action,
                                  const ResourceError& whenOutOfMemory = ResourceError::outOfMemory());
+
+// The sentence as an alert shows it in lines of `width` in `font`: a quoted
+// name ("…" or “…”) too wide for a line is cut with an ellipsis before
+// its closing quote, so that the quote and the rest of the sentence still
+// show rather than a line broken off mid-letter.
+QString withQuotedNamesCut(const QString& sentence, const QFont& font, int width);
 
 // A view's pending error sentence and the alert that shows it. Setting a
 // sentence shows "Something went wrong" with the sentence as plain text and

@@ -1,6 +1,7 @@
 #include "Kit/FormParts.h"
 
 #include "Kit/ColumnScrollArea.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/ViewHelpers.h"
 #include "Kit/WrappingLabel.h"
 #include "Model/Text.h"
@@ -134,12 +135,9 @@ SheetHeader addSheetHeader(QVBoxLayout* outer, const QString& title, const QStri
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(8);
-    SheetHeader header{new QLabel(title), new QPushButton(QStringLiteral("Cancel")), defaultButton(action)};
-    header.title->setTextFormat(Qt::PlainText);
-    header.title->setFont(fontFor(TextStyle::headline));
     // A long title gives way to the buttons rather than widening the sheet.
-    header.title->setMinimumWidth(0);
-    header.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SheetHeader header{new ElidedLabel(title), new QPushButton(QStringLiteral("Cancel")), defaultButton(action)};
+    header.title->setFont(fontFor(TextStyle::headline));
     row->addWidget(header.title, 1);
     row->addWidget(header.cancel);
     row->addWidget(header.action);

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+class ElidedLabel;
 class QAbstractButton;
 class QColor;
 class QFormLayout;
@@ -57,7 +58,7 @@ QFormLayout* formLayoutIn(QFrame* card);
 // title in the headline font on the left, taking the room the buttons leave,
 // then Cancel and the sheet's default action.
 struct SheetHeader {
-    QLabel* title;
+    ElidedLabel* title; // a long title is cut with an ellipsis, whole in its tool tip
     QPushButton* cancel;
     QPushButton* action;
 };

@@ -1,5 +1,6 @@
 #include "Kit/WrappingLabel.h"
 
+#include "Kit/ViewHelpers.h"
 #include "Model/Text.h"
 
 #include <QEvent>
@@ -27,7 +28,49 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(Text
     setWordWrap(true);
 }
 
-void WrappingLabel::setText(const QString& text) { QLabel::setText(Text::shownPart(text)); }
+void WrappingLabel::setText(const QString& text)
+{
+    QLabel::setText(Text::shownPart(text));
+    syncToolTip();
+}
+
+void WrappingLabel::setMaximumLines(int lines)
+{
+    // The tool tip set for a cut text goes with the bound.
+    if (m_maximumLines > 0 && lines <= 0)
+        setToolTip(QString());
+    m_maximumLines = std::max(0, lines);
+    m_stale = true;
+    syncToolTip();
+    updateGeometry();
+    update();
+}
+
+bool WrappingLabel::isCut() const
+{
+    if (m_maximumLines == 0 || !drawsItself())
+        return false;
+    return layoutAt(contentsRect().width() - 2 * margin()).lineCount() > m_maximumLines;
+}
+
+void WrappingLabel::syncToolTip()
+{
+    if (m_maximumLines > 0)
+        setToolTip(isCut() ? plainToolTip(text()) : QString());
+}
+
+QStringList WrappingLabel::linesAt(int room) const
+{
+    const QTextLayout& layout = layoutAt(room);
+    if (m_maximumLines > 0 && layout.lineCount() > m_maximumLines)
+        return wrappedLines(m_laidText, font(), std::max(1, room), m_maximumLines, WrapOverflow::restOfText);
+    QStringList lines;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        lines.append(m_laidText.mid(line.textStart(), line.textLength()));
+    }
+    return lines;
+}
 
 void WrappingLabel::keepShownPart() const
 {
@@ -103,7 +146,8 @@ QSize WrappingLabel::textSizeAt(int room) const
     const QTextLayout& layout = layoutAt(room);
     qreal width = 0;
     qreal height = 0;
-    for (int index = 0; index < layout.lineCount(); ++index) {
+    const int shown = m_maximumLines > 0 ? std::min(m_maximumLines, layout.lineCount()) : layout.lineCount();
+    for (int index = 0; index < shown; ++index) {
         const QTextLine line = layout.lineAt(index);
         width = std::max(width, line.naturalTextWidth());
         height = line.y() + line.height();
@@ -198,17 +242,7 @@ void WrappingLabel::setPrefersOneLine(bool prefers)
     updateGeometry();
 }
 
-QStringList WrappingLabel::shownLines() const
-{
-    const int room = contentsRect().width() - 2 * margin();
-    const QTextLayout& layout = layoutAt(room);
-    QStringList lines;
-    for (int index = 0; index < layout.lineCount(); ++index) {
-        const QTextLine line = layout.lineAt(index);
-        lines.append(m_laidText.mid(line.textStart(), line.textLength()));
-    }
-    return lines;
-}
+QStringList WrappingLabel::shownLines() const { return linesAt(contentsRect().width() - 2 * margin()); }
 
 bool WrappingLabel::event(QEvent* event)
 {
@@ -242,6 +276,21 @@ void WrappingLabel::paintEvent(QPaintEvent* event)
         top = room.top() + (room.height() - textHeight) / 2;
     painter.setPen(palette().color(isEnabled() ? palette().currentColorGroup() : QPalette::Disabled, foregroundRole()));
     painter.setClipRect(room);
+    if (m_maximumLines > 0 && layout.lineCount() > m_maximumLines) {
+        // The lines before the last are the layout's; the last is cut.
+        for (int index = 0; index < m_maximumLines - 1; ++index)
+            layout.lineAt(index).draw(&painter, QPointF(room.left(), top));
+        const QString last = linesAt(room.width()).constLast();
+        const QTextLine line = layout.lineAt(m_maximumLines - 1);
+        const int lastWidth = QFontMetrics(font()).horizontalAdvance(last);
+        int left = room.left();
+        if (alignment() & Qt::AlignRight)
+            left = room.right() + 1 - lastWidth;
+        else if (alignment() & Qt::AlignHCenter)
+            left = room.left() + (room.width() - lastWidth) / 2;
+        painter.drawText(QPointF(left, top + line.y() + line.ascent()), last);
+        return;
+    }
     // Only the lines that show are drawn.
     for (int index = 0; index < layout.lineCount(); ++index) {
         const QTextLine line = layout.lineAt(index);
@@ -252,6 +301,12 @@ void WrappingLabel::paintEvent(QPaintEvent* event)
             break;
         line.draw(&painter, QPointF(room.left(), top));
     }
+}
+
+void WrappingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    syncToolTip();
 }
 
 QString withBreakOpportunities(const QString& text)

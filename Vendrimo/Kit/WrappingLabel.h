@@ -31,6 +31,12 @@ public:
     // wrap, and wraps only where its row gives it less: a short caption
     // beside others. By default it asks for a wrapped shape, as QLabel does.
     void setPrefersOneLine(bool prefers);
+    // At most `lines` lines, for a label in a box of fixed size: a text that
+    // goes on past them ends its last line in an ellipsis, and the whole text
+    // is the label's tool tip. Zero, the default: as many lines as it needs.
+    void setMaximumLines(int lines);
+    // Whether the text goes on past the lines shown.
+    bool isCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,6 +46,7 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Cuts a text that QLabel's setText left whole to its shown part.
@@ -56,8 +63,14 @@ private:
     // The width of the widest line and the height of all lines at `room`.
     QSize textSizeAt(int room) const;
     int longestWordWidth() const;
+    // The lines drawn at `room`: the layout's, or at most the maximum, the
+    // last cut with an ellipsis.
+    QStringList linesAt(int room) const;
+    // The whole text as the tool tip while it is cut, none otherwise.
+    void syncToolTip();
 
     bool m_prefersOneLine = false;
+    int m_maximumLines = 0;
     mutable bool m_stale = true;
     mutable QTextLayout m_layout;
     mutable QString m_laidText;

@@ -146,15 +146,21 @@ EpicCard::Layout EpicCard::layout(int width) const
     l.progress = QRect(left, y, right - left, progressHeight);
     y += progressHeight + rowSpacing;
 
+    // The counts stand whole: one that would run past the card starts a line.
     int x = left;
     const QStringList texts = countTexts(m_progress);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const bool blocked = i == 3;
+        const int markWidth = blocked ? markIconSize + 4 : 0;
+        const int textWidth = caption.horizontalAdvance(texts[i]);
+        if (x > left && x + markWidth + textWidth > right) {
+            x = left;
+            y += caption.height() + 2;
+        }
         if (blocked) {
             l.blockedIcon = QRect(x, y + (caption.height() - markIconSize) / 2, markIconSize, markIconSize);
-            x += markIconSize + 4;
+            x += markWidth;
         }
-        const int textWidth = caption.horizontalAdvance(texts[i]);
         l.counts.emplace_back(x, y, textWidth, caption.height());
         x += textWidth + countSpacing;
     }
@@ -165,6 +171,8 @@ EpicCard::Layout EpicCard::layout(int width) const
 }
 
 int EpicCard::heightForWidth(int width) const { return layout(width).height; }
+
+std::vector<QRect> EpicCard::countRects() const { return layout(width()).counts; }
 
 QSize EpicCard::sizeHint() const
 {

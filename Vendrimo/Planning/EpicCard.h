@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class Epic;
 
@@ -51,6 +52,9 @@ public:
     QColor datesColour() const;
     enum class Part { colourBar, name, lateMark, dates, details, progressBar, counts, blockedCount };
     QRect partRect(Part part) const;
+    // Where each count is drawn, whole: a count that would run past the card
+    // starts a line of its own.
+    std::vector<QRect> countRects() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

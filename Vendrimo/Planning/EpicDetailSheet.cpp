@@ -8,6 +8,7 @@
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
 #include "Kit/ElidedCheckBox.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"

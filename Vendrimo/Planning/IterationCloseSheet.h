@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/Sheet.h"
 #include "Kit/WrappingLabel.h"
 
@@ -41,7 +42,7 @@ public:
 
     // What is shown: "Committed at the start", "Done", "Still open".
     QString figure(const QString& label) const;
-    QLabel* titleLabel() const { return m_title; }
+    ElidedLabel* titleLabel() const { return m_title; }
     // Null while the iteration has no open ticket.
     QComboBox* destinationPicker() const;
     WrappingLabel* destinationHeader() const { return m_destinationHeader; }
@@ -57,7 +58,7 @@ private:
     Clock m_clock;
     QUuid m_projectID;
     QUuid m_iterationID;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLabel* m_committed = nullptr;
     QLabel* m_done = nullptr;
     QLabel* m_open = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/Sheet.h"
 #include "Model/UserCalendar.h"
 
@@ -52,7 +53,7 @@ public:
     LongTextEdit* goalField() const { return m_goal; }
     QDateEdit* firstDayPicker() const { return m_first; }
     QDateEdit* lastDayPicker() const { return m_last; }
-    QLabel* titleLabel() const { return m_title; }
+    ElidedLabel* titleLabel() const { return m_title; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -65,7 +66,7 @@ private:
     QUuid m_projectID;
     QUuid m_iterationID; // null when creating
     SavedAction m_onSaved;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLineEdit* m_name = nullptr;
     LongTextEdit* m_goal = nullptr;
     QDateEdit* m_first = nullptr;

@@ -30,6 +30,13 @@
 
 #include "NumberText.h"
 
+namespace {
+
+// The space above and below each row of the list, within its item.
+constexpr int rowMargin = 1;
+
+} // namespace
+
 IterationsView::IterationsView(ModelContext& context, Project& project, OpenAction onOpen, QWidget* parent, Clock clock)
     : QWidget(parent), m_context(context), m_projectID(project.id()), m_onOpen(std::move(onOpen))
 {
@@ -66,9 +73,10 @@ IterationsView::IterationsView(ModelContext& context, Project& project, OpenActi
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                         "QListWidget::item { border-radius: 6px; margin: 1px 6px; }"
+                                         "QListWidget::item { border-radius: 6px; margin: %1px 6px; }"
                                          "QListWidget::item:selected { background: #DBEAFE; }"
-                                         "QListWidget::item:hover:!selected { background: rgba(31, 35, 40, 0.05); }"));
+                                         "QListWidget::item:hover:!selected { background: rgba(31, 35, 40, 0.05); }")
+                              .arg(rowMargin));
     side->addWidget(m_list, 1);
     side->addWidget(horizontalDivider());
 
@@ -239,8 +247,9 @@ void IterationsView::refresh()
             const auto kind = std::size_t(iteration->state() == IterationState::closed);
             if (!m_rowHeights[kind])
                 m_rowHeights[kind] = buildRow(*item)->sizeHint().height();
-            // As wide as the list, whatever the name: a long one gives way to the badge.
-            item->setSizeHint(QSize(0, *m_rowHeights[kind]));
+            // As wide as the list, whatever the name: a long one gives way to
+            // the badge. The item's margins come off its height.
+            item->setSizeHint(QSize(0, *m_rowHeights[kind] + 2 * rowMargin));
             // Only a row the user chose is highlighted; the fallback is not.
             if (m_selectedID && *m_selectedID == iteration->id())
                 m_list->setCurrentItem(item);

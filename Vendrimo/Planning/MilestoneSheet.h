@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/Clock.h"
+#include "Kit/ElidedLabel.h"
 #include "Kit/Sheet.h"
 
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
     void requestDelete();
 
     // The parts a user sees and touches, for whoever drives the sheet.
-    QLabel* titleLabel() const { return m_title; }
+    ElidedLabel* titleLabel() const { return m_title; }
     QLineEdit* nameField() const { return m_name; }
     LongTextEdit* notesField() const { return m_notes; }
     QDateEdit* datePicker() const { return m_date; }
@@ -78,7 +79,7 @@ private:
     QUuid m_milestoneID; // null when creating
     DeleteAction m_onDelete;
 
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLineEdit* m_name = nullptr;
     LongTextEdit* m_notes = nullptr;
     QDateEdit* m_date = nullptr;

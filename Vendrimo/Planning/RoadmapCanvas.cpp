@@ -43,6 +43,10 @@ QFont smallFont(bool bold)
     return font;
 }
 
+// The least width a milestone's texts are cut to, however near the
+// timeline's end its day is.
+constexpr double leastMilestoneRoom = 160;
+
 qint64 julian(const CivilDate& day)
 {
     const QDate date(int(day.year), int(day.month), int(day.day));
@@ -124,10 +128,18 @@ std::vector<RoadmapCanvas::TextStack> RoadmapCanvas::textStacks(int row) const
     const int epicCount = int(m_scene->epics.size());
     if (row >= epicCount) {
         const RoadmapMilestoneRow& milestone = m_scene->milestones[std::size_t(row - epicCount)];
-        TextLines lines{{milestone.name, captionFont(true)}};
+        const double x = m_scene->x(milestone.day) + 12;
+        // The name and the epic's in the detail are cut where the timeline
+        // ends, so that no text widens it; one by its last day keeps a
+        // caption's room past the end.
+        const double room = std::max(m_scene->range.width - 12 - x, leastMilestoneRoom);
+        const auto cut = [room](const QString& text, const QFont& font) {
+            return QFontMetricsF(font).elidedText(singleLine(text), Qt::ElideRight, room);
+        };
+        TextLines lines{{cut(milestone.name, captionFont(true)), captionFont(true)}};
         if (!milestone.detail.isEmpty())
-            lines.emplace_back(milestone.detail, caption2Font());
-        return {{m_scene->x(milestone.day) + 12, centre, lines}};
+            lines.emplace_back(cut(milestone.detail, caption2Font()), caption2Font());
+        return {{x, centre, lines}};
     }
     const RoadmapEpicRow& epic = m_scene->epics[std::size_t(row)];
     const double x = m_scene->x(epic.startDay);

@@ -41,6 +41,7 @@ struct TicketLine::Layout {
     QRect blocked;
     QRect badge;
     QRect column;
+    QString columnText;
     QRect trailing;
 };
 
@@ -116,7 +117,11 @@ TicketLine::Layout TicketLine::layout() const
         l.trailing = centred(right - size.width(), size.width(), size.height());
         right = l.trailing.left() - spacing;
     }
-    const int columnWidth = caption.horizontalAdvance(m_columnName);
+    // The column's name takes at most a third of what is left, so that a
+    // long one leaves the code and the title their room.
+    const int columnRoom = std::max(0, right - inner.left()) / 3;
+    l.columnText = caption.elidedText(m_columnName, Qt::ElideRight, columnRoom);
+    const int columnWidth = caption.horizontalAdvance(l.columnText);
     l.column = centred(right - columnWidth, columnWidth, caption.height());
     right = l.column.left() - (columnWidth > 0 ? spacing : 0);
     if (m_badge) {
@@ -158,6 +163,8 @@ QRect TicketLine::partRect(Part part) const
 }
 
 QString TicketLine::titleAsDrawn() const { return layout().titleText; }
+
+QString TicketLine::columnNameAsDrawn() const { return layout().columnText; }
 
 void TicketLine::placeWhenShown()
 {
@@ -217,15 +224,18 @@ void TicketLine::paintEvent(QPaintEvent*)
 
     painter.setFont(fontFor(TextStyle::caption));
     painter.setPen(secondaryTextColour());
-    painter.drawText(l.column, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_columnName);
+    painter.drawText(l.column, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.columnText);
 }
 
 bool TicketLine::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (m_blocked && layout().blocked.contains(help->pos()))
+        const Layout l = layout();
+        if (m_blocked && l.blocked.contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Blocked"), this);
+        else if (l.columnText != m_columnName && l.column.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), plainToolTip(m_columnName), this);
         else
             QToolTip::hideText();
         return true;

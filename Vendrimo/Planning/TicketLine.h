@@ -41,6 +41,8 @@ public:
     // The title as drawn: one line, cut with an ellipsis where it does not fit.
     QString titleAsDrawn() const;
     const QString& columnName() const { return m_columnName; }
+    // The column's name as drawn: cut with an ellipsis past a third of the row.
+    QString columnNameAsDrawn() const;
     const QColor& priorityColour() const { return m_priorityColour; }
     bool blockedMarkShown() const { return m_blocked; }
     // Null when the ticket has no assignee.

@@ -8,6 +8,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/ProjectChange.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -44,14 +45,21 @@ QGroupBox* linesBox(QVBoxLayout*& lines, QPushButton* button)
     return box;
 }
 
+// The sheet is of a fixed size: a long name, company, address or branding
+// line shows its first lines, cut, rather than squeezing the lines around it.
+constexpr int linesOfABoxLine = 2;
+
 void replaceLines(QVBoxLayout* layout, const QList<QLabel*>& lines)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (QLabel* line : lines)
+    for (QLabel* line : lines) {
+        if (auto* wrapping = qobject_cast<WrappingLabel*>(line))
+            wrapping->setMaximumLines(linesOfABoxLine);
         layout->addWidget(line);
+    }
 }
 
 QStringList textsOf(const QVBoxLayout* layout)

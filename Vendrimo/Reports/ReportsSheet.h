@@ -86,6 +86,7 @@ public:
     QPushButton* presetButton(int index) const { return m_presets.at(index); }
     QDateEdit* fromPicker() const { return m_from; }
     QGroupBox* recipientBox() const { return m_recipientBox; }
+    QGroupBox* brandingBox() const { return m_brandingBox; }
     QStringList recipientLines() const;
     QStringList brandingLines() const;
     QProgressBar* progress() const { return m_progress; }

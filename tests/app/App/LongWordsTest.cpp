@@ -11,6 +11,7 @@
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Import/ImportView.h"
+#include "Kit/AssigneeBadge.h"
 #include "Kit/BackgroundRun.h"
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
@@ -19,6 +20,7 @@
 #include "Planning/IterationPanel.h"
 #include "Planning/IterationsView.h"
 #include "Planning/RoadmapView.h"
+#include "Planning/TicketLine.h"
 #include "Planning/TicketLineList.h"
 #include "Reports/ReportsSheet.h"
 
@@ -42,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include "ForecastFixture.h"
+#include "LabelChecks.h"
 #include "PlanningFixture.h"
 #include "ScreenshotSupport.h"
 
@@ -204,6 +207,44 @@ QStringList sheetsOutside(QWidget* main, int width)
     return found;
 }
 
+// The labels of `main` and of each sheet and alert open beside it that lie
+// over one another, or are shorter than their text without an ellipsis.
+QStringList labelFaultsShown(QWidget* main)
+{
+    QStringList found = labelFaults(main);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == main || !top->isVisible() || top->inherits("QMenu"))
+            continue;
+        const QString name = QString::fromLatin1(top->metaObject()->className());
+        for (const QString& problem : labelFaults(top))
+            found << name + QStringLiteral(": ") + problem;
+    }
+    return found;
+}
+
+// The parts of each ticket line shown in `view` that lie over one another.
+QStringList ticketLineFaults(QWidget* view)
+{
+    QStringList found;
+    for (TicketLine* line : view->findChildren<TicketLine*>()) {
+        if (!line->isVisible())
+            continue;
+        using Part = TicketLine::Part;
+        std::vector<NamedRect> parts{{QStringLiteral("dot"), line->partRect(Part::priorityDot)},
+                                     {QStringLiteral("code"), line->partRect(Part::referenceCode)},
+                                     {QStringLiteral("title"), line->partRect(Part::title)},
+                                     {QStringLiteral("blocked"), line->partRect(Part::blockedMark)},
+                                     {QStringLiteral("column"), line->partRect(Part::columnName)}};
+        if (line->badge())
+            parts.push_back({QStringLiteral("badge"), line->badge()->geometry()});
+        if (line->trailing() && line->trailing()->isVisible())
+            parts.push_back({QStringLiteral("trailing"), line->trailing()->geometry()});
+        for (const QString& overlap : overlaps(parts))
+            found << line->referenceCode() + QStringLiteral(": ") + overlap;
+    }
+    return found;
+}
+
 // Whether an alert has opened, as a sheet's refusal opens one.
 bool alertShown()
 {
@@ -294,6 +335,7 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
             settle();
             expectNone(outside(&shown.main, width, sideways(), columnOf), what);
             expectNone(sheetsOutside(&shown.main, width), what);
+            expectNone(labelFaultsShown(&shown.main), what);
         };
 
         for (ProjectViewMode mode : allProjectViewModes) {
@@ -339,6 +381,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 iterations->select(f.sprint->id());
                 settle();
                 IterationPanel* panel = iterations->panel();
+                check("iteration panel");
+                EXPECT_FALSE(panel->findChildren<TicketLine*>().isEmpty());
+                expectNone(ticketLineFaults(panel), "iteration panel's ticket lines");
                 panel->searchField()->setText(withLongWord(QStringLiteral("find"), u't'));
                 check("iteration panel with a search");
                 panel->openEditSheet();

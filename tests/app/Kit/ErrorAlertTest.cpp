@@ -1,8 +1,12 @@
 #include "Kit/ErrorAlert.h"
 
+#include "Board/BoardError.h"
+#include "Board/PMError.h"
+#include "Kit/FileWrite.h"
 #include "Model/ResourceError.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
@@ -111,4 +115,42 @@ TEST(ErrorAlert, ANewSentenceReplacesTheShownOne)
     EXPECT_EQ(alert.alert(), box);
     EXPECT_EQ(box->informativeText(), "second");
     EXPECT_EQ(alert.pending(), "second");
+}
+
+TEST(ErrorAlert, ALongQuotedNameIsCutBeforeItsClosingQuoteAndTheSentenceGoesOn)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    const QString name(300, u'n');
+    const QString folder = QStringLiteral("/home/robin/") + QString(300, u'f');
+    struct Case {
+        QString sentence;
+        QString after; // what follows the cut name, whole
+    };
+    for (const Case& c :
+         {Case{BoardError::duplicateName(name).sentence(), QStringLiteral("\u2026\" is already in use.")},
+          Case{PMError::iterationAlreadyActive(name).sentence(),
+               QStringLiteral("\u2026\" is still active. Close it before starting another iteration.")},
+          Case{saveFailure(folder + u'/' + QString(300, u'b') + QStringLiteral(".json"),
+                           QStringLiteral("Permission denied")),
+               QStringLiteral("\u2026\u201D. Permission denied.")}}) {
+        alert.show(c.sentence);
+        QMessageBox* box = alert.alert();
+        ASSERT_NE(box, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(*alert.pending(), c.sentence);
+        const QString shown = box->informativeText();
+        EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
+        // Every word fits the line: none is broken off at the alert's edge.
+        QLabel* label = messageLabel(box);
+        for (const QString& word : shown.split(u' '))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width())
+                << word.toStdString();
+    }
+    // A name that fits is left whole.
+    const QString fits = BoardError::duplicateName(QStringLiteral("Review")).sentence();
+    alert.show(fits);
+    EXPECT_EQ(alert.alert()->informativeText(), fits);
+    alert.alert()->done(0);
 }

@@ -148,3 +148,36 @@ TEST(WrappingLabel, BreakOpportunitiesGoOnlyIntoLongWords)
         }
     }
 }
+
+// In a box of fixed size: at most the lines it is given, the last ending in
+// an ellipsis and the whole text in the tool tip while the text goes on; a
+// text that fits is shown whole, without a tool tip.
+TEST(WrappingLabel, AtMostItsMaximumLinesTheLastCut)
+{
+    const QString word(1000, u'w');
+    for (const QString& text :
+         {QStringLiteral("Robin ") + word, QStringLiteral("One\nTwo\nThree\nFour"), QStringLiteral("Robin Hale")}) {
+        WrappingLabel label;
+        label.setFont(fontFor(TextStyle::body));
+        label.setMaximumLines(2);
+        label.setText(text);
+        const int width = 300;
+        const int lineHeight = QFontMetrics(label.font()).lineSpacing();
+        label.resize(width, label.heightForWidth(width));
+        const QStringList lines = label.shownLines();
+        const bool cut = text != QStringLiteral("Robin Hale");
+        EXPECT_EQ(label.isCut(), cut);
+        EXPECT_EQ(lines.size(), cut ? 2 : 1);
+        EXPECT_LE(label.height(), 2 * lineHeight + 2);
+        EXPECT_EQ(lines.constLast().endsWith(QChar(0x2026)), cut);
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(line), width);
+        EXPECT_EQ(label.toolTip().isEmpty(), !cut);
+        // Given room, it shows more: the most lines are a bound, not a size.
+        label.setMaximumLines(0);
+        label.resize(width, label.heightForWidth(width));
+        EXPECT_FALSE(label.isCut());
+        EXPECT_TRUE(label.toolTip().isEmpty());
+        EXPECT_GE(label.shownLines().size(), lines.size());
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PartRects.h"
 #include "PlanningFixture.h"
 
 namespace {
@@ -157,6 +158,22 @@ TEST(EpicsView, CardsShowDatesLatenessAndCountsOfTheirActiveTickets)
     EXPECT_EQ(emptyCard->datesColour(), secondaryTextColour());
 
     EXPECT_EQ(shown.view.unassignedCountsLabel()->text(), "2 tickets, 1 open");
+
+    // On a narrow card the counts take more lines, each whole and clear of the others.
+    EpicCard narrow;
+    narrow.setEpic(*late, f.now);
+    for (const int width : {180, 260, 600}) {
+        narrow.resize(width, narrow.heightForWidth(width));
+        std::vector<NamedRect> parts;
+        for (const QRect& count : narrow.countRects()) {
+            parts.push_back({QStringLiteral("count"), count});
+            EXPECT_LT(count.right(), width) << width;
+        }
+        parts.push_back({QStringLiteral("progress"), narrow.partRect(EpicCard::Part::progressBar)});
+        const QStringList found = overlaps(parts);
+        EXPECT_TRUE(found.isEmpty()) << width << ": " << found.join(u'\n').toStdString();
+        EXPECT_LE(narrow.countRects().back().bottom(), narrow.height()) << width;
+    }
 }
 
 TEST(EpicCard, DatesTextNamesWhatIsSet)

@@ -261,9 +261,10 @@ TEST(IterationsView, RowsAreBuiltAsTheyComeNearTheView)
     list->scrollToBottom();
     EXPECT_NE(list->itemWidget(list->item(59)), nullptr);
     for (int i : built()) {
-        // Measured on one row of its kind, the item fits this row as its own measure would.
-        EXPECT_EQ(list->visualItemRect(list->item(i)).height(), list->itemWidget(list->item(i))->sizeHint().height())
-            << i;
+        // Measured on one row of its kind, the item gives this row, within
+        // its margins, the height its own measure would.
+        QWidget* row = list->itemWidget(list->item(i));
+        EXPECT_EQ(row->height(), row->sizeHint().height()) << i;
     }
 }
 

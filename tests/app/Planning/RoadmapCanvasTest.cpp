@@ -213,3 +213,34 @@ TEST(RoadmapCanvas, TodaysLineBreaksOffAtEveryTextAndTheCanvasHoldsEveryText)
         EXPECT_GT(drawn, scene.height() / 2) << "the line still runs down the canvas";
     }
 }
+
+TEST(RoadmapCanvas, ALongMilestoneNameIsCutWhereTheTimelineEndsRatherThanWideningIt)
+{
+    CanvasFixture f;
+    Epic* epic = f.dated("A", f.day(2026, 3, 1), f.day(2026, 4, 1));
+    f.epic(QStringLiteral("E ") + QString(300, u'e'));
+    f.service.createMilestone(*f.project, QString(300, u'm'), f.day(2026, 3, 20), epic, QString());
+    f.service.createMilestone(*f.project, QStringLiteral("Last ") + QString(300, u'l'), f.day(2026, 4, 1), nullptr,
+                              QString());
+    RoadmapForecast forecast;
+    const RoadmapScene scene = f.scene(forecast);
+    for (RoadmapZoom zoom : roadmapZooms()) {
+        SCOPED_TRACE(zoomLabel(zoom).toStdString());
+        const RoadmapScene zoomed = buildRoadmapScene(*f.project, std::nullopt, zoom, f.today, f.calendar, 54, 44);
+        RoadmapCanvas canvas;
+        canvas.setScene(&zoomed);
+        // At most a short caption's room past the last month.
+        EXPECT_LE(canvas.width(), std::ceil(zoomed.range.width) + 200);
+        const int firstMilestone = int(zoomed.epics.size());
+        for (int row = firstMilestone; row < zoomed.rowCount(); ++row) {
+            const RoadmapCanvas::TextStack stack = canvas.textStacks(row).at(0);
+            EXPECT_TRUE(stack.lines.at(0).first.endsWith(QChar(0x2026)));
+            for (const QRectF& rect : canvas.textRects(row))
+                EXPECT_LE(rect.right(), canvas.width());
+        }
+    }
+    // Well before the end, the name ends with the timeline.
+    RoadmapCanvas canvas;
+    canvas.setScene(&scene);
+    EXPECT_EQ(canvas.width(), int(std::ceil(scene.range.width)));
+}

@@ -3,11 +3,13 @@
 #include "Board/TicketCard.h"
 #include "Kit/AssigneeBadge.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "PartRects.h"
 #include "PlanningFixture.h"
 
 TEST(TicketLine, ShowsTheBlockedMarkOnlyOnOpenBlockedTickets)
@@ -91,4 +93,36 @@ TEST(TicketLine, OneClickOrOneDoubleClickOpensOnceAndTheTrailingControlDoesNot)
     QTest::mouseClick(control, Qt::LeftButton);
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.front(), ticket->id());
+}
+
+TEST(TicketLine, ALongColumnNameIsCutAndLeavesEveryOtherPartItsPlace)
+{
+    PlanningFixture f;
+    f.service.renameColumn(*f.inProgress, QString(300, u'c'));
+    Ticket* ticket = f.ticket(QStringLiteral("Pay by card"), f.inProgress);
+    f.service.setBlocked(*ticket, true);
+    f.service.setAssignee(*ticket, f.service.createPerson("Ann Lee"));
+    for (const int width : {300, 500, 900}) {
+        TicketLine line;
+        line.setTrailing(new QToolButton);
+        line.resize(width, line.sizeHint().height());
+        line.setTicket(*ticket);
+        line.show();
+        QApplication::processEvents();
+        const std::string at = "at " + std::to_string(width);
+        EXPECT_TRUE(line.columnNameAsDrawn().endsWith(QChar(0x2026))) << at;
+        EXPECT_LE(line.partRect(TicketLine::Part::columnName).width(), width / 3) << at;
+        EXPECT_FALSE(line.titleAsDrawn().isEmpty()) << at;
+        using Part = TicketLine::Part;
+        const QStringList found = overlaps({{"dot", line.partRect(Part::priorityDot)},
+                                            {"code", line.partRect(Part::referenceCode)},
+                                            {"title", line.partRect(Part::title)},
+                                            {"blocked", line.partRect(Part::blockedMark)},
+                                            {"badge", line.badge()->geometry()},
+                                            {"column", line.partRect(Part::columnName)},
+                                            {"trailing", line.trailing()->geometry()}});
+        EXPECT_TRUE(found.isEmpty()) << at << ": " << found.join(u'\n').toStdString();
+        for (const QRect& part : {line.partRect(Part::columnName), line.trailing()->geometry()})
+            EXPECT_TRUE(line.rect().contains(part)) << at;
+    }
 }

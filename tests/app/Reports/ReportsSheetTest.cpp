@@ -30,6 +30,7 @@
 #include "BoardFixture.h"
 #include "FakeMailProgram.h"
 #include "FakeReportMaker.h"
+#include "LabelChecks.h"
 #include "PdfSupport.h"
 #include "StoreFixture.h"
 
@@ -570,4 +571,40 @@ TEST(ReportsSheet, TheButtonRowStaysPutAsTheInternalNoteComesAndGoes)
         }
     }
     EXPECT_TRUE(sheet.internalNote()->isVisible());
+}
+
+TEST(ReportsSheet, LongRecipientAndBrandingTextsAreCutRatherThanLaidOverOneAnother)
+{
+    CleanBranding clean;
+    BoardFixture f;
+    const QString word(1000, u'w');
+    f.project->setClientName(QStringLiteral("Robin ") + word);
+    f.project->setClientCompany(QStringLiteral("Hale ") + word);
+    f.project->setClientEmail(word + QStringLiteral("@example.org"));
+    f.project->setInternalName(QStringLiteral("Kit ") + word);
+    f.project->setInternalEmail(QString(1000, u'i') + QStringLiteral("@example.org"));
+    f.context.save();
+    BrandingStore::save({QStringLiteral("Kit ") + word, QStringLiteral("Farrow ") + word, word, std::nullopt});
+    FakeReportMaker fake;
+    ShownReports shown(f, fake);
+    ReportsSheet& sheet = *shown.sheet;
+    for (ReportKind kind : {ReportKind::forecast, ReportKind::completed, ReportKind::workload}) {
+        clickKind(sheet, kind);
+        QApplication::processEvents();
+        const std::string what = title(kind).toStdString();
+        const QStringList faults = labelFaults(&sheet);
+        EXPECT_TRUE(faults.isEmpty()) << what << ":\n" << faults.join(u'\n').toStdString();
+        for (QGroupBox* box : {sheet.recipientBox(), sheet.brandingBox()}) {
+            const QList<QLabel*> lines = shownLabels(box);
+            ASSERT_FALSE(lines.isEmpty()) << what;
+            for (QLabel* line : lines) {
+                if (!endsInEllipsis(line))
+                    continue;
+                // The whole text is the cut line's tool tip.
+                EXPECT_EQ(line->toolTip(), plainToolTip(line->text())) << what;
+                EXPECT_TRUE(box->contentsRect().contains(QRect(line->mapTo(box, QPoint(0, 0)), line->size()))) << what;
+            }
+        }
+    }
+    EXPECT_TRUE(endsInEllipsis(shownLabels(sheet.brandingBox()).constFirst()));
 }
