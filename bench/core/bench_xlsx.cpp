@@ -25,6 +25,7 @@
 
 #include "BenchSupport.h"
 #include "DeflatedZip.h"
+#include "LargeTicketFiles.h"
 
 namespace {
 
@@ -189,85 +190,10 @@ BENCHMARK(BM_XLSXRead50kRowWorkbookToCSV)->Unit(benchmark::kMillisecond);
 
 constexpr qsizetype mostTickets = 99'999;
 
-// A text of `length` characters of the row's own.
-QString ownText(qsizetype row, const char* what, qsizetype length)
-{
-    QString text = QStringLiteral("%1 %2 ").arg(what).arg(row);
-    while (text.size() < length)
-        text += QStringLiteral("words of the ticket ");
-    return text.left(length);
-}
+// A team's sheet as a spreadsheet program writes it, its parts deflated.
+QByteArray teamsWorkbook() { return DeflatedZip::deflatedZip(LargeTicketFiles::teamsWorkbookParts(mostTickets)); }
 
-// A team's sheet as a spreadsheet program writes it: deflated parts, every
-// text a shared string, a title of 45 characters and a description of 130 of
-// each row's own, 5 to 20 tags, a status and two dates.
-QByteArray teamsWorkbook()
-{
-    QByteArray strings;
-    qsizetype count = 0;
-    QHash<QString, QByteArray> known;
-    const auto shared = [&](const QString& text) {
-        const auto found = known.constFind(text);
-        if (found != known.constEnd())
-            return *found;
-        strings += "<si><t>" + XLSXWriter::escape(text).toUtf8() + "</t></si>";
-        return *known.insert(text, QByteArray::number(count++));
-    };
-    const auto cell = [](const QByteArray& reference, const QByteArray& value, bool text) {
-        return "<c r=\"" + reference + (text ? "\" t=\"s\"><v>" : "\"><v>") + value + "</v></c>";
-    };
-    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    QByteArray sheet = "<worksheet " + ns + "><sheetData><row r=\"1\">";
-    const char* const titles[] = {"title", "description", "status", "tags", "created_at", "completed_at"};
-    for (int c = 0; c < 6; ++c)
-        sheet += cell(QByteArray(1, char('A' + c)) + '1', shared(QString::fromLatin1(titles[c])), true);
-    sheet += "</row>";
-    const QStringList statuses{"Backlog", "Doing", "Done"};
-    for (qsizetype n = 1; n <= mostTickets; ++n) {
-        const QByteArray r = QByteArray::number(n + 1);
-        QStringList tags;
-        for (qsizetype t = 0; t < 5 + (n * 7) % 16; ++t)
-            tags.append(QStringLiteral("area-%1").arg((n + t) % 40));
-        sheet += "<row r=\"" + r + "\">" + cell("A" + r, shared(ownText(n, "Title", 45)), true)
-                 + cell("B" + r, shared(ownText(n, "Description", 130)), true)
-                 + cell("C" + r, shared(statuses.at(n % 3)), true) + cell("D" + r, shared(tags.join(u'|')), true)
-                 + cell("E" + r, QByteArray::number(46000 + n % 300), false)
-                 + (n % 3 == 2 ? cell("F" + r, QByteArray::number(46005 + n % 300), false) : QByteArray()) + "</row>";
-    }
-    sheet += "</sheetData></worksheet>";
-    return DeflatedZip::deflatedZip({
-        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
-        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
-        {"xl/sharedStrings.xml", "<sst " + ns + ">" + strings + "</sst>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-    });
-}
-
-// The ticket sheet the application exports of `tickets` finished tickets
-// with descriptions of `descriptionLength` characters.
-QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
-{
-    const auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    Project* project = context.insert(std::make_unique<Project>("Team", "TEAM", Instant(firstCreated)));
-    BoardColumn* done = context.insert(std::make_unique<BoardColumn>("Done", 0, ColumnType::done, std::nullopt));
-    done->setProject(project);
-    Epic* epic = context.insert(std::make_unique<Epic>("Checkout", std::nullopt, std::nullopt));
-    epic->setProject(project);
-    for (qsizetype n = 1; n <= tickets; ++n) {
-        const Instant created(firstCreated + double(n) * 600);
-        Ticket* ticket = context.insert(std::make_unique<Ticket>(n, ownText(n, "Title", 45),
-                                                                 ownText(n, "Description", descriptionLength),
-                                                                 TicketPriority::medium, n, created));
-        ticket->setProject(project);
-        ticket->setColumn(done);
-        ticket->setEpic(epic);
-        ticket->setTags({"payments", "web", "release-2", "area-" + QString::number(n % 40), "team-a"});
-        ticket->setStartedAt(created.addingSeconds(86'400));
-        ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
-    }
-    return TicketSheet::xlsx(*project, QTimeZone(0));
-}
+using LargeTicketFiles::ownExport;
 
 // A workbook at the import's limit read into rows as the import window reads
 // a chosen file, with the peak memory it took: 0, a team's 99,999 rows; 1,

@@ -25,6 +25,7 @@
 #include <malloc.h>
 
 #include "ImportTestSupport.h"
+#include "LargeTicketFiles.h"
 
 namespace {
 
@@ -78,88 +79,10 @@ const FileKind fileKinds[] = {
      QStringLiteral("tickets.xlsx")},
 };
 
-// A text of `length` characters that is the row's own: its number, then
-// words, and no space at its end to be trimmed.
-QString ownText(qsizetype row, const char* what, qsizetype length)
-{
-    QString text = QStringLiteral("%1 %2 ").arg(what).arg(row);
-    while (text.size() < length)
-        text += QStringLiteral("words of the ticket ");
-    text.truncate(length);
-    text.back() = u'.';
-    return text;
-}
+using LargeTicketFiles::ownExport;
+using LargeTicketFiles::ownText;
 
-// A team's sheet of `rows` ordinary tickets as a spreadsheet program writes
-// it: every text a shared string, a title of 45 characters and a description
-// of 130 of each row's own, 5 to 20 tags from a team's few dozen.
-QByteArray teamsWorkbook(qsizetype rows)
-{
-    QByteArray strings;
-    qsizetype stringCount = 0;
-    const auto shared = [&](const QString& text) {
-        strings += "<si><t>" + XLSXWriter::escape(text).toUtf8() + "</t></si>";
-        return QByteArray::number(stringCount++);
-    };
-    const auto textCell = [](const QByteArray& reference, const QByteArray& index) {
-        return "<c r=\"" + reference + "\" t=\"s\"><v>" + index + "</v></c>";
-    };
-    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-    QByteArray sheet = "<worksheet " + ns + "><sheetData><row r=\"1\">";
-    const char* const header[] = {"title", "description", "status", "tags"};
-    for (int c = 0; c < 4; ++c)
-        sheet += textCell(QByteArray(1, char('A' + c)) + '1', shared(QString::fromLatin1(header[c])));
-    sheet += "</row>";
-    const QList<QByteArray> statuses{shared("Backlog"), shared("Doing"), shared("Done")};
-    QHash<qsizetype, QByteArray> tagTexts;
-    for (qsizetype n = 1; n <= rows; ++n) {
-        const QByteArray r = QByteArray::number(n + 1);
-        const qsizetype tagCount = 5 + n % 16;
-        if (!tagTexts.contains(tagCount)) {
-            QStringList tags;
-            for (qsizetype t = 0; t < tagCount; ++t)
-                tags.append(QStringLiteral("area-%1").arg(t));
-            tagTexts.insert(tagCount, shared(tags.join(u'|')));
-        }
-        sheet += "<row r=\"" + r + "\">" + textCell("A" + r, shared(ownText(n, "Title", 45)))
-                 + textCell("B" + r, shared(ownText(n, "Description", 130))) + textCell("C" + r, statuses.at(n % 3))
-                 + textCell("D" + r, tagTexts.value(tagCount)) + "</row>";
-    }
-    sheet += "</sheetData></worksheet>";
-    return ZipArchive::stored({
-        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
-        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
-        {"xl/sharedStrings.xml", "<sst " + ns + ">" + strings + "</sst>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-    });
-}
-
-// The ticket sheet the application exports of a project of `tickets`
-// tickets, each with a description of `descriptionLength` characters, a few
-// tags, dates and a column.
-QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
-{
-    const auto container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    Project* project = context.insert(std::make_unique<Project>("Team", "TEAM", utc("2026-01-01")));
-    BoardColumn* done = context.insert(std::make_unique<BoardColumn>("Done", 0, ColumnType::done, std::nullopt));
-    done->setProject(project);
-    Epic* epic = context.insert(std::make_unique<Epic>("Checkout", std::nullopt, std::nullopt));
-    epic->setProject(project);
-    const Instant created = utc("2026-01-05T09:00:00Z");
-    for (qsizetype n = 1; n <= tickets; ++n) {
-        Ticket* ticket = context.insert(std::make_unique<Ticket>(n, ownText(n, "Title", 45),
-                                                                 ownText(n, "Description", descriptionLength),
-                                                                 TicketPriority::medium, n, created));
-        ticket->setProject(project);
-        ticket->setColumn(done);
-        ticket->setEpic(epic);
-        ticket->setTags({"payments", "web", "release-2"});
-        ticket->setStartedAt(created.addingSeconds(86'400));
-        ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
-    }
-    return TicketSheet::xlsx(*project, QTimeZone(0));
-}
+QByteArray teamsWorkbook(qsizetype rows) { return ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(rows)); }
 
 } // namespace
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Formats/TicketSheet.h"
+#include "Formats/XLSXWriter.h"
+#include "Formats/ZipArchive.h"
+#include "Model/Instant.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTimeZone>
+
+// Ticket files of the import's largest size as people and the application
+// make them, shared by the suite, which reads them whole, and the benchmark,
+// which measures what reading them takes.
+namespace LargeTicketFiles {
+
+// A text of `length` characters that is the row's own: its number, then
+// words, and no space at its end to be trimmed.
+inline QString ownText(qsizetype row, const char* what, qsizetype length)
+{
+    QString text = QStringLiteral("%1 %2 ").arg(what).arg(row);
+    while (text.size() < length)
+        text += QStringLiteral("words of the ticket ");
+    text.truncate(length);
+    text.back() = u'.';
+    return text;
+}
+
+// The parts of a team's sheet of `rows` ordinary tickets as a spreadsheet
+// program writes it: every text a shared string, a title of 45 characters and
+// a description of 130 of each row's own, 5 to 20 tags from a team's few
+// dozen, a status and two dates. The caller packs them, stored or deflated.
+inline QList<ZipArchive::Entry> teamsWorkbookParts(qsizetype rows)
+{
+    QByteArray strings;
+    qsizetype count = 0;
+    QHash<QString, QByteArray> known;
+    const auto shared = [&](const QString& text) {
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return *found;
+        strings += "<si><t>" + XLSXWriter::escape(text).toUtf8() + "</t></si>";
+        return *known.insert(text, QByteArray::number(count++));
+    };
+    const auto cell = [](const QByteArray& reference, const QByteArray& value, bool text) {
+        return "<c r=\"" + reference + (text ? "\" t=\"s\"><v>" : "\"><v>") + value + "</v></c>";
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    QByteArray sheet = "<worksheet " + ns + "><sheetData><row r=\"1\">";
+    const char* const titles[] = {"title", "description", "status", "tags", "created_at", "completed_at"};
+    for (int c = 0; c < 6; ++c)
+        sheet += cell(QByteArray(1, char('A' + c)) + '1', shared(QString::fromLatin1(titles[c])), true);
+    sheet += "</row>";
+    const QStringList statuses{"Backlog", "Doing", "Done"};
+    for (qsizetype n = 1; n <= rows; ++n) {
+        const QByteArray r = QByteArray::number(n + 1);
+        QStringList tags;
+        for (qsizetype t = 0; t < 5 + (n * 7) % 16; ++t)
+            tags.append(QStringLiteral("area-%1").arg((n + t) % 40));
+        sheet += "<row r=\"" + r + "\">" + cell("A" + r, shared(ownText(n, "Title", 45)), true)
+                 + cell("B" + r, shared(ownText(n, "Description", 130)), true)
+                 + cell("C" + r, shared(statuses.at(n % 3)), true) + cell("D" + r, shared(tags.join(u'|')), true)
+                 + cell("E" + r, QByteArray::number(46000 + n % 300), false)
+                 + (n % 3 == 2 ? cell("F" + r, QByteArray::number(46005 + n % 300), false) : QByteArray()) + "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    return {
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"T", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", XLSXWriter::workbookRelationships(1).toUtf8()},
+        {"xl/sharedStrings.xml", "<sst " + ns + ">" + strings + "</sst>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+}
+
+// The ticket sheet the application exports of a project of `tickets`
+// finished tickets, each with a description of `descriptionLength`
+// characters, a few tags, dates, an epic and a column.
+inline QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
+{
+    const Instant firstCreated(1'767'603'600); // 5 January 2026, 09:00 UTC
+    const auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    Project* project = context.insert(std::make_unique<Project>("Team", "TEAM", firstCreated));
+    BoardColumn* done = context.insert(std::make_unique<BoardColumn>("Done", 0, ColumnType::done, std::nullopt));
+    done->setProject(project);
+    Epic* epic = context.insert(std::make_unique<Epic>("Checkout", std::nullopt, std::nullopt));
+    epic->setProject(project);
+    for (qsizetype n = 1; n <= tickets; ++n) {
+        const Instant created = firstCreated.addingSeconds(double(n) * 600);
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(n, ownText(n, "Title", 45),
+                                                                 ownText(n, "Description", descriptionLength),
+                                                                 TicketPriority::medium, n, created));
+        ticket->setProject(project);
+        ticket->setColumn(done);
+        ticket->setEpic(epic);
+        ticket->setTags({"payments", "web", "release-2", "area-" + QString::number(n % 40), "team-a"});
+        ticket->setStartedAt(created.addingSeconds(86'400));
+        ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
+    }
+    return TicketSheet::xlsx(*project, QTimeZone(0));
+}
+
+} // namespace LargeTicketFiles
