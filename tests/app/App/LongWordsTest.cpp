@@ -22,6 +22,8 @@
 #include "Planning/RoadmapView.h"
 #include "Planning/TicketLine.h"
 #include "Planning/TicketLineList.h"
+#include "Reports/BrandingSettingsView.h"
+#include "Reports/BrandingStore.h"
 #include "Reports/ReportsSheet.h"
 
 #include <QAbstractButton>
@@ -57,13 +59,23 @@ namespace {
 // A word of 300 letters, unbroken, after a few ordinary words.
 QString longWord(QChar letter) { return QString(300, letter); }
 QString withLongWord(const QString& words, QChar letter) { return words + u' ' + longWord(letter); }
+QString withLongerWord(const QString& words, QChar letter) { return words + u' ' + QString(1000, letter); }
 
 // A project whose every text the user gives holds a long word.
 struct LongWordsProject : PlanningFixture {
     LongWordsProject()
     {
         project->setName(withLongWord(QStringLiteral("Mobile"), u'm'));
-        project->setClientName(withLongWord(QStringLiteral("Client"), u'c'));
+        // The recipient's and the branding's texts are longer still: an
+        // address or a business name pasted whole.
+        project->setClientName(withLongerWord(QStringLiteral("Client"), u'c'));
+        project->setClientCompany(withLongerWord(QStringLiteral("Company"), u'u'));
+        project->setClientEmail(QString(1000, u'a') + QStringLiteral("@example.org"));
+        project->setInternalName(withLongerWord(QStringLiteral("Lead"), u'w'));
+        project->setInternalEmail(QString(1000, u'y') + QStringLiteral("@example.org"));
+        BrandingStore::save({withLongerWord(QStringLiteral("Kit"), u'b'),
+                             withLongerWord(QStringLiteral("Farrow"), u'o'),
+                             withLongerWord(QStringLiteral("Contact"), u'z'), std::nullopt});
         backlog->setName(withLongWord(QStringLiteral("Backlog"), u'b'));
         inProgress->setName(withLongWord(QStringLiteral("Doing"), u'd'));
         epicMade = epic(withLongWord(QStringLiteral("Billing"), u'e'), daysFromToday(30));
@@ -91,6 +103,10 @@ struct LongWordsProject : PlanningFixture {
                                             epicMade, withLongWord(QStringLiteral("Notes"), u'q'));
         context.save();
     }
+
+    // The branding is the application's, kept in its settings: each test
+    // leaves none behind.
+    ~LongWordsProject() { BrandingStore::save({}); }
 
     const QString goal = QStringLiteral("Ship the checkout; see https://example.org/") + longWord(u'h')
                          + QStringLiteral(" for the plan.");
@@ -474,6 +490,18 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         newProject->createButton()->click();
         check("new project with a name that is taken");
         closeSheets(&shown.main);
+
+        // The application's own windows: the branding form holding its long
+        // texts, and the help.
+        shown.main.showSettings();
+        check("settings");
+        closeSheets(&shown.main);
+        // The help is a window of its own, of its own size, beside the main
+        // one rather than within it: only its texts are checked.
+        shown.main.showHelp();
+        settle();
+        expectNone(labelFaultsShown(&shown.main), "help");
+        closeSheets(&shown.main);
     }
 }
 
@@ -564,6 +592,14 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         shown.window->importView()->load(writeImportFile(folder));
         settle();
         saveShot(shown.window->importView(), QStringLiteral("long-words-import") + suffix);
+        closeSheets(&shown.main);
+        shown.window->openReports();
+        settle();
+        saveShot(shown.window->reportsSheet(), QStringLiteral("long-words-reports") + suffix);
+        closeSheets(&shown.main);
+        SettingsWindow* settings = shown.main.showSettings();
+        settle();
+        saveShot(settings, QStringLiteral("long-words-settings") + suffix);
         closeSheets(&shown.main);
     }
 }
