@@ -596,6 +596,11 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         shown.window->openReports();
         settle();
         saveShot(shown.window->reportsSheet(), QStringLiteral("long-words-reports") + suffix);
+        shown.window->reportsSheet()->showWeeklyPack();
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("WeeklyPackSheet") && top->isVisible())
+                saveShot(top, QStringLiteral("long-words-weekly-pack") + suffix);
         closeSheets(&shown.main);
         SettingsWindow* settings = shown.main.showSettings();
         settle();
