@@ -3,6 +3,7 @@
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
 #include "Board/AddColumnSheet.h"
+#include "Board/ArchivedView.h"
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
@@ -13,6 +14,7 @@
 #include "Import/ImportView.h"
 #include "Kit/AssigneeBadge.h"
 #include "Kit/BackgroundRun.h"
+#include "Kit/ContentUnavailableView.h"
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
@@ -99,6 +101,11 @@ struct LongWordsProject : PlanningFixture {
             tickets.push_back(made);
         }
         service.moveTicket(*tickets[1], *done, std::nullopt, now);
+        // One more, done and put away, for the archive.
+        Ticket* archived = ticket(withLongWord(QStringLiteral("Refund"), u'j'), done, epicMade);
+        archived->setDetails(withLongWord(QStringLiteral("Description"), u'x'));
+        service.setAssignee(*archived, person);
+        service.archive(*archived, now);
         milestone = service.createMilestone(*project, withLongWord(QStringLiteral("Beta"), u'n'), daysFromToday(20),
                                             epicMade, withLongWord(QStringLiteral("Notes"), u'q'));
         context.save();
@@ -376,6 +383,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 closeSheets(&shown.main);
                 continue;
             }
+            if (auto* archive = qobject_cast<ArchivedView*>(window->content())) {
+                EXPECT_FALSE(archive->emptyState()->isVisible()) << "the archive lists its ticket";
+            }
             check(what);
             if (mode == ProjectViewMode::epics) {
                 auto* epics = qobject_cast<EpicsView*>(window->content());
@@ -422,6 +432,10 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 check("forecast with a note");
                 ASSERT_TRUE(ForecastFixture::runAndWait(*forecast));
                 check("forecast with its result");
+                // Logged, the note stands in the log's row beside its figures.
+                forecast->logButton()->click();
+                EXPECT_EQ(f.project->sortedForecasts().size(), 1U);
+                check("forecast with its result logged");
                 forecast->compareButton()->click();
                 settle();
                 ScenarioSheet* scenarios = forecast->scenarioSheet();
