@@ -4,6 +4,7 @@
 #include "App/RootView.h"
 #include "Board/AddColumnSheet.h"
 #include "Board/ArchivedView.h"
+#include "Board/ColumnSettingsSheet.h"
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
@@ -505,6 +506,19 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         check("new project with a name that is taken");
         closeSheets(&shown.main);
 
+        // A column that holds tickets cannot go: the alert quotes its name.
+        window->editColumn(f.backlog);
+        settle();
+        window->columnSheet()->deleteButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("column settings refusing to delete");
+        closeSheets(&shown.main);
+        // The confirmation before a project is deleted names it.
+        shown.main.rootView()->confirmDelete(*f.project);
+        ASSERT_TRUE(alertShown());
+        check("project delete confirmation");
+        closeSheets(&shown.main);
+
         // The application's own windows: the branding form holding its long
         // texts, and the help.
         shown.main.showSettings();
@@ -615,6 +629,18 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->inherits("WeeklyPackSheet") && top->isVisible())
                 saveShot(top, QStringLiteral("long-words-weekly-pack") + suffix);
+        closeSheets(&shown.main);
+        shown.window->editColumn(f.backlog);
+        settle();
+        shown.window->columnSheet()->deleteButton()->click();
+        settle();
+        shown.main.rootView()->confirmDelete(*f.project);
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible())
+                saveShot(top, QStringLiteral("long-words-alert-%1")
+                                      .arg(top->objectName().isEmpty() ? QStringLiteral("error") : top->objectName())
+                                  + suffix);
         closeSheets(&shown.main);
         SettingsWindow* settings = shown.main.showSettings();
         settle();
