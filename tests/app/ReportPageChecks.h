@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -30,7 +31,14 @@ inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFr
             EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
             EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
             if (word.box.bottom() > frame.footerTop()) {
-                EXPECT_TRUE(footer.contains(word.text)) << "page " << i + 1 << ": " << word.text.toStdString();
+                // A footer line too long for the page ends its last word cut.
+                const QString cut = word.text.endsWith(QChar(0x2026)) ? word.text.chopped(1) : QString();
+                const bool isFooters =
+                    footer.contains(word.text)
+                    || (!cut.isEmpty() && std::any_of(footer.begin(), footer.end(), [&](const QString& whole) {
+                           return whole.startsWith(cut);
+                       }));
+                EXPECT_TRUE(isFooters) << "page " << i + 1 << ": " << word.text.toStdString();
             }
         }
     }

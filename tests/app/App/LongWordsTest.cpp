@@ -10,6 +10,7 @@
 #include "Board/PeopleSheet.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketTable.h"
+#include "Forecast/ForecastService.h"
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Import/ImportView.h"
@@ -27,6 +28,8 @@
 #include "Planning/TicketLineList.h"
 #include "Reports/BrandingSettingsView.h"
 #include "Reports/BrandingStore.h"
+#include "Reports/ReportBuilder.h"
+#include "Reports/ReportOptions.h"
 #include "Reports/ReportsSheet.h"
 
 #include <QAbstractButton>
@@ -50,7 +53,9 @@
 
 #include "ForecastFixture.h"
 #include "LabelChecks.h"
+#include "PdfSupport.h"
 #include "PlanningFixture.h"
+#include "ReportPageChecks.h"
 #include "ScreenshotSupport.h"
 
 // However long a word the user types, it breaks (or is cut) within its line:
@@ -530,6 +535,43 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         settle();
         expectNone(labelFaultsShown(&shown.main), "help");
         closeSheets(&shown.main);
+    }
+}
+
+// Every report of the project, its texts and the branding long: each page
+// keeps its words within its room, and no word lies over another, as
+// pdftotext finds them.
+TEST(LongWords, NoReportPageLaysOneWordOverAnother)
+{
+    LongWordsProject f;
+    ForecastService(f.context).log(
+        ForecastService(f.context).input(*f.project, ForecastService::todayUTC(f.now)).runWhen(), *f.project,
+        withLongWord(QStringLiteral("Note"), u'r'), f.now);
+    const std::optional<WhenForecast> forecast =
+        ForecastService(f.context).input(*f.project, ForecastService::todayUTC(f.now)).runWhen();
+    const ReportBranding branding = BrandingStore::load();
+    ASSERT_EQ(branding.preparedBy.size(), 1004);
+    for (ReportKind kind : allReportKinds) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        const std::vector<ReportFrame> frames =
+            ReportBuilder::frames(kind, ReportOptions::lastDays(14, f.now), *f.project, branding, f.now, forecast);
+        const auto bytes = ReportBuilder::render(frames);
+        ASSERT_TRUE(bytes);
+        const PdfFile pdf(*bytes, QStringLiteral("long-words-report-") + rawValue(kind));
+        expectPagesWithinRoom(pdf, frames);
+        const auto pages = pdf.words();
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            const auto& words = pages[page];
+            for (std::size_t one = 0; one < words.size(); ++one)
+                for (std::size_t other = one + 1; other < words.size(); ++other) {
+                    // Lines set close touch at their edges: a word over
+                    // another covers more than a sliver of it.
+                    const QRectF both = words[one].box & words[other].box;
+                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                        << "page " << page + 1 << ": \"" << words[one].text.left(30).toStdString() << "\" over \""
+                        << words[other].text.left(30).toStdString() << "\"";
+                }
+        }
     }
 }
 
