@@ -43,3 +43,21 @@ inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFr
         }
     }
 }
+
+// No word of the document lies over another, as pdftotext finds the words:
+// lines set close touch at their edges, a word over another covers more than
+// a sliver of it.
+inline void expectNoWordOverAnother(const PdfFile& pdf)
+{
+    const auto pages = pdf.words();
+    for (size_t page = 0; page < pages.size(); ++page) {
+        const auto& words = pages[page];
+        for (size_t one = 0; one < words.size(); ++one)
+            for (size_t other = one + 1; other < words.size(); ++other) {
+                const QRectF both = words[one].box & words[other].box;
+                EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                    << "page " << page + 1 << ": \"" << words[one].text.left(30).toStdString() << "\" over \""
+                    << words[other].text.left(30).toStdString() << "\"";
+            }
+    }
+}

@@ -10,6 +10,9 @@
 #include "Board/PeopleSheet.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketTable.h"
+#include "DevPack/DevPackPlan.h"
+#include "DevPacks/DevPackController.h"
+#include "DevPacks/DevPackPDF.h"
 #include "Forecast/ForecastService.h"
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
@@ -559,19 +562,30 @@ TEST(LongWords, NoReportPageLaysOneWordOverAnother)
         ASSERT_TRUE(bytes);
         const PdfFile pdf(*bytes, QStringLiteral("long-words-report-") + rawValue(kind));
         expectPagesWithinRoom(pdf, frames);
-        const auto pages = pdf.words();
-        for (std::size_t page = 0; page < pages.size(); ++page) {
-            const auto& words = pages[page];
-            for (std::size_t one = 0; one < words.size(); ++one)
-                for (std::size_t other = one + 1; other < words.size(); ++other) {
-                    // Lines set close touch at their edges: a word over
-                    // another covers more than a sliver of it.
-                    const QRectF both = words[one].box & words[other].box;
-                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
-                        << "page " << page + 1 << ": \"" << words[one].text.left(30).toStdString() << "\" over \""
-                        << words[other].text.left(30).toStdString() << "\"";
-                }
-        }
+        expectNoWordOverAnother(pdf);
+    }
+}
+
+// Each development pack of the project, its tickets' texts and the branding
+// long: no word of it lies over another, and none runs past the page's
+// margins.
+TEST(LongWords, NoDevelopmentPackPageLaysOneWordOverAnother)
+{
+    LongWordsProject f;
+    const DevPackPlan plan = devPackPlan(*f.project, true);
+    ASSERT_FALSE(plan.packs.empty());
+    for (const DevPack& pack : plan.packs) {
+        const auto bytes = DevPackPDF::makePDF(pack, f.project->name(),
+                                               DevPackController::weekText(f.now, QTimeZone::systemTimeZone()),
+                                               BrandingStore::load(), nullptr, f.now);
+        ASSERT_TRUE(bytes);
+        const PdfFile pdf(*bytes, QStringLiteral("long-words-development-pack"));
+        expectNoWordOverAnother(pdf);
+        for (const auto& words : pdf.words())
+            for (const auto& word : words) {
+                EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
+                EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
+            }
     }
 }
 
