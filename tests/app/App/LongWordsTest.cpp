@@ -40,6 +40,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -445,6 +446,13 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 forecast->logButton()->click();
                 EXPECT_EQ(f.project->sortedForecasts().size(), 1U);
                 check("forecast with its result logged");
+                forecast->modeButton(ForecastMode::byDate)->click();
+                forecast->targetPicker()->setDate(QDate::currentDate().addDays(30));
+                ASSERT_TRUE(ForecastFixture::runAndWait(*forecast));
+                ASSERT_TRUE(forecast->byDateResult().has_value());
+                forecast->logButton()->click();
+                check("forecast of how many by a date, logged");
+                forecast->modeButton(ForecastMode::when)->click();
                 forecast->compareButton()->click();
                 settle();
                 ScenarioSheet* scenarios = forecast->scenarioSheet();
