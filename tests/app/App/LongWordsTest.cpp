@@ -288,6 +288,22 @@ bool alertShown()
     return false;
 }
 
+// Presses the button of the sheet open besides `main` that reads `text`, as
+// the user does to be asked whether to delete what it shows.
+void pressDelete(QWidget* main, const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == main || !top->isVisible() || top->inherits("QMenu"))
+            continue;
+        for (QPushButton* button : top->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == text) {
+                button->click();
+                return;
+            }
+    }
+    ADD_FAILURE() << "no " << text.toStdString() << " in a sheet";
+}
+
 void closeSheets(QWidget* main)
 {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -387,6 +403,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 check(what);
                 roadmap->editMilestone(f.milestone);
                 check("milestone sheet");
+                pressDelete(&shown.main, QStringLiteral("Delete milestone\u2026"));
+                ASSERT_TRUE(alertShown());
+                check("milestone delete confirmation");
                 closeSheets(&shown.main);
                 roadmap->showNewMilestone();
                 check("new milestone sheet");
@@ -409,6 +428,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 closeSheets(&shown.main);
                 epics->edit(f.epicMade);
                 check("epic sheet");
+                pressDelete(&shown.main, QStringLiteral("Delete epic\u2026"));
+                ASSERT_TRUE(alertShown());
+                check("epic delete confirmation");
                 closeSheets(&shown.main);
             }
             if (mode == ProjectViewMode::iterations) {
@@ -422,6 +444,10 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 expectNone(ticketLineFaults(panel), "iteration panel's ticket lines");
                 panel->searchField()->setText(withLongWord(QStringLiteral("find"), u't'));
                 check("iteration panel with a search");
+                panel->requestDelete();
+                ASSERT_TRUE(alertShown());
+                check("iteration delete confirmation");
+                closeSheets(&shown.main);
                 panel->openEditSheet();
                 check("iteration form sheet");
                 closeSheets(&shown.main);
@@ -472,6 +498,13 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         settle();
         const std::vector<std::pair<const char*, std::function<void()>>> sheets{
             {"ticket editor", [&] { window->openTicket(f.tickets[0]); }},
+            {"ticket delete confirmation",
+             [&] {
+                 window->openTicket(f.tickets[0]);
+                 settle();
+                 pressDelete(&shown.main, QStringLiteral("Delete ticket\u2026"));
+                 EXPECT_TRUE(alertShown());
+             }},
             {"column settings", [&] { window->editColumn(f.backlog); }},
             {"add column", [&] { window->showAddColumn(); }},
             {"people", [&] { window->showPeople(); }},
