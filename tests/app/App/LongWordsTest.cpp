@@ -1,3 +1,4 @@
+#include "App/BackupController.h"
 #include "App/MainWindow.h"
 #include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
@@ -8,6 +9,7 @@
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
+#include "Board/PersonRow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketTable.h"
 #include "DevPack/DevPackPlan.h"
@@ -51,6 +53,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -562,10 +565,25 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         ASSERT_TRUE(alertShown());
         check("column settings refusing to delete");
         closeSheets(&shown.main);
+        window->showPeople();
+        settle();
+        ASSERT_FALSE(window->peopleSheet()->rows().empty());
+        window->peopleSheet()->rows().front()->deleteButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("person delete confirmation");
+        closeSheets(&shown.main);
         // The confirmation before a project is deleted names it.
         shown.main.rootView()->confirmDelete(*f.project);
         ASSERT_TRUE(alertShown());
         check("project delete confirmation");
+        closeSheets(&shown.main);
+
+        // A backup into a folder that is not there: the alert quotes its path.
+        shown.main.rootView()->backupController().takeBackup(f.now);
+        shown.main.rootView()->writeBackup(
+            QDir(folder.path()).filePath(longWord(u'f') + QStringLiteral("/backup.json")));
+        ASSERT_TRUE(alertShown());
+        check("backup into a folder that is not there");
         closeSheets(&shown.main);
 
         // The application's own windows: the branding form holding its long
@@ -733,11 +751,14 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         settle();
         shown.main.rootView()->confirmDelete(*f.project);
         settle();
+        shown.main.rootView()->backupController().takeBackup(f.now);
+        shown.main.rootView()->writeBackup(
+            QDir(folder.path()).filePath(longWord(u'f') + QStringLiteral("/backup.json")));
+        settle();
+        int alert = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(top) && top->isVisible())
-                saveShot(top, QStringLiteral("long-words-alert-%1")
-                                      .arg(top->objectName().isEmpty() ? QStringLiteral("error") : top->objectName())
-                                  + suffix);
+                saveShot(top, QStringLiteral("long-words-alert-%1").arg(++alert) + suffix);
         closeSheets(&shown.main);
         SettingsWindow* settings = shown.main.showSettings();
         settle();
