@@ -585,6 +585,15 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         ASSERT_TRUE(alertShown());
         check("backup into a folder that is not there");
         closeSheets(&shown.main);
+        // Written and read back, the summary of what was added.
+        const QString backup = QDir(folder.path()).filePath(QStringLiteral("backup.json"));
+        shown.main.rootView()->writeBackup(backup);
+        ASSERT_TRUE(QFile::exists(backup));
+        shown.main.rootView()->restoreFrom(backup);
+        ASSERT_TRUE(alertShown());
+        check("restore summary");
+        closeSheets(&shown.main);
+        QFile::remove(backup);
 
         // The application's own windows: the branding form holding its long
         // texts, and the help.
