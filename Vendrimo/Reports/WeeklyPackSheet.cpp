@@ -146,6 +146,9 @@ QGroupBox* WeeklyPackSheet::makePackBox(ReportAudience pack, PackBox& box)
     box.kinds = secondaryLabel(titles.join(QStringLiteral(", ")), TextStyle::body);
     column->addWidget(box.kinds);
     box.recipient = secondaryLabel(QString(), TextStyle::callout);
+    // The sheet is of a fixed size: a long name, company or address shows
+    // its first lines, cut, rather than running under the box's edge.
+    box.recipient->setMaximumLines(2);
     column->addWidget(box.recipient);
     return group;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/ElidedLabel.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/WrappingLabel.h"
 
 #include <QLabel>
@@ -76,8 +77,20 @@ inline int widestUncut(const QLabel* label)
     return widest;
 }
 
+// The part of `widget` in sight in `top`: its rectangle there, clipped by
+// every widget around it, so that what a scroll area holds past its
+// viewport's edge is out of sight. Empty when none of it shows.
+inline QRect seenRect(const QWidget* widget, QWidget* top)
+{
+    QRect seen(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    for (const QWidget* up = widget->parentWidget(); up && up != top; up = up->parentWidget())
+        seen &= QRect(up->mapTo(top, QPoint(0, 0)), up->size());
+    return seen & top->rect();
+}
+
 // What of the labels shown in `top` lies over another, or is shorter than its
-// text without ending in an ellipsis.
+// text without ending in an ellipsis: only the parts in sight are compared,
+// and a label scrolled wholly out of sight is left out.
 inline QStringList labelFaults(QWidget* top)
 {
     const QList<QLabel*> labels = shownLabels(top);
@@ -88,7 +101,10 @@ inline QStringList labelFaults(QWidget* top)
     std::vector<NamedRect> rects;
     QStringList found;
     for (QLabel* label : labels) {
-        rects.push_back({name(label), QRect(label->mapTo(top, QPoint(0, 0)), label->size())});
+        const QRect seen = seenRect(label, top);
+        if (seen.isEmpty())
+            continue;
+        rects.push_back({name(label), seen});
         if (const int needed = textHeight(label); label->height() < needed && !endsInEllipsis(label))
             found << QStringLiteral("%1 is %2 high, its text %3").arg(name(label)).arg(label->height()).arg(needed);
         if (const int wide = widestUncut(label); wide > label->contentsRect().width())
@@ -96,6 +112,22 @@ inline QStringList labelFaults(QWidget* top)
                          .arg(name(label))
                          .arg(label->contentsRect().width())
                          .arg(wide);
+    }
+    // A sentence with names is no QLabel: it cuts its names itself, and takes
+    // its place beside the labels all the same.
+    for (ElidedNamesLabel* label : top->findChildren<ElidedNamesLabel*>()) {
+        if (label->window() != top->window() || !label->isVisibleTo(top) || !label->isVisible()
+            || label->text().isEmpty())
+            continue;
+        const QRect seen = seenRect(label, top);
+        if (seen.isEmpty())
+            continue;
+        const QString labelName = QStringLiteral("\"%1\"").arg(label->text().left(24));
+        rects.push_back({labelName, seen});
+        const QStringList lines = label->shownLines();
+        if (const int needed = label->heightForWidth(label->width());
+            label->height() < needed && !(lines.isEmpty() || lines.constLast().endsWith(QChar(0x2026))))
+            found << QStringLiteral("%1 is %2 high, its text %3").arg(labelName).arg(label->height()).arg(needed);
     }
     return found + overlaps(rects);
 }

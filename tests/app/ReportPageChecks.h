@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -30,8 +31,33 @@ inline void expectPagesWithinRoom(const PdfFile& pdf, const std::vector<ReportFr
             EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
             EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
             if (word.box.bottom() > frame.footerTop()) {
-                EXPECT_TRUE(footer.contains(word.text)) << "page " << i + 1 << ": " << word.text.toStdString();
+                // A footer line too long for the page ends its last word cut.
+                const QString cut = word.text.endsWith(QChar(0x2026)) ? word.text.chopped(1) : QString();
+                const bool isFooters =
+                    footer.contains(word.text)
+                    || (!cut.isEmpty() && std::any_of(footer.begin(), footer.end(), [&](const QString& whole) {
+                           return whole.startsWith(cut);
+                       }));
+                EXPECT_TRUE(isFooters) << "page " << i + 1 << ": " << word.text.toStdString();
             }
         }
+    }
+}
+
+// No word of the document lies over another, as pdftotext finds the words:
+// lines set close touch at their edges, a word over another covers more than
+// a sliver of it.
+inline void expectNoWordOverAnother(const PdfFile& pdf)
+{
+    const auto pages = pdf.words();
+    for (size_t page = 0; page < pages.size(); ++page) {
+        const auto& words = pages[page];
+        for (size_t one = 0; one < words.size(); ++one)
+            for (size_t other = one + 1; other < words.size(); ++other) {
+                const QRectF both = words[one].box & words[other].box;
+                EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                    << "page " << page + 1 << ": \"" << words[one].text.left(30).toStdString() << "\" over \""
+                    << words[other].text.left(30).toStdString() << "\"";
+            }
     }
 }

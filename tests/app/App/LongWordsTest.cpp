@@ -1,18 +1,27 @@
+#include "App/BackupController.h"
 #include "App/MainWindow.h"
 #include "App/NewProjectSheet.h"
 #include "App/ProjectWindow.h"
 #include "App/RootView.h"
 #include "Board/AddColumnSheet.h"
+#include "Board/ArchivedView.h"
+#include "Board/ColumnSettingsSheet.h"
 #include "Board/ColumnView.h"
 #include "Board/FilterBar.h"
 #include "Board/PeopleSheet.h"
+#include "Board/PersonRow.h"
 #include "Board/ProjectWindowBoard.h"
 #include "Board/TicketTable.h"
+#include "DevPack/DevPackPlan.h"
+#include "DevPacks/DevPackController.h"
+#include "DevPacks/DevPackPDF.h"
+#include "Forecast/ForecastService.h"
 #include "Forecast/ForecastView.h"
 #include "Forecast/ScenarioSheet.h"
 #include "Import/ImportView.h"
 #include "Kit/AssigneeBadge.h"
 #include "Kit/BackgroundRun.h"
+#include "Kit/ContentUnavailableView.h"
 #include "Planning/EpicCard.h"
 #include "Planning/EpicDetailSheet.h"
 #include "Planning/EpicsView.h"
@@ -22,6 +31,10 @@
 #include "Planning/RoadmapView.h"
 #include "Planning/TicketLine.h"
 #include "Planning/TicketLineList.h"
+#include "Reports/BrandingSettingsView.h"
+#include "Reports/BrandingStore.h"
+#include "Reports/ReportBuilder.h"
+#include "Reports/ReportOptions.h"
 #include "Reports/ReportsSheet.h"
 
 #include <QAbstractButton>
@@ -29,6 +42,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -39,13 +53,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <gtest/gtest.h>
 
 #include "ForecastFixture.h"
 #include "LabelChecks.h"
+#include "PdfSupport.h"
 #include "PlanningFixture.h"
+#include "ReportPageChecks.h"
 #include "ScreenshotSupport.h"
 
 // However long a word the user types, it breaks (or is cut) within its line:
@@ -57,13 +74,23 @@ namespace {
 // A word of 300 letters, unbroken, after a few ordinary words.
 QString longWord(QChar letter) { return QString(300, letter); }
 QString withLongWord(const QString& words, QChar letter) { return words + u' ' + longWord(letter); }
+QString withLongerWord(const QString& words, QChar letter) { return words + u' ' + QString(1000, letter); }
 
 // A project whose every text the user gives holds a long word.
 struct LongWordsProject : PlanningFixture {
     LongWordsProject()
     {
         project->setName(withLongWord(QStringLiteral("Mobile"), u'm'));
-        project->setClientName(withLongWord(QStringLiteral("Client"), u'c'));
+        // The recipient's and the branding's texts are longer still: an
+        // address or a business name pasted whole.
+        project->setClientName(withLongerWord(QStringLiteral("Client"), u'c'));
+        project->setClientCompany(withLongerWord(QStringLiteral("Company"), u'u'));
+        project->setClientEmail(QString(1000, u'a') + QStringLiteral("@example.org"));
+        project->setInternalName(withLongerWord(QStringLiteral("Lead"), u'w'));
+        project->setInternalEmail(QString(1000, u'y') + QStringLiteral("@example.org"));
+        BrandingStore::save({withLongerWord(QStringLiteral("Kit"), u'b'),
+                             withLongerWord(QStringLiteral("Farrow"), u'o'),
+                             withLongerWord(QStringLiteral("Contact"), u'z'), std::nullopt});
         backlog->setName(withLongWord(QStringLiteral("Backlog"), u'b'));
         inProgress->setName(withLongWord(QStringLiteral("Doing"), u'd'));
         epicMade = epic(withLongWord(QStringLiteral("Billing"), u'e'), daysFromToday(30));
@@ -87,10 +114,19 @@ struct LongWordsProject : PlanningFixture {
             tickets.push_back(made);
         }
         service.moveTicket(*tickets[1], *done, std::nullopt, now);
+        // One more, done and put away, for the archive.
+        Ticket* archived = ticket(withLongWord(QStringLiteral("Refund"), u'j'), done, epicMade);
+        archived->setDetails(withLongWord(QStringLiteral("Description"), u'x'));
+        service.setAssignee(*archived, person);
+        service.archive(*archived, now);
         milestone = service.createMilestone(*project, withLongWord(QStringLiteral("Beta"), u'n'), daysFromToday(20),
                                             epicMade, withLongWord(QStringLiteral("Notes"), u'q'));
         context.save();
     }
+
+    // The branding is the application's, kept in its settings: each test
+    // leaves none behind.
+    ~LongWordsProject() { BrandingStore::save({}); }
 
     const QString goal = QStringLiteral("Ship the checkout; see https://example.org/") + longWord(u'h')
                          + QStringLiteral(" for the plan.");
@@ -255,6 +291,22 @@ bool alertShown()
     return false;
 }
 
+// Presses the button of the sheet open besides `main` that reads `text`, as
+// the user does to be asked whether to delete what it shows.
+void pressDelete(QWidget* main, const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == main || !top->isVisible() || top->inherits("QMenu"))
+            continue;
+        for (QPushButton* button : top->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == text) {
+                button->click();
+                return;
+            }
+    }
+    ADD_FAILURE() << "no " << text.toStdString() << " in a sheet";
+}
+
 void closeSheets(QWidget* main)
 {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -354,11 +406,17 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 check(what);
                 roadmap->editMilestone(f.milestone);
                 check("milestone sheet");
+                pressDelete(&shown.main, QStringLiteral("Delete milestone\u2026"));
+                ASSERT_TRUE(alertShown());
+                check("milestone delete confirmation");
                 closeSheets(&shown.main);
                 roadmap->showNewMilestone();
                 check("new milestone sheet");
                 closeSheets(&shown.main);
                 continue;
+            }
+            if (auto* archive = qobject_cast<ArchivedView*>(window->content())) {
+                EXPECT_FALSE(archive->emptyState()->isVisible()) << "the archive lists its ticket";
             }
             check(what);
             if (mode == ProjectViewMode::epics) {
@@ -373,6 +431,9 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 closeSheets(&shown.main);
                 epics->edit(f.epicMade);
                 check("epic sheet");
+                pressDelete(&shown.main, QStringLiteral("Delete epic\u2026"));
+                ASSERT_TRUE(alertShown());
+                check("epic delete confirmation");
                 closeSheets(&shown.main);
             }
             if (mode == ProjectViewMode::iterations) {
@@ -386,6 +447,10 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 expectNone(ticketLineFaults(panel), "iteration panel's ticket lines");
                 panel->searchField()->setText(withLongWord(QStringLiteral("find"), u't'));
                 check("iteration panel with a search");
+                panel->requestDelete();
+                ASSERT_TRUE(alertShown());
+                check("iteration delete confirmation");
+                closeSheets(&shown.main);
                 panel->openEditSheet();
                 check("iteration form sheet");
                 closeSheets(&shown.main);
@@ -406,6 +471,17 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                 check("forecast with a note");
                 ASSERT_TRUE(ForecastFixture::runAndWait(*forecast));
                 check("forecast with its result");
+                // Logged, the note stands in the log's row beside its figures.
+                forecast->logButton()->click();
+                EXPECT_EQ(f.project->sortedForecasts().size(), 1U);
+                check("forecast with its result logged");
+                forecast->modeButton(ForecastMode::byDate)->click();
+                forecast->targetPicker()->setDate(QDate::currentDate().addDays(30));
+                ASSERT_TRUE(ForecastFixture::runAndWait(*forecast));
+                ASSERT_TRUE(forecast->byDateResult().has_value());
+                forecast->logButton()->click();
+                check("forecast of how many by a date, logged");
+                forecast->modeButton(ForecastMode::when)->click();
                 forecast->compareButton()->click();
                 settle();
                 ScenarioSheet* scenarios = forecast->scenarioSheet();
@@ -425,6 +501,13 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         settle();
         const std::vector<std::pair<const char*, std::function<void()>>> sheets{
             {"ticket editor", [&] { window->openTicket(f.tickets[0]); }},
+            {"ticket delete confirmation",
+             [&] {
+                 window->openTicket(f.tickets[0]);
+                 settle();
+                 pressDelete(&shown.main, QStringLiteral("Delete ticket\u2026"));
+                 EXPECT_TRUE(alertShown());
+             }},
             {"column settings", [&] { window->editColumn(f.backlog); }},
             {"add column", [&] { window->showAddColumn(); }},
             {"people", [&] { window->showPeople(); }},
@@ -474,6 +557,103 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
         newProject->createButton()->click();
         check("new project with a name that is taken");
         closeSheets(&shown.main);
+
+        // A column that holds tickets cannot go: the alert quotes its name.
+        window->editColumn(f.backlog);
+        settle();
+        window->columnSheet()->deleteButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("column settings refusing to delete");
+        closeSheets(&shown.main);
+        window->showPeople();
+        settle();
+        ASSERT_FALSE(window->peopleSheet()->rows().empty());
+        window->peopleSheet()->rows().front()->deleteButton()->click();
+        ASSERT_TRUE(alertShown());
+        check("person delete confirmation");
+        closeSheets(&shown.main);
+        // The confirmation before a project is deleted names it.
+        shown.main.rootView()->confirmDelete(*f.project);
+        ASSERT_TRUE(alertShown());
+        check("project delete confirmation");
+        closeSheets(&shown.main);
+
+        // A backup into a folder that is not there: the alert quotes its path.
+        shown.main.rootView()->backupController().takeBackup(f.now);
+        shown.main.rootView()->writeBackup(
+            QDir(folder.path()).filePath(longWord(u'f') + QStringLiteral("/backup.json")));
+        ASSERT_TRUE(alertShown());
+        check("backup into a folder that is not there");
+        closeSheets(&shown.main);
+        // Written and read back, the summary of what was added.
+        const QString backup = QDir(folder.path()).filePath(QStringLiteral("backup.json"));
+        shown.main.rootView()->writeBackup(backup);
+        ASSERT_TRUE(QFile::exists(backup));
+        shown.main.rootView()->restoreFrom(backup);
+        ASSERT_TRUE(alertShown());
+        check("restore summary");
+        closeSheets(&shown.main);
+        QFile::remove(backup);
+
+        // The application's own windows: the branding form holding its long
+        // texts, and the help.
+        shown.main.showSettings();
+        check("settings");
+        closeSheets(&shown.main);
+        // The help is a window of its own, of its own size, beside the main
+        // one rather than within it: only its texts are checked.
+        shown.main.showHelp();
+        settle();
+        expectNone(labelFaultsShown(&shown.main), "help");
+        closeSheets(&shown.main);
+    }
+}
+
+// Every report of the project, its texts and the branding long: each page
+// keeps its words within its room, and no word lies over another, as
+// pdftotext finds them.
+TEST(LongWords, NoReportPageLaysOneWordOverAnother)
+{
+    LongWordsProject f;
+    ForecastService(f.context).log(
+        ForecastService(f.context).input(*f.project, ForecastService::todayUTC(f.now)).runWhen(), *f.project,
+        withLongWord(QStringLiteral("Note"), u'r'), f.now);
+    const std::optional<WhenForecast> forecast =
+        ForecastService(f.context).input(*f.project, ForecastService::todayUTC(f.now)).runWhen();
+    const ReportBranding branding = BrandingStore::load();
+    ASSERT_EQ(branding.preparedBy.size(), 1004);
+    for (ReportKind kind : allReportKinds) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        const std::vector<ReportFrame> frames =
+            ReportBuilder::frames(kind, ReportOptions::lastDays(14, f.now), *f.project, branding, f.now, forecast);
+        const auto bytes = ReportBuilder::render(frames);
+        ASSERT_TRUE(bytes);
+        const PdfFile pdf(*bytes, QStringLiteral("long-words-report-") + rawValue(kind));
+        expectPagesWithinRoom(pdf, frames);
+        expectNoWordOverAnother(pdf);
+    }
+}
+
+// Each development pack of the project, its tickets' texts and the branding
+// long: no word of it lies over another, and none runs past the page's
+// margins.
+TEST(LongWords, NoDevelopmentPackPageLaysOneWordOverAnother)
+{
+    LongWordsProject f;
+    const DevPackPlan plan = devPackPlan(*f.project, true);
+    ASSERT_FALSE(plan.packs.empty());
+    for (const DevPack& pack : plan.packs) {
+        const auto bytes = DevPackPDF::makePDF(pack, f.project->name(),
+                                               DevPackController::weekText(f.now, QTimeZone::systemTimeZone()),
+                                               BrandingStore::load(), nullptr, f.now);
+        ASSERT_TRUE(bytes);
+        const PdfFile pdf(*bytes, QStringLiteral("long-words-development-pack"));
+        expectNoWordOverAnother(pdf);
+        for (const auto& words : pdf.words())
+            for (const auto& word : words) {
+                EXPECT_GE(word.box.left(), 36 - 0.5) << word.text.toStdString();
+                EXPECT_LE(word.box.right(), 595 - 36 + 0.5) << word.text.toStdString();
+            }
     }
 }
 
@@ -564,6 +744,34 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         shown.window->importView()->load(writeImportFile(folder));
         settle();
         saveShot(shown.window->importView(), QStringLiteral("long-words-import") + suffix);
+        closeSheets(&shown.main);
+        shown.window->openReports();
+        settle();
+        saveShot(shown.window->reportsSheet(), QStringLiteral("long-words-reports") + suffix);
+        shown.window->reportsSheet()->showWeeklyPack();
+        settle();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("WeeklyPackSheet") && top->isVisible())
+                saveShot(top, QStringLiteral("long-words-weekly-pack") + suffix);
+        closeSheets(&shown.main);
+        shown.window->editColumn(f.backlog);
+        settle();
+        shown.window->columnSheet()->deleteButton()->click();
+        settle();
+        shown.main.rootView()->confirmDelete(*f.project);
+        settle();
+        shown.main.rootView()->backupController().takeBackup(f.now);
+        shown.main.rootView()->writeBackup(
+            QDir(folder.path()).filePath(longWord(u'f') + QStringLiteral("/backup.json")));
+        settle();
+        int alert = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(top) && top->isVisible())
+                saveShot(top, QStringLiteral("long-words-alert-%1").arg(++alert) + suffix);
+        closeSheets(&shown.main);
+        SettingsWindow* settings = shown.main.showSettings();
+        settle();
+        saveShot(settings, QStringLiteral("long-words-settings") + suffix);
         closeSheets(&shown.main);
     }
 }

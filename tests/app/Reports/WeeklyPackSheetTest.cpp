@@ -1,6 +1,8 @@
 #include "Reports/WeeklyPackSheet.h"
 
 #include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 #include "Reports/PDFJoin.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include "BoardFixture.h"
 #include "FakeMailProgram.h"
 #include "FakeReportMaker.h"
+#include "LabelChecks.h"
 #include "PdfSupport.h"
 
 namespace {
@@ -114,6 +117,33 @@ TEST(WeeklyPack, ShowsBothPacksWithWhatGoesIntoThem)
 
     QTest::keyClick(shown.sheet, Qt::Key_Escape);
     EXPECT_TRUE(shown.sheet.isNull() || !shown->isVisible());
+}
+
+// The sheet is of a fixed size: a recipient too long for it shows its first
+// lines, the last cut with an ellipsis and the whole text in its tool tip,
+// clear of the box's other texts.
+TEST(WeeklyPack, ALongRecipientIsCutRatherThanRunUnderTheBox)
+{
+    BoardFixture f;
+    const QString word(1000, u'c');
+    f.service.updateSetup(*f.project, "Robin " + word, "Hale " + word, "", "Bo " + word, "bo@us.test");
+    FakeReportMaker fake;
+    ShownPack shown(f, fake);
+    for (ReportAudience pack : {ReportAudience::customer, ReportAudience::inHouse}) {
+        auto* recipient = qobject_cast<WrappingLabel*>(shown->recipientLabel(pack));
+        ASSERT_NE(recipient, nullptr);
+        const QStringList lines = recipient->shownLines();
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.constLast().endsWith(QChar(0x2026))) << lines.constLast().toStdString();
+        EXPECT_EQ(recipient->toolTip(), plainToolTip(recipient->text()));
+        EXPECT_GE(recipient->height(), recipient->heightForWidth(recipient->width()));
+    }
+    const QStringList faults = labelFaults(shown.sheet);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    // A short one shows whole, with no tool tip to repeat it.
+    f.service.updateSetup(*f.project, "Robin", "", "", "Bo", "bo@us.test");
+    EXPECT_EQ(shown->recipientLabel(ReportAudience::customer)->toolTip(), QString());
 }
 
 TEST(WeeklyPack, APackJoinsItsReportsPagesInOrder)
