@@ -3,6 +3,7 @@
 #include "Board/TicketTableDelegate.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -82,6 +83,35 @@ void TicketTable::fitFillColumn()
         header->resizeSection(m_fillColumn, width);
 }
 
+int TicketTable::referenceCodeWidth(const std::vector<Ticket*>& tickets, const QFontMetrics& metrics)
+{
+    // A project's codes share its key and its digits are of one width, so the
+    // highest number is the widest code. The application makes keys of at most
+    // six letters; a key a backup brought longer is cut rather than pushing
+    // the titles out.
+    constexpr int widest = 160;
+    const auto highest = std::max_element(tickets.begin(), tickets.end(),
+                                          [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
+    if (highest == tickets.end())
+        return 0;
+    return std::min(metrics.horizontalAdvance(Text::shownPart((*highest)->referenceCode())), widest);
+}
+
+void TicketTable::fitReferenceColumn()
+{
+    // The width set for the column holds a short key and a few digits; more
+    // digits widen it rather than being cut, and it never narrows under a
+    // width the user gave it.
+    const std::vector<TicketField>& fields = m_model->fields();
+    const auto reference = std::find(fields.begin(), fields.end(), TicketField::reference);
+    if (reference == fields.end())
+        return;
+    const int column = int(reference - fields.begin());
+    const int needed = referenceCodeWidth(m_model->tickets(), fontMetrics()) + 2 * TicketTableDelegate::cellPadding;
+    if (horizontalHeader()->sectionSize(column) < needed)
+        horizontalHeader()->resizeSection(column, needed);
+}
+
 void TicketTable::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
@@ -133,6 +163,7 @@ void TicketTable::showTickets(std::vector<Ticket*> tickets)
     const int currentColumn = current.isValid() ? current.column() : 0;
     m_sortOrder.sort(tickets);
     m_model->setTickets(std::move(tickets));
+    fitReferenceColumn();
     selectIDs(selected);
     const int row = currentID.isNull() ? -1 : m_model->row(currentID);
     if (row >= 0)

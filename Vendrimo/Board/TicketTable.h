@@ -3,6 +3,7 @@
 #include "Board/TicketSortOrder.h"
 #include "Board/TicketTableModel.h"
 
+#include <QFontMetrics>
 #include <QList>
 #include <QTableView>
 #include <QUuid>
@@ -28,6 +29,10 @@ public:
     // less than fillColumnMinimum(): below that the table scrolls sideways.
     void setFillColumn(int column);
     int fillColumnMinimum() const;
+    // The room a column of the tickets' reference codes takes in `metrics`:
+    // the widest code whole, its number above all, up to a bound that only a
+    // key longer than any the application makes goes past.
+    static int referenceCodeWidth(const std::vector<Ticket*>& tickets, const QFontMetrics& metrics);
 
     // As a header click does; nothing for a column that does not sort.
     void clickHeader(int column);
@@ -48,6 +53,7 @@ private:
     void showSortIndicator();
     void resort();
     void fitFillColumn();
+    void fitReferenceColumn();
 
     TicketTableModel* m_model;
     TicketTableDelegate* m_delegate;

@@ -27,7 +27,11 @@ QRect centredSquare(int left, const QRect& cell, int size)
     return {left, cell.center().y() - size / 2 + (cell.height() % 2 == 0 ? 1 : 0), size, size};
 }
 
-QRect contentRect(const QRect& cell) { return cell.adjusted(6, 0, -6, 0); }
+QRect contentRect(const QRect& cell)
+{
+    using Delegate = TicketTableDelegate;
+    return cell.adjusted(Delegate::cellPadding, 0, -Delegate::cellPadding, 0);
+}
 
 QString restoreText() { return QStringLiteral("Restore"); }
 

@@ -15,6 +15,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static constexpr int spacing = 6;
+    // Between a cell's edges and what it draws.
+    static constexpr int cellPadding = 6;
     static constexpr int markSize = 13;
     static constexpr int badgeSize = 18;
     static constexpr int dotSize = 8;

@@ -3,6 +3,7 @@
 #include "Board/BoardService.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
+#include "Board/TicketTable.h"
 #include "Kit/Appearance.h"
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
@@ -526,26 +527,20 @@ void EpicDetailSheet::refreshTickets(const Epic& epic)
 
 void EpicDetailSheet::fitTextColumns(const std::vector<Ticket*>& tickets)
 {
-    // A long key or column name is cut with "…" rather than pushing the
-    // titles out of the sheet. Measured once per distinct text: an epic's
-    // tickets share a few columns, and the highest number is the widest code.
-    constexpr int widestCode = 120;
+    // A long column name is cut with "…" rather than pushing the titles out
+    // of the sheet; the codes keep their numbers whole. Measured once per
+    // distinct name: an epic's tickets share a few columns.
     constexpr int widestColumnName = 160;
     const QFontMetrics metrics(m_tickets->font());
     const int padding = 2 * m_tickets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tickets) + 8;
-    const Ticket* highest = nullptr;
     QSet<QString> columnNames;
-    for (const Ticket* ticket : tickets) {
-        if (!highest || ticket->number() > highest->number())
-            highest = ticket;
+    for (const Ticket* ticket : tickets)
         columnNames.insert(ticket->columnName());
-    }
-    const int code = highest ? metrics.horizontalAdvance(Text::shownPart(highest->referenceCode())) : 0;
     int columnName = 0;
     for (const QString& name : columnNames)
         columnName = std::max(columnName, metrics.horizontalAdvance(Text::shownPart(name)));
     QHeaderView* header = m_tickets->horizontalHeader();
-    header->resizeSection(0, std::min(code + padding, widestCode));
+    header->resizeSection(0, TicketTable::referenceCodeWidth(tickets, metrics) + padding);
     header->resizeSection(3, std::min(columnName + padding, widestColumnName));
 }
 

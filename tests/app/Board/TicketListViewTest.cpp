@@ -1,5 +1,6 @@
 #include "Board/TicketListView.h"
 
+#include "Board/ArchivedView.h"
 #include "Board/TicketTableDelegate.h"
 #include "Kit/ViewHelpers.h"
 
@@ -305,4 +306,54 @@ TEST(TicketList, AtFourteenFortyTheWholeTableFitsWithTheTitleAtItsLeast)
     EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "nothing scrolls sideways";
     EXPECT_LE(header->length(), table->viewport()->width()) << "the last column is whole";
     EXPECT_GE(header->sectionSize(table->ticketModel()->column(TicketField::markedTitle)), table->fillColumnMinimum());
+}
+
+// A reference code is as wide as its number in the list and the archive:
+// the longest key the application makes with five and six digits, at the
+// window's narrow width, reads whole, and the title keeps its least room.
+TEST(TicketList, AReferenceCodeOfManyDigitsReadsWhole)
+{
+    const struct {
+        const char* view;
+        const char* key;
+        qint64 number;
+    } cases[] = {
+        {"list", "MOB", 12345},    {"list", "MOBILE", 12345},    {"list", "WWWWWW", 123456},
+        {"archive", "MOB", 12345}, {"archive", "MOBILE", 12345}, {"archive", "WWWWWW", 123456},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + ' ' + c.key + ' ' + std::to_string(c.number));
+        BoardFixture f;
+        f.project->setKey(QString::fromLatin1(c.key));
+        Ticket* first = f.add(QStringLiteral("First"));
+        Ticket* last = f.add(QStringLiteral("Last"));
+        last->setNumber(c.number);
+        const bool archive = std::string_view(c.view) == "archive";
+        if (archive) {
+            f.service.archive(*first, f.now);
+            f.service.archive(*last, f.now);
+        }
+        std::unique_ptr<QWidget> view;
+        TicketTable* table = nullptr;
+        if (archive) {
+            auto* archived = new ArchivedView(f.context, *f.project, {});
+            table = archived->table();
+            view.reset(archived);
+        } else {
+            auto* list = new TicketListView(f.context, *f.project, {});
+            table = list->table();
+            view.reset(list);
+        }
+        view->resize(680, 600);
+        view->show();
+        QApplication::processEvents();
+
+        const int column = table->ticketModel()->column(TicketField::reference);
+        const int row = table->ticketModel()->row(last->id());
+        const QRect cell = table->visualRect(table->ticketModel()->index(row, column));
+        const int room = cell.width() - 2 * TicketTableDelegate::cellPadding;
+        EXPECT_GE(room, table->fontMetrics().horizontalAdvance(last->referenceCode()));
+        const int title = table->ticketModel()->column(archive ? TicketField::title : TicketField::markedTitle);
+        EXPECT_GE(table->horizontalHeader()->sectionSize(title), table->fillColumnMinimum());
+    }
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -339,4 +340,30 @@ TEST(EpicDetailSheet, TheForecastsRunButtonKeepsTheFocusThroughItsRun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !section->isRunning(); }, 10000));
     EXPECT_EQ(QApplication::focusWidget(), run) << "the focus came back when the run ended";
     EXPECT_TRUE(section->forecast().has_value());
+}
+
+// In the epic's ticket list a code of the longest key the application makes
+// and many digits reads whole, while a long column name gives way.
+TEST(EpicDetailSheet, ATicketCodeOfManyDigitsReadsWholeBesideALongColumnName)
+{
+    const struct {
+        const char* key;
+        qint64 number;
+    } cases[] = {{"MOB", 12345}, {"MOBILE", 12345}, {"WWWWWW", 123456}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + ' ' + std::to_string(c.number));
+        PlanningFixture f;
+        f.project->setKey(QString::fromLatin1(c.key));
+        f.inProgress->setName(QStringLiteral("Doing ") + QString(300, u'd'));
+        Epic* epic = f.epic("Checkout");
+        f.ticket("Pay", f.inProgress, epic)->setNumber(c.number);
+        ShownSheet shown(f, *epic);
+        QTableWidget* table = shown.sheet->ticketTable();
+        ASSERT_EQ(table->rowCount(), 1);
+        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QFontMetrics metrics(table->font());
+        EXPECT_GE(table->columnWidth(0) - margin, metrics.horizontalAdvance(table->item(0, 0)->text()));
+        EXPECT_LT(table->columnWidth(3) - margin, metrics.horizontalAdvance(table->item(0, 3)->text()));
+        EXPECT_GT(table->columnWidth(1), 0) << "the title keeps its room";
+    }
 }
