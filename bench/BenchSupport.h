@@ -49,6 +49,23 @@ inline void resetPeakMemory()
         clearRefs.write("5");
 }
 
+// Runs `step` within a benchmark's loop and returns the peak resident memory
+// it reached above what the process held as it began, in MiB: the step is
+// timed, the measuring is not.
+template <typename Step>
+double peakDuring(benchmark::State& state, Step&& step)
+{
+    state.PauseTiming();
+    resetPeakMemory();
+    const double before = residentMegabytes().now;
+    state.ResumeTiming();
+    step();
+    state.PauseTiming();
+    const double peak = residentMegabytes().peak - before;
+    state.ResumeTiming();
+    return peak;
+}
+
 // Runs the benchmarks the command line selects, with the application object
 // the core expects.
 inline int runBenchmarks(int argc, char** argv)

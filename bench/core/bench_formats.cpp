@@ -258,19 +258,16 @@ void BM_TicketFileTextLargestNonUTF8File(benchmark::State& state)
     file.append('\xE9');
     const QString name = QStringLiteral("tickets.csv");
     double peakAboveStart = 0;
+    QString text;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        const QString text = TicketFileText::text(file, name);
-        benchmark::DoNotOptimize(text.constData());
-        state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
-        if (text.size() != file.size() || text.back() != QChar(0xE9))
-            state.SkipWithError("the text is not the file's");
-        state.ResumeTiming();
+        text.clear();
+        peakAboveStart = std::max(peakAboveStart, peakDuring(state, [&] {
+                                      text = TicketFileText::text(file, name);
+                                      benchmark::DoNotOptimize(text.constData());
+                                  }));
     }
+    if (text.size() != file.size() || text.back() != QChar(0xE9))
+        state.SkipWithError("the text is not the file's");
     const double fileMiB = double(file.size()) / (1024 * 1024);
     const double peakMiB = fileMiB + peakAboveStart;
     state.counters["file_MiB"] = fileMiB;

@@ -22,6 +22,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <optional>
 
 #include "BenchSupport.h"
 #include "DeflatedZip.h"
@@ -168,19 +169,16 @@ void BM_XLSXRead50kRowWorkbookToCSV(benchmark::State& state)
 {
     const QByteArray workbook = sharedStringsWorkbook();
     double peakAboveStart = 0;
+    QString csv;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        const QString csv = TicketXLSX::csv(workbook);
-        benchmark::DoNotOptimize(csv.constData());
-        state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
-        if (csv.count(u'\n') < ticketRows + 1)
-            state.SkipWithError("rows lost");
-        state.ResumeTiming();
+        csv.clear();
+        peakAboveStart = std::max(peakAboveStart, peakDuring(state, [&] {
+                                      csv = TicketXLSX::csv(workbook);
+                                      benchmark::DoNotOptimize(csv.constData());
+                                  }));
     }
+    if (csv.count(u'\n') < ticketRows + 1)
+        state.SkipWithError("rows lost");
     state.counters["workbook_MB"] = static_cast<double>(workbook.size()) / 1e6;
     state.counters["peak_MiB"] = peakAboveStart;
 }
@@ -206,21 +204,21 @@ void BM_XLSXReadWorkbookAtTheLimit(benchmark::State& state)
                                                       : ownExport(20'000, 2'000);
     double peakAboveStart = 0;
     qsizetype rows = 0;
+    std::optional<QString> refusal;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        try {
-            rows = TicketFileText::rows(workbook, QStringLiteral("tickets.xlsx")).rows.size();
-        } catch (const UserFacingError& error) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.sentence()));
+        peakAboveStart =
+            std::max(peakAboveStart, peakDuring(state, [&] {
+                         try {
+                             rows = TicketFileText::rows(workbook, QStringLiteral("tickets.xlsx")).rows.size();
+                         } catch (const UserFacingError& error) {
+                             refusal = error.sentence();
+                         }
+                     }));
+        if (refusal) {
+            std::fprintf(stderr, "%s\n", qPrintable(*refusal));
             state.SkipWithError("refused");
             break;
         }
-        state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
-        state.ResumeTiming();
     }
     state.counters["workbook_MB"] = static_cast<double>(workbook.size()) / 1e6;
     state.counters["rows"] = static_cast<double>(rows);
@@ -338,18 +336,13 @@ void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
     double peakAboveStart = 0;
     bool refused = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMegabytes().now;
-        state.ResumeTiming();
-        try {
-            benchmark::DoNotOptimize(TicketXLSX::csv(workbook).constData());
-        } catch (const UserFacingError&) {
-            refused = true;
-        }
-        state.PauseTiming();
-        peakAboveStart = std::max(peakAboveStart, residentMegabytes().peak - before);
-        state.ResumeTiming();
+        peakAboveStart = std::max(peakAboveStart, peakDuring(state, [&] {
+                                      try {
+                                          benchmark::DoNotOptimize(TicketXLSX::csv(workbook).constData());
+                                      } catch (const UserFacingError&) {
+                                          refused = true;
+                                      }
+                                  }));
     }
     state.counters["packed_KB"] = static_cast<double>(workbook.size()) / 1e3;
     state.counters["peak_MiB"] = peakAboveStart;
