@@ -191,8 +191,12 @@ void ProjectWindow::setViewMode(ProjectViewMode mode)
     // The keyboard that was in the view goes into the one that replaces it;
     // else nothing would have it, and a sheet closed next would give it to the
     // window's first controls (the mode control), away from the view shown.
+    // One on another mode's segment (where a load left it, when Ctrl+6 is
+    // pressed) goes too: a Space there would leave the view just chosen.
     const QWidget* focused = window()->focusWidget();
-    const bool keyboardInView = !focused || previous->isAncestorOf(focused) || focused == previous;
+    const bool onAnotherMode = focused && m_bar->modeControl()->isAncestorOf(focused)
+                               && focused != m_bar->modeButton(mode) && focused != m_bar->moreModesButton();
+    const bool keyboardInView = !focused || previous->isAncestorOf(focused) || focused == previous || onAnotherMode;
     m_content = makeContent(mode);
     delete m_layout->replaceWidget(previous, m_content); // the old layout item, not the widget
     delete previous;

@@ -349,7 +349,11 @@ void RootView::listSelectionChanged()
 void RootView::showSelection()
 {
     // A fresh view for every project: nothing of one project's view state
-    // carries over to the next.
+    // carries over to the next. The keyboard that was in the view it replaces
+    // (the empty state's "Load the demo project", say) goes into the new one,
+    // not to the first control Qt finds after the one that is gone.
+    const QWidget* focused = window()->focusWidget();
+    const bool keyboardInView = !focused || m_detail->isAncestorOf(focused);
     if (m_projectView) {
         m_detail->removeWidget(m_projectView);
         m_projectView->deleteLater();
@@ -358,12 +362,13 @@ void RootView::showSelection()
     Project* selection = this->selection();
     if (!selection) {
         m_detail->setCurrentWidget(m_emptyState);
-        emit selectionShown();
-        return;
+    } else {
+        m_projectView = new ProjectWindow(m_context, *selection, nullptr, m_clock);
+        m_detail->addWidget(m_projectView);
+        m_detail->setCurrentWidget(m_projectView);
     }
-    m_projectView = new ProjectWindow(m_context, *selection, nullptr, m_clock);
-    m_detail->addWidget(m_projectView);
-    m_detail->setCurrentWidget(m_projectView);
+    if (keyboardInView && isVisible())
+        focusShownProject();
     emit selectionShown();
 }
 

@@ -100,10 +100,10 @@ TEST(ProjectWindow, CtrlReturnRunsTheForecastWhereverTheFocusIs)
     BoardFixture f;
     ShownWindow shown(f);
     ProjectWindow& window = shown.window;
-    // The focus stays on the mode control when its shortcut switches modes.
-    window.modeButton(ProjectViewMode::board)->setFocus();
     QTest::keyClick(&window, Qt::Key_7, Qt::ControlModifier);
     QApplication::processEvents();
+    // The keyboard on the mode control, outside the view.
+    window.modeButton(ProjectViewMode::board)->setFocus();
     auto* view = qobject_cast<ForecastView*>(window.content());
     ASSERT_NE(view, nullptr);
     ASSERT_FALSE(view->isAncestorOf(QApplication::focusWidget()));

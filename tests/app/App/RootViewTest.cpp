@@ -2,6 +2,7 @@
 
 #include "App/BackupController.h"
 #include "App/NewProjectSheet.h"
+#include "App/ProjectWindow.h"
 #include "Backup/Backup.h"
 #include "Board/BoardService.h"
 #include "Kit/ContentUnavailableView.h"
@@ -11,6 +12,7 @@
 #include "Model/Persistence.h"
 #include "Model/TicketBounds.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
@@ -662,6 +664,45 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
     view->restoreFrom(dir.path());
     EXPECT_TRUE(view->errorAlert()->pending());
     EXPECT_EQ(context.count<Project>(), 0);
+}
+
+// The empty state's button goes with the empty state: the keyboard that
+// pressed it lands in the project's board, and a shortcut to another view takes
+// it there, so that a Space never presses the "Board" segment of a view left.
+TEST_F(RootViewTest, TheKeyboardThatLoadsTheDemoLandsInItsBoardAndFollowsTheShortcuts)
+{
+    show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QPushButton* loadDemo = nullptr;
+    for (QPushButton* button : view->emptyState()->findChildren<QPushButton*>())
+        if (button->text() == "Load the demo project")
+            loadDemo = button;
+    ASSERT_NE(loadDemo, nullptr);
+    loadDemo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(loadDemo, Qt::Key_Space);
+    settle();
+    auto* window = qobject_cast<ProjectWindow*>(view->projectView());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(window->content()->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
+
+    // Where the keyboard was left on the mode control's "Board", Ctrl+6 takes
+    // it into the iterations all the same.
+    window->modeButton(ProjectViewMode::board)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_6, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(window->viewMode(), ProjectViewMode::iterations);
+    EXPECT_TRUE(window->content()->isAncestorOf(QApplication::focusWidget()));
+
+    // The segment chosen by the keyboard keeps it.
+    QAbstractButton* list = window->modeButton(ProjectViewMode::list);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(window->viewMode(), ProjectViewMode::list);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(RootViewTest, TabNeverStopsOnTheEmptyProjectList)
