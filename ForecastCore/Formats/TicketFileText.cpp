@@ -80,10 +80,10 @@ bool hasNulNearStart(QByteArrayView bytes)
     return bytes.first(std::min(bytes.size(), utf16ProbeLength)).contains('\0');
 }
 
-QString text(QByteArray bytes, const QString& fileName)
+QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone)
 {
     if (isWorkbookName(fileName))
-        return TicketXLSX::csv(std::move(bytes));
+        return TicketXLSX::csv(std::move(bytes), timeZone);
     // Refused at once: decoded as 8-bit text, such a file would cost twice its
     // size to end in a sentence about a missing title column.
     if (hasUTF32Mark(bytes))
@@ -98,10 +98,10 @@ QString text(QByteArray bytes, const QString& fileName)
     return std::move(*decoded);
 }
 
-ParsedImport rows(QByteArray bytes, const QString& fileName)
+ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone)
 {
     const qint64 fileBytes = bytes.size();
-    const QString csv = text(std::exchange(bytes, QByteArray()), fileName);
+    const QString csv = text(std::exchange(bytes, QByteArray()), fileName, timeZone);
     return TicketCSV::parse(csv, fileBytes);
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -57,10 +58,12 @@ bool hasNulNearStart(QByteArrayView bytes);
 // TicketFileError::notText for bytes that are no text (a NUL near the start
 // that is not UTF-16's, or bytes neither encoding reads). The bytes are let go
 // of once decoded: a caller that moves them in holds the file only once.
-QString text(QByteArray bytes, const QString& fileName);
+// A workbook's dates are read as a clock in `timeZone` shows them
+// (TicketXLSX::csv).
+QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc());
 
 // The rows of a chosen ticket file: its text, read by TicketCSV::parse within
 // the budget of the file's size. Throws what either throws.
-ParsedImport rows(QByteArray bytes, const QString& fileName);
+ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc());
 
 } // namespace TicketFileText

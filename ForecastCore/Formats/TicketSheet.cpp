@@ -2,6 +2,7 @@
 
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +39,7 @@ QList<Cell> rowOf(const Ticket& ticket, const QString& key)
         Cell::text(ticket.assigneeName()),
         Cell::text(label(ticket.priority())),
         Cell::text(ticket.isFlaggedOrWaiting() ? QStringLiteral("Yes") : QString()),
-        Cell::text(ticket.tags().join(QStringLiteral(", "))),
+        Cell::text(Text::joinedTags(ticket.tags())),
         ticket.dueDate() ? Cell::day(*ticket.dueDate()) : Cell::empty(),
         Cell::dateTime(ticket.createdAt()),
         dateTimeOrEmpty(ticket.startedAt()),

@@ -41,18 +41,28 @@ QString headerKey(const QString& header)
     return key;
 }
 
-QString dateText(double serial)
+namespace {
+
+QString dateTextWith(double serial, XLSXWriter::OffsetLookup& offsets)
 {
-    const double seconds = NumberText::roundHalfAwayFromZero((serial - 25569) * 86400);
-    const QString text = ISODateTime::format(Instant(seconds));
+    const double local = NumberText::roundHalfAwayFromZero((serial - 25569) * 86400);
+    const QString text = ISODateTime::format(Instant(offsets.utcSeconds(local)));
     // Beyond what a date-time can name, the importer gets the number itself
     // and reports the row, rather than a date made up from an overflow.
     if (text.isEmpty())
         return numberText(serial);
-    return serial == std::floor(serial) ? text.left(10) : text;
+    return serial == std::floor(serial) && text.endsWith(u"T00:00:00Z") ? text.left(10) : text;
 }
 
-QString csv(QByteArray workbook)
+} // namespace
+
+QString dateText(double serial, const QTimeZone& timeZone)
+{
+    XLSXWriter::OffsetLookup offsets(timeZone);
+    return dateTextWith(serial, offsets);
+}
+
+QString csv(QByteArray workbook, const QTimeZone& timeZone)
 {
     // The workbook's bytes are let go of with the reader's: what remains is
     // the grid, which becomes the text a row at a time. The reader has
@@ -73,6 +83,7 @@ QString csv(QByteArray workbook)
         isDateColumn.append(!text.isEmpty() && dateHeaders().contains(headerKey(text)));
     }
     QString text = CSV::encode({headerTexts}, delimiter);
+    XLSXWriter::OffsetLookup offsets(timeZone);
 
     for (auto row = header + 1; row != rows.end(); ++row) {
         if (!holdsValue(*row))
@@ -86,7 +97,7 @@ QString csv(QByteArray workbook)
             else if (cell->isText())
                 fields.append(cell->textValue());
             else if (isDateColumn[c])
-                fields.append(dateText(cell->numberValue()));
+                fields.append(dateTextWith(cell->numberValue(), offsets));
             else
                 fields.append(numberText(cell->numberValue()));
         }

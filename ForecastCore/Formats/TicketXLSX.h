@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QTimeZone>
 
 // Lets the ticket import read a workbook as if it were a CSV file: the first
 // sheet's first row with a value is the header, and spreadsheet dates in
@@ -17,13 +18,18 @@ const QSet<QString>& dateHeaders();
 QString headerKey(const QString& header);
 
 // The comma-separated text of the first sheet, read within the budget of the
-// workbook's size (XLSXReader::firstSheetRows). Throws the reader's
-// XLSXReadError, or TicketCSVError::empty for a sheet without any value. A
-// caller that moves the bytes in holds them only while the sheet is read.
-QString csv(QByteArray workbook);
+// workbook's size (XLSXReader::firstSheetRows), its dates read as a clock in
+// `timeZone` shows them: the import passes the user's zone, the one the
+// ticket sheet export writes them in, so that an exported date comes back as
+// the instant it was. Throws the reader's XLSXReadError, or
+// TicketCSVError::empty for a sheet without any value. A caller that moves
+// the bytes in holds them only while the sheet is read.
+QString csv(QByteArray workbook, const QTimeZone& timeZone = QTimeZone::utc());
 
-// The field of a number in a date column: the UTC day (2026-01-01) for a whole
-// serial, else the UTC date-time; a number that names no instant stays a number.
-QString dateText(double serial);
+// The field of a number in a date column, the serial read as a clock in
+// `timeZone` shows it: the UTC date-time of that instant, or only its day
+// (2026-01-01) for a whole serial that is midnight in UTC; a number that
+// names no instant stays a number.
+QString dateText(double serial, const QTimeZone& timeZone = QTimeZone::utc());
 
 } // namespace TicketXLSX

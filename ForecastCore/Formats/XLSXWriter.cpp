@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "NumberText.h"
 
@@ -97,41 +98,6 @@ void appendInteger(QByteArray& out, long long value) { appendStd(out, NumberText
 
 // Time-zone offsets are looked up once per span between transitions: asking
 // the zone for each of tens of thousands of dates is far too slow.
-class OffsetLookup {
-public:
-    explicit OffsetLookup(const QTimeZone& zone) : m_zone(zone.isValid() ? zone : QTimeZone(0)) {}
-
-    int seconds(double instant)
-    {
-        constexpr qint64 limit = 253402300799LL * 1000; // 9999-12-31, the end of the zone data
-        const qint64 ms = static_cast<qint64>(std::clamp(std::floor(instant * 1000), double(-limit), double(limit)));
-        if (ms >= m_from && ms < m_to)
-            return m_offset;
-        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-        m_offset = m_zone.offsetFromUtc(moment);
-        if (!m_zone.hasTransitions()) {
-            m_from = std::numeric_limits<qint64>::min();
-            m_to = std::numeric_limits<qint64>::max();
-            return m_offset;
-        }
-        const QTimeZone::OffsetData previous = m_zone.previousTransition(moment);
-        const QTimeZone::OffsetData next = m_zone.nextTransition(moment);
-        m_from = ms;
-        if (previous.atUtc.isValid() && previous.offsetFromUtc == m_offset)
-            m_from = previous.atUtc.toMSecsSinceEpoch();
-        m_to = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-        if (m_to <= ms)
-            m_to = ms + 1;
-        return m_offset;
-    }
-
-private:
-    QTimeZone m_zone;
-    qint64 m_from = 1;
-    qint64 m_to = 0;
-    int m_offset = 0;
-};
-
 double serialWithOffset(double seconds, int offset) { return (seconds + offset) / 86400.0 + 25569.0; }
 
 void appendReference(QByteArray& out, const QByteArray& letters, long long row)
@@ -246,6 +212,49 @@ QString numberText(double value)
     QByteArray out;
     appendNumber(out, value);
     return QString::fromLatin1(out);
+}
+
+OffsetLookup::OffsetLookup(const QTimeZone& zone) : m_zone(zone.isValid() ? zone : QTimeZone(0)) {}
+
+int OffsetLookup::seconds(double instant)
+{
+    constexpr qint64 limit = 253402300799LL * 1000; // 9999-12-31, the end of the zone data
+    const qint64 ms = static_cast<qint64>(std::clamp(std::floor(instant * 1000), double(-limit), double(limit)));
+    if (ms >= m_from && ms < m_to)
+        return m_offset;
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    m_offset = m_zone.offsetFromUtc(moment);
+    if (!m_zone.hasTransitions()) {
+        m_from = std::numeric_limits<qint64>::min();
+        m_to = std::numeric_limits<qint64>::max();
+        return m_offset;
+    }
+    const QTimeZone::OffsetData previous = m_zone.previousTransition(moment);
+    const QTimeZone::OffsetData next = m_zone.nextTransition(moment);
+    m_from = ms;
+    if (previous.atUtc.isValid() && previous.offsetFromUtc == m_offset)
+        m_from = previous.atUtc.toMSecsSinceEpoch();
+    m_to = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    if (m_to <= ms)
+        m_to = ms + 1;
+    return m_offset;
+}
+
+double OffsetLookup::utcSeconds(double local)
+{
+    // A zone's offset changes at most once within a day or so of any
+    // instant, so the offsets a day either side of the reading are the only
+    // ones it can be read with: each names an instant when the zone has that
+    // offset there. Of two, the earlier is taken; a reading the clock skips
+    // (none) takes the offset before the change, and moves past it.
+    constexpr double day = 86'400;
+    const int before = seconds(local - day);
+    const int after = seconds(local + day);
+    std::optional<double> instant;
+    for (const int offset : {before, after})
+        if (seconds(local - offset) == offset && (!instant || local - offset < *instant))
+            instant = local - offset;
+    return instant.value_or(local - before);
 }
 
 double serial(Instant instant, const QTimeZone& timeZone)

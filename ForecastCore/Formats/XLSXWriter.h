@@ -123,6 +123,28 @@ QString numberText(double value);
 // clock in the time zone shows it.
 double serial(Instant instant, const QTimeZone& timeZone);
 
+// A time zone's offsets from UTC, each kept for the span between the zone's
+// changes around it, so that a sheet of many dates asks the zone once a span.
+// An invalid zone is UTC.
+class OffsetLookup {
+public:
+    explicit OffsetLookup(const QTimeZone& zone);
+
+    // The offset in seconds at the instant (seconds since 1970 UTC).
+    int seconds(double instant);
+    // The instant at which a clock of the zone reads `local` (its seconds
+    // since 1970 as if on a UTC clock): where the clock repeats an hour, the
+    // first time it reads so; where it skips one, as far past the change as
+    // the reading lies past it.
+    double utcSeconds(double local);
+
+private:
+    QTimeZone m_zone;
+    qint64 m_from = 1;
+    qint64 m_to = 0;
+    int m_offset = 0;
+};
+
 // The package parts, exposed for the tests.
 QString contentTypes(int sheetCount);
 QString rootRelationships();

@@ -91,6 +91,52 @@ QStringList words(const QString& text)
     return result;
 }
 
+QString joinedTags(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
+
+QStringList splitTags(QStringView line, qsizetype limit, bool* cut)
+{
+    QStringList tags;
+    if (cut)
+        *cut = false;
+    for (qsizetype start = 0; start <= line.size();) {
+        qsizetype end = line.indexOf(u',', start);
+        if (end < 0)
+            end = line.size();
+        qsizetype first = start;
+        qsizetype last = end;
+        start = end + 1;
+        while (first < last && isHorizontalSpace(line.at(first)))
+            ++first;
+        while (last > first && isHorizontalSpace(line.at(last - 1)))
+            --last;
+        if (first == last)
+            continue;
+        if (tags.size() == limit) {
+            if (cut)
+                *cut = true;
+            break;
+        }
+        tags.append(line.sliced(first, last - first).toString());
+    }
+    return tags;
+}
+
+qsizetype tagCount(QStringView line)
+{
+    // A piece between commas is a tag once it holds more than spaces and tabs.
+    qsizetype count = 0;
+    bool inTag = false;
+    for (const QChar c : line) {
+        if (c == u',')
+            inTag = false;
+        else if (!inTag && !isHorizontalSpace(c)) {
+            inTag = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 QString lowercased(const QString& text) { return text.toLower(); }
 
 QString uppercased(const QString& text) { return text.toUpper(); }

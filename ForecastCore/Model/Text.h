@@ -4,9 +4,11 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // The text rules the whole system shares. Every place that trims a name,
@@ -29,6 +31,20 @@ QString trimmedHorizontal(const QString& text);
 // Splits at every White_Space character; runs of white space and white space
 // at either end give no empty words.
 QStringList words(const QString& text);
+
+// --- Tags -------------------------------------------------------------------
+
+// A ticket's tags as one line, the way the ticket editor's field shows them
+// and the ticket sheet writes them: joined by a comma and a space.
+QString joinedTags(const QStringList& tags);
+// The tags such a line stands for, wherever it was typed or read: split at
+// every comma, each piece trimmed of spaces and tabs (line breaks stay), empty
+// pieces dropped; case, inner spaces and repeats stay. At most `limit` are
+// made, so that a line of many commas never becomes more pieces than a ticket
+// keeps; `cut`, when given, says whether the line names more.
+QStringList splitTags(QStringView line, qsizetype limit = std::numeric_limits<qsizetype>::max(), bool* cut = nullptr);
+// How many tags splitTags finds in the line, counted without making them.
+qsizetype tagCount(QStringView line);
 
 // --- Case -------------------------------------------------------------------
 

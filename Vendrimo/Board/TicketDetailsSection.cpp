@@ -126,7 +126,7 @@ public:
     State validate(QString& input, int& pos) const override
     {
         if (input != m_before) {
-            const qsizetype allowed = std::max(m_room, tagCount(m_before));
+            const qsizetype allowed = std::max(m_room, Text::tagCount(m_before));
             int cursor = pos;
             if (const QString kept = keptTagsEdit(m_before, input, allowed, cursor); !kept.isNull()) {
                 input = kept;
@@ -232,8 +232,6 @@ TicketDetailsSection::TicketDetailsSection(TicketDetailView& editor)
     });
 }
 
-QString TicketDetailsSection::tagsText(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
-
 void TicketDetailsSection::showTags(const Ticket& ticket)
 {
     const QStringList& tags = ticket.tags();
@@ -242,7 +240,7 @@ void TicketDetailsSection::showTags(const Ticket& ticket)
     // A first tag too long for the line shows cut, and so do all the tags:
     // its shown part is the whole of what the line shows.
     const bool cut = shown == 0 && !tags.isEmpty();
-    const QString text = cut ? tags.front() : tagsText(tags.first(shown));
+    const QString text = cut ? tags.front() : Text::joinedTags(tags.first(shown));
     m_unshownTags = cut ? QStringList() : tags.mid(shown);
     const QString shownText = Text::shownPart(text, capacity);
     m_tagsCount->expect(shownText, TicketBounds::maxTags - m_unshownTags.size());
@@ -279,7 +277,7 @@ QString TicketDetailsSection::unshownTagsSentence(qsizetype shown, qsizetype tot
 
 qsizetype TicketDetailsSection::tagsFitting(const QStringList& tags, qsizetype capacity)
 {
-    const qsizetype separator = tagsText({QString(), QString()}).size();
+    const qsizetype separator = Text::joinedTags({QString(), QString()}).size();
     qsizetype length = 0;
     for (qsizetype i = 0; i < tags.size(); ++i) {
         length += (i > 0 ? separator : 0) + tags[i].size();
@@ -289,25 +287,9 @@ qsizetype TicketDetailsSection::tagsFitting(const QStringList& tags, qsizetype c
     return tags.size();
 }
 
-qsizetype TicketDetailsSection::tagCount(QStringView text)
-{
-    // A piece between commas is a tag once it holds more than spaces and tabs.
-    qsizetype count = 0;
-    bool inTag = false;
-    for (const QChar c : text) {
-        if (c == u',')
-            inTag = false;
-        else if (!inTag && c != u'\t' && c.category() != QChar::Separator_Space) {
-            inTag = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 QString TicketDetailsSection::keptTagsEdit(const QString& before, const QString& after, qsizetype room, int& cursor)
 {
-    if (tagCount(after) <= room)
+    if (Text::tagCount(after) <= room)
         return QString();
     // The edit replaced what lies between the text both share at the start
     // and at the end; a surrogate pair is never split between them.
@@ -330,7 +312,7 @@ QString TicketDetailsSection::keptTagsEdit(const QString& before, const QString&
             .append(QStringView(added).first(taken))
             .append(QStringView(after).last(tail));
     };
-    if (tagCount(with(0)) > room) {
+    if (Text::tagCount(with(0)) > room) {
         cursor = int(before.size());
         return before;
     }
@@ -346,22 +328,13 @@ QString TicketDetailsSection::keptTagsEdit(const QString& before, const QString&
     std::size_t past = cuts.size();
     while (past - fits > 1) {
         const std::size_t middle = fits + (past - fits) / 2;
-        if (tagCount(with(cuts[middle])) <= room)
+        if (Text::tagCount(with(cuts[middle])) <= room)
             fits = middle;
         else
             past = middle;
     }
     cursor = int(head + cuts[fits]);
     return with(cuts[fits]);
-}
-
-QStringList TicketDetailsSection::parseTags(const QString& text)
-{
-    QStringList tags;
-    for (const QString& piece : text.split(u',', Qt::SkipEmptyParts))
-        if (QString tag = Text::trimmedHorizontal(piece); !tag.isEmpty())
-            tags << tag;
-    return tags;
 }
 
 void TicketDetailsSection::refresh(const ModelChange*, bool rewriteFocused)
@@ -531,7 +504,7 @@ void TicketDetailsSection::tagsEdited(const QString& text)
     Ticket* ticket = this->ticket();
     if (!ticket)
         return;
-    const QStringList tags = parseTags(text) + m_unshownTags;
+    const QStringList tags = Text::splitTags(text) + m_unshownTags;
     if (m_tagsCount->takeCut())
         sayOfTags(tooManyTagsSentence(), true);
     else if (m_saysTooManyTags && tags.size() < TicketBounds::maxTags)

@@ -32,13 +32,6 @@ public:
 
     void refresh(const ModelChange* change, bool rewriteFocused) override;
 
-    // The tags as the field edits them: joined by a comma and a space.
-    static QString tagsText(const QStringList& tags);
-    // The tags a typed text stands for: split at commas, each trimmed of spaces
-    // and tabs, empty ones dropped; case, inner spaces and repeats stay.
-    static QStringList parseTags(const QString& text);
-    // How many tags parseTags finds in the text, counted without making them.
-    static qsizetype tagCount(QStringView text);
     // The field's text after an edit that turned `before` into `after`, kept to
     // at most `room` tags: what the edit brought past them is left out, never
     // what `before` held, cut after one of the edit's commas so that no tag is

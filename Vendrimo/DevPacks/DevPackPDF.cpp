@@ -129,7 +129,7 @@ std::vector<Block> blocks(const DevTicketBrief& brief, const UserCalendar& calen
         QStringList tags;
         for (const QString& tag : brief.tags)
             tags << shown(tag);
-        addWrapped(QStringLiteral("Tags: ") + shown(tags.join(QStringLiteral(", "))), textWidth);
+        addWrapped(QStringLiteral("Tags: ") + shown(Text::joinedTags(tags)), textWidth);
     }
     if (brief.isBlocked)
         addLine(QStringLiteral("BLOCKED. Check before starting."));

@@ -219,9 +219,10 @@ void ImportView::load(const QString& path)
                     unreadable = *error;
                     return;
                 }
-                // Moved in, so that the file's bytes go once they are text.
-                ParsedImport parsed =
-                    TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data), name);
+                // Moved in, so that the file's bytes go once they are text. A
+                // workbook's dates are read in the zone the export writes them in.
+                ParsedImport parsed = TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data), name,
+                                                           QTimeZone::systemTimeZone());
                 m_parsed = std::move(parsed);
             },
             ResourceError::outOfMemoryReadingFile()))

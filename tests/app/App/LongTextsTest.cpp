@@ -308,7 +308,7 @@ TEST(LongTexts, EveryFieldOfAStoredTextCutsAPasteOnePastTheBoundAndSaysSo)
         f.context.save();
         EXPECT_EQ(ticket->title().size(), Text::maxShownLength);
         EXPECT_EQ(ticket->details().size(), Text::maxReadLength);
-        EXPECT_LE(TicketDetailsSection::tagsText(ticket->tags()).size(), Text::maxShownLength);
+        EXPECT_LE(Text::joinedTags(ticket->tags()).size(), Text::maxShownLength);
         editor->reject();
         QApplication::processEvents();
 

@@ -4,6 +4,7 @@
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
 #include "Kit/FieldBound.h"
+#include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
 #include <QCheckBox>
@@ -389,14 +390,14 @@ TEST(TicketEditorDetails, TheTagsFieldKeepsToTheTicketsBoundOfTags)
         field->setFocus();
         c.edit(field);
         EXPECT_EQ(tagged.ticket->tags(), c.expected);
-        EXPECT_EQ(TicketDetailsSection::parseTags(field->text()), c.expected) << "the field shows what is stored";
+        EXPECT_EQ(Text::splitTags(field->text()), c.expected) << "the field shows what is stored";
         EXPECT_EQ(s.tagsNote()->isVisibleTo(&s), c.saysTooMany);
         if (c.saysTooMany) {
             EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::tooManyTagsSentence());
         }
         // Left, the field shows the tags as stored, still editable.
         s.newPersonField()->setFocus();
-        EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(c.expected));
+        EXPECT_EQ(field->text(), Text::joinedTags(c.expected));
         EXPECT_FALSE(field->isReadOnly());
     }
 }
@@ -415,7 +416,7 @@ TEST(TicketEditorDetails, TagsLongerTogetherThanTheLineShowTheFirstToEditAndKeep
     ASSERT_GT(fitting, 0);
     ASSERT_LT(fitting, tags.size());
     EXPECT_FALSE(field->isReadOnly());
-    EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(tags.first(fitting)));
+    EXPECT_EQ(field->text(), Text::joinedTags(tags.first(fitting)));
     EXPECT_TRUE(s.tagsNote()->isVisibleTo(&s));
     EXPECT_EQ(s.tagsNote()->text(), TicketDetailsSection::unshownTagsSentence(fitting, tags.size()));
     if (!shotFolder().isEmpty())
@@ -428,7 +429,7 @@ TEST(TicketEditorDetails, TagsLongerTogetherThanTheLineShowTheFirstToEditAndKeep
     EXPECT_EQ(ticket->tags(), tags.mid(fitting));
     s.newPersonField()->setFocus();
     const qsizetype next = TicketDetailsSection::tagsFitting(tags.mid(fitting), FieldBound::lineCapacity);
-    EXPECT_EQ(field->text(), TicketDetailsSection::tagsText(tags.mid(fitting, next)));
+    EXPECT_EQ(field->text(), Text::joinedTags(tags.mid(fitting, next)));
     // A tag added among them is stored after those shown, before those kept.
     field->setFocus();
     field->end(false);
@@ -491,6 +492,6 @@ TEST(TicketEditorDetails, AnEditOfTagsIsCutWithinWhatItBrought)
         if (!c.kept.isNull()) {
             EXPECT_EQ(cursor, c.cursor);
         }
-        EXPECT_EQ(TicketDetailsSection::tagCount(c.after), TicketDetailsSection::parseTags(c.after).size());
+        EXPECT_EQ(Text::tagCount(c.after), Text::splitTags(c.after).size());
     }
 }

@@ -5,6 +5,8 @@
 #include "Formats/TicketCSVError.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/Text.h"
+#include "Model/TicketBounds.h"
 
 #include <QFile>
 
@@ -152,6 +154,39 @@ TEST(TicketCSVParse, DatesPriorityTagsAndBlocked)
     EXPECT_FALSE(parsed.rows[2].blocked);
     EXPECT_FALSE(parsed.rows[3].blocked);
     EXPECT_TRUE(parsed.rows[3].tags.isEmpty());
+}
+
+// Bars separate tags; a field without one is a line of tags as the editor's
+// field and the workbook export write them, split at its commas.
+TEST(TicketCSVParse, TagsSplitAtBarsElseAtCommas)
+{
+    const struct {
+        const char* field;
+        QStringList tags;
+    } cases[] = {
+        {"backend|design", {"backend", "design"}},
+        {"\"backend, design\"", {"backend", "design"}},
+        {"\" a ,, b ,\"", {"a", "b"}},
+        {"\"x|a,b\"", {"x", "a,b"}},
+        {"single", {"single"}},
+        {"\"Big data, ui, ui\"", {"Big data", "ui", "ui"}},
+    };
+    for (const auto& c : cases) {
+        const ParsedImport parsed = TicketCSV::parse(QStringLiteral("title,tags\nt,%1\n").arg(QLatin1String(c.field)));
+        ASSERT_EQ(parsed.rows.size(), 1) << c.field;
+        EXPECT_EQ(parsed.rows[0].tags, c.tags) << c.field;
+        EXPECT_TRUE(parsed.issues.isEmpty()) << c.field;
+    }
+
+    // The ticket's bound holds for tags between commas as between bars.
+    QStringList many;
+    for (qsizetype i = 0; i <= TicketBounds::maxTags; ++i)
+        many << QStringLiteral("t%1").arg(i);
+    const ParsedImport parsed = TicketCSV::parse(QStringLiteral("title,tags\nt,\"%1\"\n").arg(Text::joinedTags(many)));
+    ASSERT_EQ(parsed.rows.size(), 1);
+    EXPECT_EQ(parsed.rows[0].tags, many.first(TicketBounds::maxTags));
+    EXPECT_EQ(parsed.issues,
+              (QList<ImportIssue>{warningOn(2, "The row has more than 1000 tags; the first 1000 were kept.")}));
 }
 
 TEST(TicketCSVParse, PriorityWords)

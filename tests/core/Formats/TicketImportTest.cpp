@@ -617,7 +617,7 @@ TEST_F(TicketImport, AWorkbooksFirstSheet)
     EXPECT_EQ(tickets[0]->createdAt(), utc("2026-01-05T09:30:00Z"));
     EXPECT_EQ(tickets[0]->dueDate(), utc("2026-02-01"));
     EXPECT_TRUE(tickets[0]->blocked());
-    EXPECT_EQ(tickets[0]->tags(), QStringList{"auth,web"});
+    EXPECT_EQ(tickets[0]->tags(), (QStringList{"auth", "web"})); // typed as the tags field takes them
     EXPECT_EQ(tickets[1]->title(), QStringLiteral("Ünïcode ✓ 東京"));
     EXPECT_EQ(tickets[1]->completedAt(), utc("2025-12-31"));
     EXPECT_EQ(tickets[2]->details(), "padded");

@@ -1,16 +1,11 @@
 #include "Formats/TicketSheet.h"
 
-#include "Board/BoardService.h"
 #include "Formats/ISODateTime.h"
-#include "Formats/TicketCSV.h"
-#include "Formats/TicketImport.h"
-#include "Formats/TicketXLSX.h"
 #include "Formats/XLSXWriter.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
 #include <gtest/gtest.h>
-#include <map>
 #include <ostream>
 
 #include "ImportTestSupport.h"
@@ -244,65 +239,6 @@ TEST_F(TicketSheetTest, WorkbookDatesFollowTheGivenZone)
     EXPECT_TRUE(sheet.contains("<c r=\"I2\" s=\"3\"><v>46082</v></c>")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("<c r=\"J2\" s=\"2\"><v>46082.02083333333</v></c>")) << sheet.toStdString();
     EXPECT_TRUE(XLSXWriter::worksheet(TicketSheet::make(*project), QTimeZone(0)).contains("<v>46081</v>"));
-}
-
-} // namespace
-
-namespace {
-
-// The sheet is meant to be read by people, yet the import understands its
-// headers: reading a sheet written in UTC back through the workbook reader and
-// the CSV import must give the same tickets.
-TEST(TicketSheetRoundTrip, DemoProjectImportsBackAsTheSameTickets)
-{
-    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
-    ModelContext& context = container->mainContext();
-    BoardService service(context);
-    const Instant now = utc("2026-12-14T15:37:12Z");
-    Project* demo = service.loadDemoProject(now);
-    ASSERT_NE(demo, nullptr);
-
-    const ParsedImport parsed = TicketCSV::parse(TicketXLSX::csv(TicketSheet::xlsx(*demo, QTimeZone(0))));
-    EXPECT_EQ(parsed.issues, QList<ImportIssue>({
-                                 {1, "Column \"Key\" is not recognised and was ignored.", false},
-                                 {1, "Column \"Cycle days\" is not recognised and was ignored.", false},
-                                 {1, "Column \"Checklist\" is not recognised and was ignored.", false},
-                             }));
-
-    Project* copy = context.insert(std::make_unique<Project>("Copy", "COPY", demo->createdAt()));
-    for (const BoardColumn* column : demo->sortedColumns()) {
-        BoardColumn* c = context.insert(
-            std::make_unique<BoardColumn>(column->name(), column->position(), column->type(), column->wipLimit()));
-        c->setProject(copy);
-    }
-    const ImportReport report = importTickets(context, parsed, *copy, now, false);
-    EXPECT_EQ(report.imported, demo->tickets().size());
-    EXPECT_EQ(report.errorCount(), 0);
-
-    std::map<qint64, const Ticket*> copies;
-    for (const Ticket* ticket : copy->tickets())
-        copies[ticket->number()] = ticket;
-    ASSERT_EQ(copies.size(), demo->tickets().size());
-    for (const Ticket* original : demo->tickets()) {
-        SCOPED_TRACE(original->title().toStdString());
-        const Ticket* back = copies.at(original->number());
-        EXPECT_EQ(back->title(), original->title());
-        EXPECT_EQ(back->details(), original->details());
-        EXPECT_EQ(back->columnName(), original->columnName());
-        EXPECT_EQ(back->priority(), original->priority());
-        EXPECT_EQ(back->epicName(), original->epicName());
-        EXPECT_EQ(back->assigneeName(), original->assigneeName());
-        // The sheet shows whether a ticket is held up, which the import keeps as the flag.
-        EXPECT_EQ(back->blocked(), original->isFlaggedOrWaiting());
-        // Tags are shown for reading, joined by commas, and come back as that one text.
-        EXPECT_EQ(back->tags().join("|"), original->tags().join(", "));
-        EXPECT_EQ(back->createdAt(), original->createdAt());
-        EXPECT_EQ(back->startedAt(), original->startedAt());
-        EXPECT_EQ(back->completedAt(), original->completedAt());
-        EXPECT_EQ(back->archivedAt(), original->archivedAt());
-        // The Due column holds the day.
-        EXPECT_EQ(back->dueDate(), original->dueDate());
-    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Formats/TicketXLSX.h"
 
+#include "Formats/ISODateTime.h"
 #include "Formats/TicketCSVError.h"
+#include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +58,30 @@ TEST(TicketXLSX, DateTexts)
     };
     for (const auto& [serial, text] : cases)
         EXPECT_EQ(TicketXLSX::dateText(serial), QString(text)) << serial;
+
+    // Read as a clock in the zone shows it, as the ticket sheet writes it.
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const struct {
+        double serial;
+        QTimeZone zone;
+        const char* text;
+        bool shown = true; // whether the zone's clock ever shows the serial
+    } zoned[] = {
+        {46023, berlin, "2025-12-31T23:00:00Z"}, // a day's start there is no UTC midnight
+        {46023.5, QTimeZone(-12600), "2026-01-01T15:30:00Z"},
+        {46023, QTimeZone(0), "2026-01-01"},
+        {46320.104166666664, berlin, "2026-10-25T00:30:00Z"},        // 02:30 twice: the first
+        {46110.104166666664, berlin, "2026-03-29T01:30:00Z", false}, // 02:30 skipped: past the change
+        {1e300, berlin, "1e+300", false},
+    };
+    for (const auto& c : zoned) {
+        EXPECT_EQ(TicketXLSX::dateText(c.serial, c.zone), QString(c.text)) << c.serial << " " << c.zone.id().data();
+        // What the writer makes of that instant is the serial read.
+        if (const auto instant = ISODateTime::parse(QString(c.text)); instant && c.shown) {
+            EXPECT_NEAR(XLSXWriter::serial(*instant, c.zone), c.serial, 1e-9) << c.serial;
+        }
+    }
 }
 
 TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)

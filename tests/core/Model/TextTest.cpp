@@ -53,6 +53,34 @@ TEST(Text, WordsSplitAtEveryWhiteSpaceCharacter)
     EXPECT_EQ(Text::words(eAcuteDecomposed + " " + thumbsUpDark), (QStringList{eAcuteDecomposed, thumbsUpDark}));
 }
 
+TEST(Text, TagsSplitAtCommasTrimmedOfSpacesAndTabsOnly)
+{
+    const struct {
+        const char* what;
+        QString line;
+        QStringList tags;
+    } cases[] = {
+        {"joined as the field shows them", QStringLiteral("backend, design"), {"backend", "design"}},
+        {"empty and blank pieces dropped", QStringLiteral(" ,ui, ,\t,Big data ,ui,"), {"ui", "Big data", "ui"}},
+        {"no-break spaces trimmed, line breaks kept", QStringLiteral("\u00A0a\u00A0,\nb\n"), {"a", "\nb\n"}},
+        {"a bar is part of a tag", QStringLiteral("a|b, c"), {"a|b", "c"}},
+        {"nothing", QString(), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Text::splitTags(c.line), c.tags) << c.what;
+        EXPECT_EQ(Text::tagCount(c.line), c.tags.size()) << c.what;
+        EXPECT_EQ(Text::splitTags(Text::joinedTags(c.tags)), c.tags) << c.what;
+    }
+
+    // A limit keeps the first tags and says that more were named; blank
+    // pieces after the last kept tag are not more.
+    bool cut = false;
+    EXPECT_EQ(Text::splitTags(u"a, b, c", 2, &cut), (QStringList{"a", "b"}));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(Text::splitTags(u"a, b, , ", 2, &cut), (QStringList{"a", "b"}));
+    EXPECT_FALSE(cut);
+}
+
 TEST(Text, CaseMappingsAreFullAndLocaleFree)
 {
     const Pair upper[] = {

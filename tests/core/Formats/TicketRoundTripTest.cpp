@@ -1,0 +1,153 @@
+// What the application exports, as CSV or as a workbook, imported into another
+// project gives every ticket back as it was.
+
+#include "Board/BoardService.h"
+#include "Board/ColumnTemplate.h"
+#include "Board/DemoProject.h"
+#include "Formats/ISODateTime.h"
+#include "Formats/TicketCSV.h"
+#include "Formats/TicketFileText.h"
+#include "Formats/TicketImport.h"
+#include "Formats/TicketSheet.h"
+#include "Model/Models.h"
+#include "Model/Persistence.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "ImportTestSupport.h"
+
+namespace {
+
+const Instant now = utc("2026-06-01T12:00:00Z");
+
+std::vector<Ticket*> byNumber(const Project& project)
+{
+    std::vector<Ticket*> tickets(project.tickets().begin(), project.tickets().end());
+    std::stable_sort(tickets.begin(), tickets.end(), [](auto* a, auto* b) { return a->number() < b->number(); });
+    return tickets;
+}
+
+QString dateText(const std::optional<Instant>& instant)
+{
+    return instant ? ISODateTime::format(*instant) : QStringLiteral("none");
+}
+
+// Every field the exports carry, as one comparable line per field, so that a
+// difference names the ticket and the field.
+QStringList fieldsOf(const Ticket& ticket, bool flagged, const std::optional<Instant>& due)
+{
+    return {
+        QStringLiteral("title: ") + ticket.title(),
+        QStringLiteral("description: ") + ticket.details(),
+        QStringLiteral("column: ") + ticket.columnName(),
+        QStringLiteral("priority: ") + label(ticket.priority()),
+        QStringLiteral("epic: ") + ticket.epicName(),
+        QStringLiteral("tags: [") + ticket.tags().join(u"][") + u']',
+        QStringLiteral("created: ") + dateText(ticket.createdAt()),
+        QStringLiteral("started: ") + dateText(ticket.startedAt()),
+        QStringLiteral("completed: ") + dateText(ticket.completedAt()),
+        QStringLiteral("archived: ") + dateText(ticket.archivedAt()),
+        QStringLiteral("due: ") + dateText(due),
+        QStringLiteral("assignee: ") + ticket.assigneeName(),
+        flagged ? QStringLiteral("flagged") : QStringLiteral("not flagged"),
+    };
+}
+
+class TicketRoundTrip : public ::testing::Test {
+protected:
+    std::unique_ptr<ModelContainer> container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    BoardService service{context};
+    Project* demo = DemoProject::build(service, now);
+
+    void SetUp() override
+    {
+        // The demo's tickets have no descriptions; two are given ones that
+        // only quoting carries whole.
+        const auto tickets = byNumber(*demo);
+        tickets[0]->setDetails(QStringLiteral("Agree the scope, then \"sign\" it.\n\nSecond paragraph"));
+        tickets[1]->setDetails(QStringLiteral("=SUM(A1:A2); caf\u00E9 \U0001F44D"));
+        context.save();
+    }
+
+    // The file imported into a new project on the standard board, as the
+    // import window reads it; the reader raises `issues`, the import none of its own.
+    const Project& importedInto(const QString& name, QByteArray file, const QString& fileName,
+                                const QTimeZone& zone = QTimeZone::utc(), const QList<ImportIssue>& issues = {})
+    {
+        Project* project = service.createProject(name, std::nullopt, now, ColumnTemplate::standard());
+        const ParsedImport parsed = TicketFileText::rows(std::move(file), fileName, zone);
+        EXPECT_EQ(parsed.issues, issues) << fileName.toStdString();
+        const ImportReport report = importTickets(context, parsed, *project, now, false);
+        EXPECT_EQ(report.issues, issues) << fileName.toStdString();
+        return *project;
+    }
+
+    // Compares the demo's tickets with those the file gave, ticket by ticket
+    // in number order. `shownBlocked` is whether the export writes a ticket
+    // waiting on an open blocker as blocked; a `dueDay` export writes the day
+    // of the due date in that zone, which comes back as the day's start.
+    void expectSameTickets(const Project& imported, bool shownBlocked,
+                           const std::optional<QTimeZone>& dueDay = std::nullopt)
+    {
+        const auto before = byNumber(*demo);
+        const auto after = byNumber(imported);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const bool wasFlagged = shownBlocked ? before[i]->isFlaggedOrWaiting() : before[i]->blocked();
+            std::optional<Instant> due = before[i]->dueDate();
+            if (due && dueDay)
+                due = Instant::fromDateTime(due->toDateTime().toTimeZone(*dueDay).date().startOfDay(*dueDay));
+            EXPECT_EQ(fieldsOf(*after[i], after[i]->blocked(), after[i]->dueDate()),
+                      fieldsOf(*before[i], wasFlagged, due))
+                << "ticket " << before[i]->number();
+        }
+    }
+};
+
+TEST_F(TicketRoundTrip, CSVExportComesBackFieldByField)
+{
+    const Project& imported =
+        importedInto(QStringLiteral("From CSV"), TicketCSV::exportTickets(*demo).toUtf8(), QStringLiteral("t.csv"));
+    expectSameTickets(imported, false);
+}
+
+// The sheet writes its dates as a clock in the user's zone shows them, and
+// the import reads them in that zone again: across a change of the clocks,
+// and in a zone whose offset is not whole hours, each comes back as the
+// instant it was.
+TEST_F(TicketRoundTrip, WorkbookExportComesBackFieldByFieldInTheUsersZone)
+{
+    for (const QTimeZone& zone : {QTimeZone::utc(), QTimeZone("Europe/Berlin"), QTimeZone("America/St_Johns")}) {
+        SCOPED_TRACE(zone.id().toStdString());
+        ASSERT_TRUE(zone.isValid());
+        // The sheet is meant for people, and its columns of their own are passed over.
+        const Project& imported =
+            importedInto(QString::fromLatin1(zone.id()), TicketSheet::xlsx(*demo, zone), QStringLiteral("t.xlsx"), zone,
+                         {
+                             warningOn(1, "Column \"Key\" is not recognised and was ignored."),
+                             warningOn(1, "Column \"Cycle days\" is not recognised and was ignored."),
+                             warningOn(1, "Column \"Checklist\" is not recognised and was ignored."),
+                         });
+        expectSameTickets(imported, true, zone);
+    }
+}
+
+TEST_F(TicketRoundTrip, TheDemoCarriesWhatTheRoundTripMustKeep)
+{
+    // Without several tags on a ticket, a waiting ticket, a flagged one and
+    // every kind of date, the round trips above would prove little.
+    const auto tickets = byNumber(*demo);
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return t->tags().size() > 1; }));
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return t->blocked(); }));
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return !t->blocked() && t->isFlaggedOrWaiting(); }));
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return t->isArchived(); }));
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return t->dueDate().has_value(); }));
+    EXPECT_TRUE(std::ranges::any_of(tickets, [](auto* t) { return t->completedAt().has_value(); }));
+}
+
+} // namespace
