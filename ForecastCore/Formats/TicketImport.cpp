@@ -276,13 +276,15 @@ ImportReport importTickets(ModelContext& context, const ParsedImport& parsed, Pr
             position = (*next)++;
         }
 
-        Ticket* ticket = context.insert(std::make_unique<Ticket>(project.nextTicketNumber(), row.title, row.details,
-                                                                 row.priority.value_or(TicketPriority::medium),
-                                                                 position, dated.createdAt));
+        // Taken before the ticket joins the project, which may change what a
+        // hand-edited store's number below 1 reads as.
+        const qint64 number = project.nextTicketNumber();
+        Ticket* ticket = context.insert(std::make_unique<Ticket>(
+            number, row.title, row.details, row.priority.value_or(TicketPriority::medium), position, dated.createdAt));
         ticket->setDueDate(row.dueDate);
         ticket->setTags(row.tags);
         ticket->setProject(&project);
-        project.setNextTicketNumber(project.nextTicketNumber() + 1);
+        project.setNextTicketNumber(number + 1);
 
         replay(*ticket, dated.steps, context);
 

@@ -3,6 +3,7 @@
 #include "Model/Text.h"
 
 #include <algorithm>
+#include <limits>
 
 // The declared properties of every class, in their declared order. The store's
 // tables, the schema and the delete rules all come from here.
@@ -289,6 +290,16 @@ QString dayText(CivilDate day) { return QString::fromStdString(day.description()
 Project::Project(const QString& name, const QString& key, Instant createdAt)
     : m_name(name), m_key(key), m_createdAt(createdAt)
 {
+}
+
+qint64 Project::nextTicketNumber() const
+{
+    if (m_nextTicketNumber >= 1)
+        return m_nextTicketNumber;
+    qint64 largest = 0;
+    for (const Ticket* ticket : m_tickets)
+        largest = std::max(largest, ticket->number());
+    return largest == std::numeric_limits<qint64>::max() ? largest : largest + 1;
 }
 
 ProvenanceTier Project::fillerTier() const

@@ -62,8 +62,13 @@ public:
     void setKey(const QString& v) { assign(m_key, v); }
     Instant createdAt() const { return m_createdAt; }
     void setCreatedAt(Instant v) { assign(m_createdAt, v); }
-    // A store edited by hand may hold a number below 1; no ticket is numbered so.
-    qint64 nextTicketNumber() const { return m_nextTicketNumber < 1 ? 1 : m_nextTicketNumber; }
+    // The number the next ticket takes. A store edited by hand may hold one
+    // below 1: then it is one past the largest number in use (1 without
+    // tickets), found by a look at the tickets that lasts only until the
+    // next ticket stores its successor. A ticket at the top of the range
+    // leaves none: the number is then the top itself, which the services
+    // never hand out (requireTicketNumbers).
+    qint64 nextTicketNumber() const;
     void setNextTicketNumber(qint64 v) { assign(m_nextTicketNumber, v); }
     const std::optional<Instant>& committedDate() const { return m_committedDate; }
     void setCommittedDate(const std::optional<Instant>& v) { assign(m_committedDate, v); }

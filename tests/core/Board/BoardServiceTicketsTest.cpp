@@ -100,18 +100,60 @@ TEST_F(TicketOperations, DeletingTicketsFreesNoNumber)
     EXPECT_EQ(project->nextTicketNumber(), 4);
 }
 
-// A store edited by hand may hold a next number of 0 or below: the first
-// ticket made after it is numbered 1, never 0 or below.
-TEST_F(TicketOperations, AStoredNextNumberBelowOneNumbersOnFromOne)
+// A store edited by hand may hold a next number of 0 or below: the next
+// ticket then takes one past the largest number in use, so that none is
+// numbered 0 or below and none repeats another; a ticket at the top of the
+// range leaves no number at all.
+TEST_F(TicketOperations, AStoredNextNumberBelowOneNumbersOnPastTheLargestInUse)
 {
-    for (const qint64 stored : {qint64(0), qint64(-5), std::numeric_limits<qint64>::min()}) {
-        SCOPED_TRACE(stored);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 stored;
+        std::vector<qint64> numbers;    // of the tickets in the store
+        std::optional<qint64> expected; // none: no number is left
+    } cases[] = {
+        {0, {}, 1},
+        {-5, {}, 1},
+        {std::numeric_limits<qint64>::min(), {}, 1},
+        {0, {1, 2, 3}, 4},
+        {-5, {1, 9, 3}, 10},
+        {0, {-4, 0}, 1},
+        {0, {1, largest}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored << " with " << c.numbers.size() << " tickets");
+        QTemporaryDir dir;
+        const QString store = dir.filePath(QStringLiteral("Vendrimo.store"));
+        container = Persistence::openContainer(store);
         makeBoard();
-        project->setNextTicketNumber(stored);
-        context().save();
-        EXPECT_EQ(card(*project, "first")->number(), 1);
-        EXPECT_EQ(project->nextTicketNumber(), 2);
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)
+            card(*project, QStringLiteral("t%1").arg(i), toDo);
+        container.reset();
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+        QString edit = QStringLiteral("UPDATE \"Project\" SET \"nextTicketNumber\" = %1;").arg(c.stored);
+        for (std::size_t i = 0; i < c.numbers.size(); ++i)
+            edit += QStringLiteral("UPDATE \"Ticket\" SET \"number\" = %1 WHERE \"title\" = 't%2';")
+                        .arg(c.numbers[i])
+                        .arg(i);
+        EXPECT_EQ(sqlite3_exec(db, edit.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        container = Persistence::openContainer(store);
+        project = context().fetch<Project>().front();
+        toDo = column(*project, QStringLiteral("To Do"));
+        if (!c.expected) {
+            EXPECT_EQ(project->nextTicketNumber(), largest);
+            expectRefusal(context(), BoardError::noTicketNumberLeft(), [&] { card(*project, "new", toDo); });
+        } else {
+            EXPECT_EQ(project->nextTicketNumber(), *c.expected);
+            EXPECT_EQ(card(*project, "new", toDo)->number(), *c.expected);
+            EXPECT_EQ(project->nextTicketNumber(), *c.expected + 1);
+        }
+        container.reset();
     }
+    container = Persistence::makeContainer(true);
 }
 
 TEST_F(TicketOperations, CreateRefusals)
