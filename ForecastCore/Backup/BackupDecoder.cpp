@@ -621,12 +621,6 @@ File readBackup(const QByteArray& bytes, Cuts* cuts)
         throw BackupError::notABackup();
     if (file.version > currentVersion)
         throw BackupError::newerVersion(file.version);
-    // A ticket numbered at the top of the range leaves its project no next
-    // number: every later ticket would repeat one already in use.
-    for (const ProjectRecord& project : file.projects)
-        for (const TicketRecord& ticket : project.tickets)
-            if (ticket.number == std::numeric_limits<qint64>::max())
-                throw BackupError::notABackup();
     if (repeatsARecord(file) || refersToItself(file))
         throw BackupError::notABackup();
     return file;

@@ -243,10 +243,13 @@ private:
             highestNumber = std::max(highestNumber, t.number);
         }
         // A new ticket must never repeat a restored ticket's number, whatever
-        // the file says the next number is, nor be numbered below 1.
+        // the file says the next number is, nor be numbered below 1. A ticket
+        // at the top of the range leaves the project no number: the top itself
+        // stands for that, and adding a ticket says the numbers are used up.
         qint64 nextNumber = std::max<qint64>(record.nextTicketNumber, 1);
-        if (!record.tickets.isEmpty() && highestNumber < std::numeric_limits<qint64>::max())
-            nextNumber = std::max(nextNumber, highestNumber + 1);
+        if (!record.tickets.isEmpty())
+            nextNumber = std::max(nextNumber, highestNumber == std::numeric_limits<qint64>::max() ? highestNumber
+                                                                                                  : highestNumber + 1);
         project->setNextTicketNumber(nextNumber);
 
         const auto links = m_linksByProject.find(record.id);

@@ -3,6 +3,7 @@
 #include "Formats/ZipReader.h"
 #include "Model/Text.h"
 
+#include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -741,7 +742,13 @@ QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
     QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
     if (firstSheet.id && relationships.map.contains(*firstSheet.id)) {
         const QString target = relationships.map.value(*firstSheet.id);
-        sheetName = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+        sheetName = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+        // Read as a sheet, the workbook's own parts hold no cells, and the
+        // user would be told the file is empty rather than what is wrong.
+        if (sheetName == workbookName || sheetName == relationshipsName
+            || sheetName == QStringLiteral("xl/sharedStrings.xml"))
+            throw XLSXReadError::unsupported(QStringLiteral("its first sheet refers back to the workbook itself "
+                                                            "instead of to a sheet"));
     }
     const auto sheet = entries.constFind(sheetName);
     if (sheet == entries.constEnd())

@@ -513,10 +513,6 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
     foreign.version = 99;
     File missingBody = decode(whole);
     missingBody.projects[0].tickets[0].comments[0].body = "MISSING";
-    // A ticket at the top of the number range leaves no number for the next one.
-    File noNextNumber = decode(whole);
-    noNextNumber.projects[0].tickets[0].number = std::numeric_limits<qint64>::max();
-    noNextNumber.projects[0].nextTicketNumber = 1;
 
     struct Case {
         const char* what;
@@ -531,7 +527,6 @@ TEST_F(BackupRestoreTest, ARefusedFileAddsNothing)
         {"a comment without a body", encoded(missingBody).replace("\"body\" : \"MISSING\",", ""),
          BackupError::notABackup()},
         {"another format", encoded(foreign), BackupError::notABackup()},
-        {"no next ticket number", encoded(noNextNumber), BackupError::notABackup()},
         {"newer version", encoded(newer), BackupError::newerVersion(5)},
     };
     ModelContext& context = target->mainContext();
@@ -940,8 +935,9 @@ TEST_F(BackupRestoreTest, AProjectRestoredBesideItselfAtTheBoundCutsItsNameNotTh
 
 // The numbers a project gives out stop one short of the largest, which is
 // then its next number: a project restored with the number before it takes
-// one ticket and refuses the next, and its backup restores, while a file
-// holding a ticket at the largest number is none of ours.
+// one ticket and refuses the next, and its backup restores. A file made by
+// hand with a ticket at the largest number restores whole, with no number
+// left, whatever it says the next number is.
 TEST_F(BackupRestoreTest, TicketNumbersStopShortOfTheLargestAndTheirBackupRestores)
 {
     constexpr qint64 largest = std::numeric_limits<qint64>::max();
@@ -983,8 +979,19 @@ TEST_F(BackupRestoreTest, TicketNumbersStopShortOfTheLargestAndTheirBackupRestor
 
     File atTheTop = decode(backup);
     atTheTop.projects[0].tickets[0].number = largest;
-    expectRefusal(BackupError::notABackup(), [&] { restoreBackup(again->mainContext(), encoded(atTheTop)); });
-    EXPECT_EQ(again->mainContext().count<Ticket>(), 1);
+    atTheTop.projects[0].nextTicketNumber = 1;
+    std::unique_ptr<ModelContainer> third = Persistence::makeContainer(true);
+    ModelContext& thirdContext = third->mainContext();
+    EXPECT_EQ(restoreBackup(thirdContext, encoded(atTheTop)).tickets, 1);
+    Project* top = projectNamed(thirdContext, "Last");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(ticketNumbered(*top, largest), nullptr);
+    EXPECT_EQ(top->nextTicketNumber(), largest);
+    expectRefusal(thirdContext, BoardError::noTicketNumberLeft(), [&] {
+        BoardService(thirdContext)
+            .createTicket(*top, "One more", "", TicketPriority::medium, nullptr, nullptr, std::nullopt, {}, day0);
+    });
+    EXPECT_EQ(thirdContext.count<Ticket>(), 1);
 }
 
 // A file made by hand may say the next number is 0 or below: the project

@@ -533,6 +533,22 @@ TEST(XLSXReader, FindsTheFirstSheetThroughTheRelationships)
     EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(missingTarget); }), XLSXReadError::noSheet());
     EXPECT_EQ(XLSXReadError::noSheet().sentence(), "The workbook has no sheet to read.");
 
+    // A first sheet whose relationship leads back to one of the workbook's
+    // own parts is named for what it is, not read as an empty sheet.
+    const XLSXReadError pointsBack = XLSXReadError::unsupported(
+        QStringLiteral("its first sheet refers back to the workbook itself instead of to a sheet"));
+    for (const char* target : {"workbook.xml", "/xl/workbook.xml", "./worksheets/../workbook.xml",
+                               "_rels/workbook.xml.rels", "sharedStrings.xml"}) {
+        const QByteArray selfPointing = ZipArchive::stored({{"xl/workbook.xml", twoSheets},
+                                                            {"xl/_rels/workbook.xml.rels", rels(target)},
+                                                            {"xl/sharedStrings.xml", "<sst/>"},
+                                                            {"xl/worksheets/sheet1.xml", otherA1}});
+        EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(selfPointing); }), pointsBack) << target;
+    }
+    EXPECT_EQ(pointsBack.sentence(), "This workbook cannot be read: its first sheet refers back to the workbook itself "
+                                     "instead of to a sheet. Save it again from a spreadsheet program, or save its "
+                                     "sheet as CSV, and import that file.");
+
     const QByteArray document =
         ZipArchive::stored({{"word/document.xml", "<w:document/>"}, {"[Content_Types].xml", "<Types/>"}});
     const XLSXReadError notAWorkbook = readError([&] { XLSXReader::firstSheetRows(document); });
