@@ -1,10 +1,11 @@
 #include "Board/TicketTable.h"
 
 #include "Board/TicketTableDelegate.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
-#include "Model/Text.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -63,6 +64,14 @@ void TicketTable::setFillColumn(int column)
     fitFillColumn();
 }
 
+QString TicketTable::shownText(const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return m_delegate->shownText(option, index);
+}
+
 int TicketTable::fillColumnMinimum() const
 {
     // About 24 average characters: a title of a few words reads whole.
@@ -83,20 +92,6 @@ void TicketTable::fitFillColumn()
         header->resizeSection(m_fillColumn, width);
 }
 
-int TicketTable::referenceCodeWidth(const std::vector<Ticket*>& tickets, const QFontMetrics& metrics)
-{
-    // A project's codes share its key and its digits are of one width, so the
-    // highest number is the widest code. The application makes keys of at most
-    // six letters; a key a backup brought longer is cut rather than pushing
-    // the titles out.
-    constexpr int widest = 160;
-    const auto highest = std::max_element(tickets.begin(), tickets.end(),
-                                          [](const Ticket* a, const Ticket* b) { return a->number() < b->number(); });
-    if (highest == tickets.end())
-        return 0;
-    return std::min(metrics.horizontalAdvance(Text::shownPart((*highest)->referenceCode())), widest);
-}
-
 void TicketTable::fitReferenceColumn()
 {
     // The width set for the column holds a short key and a few digits; more
@@ -107,7 +102,8 @@ void TicketTable::fitReferenceColumn()
     if (reference == fields.end())
         return;
     const int column = int(reference - fields.begin());
-    const int needed = referenceCodeWidth(m_model->tickets(), fontMetrics()) + 2 * TicketTableDelegate::cellPadding;
+    const QString code = TicketCodeWidth::widestCode(m_model->tickets());
+    const int needed = TicketCodeWidth::inPixels(code, QFontMetricsF(font())) + 2 * TicketTableDelegate::cellPadding;
     if (horizontalHeader()->sectionSize(column) < needed)
         horizontalHeader()->resizeSection(column, needed);
 }

@@ -3,7 +3,6 @@
 #include "Board/TicketSortOrder.h"
 #include "Board/TicketTableModel.h"
 
-#include <QFontMetrics>
 #include <QList>
 #include <QTableView>
 #include <QUuid>
@@ -29,10 +28,8 @@ public:
     // less than fillColumnMinimum(): below that the table scrolls sideways.
     void setFillColumn(int column);
     int fillColumnMinimum() const;
-    // The room a column of the tickets' reference codes takes in `metrics`:
-    // the widest code whole, its number above all, up to a bound that only a
-    // key longer than any the application makes goes past.
-    static int referenceCodeWidth(const std::vector<Ticket*>& tickets, const QFontMetrics& metrics);
+    // The text a cell of plain text shows, as its delegate draws it.
+    QString shownText(const QModelIndex& index) const;
 
     // As a header click does; nothing for a column that does not sort.
     void clickHeader(int column);

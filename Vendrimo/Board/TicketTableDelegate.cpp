@@ -72,6 +72,13 @@ QRect TicketTableDelegate::partRect(const QModelIndex& index, const QRect& cell,
     return {};
 }
 
+QString TicketTableDelegate::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    return opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, contentRect(opt.rect).width());
+}
+
 void TicketTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -156,8 +163,7 @@ void TicketTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     } else {
         painter->setFont(opt.font);
         painter->setPen(textColour);
-        painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          opt.fontMetrics.elidedText(text, Qt::ElideRight, content.width()));
+        painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText(option, index));
     }
     painter->restore();
 }

@@ -24,6 +24,8 @@ public:
     // Where the parts of a cell are drawn within `cell`, for painting, tool tips and clicks.
     enum class Part { blockedMark, thisWeekMark, badge, dot, restoreButton };
     static QRect partRect(const QModelIndex& index, const QRect& cell, Part part);
+    // The text a cell of plain text draws in `option.rect`, cut with "…" to its room.
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

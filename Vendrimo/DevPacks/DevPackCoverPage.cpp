@@ -3,8 +3,8 @@
 #include "DevPack/DevPackFiles.h"
 #include "DevPacks/DevPackPageParts.h"
 #include "Kit/ReportColours.h"
-#include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
@@ -145,14 +145,16 @@ double DevPackCoverPage::layOut(QPainter* painter, const QRectF& rect) const
         }
         y += 0.5;
     };
-    // The reference column is as wide as the longest reference needs, so that
-    // no ticket number is cut; the title gives the room.
+    // The reference column is as wide as the widest code needs, so that no
+    // ticket number is cut; the title gives the room.
     const std::vector<QStringList> briefs = rows();
-    std::vector<std::vector<ReportCell>> references;
+    std::vector<QString> references;
+    references.reserve(briefs.size());
     for (const QStringList& row : briefs)
-        references.push_back({{row[0], bodyFont(), {}}});
-    const double reference =
-        ReportCursor::fitted({{referenceColumn - cellGap, Qt::AlignLeft, true}}, references)[0].width + cellGap;
+        references.push_back(row[0]);
+    const double reference = std::max(referenceColumn - cellGap,
+                                      TicketCodeWidth::inPoints(TicketCodeWidth::widestCode(references), bodyFont()))
+                             + cellGap;
     const auto tableRow = [&](const QFont& font, const QColor& colour, const QStringList& cells) {
         y += rowPadding;
         if (painter) {

@@ -1,11 +1,13 @@
 #include "DevPacks/DevPackTicketRows.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/Text.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -78,18 +80,27 @@ int DevPackTicketRows::countWidth() const { return iconSize + iconGap + m_widest
 int DevPackTicketRows::referenceColumn() const { return m_widestReference; }
 
 // Three digits' room, or the widest count's where a pack carries more, and the
-// reference column's least width or the longest reference's: a number is
-// never cut. Measured once per font, not per row painted.
+// reference column's least width or the widest code's: a number is never cut.
+// Measured once per font, not per row painted.
 void DevPackTicketRows::measure()
 {
     const QFontMetrics metrics(font());
     m_widestCount = metrics.horizontalAdvance(QStringLiteral("000"));
-    m_widestReference = referenceWidth;
+    std::vector<QString> references;
+    references.reserve(m_briefs.size());
     for (const DevTicketBrief& brief : m_briefs) {
         for (Count which : counts)
             m_widestCount = std::max(m_widestCount, metrics.horizontalAdvance(plainIntegerText(count(brief, which))));
-        m_widestReference = std::max(m_widestReference, metrics.horizontalAdvance(brief.reference));
+        references.push_back(brief.reference);
     }
+    m_widestReference = std::max<int>(
+        referenceWidth, TicketCodeWidth::inPixels(TicketCodeWidth::widestCode(references), QFontMetricsF(font())));
+}
+
+QString DevPackTicketRows::shownReference(int row) const
+{
+    return QFontMetrics(font()).elidedText(Text::shownPart(m_briefs[size_t(row)].reference), Qt::ElideRight,
+                                           referenceColumn());
 }
 
 int DevPackTicketRows::priorityWidth() const
@@ -135,7 +146,7 @@ void DevPackTicketRows::paintEvent(QPaintEvent* event)
         const DevTicketBrief& brief = m_briefs[size_t(row)];
         const int top = row * rowHeight();
         painter.setPen(secondary);
-        painter.drawText(QRect(0, top, references, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter, brief.reference);
+        painter.drawText(QRect(0, top, references, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter, shownReference(row));
         painter.setPen(ink);
         painter.drawText(titleRect(row), Qt::AlignLeft | Qt::AlignVCenter, shownTitle(row));
         for (Count which : counts) {

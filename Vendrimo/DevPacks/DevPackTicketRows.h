@@ -22,7 +22,7 @@ public:
     static QString symbol(Count which);
     static QString toolTip(Count which);
 
-    // The reference column's least width; a longer reference widens it.
+    // The reference column's least width; a wider code widens it.
     static constexpr int referenceWidth = 70;
     static constexpr int spacing = 8;
 
@@ -30,7 +30,8 @@ public:
     int rowHeight() const;
     // Where a row's count label stands, for tool tips and tests.
     QRect countRect(int row, Count which) const;
-    // The title as drawn in a row, cut to its room.
+    // The code and the title as drawn in a row, each cut to its room.
+    QString shownReference(int row) const;
     QString shownTitle(int row) const;
 
     QSize sizeHint() const override;

@@ -78,7 +78,9 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     m_column->setObjectName(QStringLiteral("forecastColumn"));
     auto* stack = new QVBoxLayout(m_column);
     stack->setSpacing(20);
-    stack->addWidget(ResultParts::groupBox(QStringLiteral("Forecast"), makeInputsCard()));
+    m_inputsCard = makeInputsCard();
+    m_inputsGroup = ResultParts::groupBox(QStringLiteral("Forecast"), m_inputsCard);
+    stack->addWidget(m_inputsGroup);
 
     m_progress = new QWidget;
     auto* progress = new QHBoxLayout(m_progress);
@@ -114,6 +116,7 @@ ForecastView::ForecastView(ModelContext& context, Project& project, Clock clock,
     stack->addWidget(ResultParts::groupBox(QStringLiteral("Forecast log"), log));
     stack->addStretch(1);
     m_scroll = new ColumnScrollArea(m_column, columnWidth, padding);
+    m_scroll->viewport()->installEventFilter(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
@@ -227,30 +230,37 @@ QWidget* ForecastView::makeInputsCard()
     setTextColour(m_whatIfHint, problemColour());
     layout->addWidget(m_whatIfHint);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(16);
+    m_actions = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_actions->setSpacing(16);
+    m_commitmentRow = new QHBoxLayout;
+    m_commitmentRow->setSpacing(16);
     m_commitmentToggle = new QCheckBox(QStringLiteral("Commitment date"));
     m_commitmentToggle->setObjectName(QStringLiteral("commitmentToggle"));
     m_commitmentPicker = datePicker(QStringLiteral("commitmentPicker"));
     m_commitmentPicker->setAccessibleName(QStringLiteral("Commitment date"));
-    actions->addWidget(m_commitmentToggle);
-    actions->addWidget(m_commitmentPicker);
-    actions->addStretch(1);
+    m_commitmentRow->addWidget(m_commitmentToggle);
+    m_commitmentRow->addWidget(m_commitmentPicker);
+    m_commitmentRow->addStretch(1);
+    m_actions->addLayout(m_commitmentRow, 1);
+    m_buttonsRow = new QHBoxLayout;
+    m_buttonsRow->setSpacing(16);
+    m_buttonsRow->addStretch(1);
     connect(m_commitmentToggle, &QCheckBox::toggled, this, &ForecastView::setCommitmentOn);
     connect(m_commitmentPicker, &QDateEdit::dateChanged, this, &ForecastView::setCommitmentDay);
 
     m_compare = new QPushButton(QStringLiteral("Compare scenarios…"));
     m_compare->setAutoDefault(false);
     connect(m_compare, &QPushButton::clicked, this, &ForecastView::openScenarios);
-    actions->addWidget(m_compare);
+    m_buttonsRow->addWidget(m_compare);
     m_runButton = new QPushButton(QStringLiteral("Run forecast"));
     m_runButton->setObjectName(QStringLiteral("runForecast"));
     m_runButton->setIcon(symbolIcon(QStringLiteral("play.fill"), Qt::white, 14));
     m_runButton->setDefault(true);
     m_runButton->setToolTip(QStringLiteral("Run forecast (Ctrl+Return)"));
     connect(m_runButton, &QPushButton::clicked, this, &ForecastView::run);
-    actions->addWidget(m_runButton);
-    layout->addLayout(actions);
+    m_buttonsRow->addWidget(m_runButton);
+    m_actions->addLayout(m_buttonsRow);
+    layout->addLayout(m_actions);
     return card;
 }
 
@@ -427,9 +437,34 @@ void ForecastView::showCommitment()
     const QSignalBlocker picker(m_commitmentPicker);
     m_commitmentToggle->setChecked(committed.has_value());
     m_commitmentPicker->setVisible(committed.has_value());
+    fitActions();
     // The stored UTC midnight names the committed day whatever the time zone.
     m_commitmentPicker->setDate(committed ? qDate(civilDateUTC(*committed))
                                           : UserCalendar::current().dayOf(m_clock.now()));
+}
+
+void ForecastView::fitActions()
+{
+    if (!m_scroll)
+        return;
+    const auto across = [](const QWidget* widget) {
+        const QMargins margins = widget->layout()->contentsMargins();
+        return widget->width() - widget->contentsRect().width() + margins.left() + margins.right();
+    };
+    const int room = m_scroll->viewport()->width() - 2 * padding - across(m_inputsGroup) - across(m_inputsCard);
+    const int inOneLine = m_commitmentRow->minimumSize().width() + 16 + m_buttonsRow->minimumSize().width();
+    const QBoxLayout::Direction direction = inOneLine <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_actions->direction() == direction)
+        return;
+    m_actions->setDirection(direction);
+    m_actions->setSpacing(direction == QBoxLayout::LeftToRight ? 16 : 10);
+}
+
+bool ForecastView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitActions();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ForecastView::showAccuracyAndLog()

@@ -22,8 +22,10 @@ class ForecastLogList;
 class ModelContext;
 class Project;
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -100,6 +102,9 @@ public:
     BackgroundRun* backgroundRun() const { return m_run; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeInputsCard();
     QWidget* makeLogControls();
@@ -112,6 +117,9 @@ private:
     void updateRunEnabled();
     void showProject();
     void showCommitment();
+    // Puts the commitment and the buttons on one line where the tab has the
+    // room for it, and the buttons on a line of their own where it has not.
+    void fitActions();
     void showAccuracyAndLog();
     void modelChanged(const ModelChange& change);
     void setCommitmentOn(bool on);
@@ -145,6 +153,11 @@ private:
     QDateEdit* m_commitmentPicker = nullptr;
     QPushButton* m_compare = nullptr;
     QPushButton* m_runButton = nullptr;
+    QWidget* m_inputsGroup = nullptr;
+    QWidget* m_inputsCard = nullptr;
+    QBoxLayout* m_actions = nullptr;
+    QHBoxLayout* m_commitmentRow = nullptr;
+    QHBoxLayout* m_buttonsRow = nullptr;
     QWidget* m_progress = nullptr;
     QVBoxLayout* m_resultHost = nullptr;
     WhenResultView* m_whenView = nullptr;

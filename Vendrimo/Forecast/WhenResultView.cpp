@@ -6,6 +6,7 @@
 #include "Forecast/LevelCard.h"
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
+#include "Kit/DayText.h"
 #include "Kit/FormParts.h"
 #include "Kit/ResultParts.h"
 #include "Kit/ViewHelpers.h"
@@ -18,10 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -133,14 +130,6 @@ void WhenResultView::setShowsCurve(bool curve)
     }
 }
 
-QString WhenResultView::weekAxisLabel(CivilDate asOf, double weeks)
-{
-    if (!std::isfinite(weeks))
-        return {};
-    const double days = NumberText::roundHalfAwayFromZero(weeks * 7);
-    return displayShort(asOf.addingDays(int64_t(days)));
-}
-
 ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool curve)
 {
     ChartKit::Chart chart;
@@ -152,7 +141,7 @@ ChartKit::Chart WhenResultView::outcomeChart(const WhenForecast& result, bool cu
         chart.x.domain = std::pair(double(weekly.front().period), double(weekly.back().period));
     chart.x.desiredTicks = 8;
     const CivilDate asOf = result.asOf;
-    chart.x.label = [asOf](double weeks) { return weekAxisLabel(asOf, weeks); };
+    chart.x.day = [asOf](double weeks) { return dayAfterWeeks(asOf, weeks); };
     chart.y.title = QStringLiteral("Simulated trials");
     chart.y.wholeNumbers = true;
 

@@ -31,9 +31,6 @@ public:
     // The outcome chart of a result: bars of the weekly points or the smoothed
     // curve, on weeks labelled with the days they end on.
     static ChartKit::Chart outcomeChart(const WhenForecast& result, bool curve);
-    // The day an axis value (weeks after the as-of day) stands for, "14 Nov";
-    // empty for a value that is not a number.
-    static QString weekAxisLabel(CivilDate asOf, double weeks);
 
     bool showsCurve() const { return m_showCurve; }
     void setShowsCurve(bool curve);

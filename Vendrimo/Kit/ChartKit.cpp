@@ -45,13 +45,40 @@ double niceStep(double span, int desired, bool wholeNumbers)
     return step == std::floor(step) ? step : 2 * step;
 }
 
-QString defaultLabel(ScaleKind kind, double value)
+QString defaultLabel(double value)
 {
     if (!std::isfinite(value))
         return {};
-    if (kind == ScaleKind::date)
-        return displayShort(civilDateUTC(Instant(value)));
     return QString::fromStdString(NumberText::general(value));
+}
+
+QDate utcDay(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    const CivilDate day = civilDateUTC(Instant(value));
+    return QDate(int(day.year), int(day.month), int(day.day));
+}
+
+QString defaultDayText(QDate day, bool withYear)
+{
+    if (!day.isValid())
+        return {};
+    const CivilDate civil(day.year(), day.month(), day.day());
+    return withYear ? displayText(civil) : displayShort(civil);
+}
+
+// The ticks' labels as the days they stand for, by one rule for every axis of days.
+void labelDays(const Scale& scale, std::vector<Tick>& ticks)
+{
+    const auto dayOf = scale.day ? scale.day : std::function<QDate(double)>(utcDay);
+    const auto text = scale.dayText ? scale.dayText : std::function<QString(QDate, bool)>(defaultDayText);
+    std::vector<QDate> days;
+    for (const Tick& tick : ticks)
+        days.push_back(dayOf(tick.value));
+    const bool withYear = daysNeedYear(days);
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        ticks[i].label = days[i].isValid() ? text(days[i], withYear) : QString();
 }
 
 // Whole days, the step chosen so that about `desired` of them cover the span.
@@ -159,15 +186,18 @@ std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
         values = niceTicks(domain.first, domain.second, scale.desiredTicks, scale.wholeNumbers);
     }
     std::vector<Tick> ticks;
+    const bool days = scale.day || (scale.kind == ScaleKind::date && !scale.label);
     for (double value : values) {
         Tick tick;
         tick.value = value;
         if (scale.kind == ScaleKind::category)
             tick.label = Text::shownPart(scale.label ? scale.label(value) : scale.categories.value(qsizetype(value)));
-        else
-            tick.label = scale.label ? scale.label(value) : defaultLabel(scale.kind, value);
+        else if (!days)
+            tick.label = scale.label ? scale.label(value) : defaultLabel(value);
         ticks.push_back(std::move(tick));
     }
+    if (days && scale.kind != ScaleKind::category)
+        labelDays(scale, ticks);
     return ticks;
 }
 
@@ -393,6 +423,21 @@ QPen rulePen(const RuleMark& rule)
 }
 
 } // namespace
+
+bool daysNeedYear(const std::vector<QDate>& days)
+{
+    QDate first;
+    QDate last;
+    for (const QDate& day : days) {
+        if (!day.isValid())
+            continue;
+        if (!first.isValid() || day < first)
+            first = day;
+        if (!last.isValid() || day > last)
+            last = day;
+    }
+    return first.isValid() && last >= first.addYears(1);
+}
 
 std::vector<double> niceTicks(double lo, double hi, int desired, bool wholeNumbers)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QLineF>
 #include <QPointF>
@@ -45,10 +46,21 @@ struct Scale {
     bool grid = true; // a grid line at each tick
     bool showAxis = true;
     // The label of a tick value; empty text leaves the tick unlabelled. By
-    // default numbers are written with six significant digits and date values
-    // as their UTC day, "5 Oct".
+    // default numbers are written with six significant digits.
     std::function<QString(double)> label;
+    // Values that stand for days (a date scale's, or weeks after a day): the
+    // day of a value, invalid where there is none. Such ticks are labelled by
+    // `dayText`, with the year wherever the labelled days are a year or more
+    // apart, so that runs a year apart never read as days of one year. A
+    // date scale without it, or a label of its own, labels the UTC day.
+    std::function<QDate(double)> day;
+    // How a tick's day is written; by default "5 Oct", or "5 Oct 2026".
+    std::function<QString(QDate, bool withYear)> dayText;
 };
+
+// Whether labels of these days carry their year: some two of them are a year
+// or more apart, so that a day and month alone could stand twice.
+bool daysNeedYear(const std::vector<QDate>& days);
 
 // One line of an annotation, in its own font and colour.
 struct AnnotationLine {

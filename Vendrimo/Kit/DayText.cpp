@@ -3,6 +3,10 @@
 #include <QDateEdit>
 #include <QRegularExpression>
 
+#include <cmath>
+
+#include "NumberText.h"
+
 QString abbreviatedDayFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
@@ -41,4 +45,17 @@ QString abbreviatedDateTimeText(Instant instant, const UserCalendar& calendar, c
     static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
     format.remove(seconds);
     return abbreviatedDayText(day, locale) + QStringLiteral(", ") + locale.toString(time, format);
+}
+
+QString axisDayText(QDate day, bool withYear, const QLocale& locale)
+{
+    return locale.toString(day, withYear ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
+}
+
+QDate dayAfterWeeks(CivilDate asOf, double weeks)
+{
+    if (!std::isfinite(weeks))
+        return {};
+    const CivilDate day = asOf.addingDays(int64_t(NumberText::roundHalfAwayFromZero(weeks * 7)));
+    return QDate(int(day.year), int(day.month), int(day.day));
 }

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "CivilDate.h"
+
 class QDateEdit;
 
 // A day as the user's locale writes it briefly, with the month abbreviated and
@@ -16,6 +18,15 @@ class QDateEdit;
 QString abbreviatedDayText(QDate day, const QLocale& locale = QLocale());
 // The display format behind it, for fields that show a day.
 QString abbreviatedDayFormat(const QLocale& locale = QLocale());
+
+// A day on a chart's axis as the user's locale writes it: the day and the
+// abbreviated month ("5 Oct"), and the year after them where the axis asks
+// for it ("5 Oct 2026").
+QString axisDayText(QDate day, bool withYear, const QLocale& locale = QLocale());
+
+// The day `weeks` after `asOf`, rounded to whole days with halves away from
+// zero, on a forecast chart's axis of weeks; invalid for what is not a number.
+QDate dayAfterWeeks(CivilDate asOf, double weeks);
 
 // A field where the user picks a day, with a calendar to pop up, showing the
 // day in the abbreviated style above: every date field reads alike, and as

@@ -3,7 +3,6 @@
 #include "Board/BoardService.h"
 #include "Board/DependencyQueries.h"
 #include "Board/EpicQueries.h"
-#include "Board/TicketTable.h"
 #include "Kit/Appearance.h"
 #include "Kit/ColumnScrollArea.h"
 #include "Kit/DayText.h"
@@ -16,6 +15,7 @@
 #include "Kit/FormParts.h"
 #include "Kit/LongTextEdit.h"
 #include "Kit/ProjectChange.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -529,19 +530,21 @@ void EpicDetailSheet::fitTextColumns(const std::vector<Ticket*>& tickets)
 {
     // A long column name is cut with "…" rather than pushing the titles out
     // of the sheet; the codes keep their numbers whole. Measured once per
-    // distinct name: an epic's tickets share a few columns.
+    // distinct name: an epic's tickets share a few columns. The cells are the
+    // style's own, which keeps its focus frame's margin and a pixel on each
+    // side of a text.
     constexpr int widestColumnName = 160;
-    const QFontMetrics metrics(m_tickets->font());
-    const int padding = 2 * m_tickets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tickets) + 8;
+    const QFontMetricsF metrics(m_tickets->font());
+    const int padding = 2 * (m_tickets->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tickets) + 1);
     QSet<QString> columnNames;
     for (const Ticket* ticket : tickets)
         columnNames.insert(ticket->columnName());
-    int columnName = 0;
+    double columnName = 0;
     for (const QString& name : columnNames)
         columnName = std::max(columnName, metrics.horizontalAdvance(Text::shownPart(name)));
     QHeaderView* header = m_tickets->horizontalHeader();
-    header->resizeSection(0, TicketTable::referenceCodeWidth(tickets, metrics) + padding);
-    header->resizeSection(3, std::min(columnName + padding, widestColumnName));
+    header->resizeSection(0, TicketCodeWidth::inPixels(TicketCodeWidth::widestCode(tickets), metrics) + padding);
+    header->resizeSection(3, std::min(int(std::ceil(columnName)) + padding, widestColumnName));
 }
 
 std::vector<QCheckBox*> EpicDetailSheet::dependencySwitches() const

@@ -32,6 +32,21 @@ QString fewText() { return QStringLiteral("Fewer than five finished forecasts: t
 
 double rowHeight() { return ReportCursor::lineHeight(ReportCursor::bodyFont()) + 2 * rowPadding; }
 
+// The days a table's forecasts were made on, with the year where the shown
+// ones fall in more than one, so that forecasts a year apart never read as
+// made on one day.
+template <typename Outcome>
+std::vector<QString> forecastDays(const std::vector<Outcome>& outcomes, size_t shown)
+{
+    bool manyYears = false;
+    for (size_t i = 1; i < shown; ++i)
+        manyYears = manyYears || outcomes[i].asOf.year != outcomes[0].asOf.year;
+    std::vector<QString> days;
+    for (size_t i = 0; i < shown; ++i)
+        days.push_back(manyYears ? displayText(outcomes[i].asOf) : displayShort(outcomes[i].asOf));
+    return days;
+}
+
 void calibration(ReportCursor& cursor, const QString& title, const std::vector<CalibrationRow>& rows)
 {
     cursor.section(title);
@@ -113,6 +128,7 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::whenCells() const
     const QColor ink = ReportColours::ink();
     std::vector<std::vector<Cell>> rows;
     const auto shown = std::min<size_t>(m_report.whenOutcomes.size(), size_t(whenRows));
+    const std::vector<QString> days = forecastDays(m_report.whenOutcomes, shown);
     for (size_t i = 0; i < shown; ++i) {
         const WhenOutcome& outcome = m_report.whenOutcomes[i];
         QString open = plainIntegerText(outcome.backlogThen);
@@ -122,7 +138,7 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::whenCells() const
         for (size_t level : {size_t(0), size_t(2), size_t(3)})
             if (level < outcome.dates.size())
                 dates << displayShort(outcome.dates[level]);
-        rows.push_back({{displayShort(outcome.asOf), ink},
+        rows.push_back({{days[i], ink},
                         {open, ink},
                         {dates.join(QStringLiteral(" / ")), ink},
                         {outcome.finishedOn ? displayShort(*outcome.finishedOn) : QStringLiteral("\u2013"), ink},
@@ -136,6 +152,7 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::byDateCells() const
     const QColor ink = ReportColours::ink();
     std::vector<std::vector<Cell>> rows;
     const auto shown = std::min<size_t>(m_report.byDateOutcomes.size(), size_t(byDateRows));
+    const std::vector<QString> days = forecastDays(m_report.byDateOutcomes, shown);
     for (size_t i = 0; i < shown; ++i) {
         const ByDateOutcome& outcome = m_report.byDateOutcomes[i];
         QStringList counts;
@@ -143,7 +160,7 @@ std::vector<std::vector<AccuracyPage::Cell>> AccuracyPage::byDateCells() const
             if (level < outcome.counts.size())
                 counts << plainIntegerText(outcome.counts[level]);
         const std::vector<int64_t> reached = outcome.levelsReached();
-        rows.push_back({{displayShort(outcome.asOf), ink},
+        rows.push_back({{days[i], ink},
                         {plainIntegerText(outcome.wholeWeeks)
                              + (outcome.wholeWeeks == 1 ? QStringLiteral(" week") : QStringLiteral(" weeks"))
                              + QStringLiteral(" to ") + displayShort(outcome.target),

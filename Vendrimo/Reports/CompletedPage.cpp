@@ -1,8 +1,8 @@
 #include "Reports/CompletedPage.h"
 
 #include "Kit/ReportColours.h"
-#include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
@@ -107,12 +107,13 @@ void CompletedPage::paint(QPainter& painter, const QRectF& rect) const
     }
 
     const double rowHeight = itemRowHeight();
-    // As wide as the page's longest reference needs, so that no ticket number is cut.
-    std::vector<std::vector<ReportCell>> references;
+    // As wide as the page's widest code needs, so that no ticket number is cut.
+    std::vector<QString> references;
     for (const CompletedLine& line : m_lines)
         if (const CompletedItem* item = line.item())
-            references.push_back({{item->reference, referenceFont(), {}}});
-    const double referenceColumn = ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
+            references.push_back(item->reference);
+    const double referenceColumn =
+        std::max(referenceWidth, TicketCodeWidth::inPoints(TicketCodeWidth::widestCode(references), referenceFont()));
     for (const CompletedLine& line : m_lines) {
         next();
         if (const CompletedLine::Group* group = line.group()) {

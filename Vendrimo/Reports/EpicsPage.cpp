@@ -4,6 +4,7 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Model/IntegerText.h"
 
 #include <QPainter>
@@ -46,11 +47,12 @@ void ticketList(ReportCursor& cursor, const QString& title, const std::vector<Re
     const QFont reference = ReportText::font(9, true);
     const double height = ReportText::lineHeight(body);
     const size_t shown = shownOf(rows.size(), maxRows);
-    // As wide as the longest reference needs, so that no ticket number is cut.
-    std::vector<std::vector<ReportCell>> references;
+    // As wide as the widest code needs, so that no ticket number is cut.
+    std::vector<QString> references;
     for (size_t i = 0; i < shown; ++i)
-        references.push_back({{rows[i].reference, reference, {}}});
-    const double referenceColumn = ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
+        references.push_back(rows[i].reference);
+    const double referenceColumn =
+        std::max(referenceWidth, TicketCodeWidth::inPoints(TicketCodeWidth::widestCode(references), reference));
     for (size_t i = 0; i < shown; ++i) {
         if (i > 0)
             cursor.advance(stackSpacing);

@@ -1,5 +1,6 @@
 #include "Reports/FlowPage.h"
 
+#include "Kit/DayText.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
@@ -9,7 +10,6 @@
 #include "Reports/ReportCycleChart.h"
 #include "Reports/ReportThroughputChart.h"
 
-#include <QLocale>
 #include <QPainter>
 
 #include "NumberText.h"
@@ -64,10 +64,8 @@ ChartKit::Chart FlowPage::flowChart() const
     chart.x.kind = ChartKit::ScaleKind::date;
     chart.y.wholeNumbers = true;
     const UserCalendar calendar = m_calendar;
-    chart.x.label = [calendar](double value) {
-        const QDate day = calendar.dayOf(Instant(value));
-        return day.isValid() ? QLocale().toString(day, QStringLiteral("d MMM")) : QString();
-    };
+    chart.x.day = [calendar](double value) { return calendar.dayOf(Instant(value)); };
+    chart.x.dayText = [](QDate day, bool withYear) { return axisDayText(day, withYear); };
     struct Stage {
         QString name;
         QColor colour;

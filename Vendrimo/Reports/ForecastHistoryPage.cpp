@@ -1,5 +1,6 @@
 #include "Reports/ForecastHistoryPage.h"
 
+#include "Kit/DayText.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
@@ -7,7 +8,6 @@
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
-#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -138,14 +138,11 @@ ChartKit::Chart ForecastHistoryPage::chart() const
     chart.textColour = ReportColours::secondary();
     chart.gridColour = ReportColours::divider();
     const UserCalendar calendar = m_calendar;
-    const auto dayLabel = [calendar](double value) {
-        const QDate day = calendar.dayOf(Instant(value));
-        return day.isValid() ? QLocale().toString(day, QStringLiteral("d MMM")) : QString();
-    };
     for (ChartKit::Scale* scale : {&chart.x, &chart.y}) {
         scale->kind = ChartKit::ScaleKind::date;
         scale->desiredTicks = 6;
-        scale->label = dayLabel;
+        scale->day = [calendar](double value) { return calendar.dayOf(Instant(value)); };
+        scale->dayText = [](QDate day, bool withYear) { return axisDayText(day, withYear); };
     }
     chart.x.title = QStringLiteral("Forecast run");
     chart.y.title = QStringLiteral("Date");

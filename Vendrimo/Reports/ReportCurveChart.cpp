@@ -1,5 +1,6 @@
 #include "Reports/ReportCurveChart.h"
 
+#include "Kit/DayText.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
 #include "Model/CivilDateConversions.h"
@@ -7,10 +8,7 @@
 
 #include <QPainter>
 
-#include <cmath>
 #include <map>
-
-#include "NumberText.h"
 
 namespace {
 
@@ -69,10 +67,8 @@ std::pair<double, double> ReportCurveChart::domain() const
 
 QString ReportCurveChart::axisLabel(double weeks) const
 {
-    if (!std::isfinite(weeks))
-        return {};
-    const double days = NumberText::roundHalfAwayFromZero(weeks * 7);
-    return displayShort(m_forecast.asOf.addingDays(int64_t(days)));
+    const QDate day = dayAfterWeeks(m_forecast.asOf, weeks);
+    return day.isValid() ? displayShort(CivilDate(day.year(), day.month(), day.day())) : QString();
 }
 
 ChartKit::Chart ReportCurveChart::chart() const
@@ -87,7 +83,7 @@ ChartKit::Chart ReportCurveChart::chart() const
     chart.x.domain = domain();
     chart.x.desiredTicks = 7;
     chart.x.grid = true;
-    chart.x.label = [forecast = *this](double weeks) { return forecast.axisLabel(weeks); };
+    chart.x.day = [asOf = m_forecast.asOf](double weeks) { return dayAfterWeeks(asOf, weeks); };
     chart.y.title = QStringLiteral("Simulated trials");
     chart.y.wholeNumbers = true;
 

@@ -3,6 +3,7 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportCursor.h"
 #include "Kit/ReportText.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/IntegerText.h"
 
@@ -35,13 +36,14 @@ double epicRowHeight() { return std::max(ticketRowHeight(), atRiskSize().height(
 QString andMore(int64_t count) { return QStringLiteral("and ") + plainIntegerText(count) + QStringLiteral(" more"); }
 
 // The reference column of a list's first `shown` rows: its usual width, or the
-// longest reference's where that needs more, so that no ticket number is cut.
+// widest code's where that needs more, so that no ticket number is cut.
 double referenceColumnFor(const std::vector<RiskTicket>& tickets, size_t shown)
 {
-    std::vector<std::vector<ReportCell>> references;
+    std::vector<QString> references;
     for (size_t i = 0; i < shown; ++i)
-        references.push_back({{tickets[i].reference, referenceFont(), {}}});
-    return ReportCursor::fitted({{referenceWidth, Qt::AlignLeft, true}}, references)[0].width;
+        references.push_back(tickets[i].reference);
+    return std::max(referenceWidth,
+                    TicketCodeWidth::inPoints(TicketCodeWidth::widestCode(references), referenceFont()));
 }
 
 void ticketRow(ReportCursor& cursor, const RiskTicket& ticket, double referenceColumn)

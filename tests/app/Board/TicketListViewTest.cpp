@@ -2,14 +2,17 @@
 
 #include "Board/ArchivedView.h"
 #include "Board/TicketTableDelegate.h"
+#include "Kit/TicketCodeWidth.h"
 #include "Kit/ViewHelpers.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 
 #include <charconv>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "BoardFixture.h"
 #include "ScreenshotSupport.h"
@@ -308,52 +311,69 @@ TEST(TicketList, AtFourteenFortyTheWholeTableFitsWithTheTitleAtItsLeast)
     EXPECT_GE(header->sectionSize(table->ticketModel()->column(TicketField::markedTitle)), table->fillColumnMinimum());
 }
 
-// A reference code is as wide as its number in the list and the archive:
-// the longest key the application makes with five and six digits, at the
-// window's narrow width, reads whole, and the title keeps its least room.
+// A reference code is as wide as its number in the list and the archive: a
+// key of up to six letters, the widest among them, with up to the largest
+// number a ticket can hold reads whole as the cell draws it, at the window's
+// narrow width, and the title keeps its least room. A longer key, which only
+// a backup brings, is cut at the widest code the application makes.
 TEST(TicketList, AReferenceCodeOfManyDigitsReadsWhole)
 {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     const struct {
-        const char* view;
         const char* key;
         qint64 number;
+        bool whole;
     } cases[] = {
-        {"list", "MOB", 12345},    {"list", "MOBILE", 12345},    {"list", "WWWWWW", 123456},
-        {"archive", "MOB", 12345}, {"archive", "MOBILE", 12345}, {"archive", "WWWWWW", 123456},
+        {"MOB", 12345, true},
+        {"MOBILE", 1234567890123, true},
+        {"USED", largest, true},
+        {"WWWWWW", largest, true},
+        {"MMMMMM", largest, true},
+        {"MOBILE", largest, true},
+        {"WWWWWWWWWWWW", largest, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.view) + ' ' + c.key + ' ' + std::to_string(c.number));
-        BoardFixture f;
-        f.project->setKey(QString::fromLatin1(c.key));
-        Ticket* first = f.add(QStringLiteral("First"));
-        Ticket* last = f.add(QStringLiteral("Last"));
-        last->setNumber(c.number);
-        const bool archive = std::string_view(c.view) == "archive";
-        if (archive) {
-            f.service.archive(*first, f.now);
-            f.service.archive(*last, f.now);
-        }
-        std::unique_ptr<QWidget> view;
-        TicketTable* table = nullptr;
-        if (archive) {
-            auto* archived = new ArchivedView(f.context, *f.project, {});
-            table = archived->table();
-            view.reset(archived);
-        } else {
-            auto* list = new TicketListView(f.context, *f.project, {});
-            table = list->table();
-            view.reset(list);
-        }
-        view->resize(680, 600);
-        view->show();
-        QApplication::processEvents();
+    for (const char* view : {"list", "archive"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(view) + ' ' + c.key + ' ' + std::to_string(c.number));
+            BoardFixture f;
+            f.project->setKey(QString::fromLatin1(c.key));
+            Ticket* first = f.add(QStringLiteral("First"));
+            Ticket* last = f.add(QStringLiteral("Last"));
+            last->setNumber(c.number);
+            const bool archive = std::string_view(view) == "archive";
+            if (archive) {
+                f.service.archive(*first, f.now);
+                f.service.archive(*last, f.now);
+            }
+            std::unique_ptr<QWidget> shown;
+            TicketTable* table = nullptr;
+            if (archive) {
+                auto* archived = new ArchivedView(f.context, *f.project, {});
+                table = archived->table();
+                shown.reset(archived);
+            } else {
+                auto* list = new TicketListView(f.context, *f.project, {});
+                table = list->table();
+                shown.reset(list);
+            }
+            shown->resize(680, 600);
+            shown->show();
+            QApplication::processEvents();
 
-        const int column = table->ticketModel()->column(TicketField::reference);
-        const int row = table->ticketModel()->row(last->id());
-        const QRect cell = table->visualRect(table->ticketModel()->index(row, column));
-        const int room = cell.width() - 2 * TicketTableDelegate::cellPadding;
-        EXPECT_GE(room, table->fontMetrics().horizontalAdvance(last->referenceCode()));
-        const int title = table->ticketModel()->column(archive ? TicketField::title : TicketField::markedTitle);
-        EXPECT_GE(table->horizontalHeader()->sectionSize(title), table->fillColumnMinimum());
+            const int column = table->ticketModel()->column(TicketField::reference);
+            const int row = table->ticketModel()->row(last->id());
+            const QString text = table->shownText(table->ticketModel()->index(row, column));
+            if (c.whole) {
+                EXPECT_EQ(text, last->referenceCode());
+            } else {
+                EXPECT_TRUE(text.endsWith(u'\u2026')) << text.toStdString();
+                const QString widest = TicketCodeWidth::largestCode(QFontMetricsF(table->font()));
+                EXPECT_LE(table->horizontalHeader()->sectionSize(column),
+                          QFontMetricsF(table->font()).horizontalAdvance(widest) + 2 * TicketTableDelegate::cellPadding
+                              + 1);
+            }
+            const int title = table->ticketModel()->column(archive ? TicketField::title : TicketField::markedTitle);
+            EXPECT_GE(table->horizontalHeader()->sectionSize(title), table->fillColumnMinimum());
+        }
     }
 }

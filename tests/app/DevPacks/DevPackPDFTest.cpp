@@ -3,9 +3,11 @@
 #include "DevPacks/DevPackCoverPage.h"
 #include "Reports/ReportFrame.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "PdfSupport.h"
 
@@ -321,15 +323,34 @@ TEST(DevPackPDF, TwentyFourRowsFitOneCoverUnlessItsOtherPartsNeedTheRoom)
     EXPECT_EQ(PdfFile(*plain).pageCount(), 1 + 24);
 }
 
+// A code of a key of up to six letters and up to the largest number a ticket
+// can hold reads whole beside a long title; a longer key, which only a
+// backup brings, gives way at the widest code the application makes.
 TEST(DevPackPDF, ALongReferenceOnTheCoverReadsWholeBesideALongTitle)
 {
-    DevPack pack = packOf(1);
-    pack.tickets[0].reference = QStringLiteral("SHOPPI-12345");
-    pack.tickets[0].title = QString(300, u'T');
-    const auto bytes =
-        DevPackPDF::makePDF(pack, "Acme", "Week of 9 Mar 2026", ReportBranding{}, nullptr, monday9March, utc);
-    ASSERT_TRUE(bytes);
-    const QString cover = PdfFile(*bytes).pageText(1).simplified();
-    EXPECT_TRUE(cover.contains(QStringLiteral("SHOPPI-12345 T"))) << cover.toStdString();
-    EXPECT_TRUE(cover.contains(QStringLiteral("T\u2026"))) << cover.toStdString();
+    const QString largest = QString::number(std::numeric_limits<qint64>::max());
+    const struct {
+        QString reference;
+        bool whole;
+    } cases[] = {{QStringLiteral("SHOPPI-12345"), true},
+                 {QStringLiteral("USED-") + largest, true},
+                 {QStringLiteral("WWWWWW-") + largest, true},
+                 {QStringLiteral("MOBILE-") + largest, true},
+                 {QStringLiteral("WWWWWWWWWWWW-") + largest, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reference.toStdString());
+        DevPack pack = packOf(1);
+        pack.tickets[0].reference = c.reference;
+        pack.tickets[0].title = QString(300, u'T');
+        const auto bytes =
+            DevPackPDF::makePDF(pack, "Acme", "Week of 9 Mar 2026", ReportBranding{}, nullptr, monday9March, utc);
+        ASSERT_TRUE(bytes);
+        const QString cover = PdfFile(*bytes).pageText(1).simplified();
+        if (c.whole)
+            EXPECT_TRUE(cover.contains(c.reference + QStringLiteral(" T"))) << cover.toStdString();
+        else
+            EXPECT_TRUE(cover.contains(QRegularExpression(QStringLiteral("WWWWWWWWWWWW-9\\d*\u2026 TTTT"))))
+                << cover.toStdString();
+        EXPECT_TRUE(cover.contains(QStringLiteral("T\u2026"))) << cover.toStdString();
+    }
 }

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "DevPackFixture.h"
 #include "FakeMailProgram.h"
@@ -455,4 +456,30 @@ TEST(DevPackTicketRows, CountsOfThousandsWidenTheirCellsAndTheTitleGivesWay)
     EXPECT_TRUE(rows.shownTitle(0).endsWith(QChar(0x2026)));
     EXPECT_LE(metrics.horizontalAdvance(rows.shownTitle(0)) + referenceRight,
               rows.countRect(0, DevPackTicketRows::Count::checklist).left());
+}
+
+// The packs window's rows measure a code as the other lists do: a key of up to
+// six letters with the largest number reads whole, a longer one is cut, and
+// the title starts after the code either way.
+TEST(DevPackTicketRows, ACodeOfTheLargestNumberReadsWholeAndALongerKeyIsCut)
+{
+    const QString largest = QString::number(std::numeric_limits<qint64>::max());
+    const QString references[] = {QStringLiteral("WWWWWW-") + largest, QStringLiteral("USED-") + largest,
+                                  QStringLiteral("WWWWWWWWWWWW-") + largest};
+    std::vector<DevTicketBrief> briefs;
+    for (const QString& reference : references) {
+        DevTicketBrief brief;
+        brief.id = QUuid::createUuid();
+        brief.reference = reference;
+        brief.title = QString(300, u'T');
+        briefs.push_back(brief);
+    }
+    DevPackTicketRows rows(briefs);
+    rows.resize(560, rows.sizeHint().height());
+    EXPECT_EQ(rows.shownReference(0), references[0]);
+    EXPECT_EQ(rows.shownReference(1), references[1]);
+    EXPECT_TRUE(rows.shownReference(2).endsWith(QChar(0x2026))) << rows.shownReference(2).toStdString();
+    const QFontMetrics metrics(rows.font());
+    EXPECT_LT(metrics.horizontalAdvance(references[0]), rows.countRect(0, DevPackTicketRows::Count::checklist).left());
+    EXPECT_FALSE(rows.shownTitle(0).isEmpty()) << "the title keeps some room";
 }

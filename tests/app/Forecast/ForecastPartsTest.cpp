@@ -182,9 +182,9 @@ TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
     EXPECT_EQ(curve.rules[1].annotation->lines[1].text, "21 Nov");
     EXPECT_EQ(curve.rules[2].annotation->lines[0].text, "P95");
     EXPECT_TRUE(curve.rules[2].annotation->lines[1].text.isEmpty()) << "a level without a day";
-    EXPECT_EQ(curve.x.label(2), "14 Nov");
-    EXPECT_EQ(curve.x.label(1.5), "11 Nov"); // 10.5 days, halves away from zero
-    EXPECT_TRUE(curve.x.label(std::nan("")).isEmpty());
+    EXPECT_EQ(curve.x.day(2), QDate(2026, 11, 14));
+    EXPECT_EQ(curve.x.day(1.5), QDate(2026, 11, 11)); // 10.5 days, halves away from zero
+    EXPECT_FALSE(curve.x.day(std::nan("")).isValid());
 
     const ChartKit::Chart bars = WhenResultView::outcomeChart(result, false);
     ASSERT_EQ(bars.bars.size(), 4u);

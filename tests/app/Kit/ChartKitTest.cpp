@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -188,6 +189,66 @@ TEST(ChartKit, DateScalesTickOnWholeDays)
     EXPECT_GE(layout.xTicks.front().value, 20000 * day + 3600);
     // 20002 is 6 Oct 2024.
     EXPECT_EQ(layout.xTicks.front().label, "6 Oct");
+}
+
+// Ticks of days carry the year once some two of them are a year or more
+// apart, whatever turns a value into its day; within a year they read "d MMM",
+// also across New Year.
+TEST(ChartKit, DayTicksAYearOrMoreApartCarryTheirYear)
+{
+    const double day = 86400;
+    const double oct2024 = 20002 * day; // 6 Oct 2024
+    const struct {
+        const char* what;
+        double from;
+        double to;
+        bool withYear;
+    } cases[] = {
+        {"ten days", oct2024, oct2024 + 10 * day, false},
+        {"across New Year", oct2024 + 60 * day, oct2024 + 120 * day, false},
+        {"a day short of a year", oct2024, oct2024 + 364 * day, false},
+        {"two years", oct2024, oct2024 + 730 * day, true},
+        {"four years", oct2024 - 3 * 364 * day, oct2024 + 364 * day, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chart chart;
+        chart.font = QApplication::font();
+        chart.x.kind = ScaleKind::date;
+        chart.x.domain = std::pair(c.from, c.to);
+        chart.x.desiredTicks = 6;
+        const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 900, 200));
+        ASSERT_GE(layout.xTicks.size(), 2u);
+        for (const Tick& tick : layout.xTicks) {
+            const QDate shown = QDate(1970, 1, 1).addDays(qint64(tick.value / day));
+            const QString dayAndMonth =
+                QString::number(shown.day()) + u' ' + QLocale::c().monthName(shown.month(), QLocale::ShortFormat);
+            EXPECT_EQ(tick.label, c.withYear ? dayAndMonth + u' ' + QString::number(shown.year()) : dayAndMonth);
+        }
+    }
+    Chart tenDays;
+    tenDays.font = QApplication::font();
+    tenDays.x.kind = ScaleKind::date;
+    tenDays.x.domain = std::pair(oct2024, oct2024 + 10 * day);
+    EXPECT_EQ(layoutChart(tenDays, QRectF(0, 0, 900, 200)).xTicks.front().label, "6 Oct");
+
+    // A scale of weeks whose values a function turns into days, written in its own way.
+    Chart weeks;
+    weeks.font = QApplication::font();
+    weeks.x.domain = std::pair(0.0, 104.0);
+    weeks.x.day = [](double value) { return QDate(2026, 1, 5).addDays(qint64(value * 7)); };
+    weeks.x.dayText = [](QDate day, bool withYear) {
+        return day.toString(withYear ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd"));
+    };
+    const ChartLayout layout = layoutChart(weeks, QRectF(0, 0, 900, 200));
+    ASSERT_FALSE(layout.xTicks.empty());
+    EXPECT_EQ(layout.xTicks.front().label, "2026-01-05");
+    weeks.x.domain = std::pair(0.0, 20.0);
+    EXPECT_EQ(layoutChart(weeks, QRectF(0, 0, 900, 200)).xTicks.front().label, "01-05");
+
+    EXPECT_FALSE(daysNeedYear({}));
+    EXPECT_FALSE(daysNeedYear({QDate(2024, 3, 1), QDate(2025, 2, 28), QDate()}));
+    EXPECT_TRUE(daysNeedYear({QDate(2025, 10, 27), QDate(2024, 10, 27)}));
 }
 
 TEST(ChartKit, APdfPageKeepsTheTextsAsText)

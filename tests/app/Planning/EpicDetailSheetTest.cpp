@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "PlanningFixture.h"
 
@@ -342,14 +344,16 @@ TEST(EpicDetailSheet, TheForecastsRunButtonKeepsTheFocusThroughItsRun)
     EXPECT_TRUE(section->forecast().has_value());
 }
 
-// In the epic's ticket list a code of the longest key the application makes
-// and many digits reads whole, while a long column name gives way.
+// In the epic's ticket list a code of a key of up to six letters and up to
+// the largest number a ticket can hold reads whole, as wide as the style
+// says its cell needs, while a long column name gives way.
 TEST(EpicDetailSheet, ATicketCodeOfManyDigitsReadsWholeBesideALongColumnName)
 {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     const struct {
         const char* key;
         qint64 number;
-    } cases[] = {{"MOB", 12345}, {"MOBILE", 12345}, {"WWWWWW", 123456}};
+    } cases[] = {{"MOB", 12345}, {"MOBILE", 12345}, {"USED", largest}, {"MOBILE", largest}, {"WWWWWW", largest}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + ' ' + std::to_string(c.number));
         PlanningFixture f;
@@ -361,7 +365,9 @@ TEST(EpicDetailSheet, ATicketCodeOfManyDigitsReadsWholeBesideALongColumnName)
         QTableWidget* table = shown.sheet->ticketTable();
         ASSERT_EQ(table->rowCount(), 1);
         const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
-        const QFontMetrics metrics(table->font());
+        const QFontMetricsF metrics(table->font());
+        const QAbstractItemView* view = table;
+        EXPECT_GE(table->columnWidth(0), view->sizeHintForColumn(0)) << "the code is not cut";
         EXPECT_GE(table->columnWidth(0) - margin, metrics.horizontalAdvance(table->item(0, 0)->text()));
         EXPECT_LT(table->columnWidth(3) - margin, metrics.horizontalAdvance(table->item(0, 3)->text()));
         EXPECT_GT(table->columnWidth(1), 0) << "the title keeps its room";

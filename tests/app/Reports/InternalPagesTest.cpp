@@ -1,3 +1,4 @@
+#include "Kit/ChartKit.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -221,6 +222,40 @@ TEST(ForecastHistoryPage, ThousandPointsKeepToOnePage)
     expectPagesWithinRoom(*made.pdf, made.frames);
 }
 
+// Runs a year apart read with their year on both axes of the chart, as the
+// page read back from the PDF shows; runs within a year keep "d MMM".
+TEST(ForecastHistoryPage, ChartTicksOfRunsAYearApartCarryTheYear)
+{
+    const auto yearly = [](int index) {
+        ForecastHistoryPoint made = point(0, 0);
+        const CivilDate asOf = CivilDate(2024, 10, 27).addingDays(365 * index);
+        made.runAt = utcMidnight(asOf).addingSeconds(3600);
+        made.asOf = asOf;
+        made.p50 = asOf.addingDays(60);
+        made.p85 = asOf.addingDays(90);
+        made.p95 = asOf.addingDays(120);
+        return made;
+    };
+    const ForecastHistoryPage years({yearly(0), yearly(1), yearly(2)}, utc);
+    const ChartKit::ChartLayout layout = ChartKit::layoutChart(years.chart(), QRectF(0, 0, 500, 230));
+    ASSERT_GE(layout.xTicks.size(), 2u);
+    for (const auto* ticks : {&layout.xTicks, &layout.yTicks})
+        for (const ChartKit::Tick& tick : *ticks)
+            EXPECT_TRUE(tick.label.endsWith(QStringLiteral(" 2024")) || tick.label.endsWith(QStringLiteral(" 2025"))
+                        || tick.label.endsWith(QStringLiteral(" 2026")) || tick.label.endsWith(QStringLiteral(" 2027")))
+                << tick.label.toStdString();
+
+    const ForecastHistoryPage weeks({point(0, 0), point(1, 3), point(2, 5)}, utc);
+    for (const ChartKit::Tick& tick : ChartKit::layoutChart(weeks.chart(), QRectF(0, 0, 500, 230)).xTicks)
+        EXPECT_EQ(tick.label.count(u' '), 1) << tick.label.toStdString();
+
+    const auto made =
+        render(std::vector{std::make_shared<ForecastHistoryPage>(std::vector{yearly(0), yearly(1), yearly(2)}, utc)},
+               "Forecast history", "history-years");
+    const QString text = made.pdf->pageText(1).simplified();
+    EXPECT_TRUE(text.contains(layout.xTicks.front().label)) << text.toStdString();
+}
+
 // ---- Risks -----------------------------------------------------------------
 
 TEST(RiskPage, TilesCountWholeListsAndTheClearSentence)
@@ -403,6 +438,34 @@ TEST(AccuracyPage, TableCellsAndTheirLimits)
     };
     for (const auto& [verdict, colour] : colours)
         EXPECT_EQ(AccuracyPage::verdictColour(verdict), colour) << verdict.label().toStdString();
+}
+
+// "Forecast of" writes the year where a table's forecasts fall in more than
+// one year, and only there; the PDF reads it back.
+TEST(AccuracyPage, ForecastDaysOfMoreThanOneYearCarryTheYear)
+{
+    AccuracyReport report;
+    report.whenOutcomes = {whenOutcome(0, WhenVerdict::stillOpen(3)), whenOutcome(365, WhenVerdict::stillOpen(3)),
+                           whenOutcome(120, WhenVerdict::stillOpen(3))};
+    report.byDateOutcomes = {byDate(0, 1, 4), byDate(30, 1, 4)};
+    report.whenCalibration = {{50, 0, 0}, {70, 0, 0}, {85, 0, 0}, {95, 0, 0}};
+    report.byDateCalibration = {{50, 0, 2}, {70, 0, 2}, {85, 0, 2}, {95, 2, 2}};
+    const AccuracyPage page(report);
+    const auto when = page.whenCells();
+    ASSERT_EQ(when.size(), 3u);
+    EXPECT_EQ(when[0][0].text, "1 Sep 2026");
+    EXPECT_EQ(when[1][0].text, "1 Sep 2027");
+    EXPECT_EQ(when[2][0].text, "30 Dec 2026");
+    const auto byDates = page.byDateCells();
+    ASSERT_EQ(byDates.size(), 2u);
+    EXPECT_EQ(byDates[0][0].text, "1 Sep") << "forecasts of one year keep the short day";
+    EXPECT_EQ(byDates[1][0].text, "1 Oct");
+
+    const auto made =
+        render(std::vector{std::make_shared<AccuracyPage>(report)}, "Forecast accuracy", "accuracy-years");
+    const QString text = made.pdf->pageText(1).simplified();
+    EXPECT_TRUE(text.contains("1 Sep 2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1 Sep 2027"));
 }
 
 // Thousands in plain digits, whatever the machine's language: in the cells
