@@ -17,9 +17,12 @@ const QSet<QString>& dateHeaders();
 QString headerKey(const QString& header);
 
 // The comma-separated text of the first sheet, read within the budget of the
-// workbook's size (XLSXReader::firstSheetRows). Throws the reader's
-// XLSXReadError, or TicketCSVError::empty for a sheet without any value. A
-// caller that moves the bytes in holds them only while the sheet is read.
+// workbook's size (XLSXReader::firstSheet). Every line is as wide as the
+// sheet; below the header, the fields of the columns the ticket reader takes
+// nothing from (TicketCSV::columnsRead) are empty, since the sheet is read
+// without them. Throws the reader's XLSXReadError, or TicketCSVError::empty
+// for a sheet without any value. A caller that moves the bytes in holds them
+// only while the sheet is read.
 QString csv(QByteArray workbook);
 
 // The field of a number in a date column: the UTC day (2026-01-01) for a whole
