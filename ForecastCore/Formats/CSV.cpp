@@ -23,23 +23,20 @@ CSVError CSVError::tooManyRecords()
                                                          "smaller files and import them one by one."));
 }
 
-CSVError CSVError::tooManyFields()
-{
-    return CSVError(Kind::tooManyFields, QStringLiteral("The file has more than 2,000,000 fields. Remove the "
-                                                        "columns that are not imported and try again."));
-}
-
 CSVError CSVError::tooManyFieldsInRecord(qsizetype record)
 {
     return CSVError(Kind::tooManyFieldsInRecord,
-                    QStringLiteral("Row %1 of the file has more than 1,024 fields.").arg(plainIntegerText(record)),
+                    QStringLiteral("Row %1 of the file has more than 1,024 fields. Delete the columns the import "
+                                   "does not need, and import it again.")
+                        .arg(plainIntegerText(record)),
                     record);
 }
 
 CSVError CSVError::fieldTooLong(qsizetype record)
 {
     return CSVError(Kind::fieldTooLong,
-                    QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters.")
+                    QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters. Shorten it "
+                                   "to 1,000,000 characters or fewer, and import it again.")
                         .arg(plainIntegerText(record)),
                     record);
 }
@@ -194,9 +191,6 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
     // Ordinary characters are not copied one by one: the pending run
     // [runStart, i) joins the field whenever something special happens.
     qsizetype runStart = i;
-    // Counted as the text is read, so that a record or field past the limits
-    // is refused before it is copied.
-    qsizetype fields = 0;
     auto flushRun = [&](qsizetype end) {
         if (end > runStart)
             field.append(QStringView(text).mid(runStart, end - runStart));
@@ -204,8 +198,6 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
     auto endField = [&] {
         if (record.size() >= maxFieldsPerRecord)
             throw CSVError::tooManyFieldsInRecord(records + 1);
-        if (++fields > maxFields)
-            throw CSVError::tooManyFields();
         record.append(field);
         field.clear();
         quoteOpened = false;

@@ -14,11 +14,10 @@
 // the record are.
 class CSVError : public UserFacingError {
 public:
-    enum class Kind { unterminatedQuote, tooManyRecords, tooManyFields, tooManyFieldsInRecord, fieldTooLong };
+    enum class Kind { unterminatedQuote, tooManyRecords, tooManyFieldsInRecord, fieldTooLong };
 
     static CSVError unterminatedQuote();
     static CSVError tooManyRecords();
-    static CSVError tooManyFields();
     // The record counts from 1, as a spreadsheet numbers its rows.
     static CSVError tooManyFieldsInRecord(qsizetype record);
     static CSVError fieldTooLong(qsizetype record);
@@ -55,12 +54,12 @@ namespace CSV {
 using Record = QStringList;
 using Rows = QList<Record>;
 
-// What one read may hold. A ticket file of 50,000 tickets in 13 columns has
-// 650,000 fields, and no ticket's text comes near a million characters;
-// every field costs memory however short, and every record becomes a ticket.
+// What one read may hold: every record becomes a ticket, and no ticket's
+// text comes near a million characters. How many fields the records hold in
+// all is no bound of the reader's: a reader that hands records on one at a
+// time holds one record's, and its caller counts what it keeps.
 constexpr qsizetype maxRecords = 100'000;
 constexpr qsizetype maxFieldsPerRecord = 1024;
-constexpr qsizetype maxFields = 2'000'000;
 constexpr qsizetype maxFieldLength = Text::maxReadLength;
 
 // The delimiter the first record uses outside quotes: ",", ";" or "\t",
@@ -71,7 +70,9 @@ QString detectDelimiter(const QString& text);
 // CR LF end records; blank lines are skipped, but a line holding only "" is a
 // record of one empty field. Throws CSVError when the text ends inside quotes
 // or holds more than the limits above allow; every other text reads. An empty
-// delimiter never splits a record.
+// delimiter never splits a record. Every record is kept, as many fields as
+// they hold: a file the user chose is read by the form below, whose caller
+// counts what it keeps against a budget.
 Rows parse(const QString& text, const QString& delimiter);
 // The same read, handing each record to `take` as it ends rather than keeping
 // them all, so that a reader that turns records into something else holds

@@ -361,6 +361,21 @@ const QStringList& headers()
     return names;
 }
 
+QList<qsizetype> columnsRead(const QStringList& header)
+{
+    QList<ImportIssue> issues;
+    const std::optional<Columns> columns = readHeader(header, issues);
+    QList<qsizetype> read;
+    if (!columns)
+        return read;
+    for (const qsizetype column : columns->of) {
+        if (column >= 0)
+            read.append(column);
+    }
+    std::sort(read.begin(), read.end());
+    return read;
+}
+
 ParsedImport parse(const QString& text) { return parse(text, text.size()); }
 
 ParsedImport parse(const QString& text, qint64 fileBytes)

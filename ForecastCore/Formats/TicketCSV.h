@@ -65,8 +65,13 @@ namespace TicketCSV {
 // "due_date", "assignee", "blocked".
 const QStringList& headers();
 
+// The places of a header's columns the reader takes values from, in order:
+// the first column of each field it knows. None when the header names no
+// title column, since such a file is refused whatever its rows hold.
+QList<qsizetype> columnsRead(const QStringList& header);
+
 // Reads a whole file. Throws CSVError when a quote is never closed or the
-// text is beyond CSV's limits (rows, fields, a field's length),
+// text is beyond CSV's limits (rows, a row's fields, a field's length),
 // TicketCSVError::empty for a text without records,
 // TicketCSVError::missingTitleColumn when the header names no title column
 // and TicketCSVError::tooLarge as soon as the text, what has been read of it

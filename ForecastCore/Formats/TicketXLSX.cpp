@@ -2,6 +2,7 @@
 
 #include "Formats/CSV.h"
 #include "Formats/ISODateTime.h"
+#include "Formats/TicketCSV.h"
 #include "Formats/TicketCSVError.h"
 #include "Formats/XLSXReader.h"
 #include "Formats/XLSXWriter.h"
@@ -64,44 +65,52 @@ QString dateText(double serial, const QTimeZone& timeZone)
 
 QString csv(QByteArray workbook, const QTimeZone& timeZone)
 {
+    // The columns the ticket reader takes nothing from are left out below
+    // the header as the sheet is read: their cells become empty fields. The
+    // header is written whole, so that the reader still names each column it
+    // ignores.
+    const auto textOf = [](const std::optional<XLSXReader::Cell>& cell) {
+        return cell && cell->isText() ? cell->textValue() : QString();
+    };
+    const auto columnsRead = [&](const XLSXReader::Row& header) {
+        QStringList texts;
+        for (const auto& cell : header)
+            texts.append(textOf(cell));
+        return TicketCSV::columnsRead(texts);
+    };
     // The workbook's bytes are let go of with the reader's: what remains is
-    // the grid, which becomes the text a row at a time. The reader has
-    // charged the text with the grid, so the two together stay within its
+    // the sheet, which becomes the text a row at a time. The reader has
+    // charged the text with the sheet, so the two together stay within its
     // budget.
-    QList<XLSXReader::Row> rows = XLSXReader::firstSheetRows(std::move(workbook));
-    const auto header = std::find_if(rows.begin(), rows.end(), holdsValue);
-    if (header == rows.end())
+    XLSXReader::Sheet sheet = XLSXReader::firstSheet(std::move(workbook), columnsRead);
+    if (!holdsValue(sheet.header))
         throw TicketCSVError::empty();
 
-    const qsizetype width = header->size();
     const QString delimiter = QStringLiteral(",");
-    CSV::Record headerTexts;
+    CSV::Record fields(sheet.width);
+    for (qsizetype c = 0; c < sheet.header.size(); ++c)
+        fields[c] = textOf(sheet.header[c]);
+    QString text = CSV::encode({fields}, delimiter);
     QList<bool> isDateColumn;
-    for (const auto& cell : *header) {
-        const QString text = cell && cell->isText() ? cell->textValue() : QString();
-        headerTexts.append(text);
-        isDateColumn.append(!text.isEmpty() && dateHeaders().contains(headerKey(text)));
-    }
-    QString text = CSV::encode({headerTexts}, delimiter);
+    for (const qsizetype column : sheet.columns)
+        isDateColumn.append(!fields[column].isEmpty() && dateHeaders().contains(headerKey(fields[column])));
+    fields.fill(QString());
     XLSXWriter::OffsetLookup offsets(timeZone);
 
-    for (auto row = header + 1; row != rows.end(); ++row) {
-        if (!holdsValue(*row))
-            continue;
-        CSV::Record fields;
-        fields.reserve(width);
-        for (qsizetype c = 0; c < width; ++c) {
-            const auto& cell = (*row)[c];
+    for (XLSXReader::Row& row : sheet.rows) {
+        for (qsizetype slot = 0; slot < sheet.columns.size(); ++slot) {
+            const auto& cell = row[slot];
+            QString& field = fields[sheet.columns[slot]];
             if (!cell)
-                fields.append(QString());
+                field = QString();
             else if (cell->isText())
-                fields.append(cell->textValue());
-            else if (isDateColumn[c])
-                fields.append(dateTextWith(cell->numberValue(), offsets));
+                field = cell->textValue();
+            else if (isDateColumn[slot])
+                field = dateTextWith(cell->numberValue(), offsets);
             else
-                fields.append(numberText(cell->numberValue()));
+                field = numberText(cell->numberValue());
         }
-        *row = XLSXReader::Row();
+        row = XLSXReader::Row();
         text += CSV::encode({fields}, delimiter);
     }
     return text;

@@ -18,12 +18,15 @@ const QSet<QString>& dateHeaders();
 QString headerKey(const QString& header);
 
 // The comma-separated text of the first sheet, read within the budget of the
-// workbook's size (XLSXReader::firstSheetRows), its dates read as a clock in
+// workbook's size (XLSXReader::firstSheet), its dates read as a clock in
 // `timeZone` shows them: the import passes the user's zone, the one the
 // ticket sheet export writes them in, so that an exported date comes back as
-// the instant it was. Throws the reader's XLSXReadError, or
-// TicketCSVError::empty for a sheet without any value. A caller that moves
-// the bytes in holds them only while the sheet is read.
+// the instant it was. Every line is as wide as the sheet; below the header,
+// the fields of the columns the ticket reader takes nothing from
+// (TicketCSV::columnsRead) are empty, since the sheet is read without them.
+// Throws the reader's XLSXReadError, or TicketCSVError::empty for a sheet
+// without any value. A caller that moves the bytes in holds them only while
+// the sheet is read.
 QString csv(QByteArray workbook, const QTimeZone& timeZone = QTimeZone::utc());
 
 // The field of a number in a date column, the serial read as a clock in

@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NumberText.h"
 
@@ -445,12 +446,51 @@ std::optional<qint64> readInteger(const QString& text)
     return NumberText::parseInteger(ascii);
 }
 
+bool holdsValue(const Row& row)
+{
+    return std::any_of(row.begin(), row.end(), [](const auto& cell) { return cell.has_value(); });
+}
+
+// Thrown by a read that leaves columns out when a row comes back above one
+// read before it: what it left out of the rows below the header may be what
+// a header above them names.
+struct RowsOutOfOrder {};
+
 class SheetParser {
 public:
-    SheetParser(const QStringList& sharedStrings, Budget& budget) : m_sharedStrings(sharedStrings), m_budget(budget) {}
+    // With a choice of columns, the rows below the header keep only the
+    // columns it takes (takeSheet); without, every row is laid out whole.
+    SheetParser(const QStringList& sharedStrings, Budget& budget, const ColumnChoice* choose = nullptr)
+        : m_sharedStrings(sharedStrings), m_budget(budget), m_choose(choose)
+    {
+    }
 
     QList<Row> rows;
     int maxColumn = -1;
+
+    // What the parser has charged: all of it is held by what it hands out.
+    qint64 charged() const { return m_charged; }
+
+    // The rows read with a choice of columns, once the part has ended.
+    Sheet takeSheet()
+    {
+        Sheet sheet;
+        sheet.width = maxColumn + 1;
+        if (m_firstValueRow < 0)
+            return sheet;
+        // With no value below it, the header's columns are chosen only now.
+        if (m_header < 0)
+            chooseColumns();
+        sheet.rows.reserve(m_rowsHolding);
+        for (qsizetype row = m_header + 1; row < rows.size(); ++row) {
+            if (m_holds[std::size_t(row)])
+                sheet.rows.append(std::move(rows[row]));
+        }
+        sheet.header = std::move(rows[m_header]);
+        sheet.columns = m_columns;
+        rows.clear();
+        return sheet;
+    }
 
     bool start(QStringView name, const QXmlStreamReader& reader)
     {
@@ -575,13 +615,26 @@ private:
                                              XLSXReadError::Remedy::splitRows);
         const int column = int(m_column);
         const int row = int(m_row);
+        if (m_choose) {
+            // Until a row below it begins, the first row with a value is laid
+            // out whole: it is the header the columns are chosen by.
+            if (m_header < 0 && m_firstValueRow >= 0 && row > m_firstValueRow)
+                chooseColumns();
+            if (m_header >= 0) {
+                storeBelowHeader(column, row, std::move(cell));
+                return;
+            }
+            if (m_firstValueRow >= 0 && row < m_firstValueRow)
+                throw RowsOutOfOrder();
+            m_firstValueRow = row;
+        }
         const int widest = std::max(maxColumn, column);
         const qint64 rowCount = std::max<qint64>(rows.size(), row + 1);
         // Charged before the grid grows, as it will be when the sheet ends:
         // every row as wide as the widest, so that a few values far apart
         // never lay out more than the budget.
         const qint64 grid = gridCost(rowCount, widest + 1);
-        m_budget.charge(grid - m_gridCost + cellCost(cell));
+        charge(grid - m_gridCost + cellCost(cell));
         m_gridCost = grid;
         maxColumn = widest;
         if (rows.size() <= row)
@@ -592,6 +645,64 @@ private:
         if (cells.size() <= column)
             cells.resize(widest + 1);
         cells[column] = std::move(cell);
+    }
+
+    void chooseColumns()
+    {
+        m_header = m_firstValueRow;
+        QList<qsizetype> chosen = (*m_choose)(rows[m_header]);
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        chosen.removeIf([](qsizetype column) { return column < 0 || column >= maxColumns; });
+        // The place of each column among those kept, and whether each row
+        // below the header holds a value (a bit a row).
+        charge(ReadBudget::arrayCost(chosen.capacity(), sizeof(qsizetype)) + maxColumns * qint64(sizeof(int))
+               + maxRows / 8);
+        m_columns = std::move(chosen);
+        m_slotOf.assign(maxColumns, -1);
+        for (qsizetype slot = 0; slot < m_columns.size(); ++slot)
+            m_slotOf[std::size_t(m_columns[slot])] = int(slot);
+    }
+
+    // A cell below the header: kept in the row's place for its column, when
+    // the choice took it; the row holds a value either way.
+    void storeBelowHeader(int column, int row, Cell cell)
+    {
+        if (row <= m_header)
+            throw RowsOutOfOrder();
+        using ReadBudget::entryCost;
+        const int widest = std::max(maxColumn, column);
+        const bool newRow = std::size_t(row) >= m_holds.size() || !m_holds[std::size_t(row)];
+        const qsizetype holding = m_rowsHolding + (newRow ? 1 : 0);
+        // Every line of the copy of the texts has a separator for each column
+        // of the sheet, those left out included.
+        const qint64 separators = (holding + 1) * qint64(widest + 1) * qint64(sizeof(char16_t));
+        const int slot = m_slotOf[std::size_t(column)];
+        const qint64 entries = std::max<qint64>(0, row + 1 - rows.size()) * entryCost<Row>;
+        // Its cells, and its place in the rows handed out.
+        const qint64 cells =
+            newRow ? ReadBudget::arrayCost(m_columns.size(), sizeof(std::optional<Cell>)) + qint64(sizeof(Row))
+                   : qint64(0);
+        charge(separators - m_separatorCost + entries + cells + (slot >= 0 ? cellCost(cell) : 0));
+        m_separatorCost = separators;
+        maxColumn = widest;
+        m_rowsHolding = holding;
+        if (rows.size() <= row) {
+            rows.resize(row + 1);
+            m_holds.resize(std::size_t(row) + 1);
+        }
+        if (newRow) {
+            m_holds[std::size_t(row)] = true;
+            rows[row].resize(m_columns.size());
+        }
+        if (slot >= 0)
+            rows[row][slot] = std::move(cell);
+    }
+
+    void charge(qint64 bytes)
+    {
+        m_budget.charge(bytes);
+        m_charged += bytes;
     }
 
     // The grid's rows, each `width` cells wide, and in the copy of the cells'
@@ -620,7 +731,19 @@ private:
 
     const QStringList& m_sharedStrings;
     Budget& m_budget;
+    const ColumnChoice* m_choose;
+    qint64 m_charged = 0;
     qint64 m_gridCost = 0; // charged for the grid as it stands
+    // With a choice of columns: the first row with a value, the header once
+    // a row below it begins, the columns taken and the place of each, the
+    // rows below the header that hold a value, and their separators.
+    qsizetype m_firstValueRow = -1;
+    qsizetype m_header = -1;
+    QList<qsizetype> m_columns;
+    std::vector<int> m_slotOf;
+    std::vector<bool> m_holds;
+    qsizetype m_rowsHolding = 0;
+    qint64 m_separatorCost = 0;
     qint64 m_column = 0;
     qint64 m_row = 0;
     qint64 m_nextColumn = 0;
@@ -654,15 +777,68 @@ QStringList readSharedStrings(const QByteArray& xml, Budget& budget)
     return std::move(handler.strings);
 }
 
+void parseSheet(const QByteArray& sheetXml, SheetParser& handler, Budget& budget)
+{
+    if (parse(sheetXml, handler, budget) == ParseEnd::malformed)
+        throw XLSXReadError::unsupported(QStringLiteral("the first sheet is damaged"));
+}
+
 QList<Row> readSheet(const QByteArray& sheetXml, const QStringList& sharedStrings, Budget& budget)
 {
     SheetParser handler(sharedStrings, budget);
-    if (parse(sheetXml, handler, budget) == ParseEnd::malformed)
-        throw XLSXReadError::unsupported(QStringLiteral("the first sheet is damaged"));
+    parseSheet(sheetXml, handler, budget);
     QList<Row> rows = std::move(handler.rows);
     for (Row& row : rows)
         row.resize(handler.maxColumn + 1);
     return rows;
+}
+
+// A whole grid narrowed to the columns chosen by its header, a row at a
+// time, each wide row let go of as its narrow one is made.
+Sheet narrowed(QList<Row> grid, const ColumnChoice& choose, Budget& budget)
+{
+    Sheet sheet;
+    sheet.width = grid.isEmpty() ? 0 : grid.first().size();
+    const auto header = std::find_if(grid.begin(), grid.end(), holdsValue);
+    if (header == grid.end())
+        return sheet;
+    sheet.columns = choose(*header);
+    std::sort(sheet.columns.begin(), sheet.columns.end());
+    sheet.columns.erase(std::unique(sheet.columns.begin(), sheet.columns.end()), sheet.columns.end());
+    sheet.columns.removeIf([&](qsizetype column) { return column < 0 || column >= sheet.width; });
+    const qsizetype holding = std::count_if(header + 1, grid.end(), holdsValue);
+    budget.charge(ReadBudget::arrayCost(holding, sizeof(Row))
+                  + ReadBudget::arrayCost(sheet.columns.size(), sizeof(std::optional<Cell>)));
+    sheet.rows.reserve(holding);
+    for (auto row = header + 1; row != grid.end(); ++row) {
+        if (!holdsValue(*row))
+            continue;
+        Row kept(sheet.columns.size());
+        for (qsizetype slot = 0; slot < sheet.columns.size(); ++slot)
+            kept[slot] = std::move((*row)[sheet.columns[slot]]);
+        *row = Row();
+        sheet.rows.append(std::move(kept));
+    }
+    sheet.header = std::move(*header);
+    return sheet;
+}
+
+Sheet readSheet(const QByteArray& sheetXml, const QStringList& sharedStrings, const ColumnChoice& choose,
+                Budget& budget)
+{
+    qint64 charged = 0;
+    {
+        SheetParser handler(sharedStrings, budget, &choose);
+        try {
+            parseSheet(sheetXml, handler, budget);
+            return handler.takeSheet();
+        } catch (const RowsOutOfOrder&) {
+            charged = handler.charged();
+        }
+    }
+    // Let go of with the rows that held it.
+    budget.release(charged);
+    return narrowed(readSheet(sheetXml, sharedStrings, budget), choose, budget);
 }
 
 } // namespace
@@ -723,7 +899,11 @@ QList<Row> firstSheetRows(QByteArray workbook)
     return firstSheetRows(std::move(workbook), budget);
 }
 
-QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
+namespace {
+
+// Finds the first sheet and its shared texts, and hands them to `read`.
+template <class Read>
+auto readFirstSheet(QByteArray workbook, qint64 budget, const Read& read)
 {
     Budget charged(budget);
     const Held file(charged, ReadBudget::bytesCost(workbook.size()));
@@ -761,7 +941,31 @@ QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
     Held::weigh(charged, sheet->loadCost() + (hasSharedStrings ? texts->loadCost() : 0));
     const QStringList strings =
         hasSharedStrings ? readSharedStrings(Part(*texts, charged).bytes(), charged) : QStringList();
-    return readSheet(Part(*sheet, charged).bytes(), strings, charged);
+    return read(Part(*sheet, charged).bytes(), strings, charged);
+}
+
+} // namespace
+
+QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
+{
+    return readFirstSheet(std::move(workbook), budget,
+                          [](const QByteArray& sheetXml, const QStringList& strings, Budget& charged) {
+                              return readSheet(sheetXml, strings, charged);
+                          });
+}
+
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose)
+{
+    const qint64 budget = ReadBudget::forFile(workbook.size());
+    return firstSheet(std::move(workbook), choose, budget);
+}
+
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, qint64 budget)
+{
+    return readFirstSheet(std::move(workbook), budget,
+                          [&](const QByteArray& sheetXml, const QStringList& strings, Budget& charged) {
+                              return readSheet(sheetXml, strings, choose, charged);
+                          });
 }
 
 } // namespace XLSXReader

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -89,6 +90,36 @@ struct CellPosition {
 QList<Row> firstSheetRows(QByteArray workbook, qint64 budget);
 // The same within ReadBudget::forFile of the workbook's size.
 QList<Row> firstSheetRows(QByteArray workbook);
+
+// The columns of a header row that a reader of the sheet takes values from,
+// ascending; the others are left out of the rows below it.
+using ColumnChoice = std::function<QList<qsizetype>(const Row& header)>;
+
+// The first sheet as a reader that takes some of its columns sees it.
+struct Sheet {
+    // The first row that holds a value, at most `width` cells wide; empty
+    // when no row holds one.
+    Row header;
+    // The columns the choice took of the header, ascending.
+    QList<qsizetype> columns;
+    // Every row below the header that holds a value, in sheet order, each a
+    // cell for each of `columns`: a row whose values all stand in other
+    // columns is there, with no cell.
+    QList<Row> rows;
+    // The columns from A to the rightmost used one of the whole sheet.
+    qsizetype width = 0;
+};
+
+// The first sheet read as firstSheetRows reads it, but for the cells below
+// the header of the columns `choose` leaves out: those are neither kept nor
+// charged, beyond a separator in the copy of the row's texts a reader makes
+// (the ticket import writes every row as wide as the sheet). A sheet whose
+// rows come back above their header (which no spreadsheet program writes) is
+// read again whole, and then narrowed, within the same budget. Throws as
+// firstSheetRows does.
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, qint64 budget);
+// The same within ReadBudget::forFile of the workbook's size.
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose);
 
 // One worksheet part read with the workbook's shared strings, within
 // `budget` as firstSheetRows counts it (the part and the texts are the

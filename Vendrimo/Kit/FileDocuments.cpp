@@ -79,7 +79,10 @@ QString description(FileDocumentError error)
     case FileDocumentError::corruptFile:
         return QStringLiteral("The file couldn\u2019t be opened because it isn\u2019t in the correct format.");
     case FileDocumentError::tooLarge:
-        return QStringLiteral("The file is too large to be opened.");
+        // Shown for a ticket file alone: a backup past its bound says so in
+        // a sentence of its own.
+        return QStringLiteral("The file is too large to be opened. Split its rows into smaller files and import "
+                              "them one by one.");
     }
     return {};
 }

@@ -278,7 +278,8 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         {write("open.csv", "title\n\"never closed\n"),
          "The file ends inside a quoted field. A closing quote is missing."},
         {write("notes.xlsx", "title\nA\n"), "The file is not an Excel workbook (.xlsx)."},
-        {large.fileName(), "The file is too large to be opened."},
+        {large.fileName(),
+         "The file is too large to be opened. Split its rows into smaller files and import them one by one."},
         {folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format."},
     };
     for (const Case& c : cases) {

@@ -102,22 +102,26 @@ TEST(CSV, RefusesTextsBeyondTheLimitsBeforeCopyingThem)
 {
     const QString comma = QStringLiteral(",");
     const QString mebibyte(1 << 20, u'x');
+    const auto longField = [](int row) {
+        return QStringLiteral("Row %1 of the file has a field longer than 1,000,000 characters. Shorten it to "
+                              "1,000,000 characters or fewer, and import it again.")
+            .arg(row);
+    };
     const struct {
         const char* what;
         QString text;
         CSVError error;
-        const char* sentence;
+        QString sentence;
     } cases[] = {
         {"one line of a million fields", QString(1'000'000, u','), CSVError::tooManyFieldsInRecord(1),
-         "Row 1 of the file has more than 1,024 fields."},
+         "Row 1 of the file has more than 1,024 fields. Delete the columns the import does not need, and import it "
+         "again."},
         {"a field of four mebibytes", QStringLiteral("title\n") + mebibyte.repeated(4), CSVError::fieldTooLong(2),
-         "Row 2 of the file has a field longer than 1,000,000 characters."},
+         longField(2)},
         {"a quoted field of doubled quotes", QStringLiteral("a\nb\n\"") + QString(2'000'002, u'"') + u'"',
-         CSVError::fieldTooLong(3), "Row 3 of the file has a field longer than 1,000,000 characters."},
+         CSVError::fieldTooLong(3), longField(3)},
         {"a long field at the end of the text", QStringLiteral("title\n") + QString(1'000'001, u'x'),
-         CSVError::fieldTooLong(2), "Row 2 of the file has a field longer than 1,000,000 characters."},
-        {"2,048 records of 1,024 fields", (QString(1023, u',') + u'\n').repeated(2048), CSVError::tooManyFields(),
-         "The file has more than 2,000,000 fields. Remove the columns that are not imported and try again."},
+         CSVError::fieldTooLong(2), longField(2)},
         {"a million records", QStringLiteral("x\n").repeated(1'000'000), CSVError::tooManyRecords(),
          "The file has more than 100,000 rows. Split it into smaller files and import them one by one."},
     };
@@ -127,7 +131,7 @@ TEST(CSV, RefusesTextsBeyondTheLimitsBeforeCopyingThem)
             ADD_FAILURE() << c.what;
         } catch (const CSVError& error) {
             EXPECT_EQ(error, c.error) << c.what;
-            EXPECT_EQ(error.sentence(), QString::fromUtf8(c.sentence)) << c.what;
+            EXPECT_EQ(error.sentence(), c.sentence) << c.what;
         }
     }
 
@@ -138,6 +142,10 @@ TEST(CSV, RefusesTextsBeyondTheLimitsBeforeCopyingThem)
     const Rows longest = CSV::parse(u'"' + QString(CSV::maxFieldLength - 1, u'x') + QStringLiteral("\"\"\""), comma);
     EXPECT_EQ(longest[0][0].size(), CSV::maxFieldLength);
     EXPECT_EQ(CSV::parse(QStringLiteral("x\n\n").repeated(CSV::maxRecords), comma).size(), CSV::maxRecords);
+    // How many fields the records hold in all is no limit of the reader's.
+    const Rows wideAndMany = CSV::parse((QString(1023, u',') + u'\n').repeated(2048), comma);
+    ASSERT_EQ(wideAndMany.size(), 2048);
+    EXPECT_EQ(wideAndMany.last().size(), CSV::maxFieldsPerRecord);
 }
 
 // The bound is kept however the field is built: each form reads at the

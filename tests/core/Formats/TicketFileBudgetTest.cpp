@@ -379,3 +379,216 @@ TEST(TicketFileBudget, TheFieldsKeptToShareTagsAreChargedWhileKept)
     EXPECT_THROW(TicketCSV::parseWithin(text, rowsCost), TicketCSVError);
     EXPECT_EQ(TicketCSV::parseWithin(text, atMost).rows.size(), rows);
 }
+
+namespace {
+
+// A tracker's export: a key, the fields the import knows under the names such
+// a tracker gives them, and custom fields up to `columns`, nearly all of them
+// empty, a few holding a short value.
+QStringList trackerHeader(qsizetype columns)
+{
+    QStringList header{"Issue key", "Summary",  "Status", "Priority",   "Assignee",
+                       "Created",   "Resolved", "Labels", "Description"};
+    for (qsizetype n = 1; header.size() < columns; ++n)
+        header.append(QStringLiteral("Custom field (%1)").arg(n));
+    return header;
+}
+
+QStringList trackerRow(qsizetype n, qsizetype columns)
+{
+    QStringList row(columns);
+    row[0] = QStringLiteral("WEB-%1").arg(n);
+    row[1] = QStringLiteral("Ticket %1 of the tracker").arg(n);
+    row[2] = n % 2 ? QStringLiteral("Done") : QStringLiteral("Backlog");
+    row[3] = QStringLiteral("High");
+    row[4] = QStringLiteral("Ada");
+    row[5] = QStringLiteral("2026-01-05T09:00:00Z");
+    row[7] = QStringLiteral("web|t%1").arg(n % 7);
+    row[12] = QStringLiteral("Team %1").arg(n % 3);
+    row[columns - 1] = QString::number(n % 5);
+    return row;
+}
+
+QByteArray trackerWorkbook(qsizetype rows, qsizetype columns)
+{
+    Spreadsheet sheet{QStringLiteral("Export"), trackerHeader(columns), {}, {}, {}, 0, false, false};
+    for (qsizetype n = 1; n <= rows; ++n) {
+        QList<SpreadsheetCell> cells;
+        for (const QString& value : trackerRow(n, columns))
+            cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
+        sheet.rows.append(cells);
+    }
+    return XLSXWriter::data(sheet, QTimeZone(0));
+}
+
+// The least budget within which `read` takes the workbook.
+qint64 leastBudget(const std::function<void(qint64 budget)>& read)
+{
+    qint64 refused = 0;
+    qint64 enough = ReadBudget::floor;
+    while (enough - refused > 1) {
+        const qint64 middle = refused + (enough - refused) / 2;
+        try {
+            read(middle);
+            enough = middle;
+        } catch (const XLSXReadError& error) {
+            EXPECT_EQ(error, XLSXReadError::tooLarge());
+            refused = middle;
+        }
+    }
+    return enough;
+}
+
+// The least budget within which the first sheet reads, taking `columns`.
+qint64 leastBudget(const QByteArray& workbook, const QList<qsizetype>& columns)
+{
+    const XLSXReader::ColumnChoice choose = [&](const XLSXReader::Row&) { return columns; };
+    return leastBudget([&](qint64 budget) { XLSXReader::firstSheet(workbook, choose, budget); });
+}
+
+QByteArray inlineCell(const QByteArray& reference, const QByteArray& text)
+{
+    return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// A workbook of a header of two columns, "title" and "notes", and a row of
+// `cells` for each of `rows`.
+QByteArray sheetOfRows(qsizetype rows, const std::function<QByteArray(const QByteArray& row)>& cells)
+{
+    QByteArray sheet =
+        "<worksheet><sheetData><row r=\"1\">" + inlineCell("A1", "title") + inlineCell("B1", "notes") + "</row>";
+    for (qsizetype n = 2; n <= rows + 1; ++n) {
+        const QByteArray r = QByteArray::number(n);
+        sheet += "<row r=\"" + r + "\">" + cells(r) + "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    return ZipArchive::stored({
+        {"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" sheetId=\"1\"/></sheets></workbook>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    });
+}
+
+} // namespace
+
+// A tracker's export of 10,000 tickets in 250 columns, most of them custom
+// fields the import does not read and nearly all empty, imports whole as CSV
+// and as a workbook: what the read keeps of it is the columns it reads.
+TEST(TicketFileBudget, ATrackersWideExportImportsWhole)
+{
+    const qsizetype tickets = 10'000;
+    const qsizetype columns = 250;
+    CSV::Rows records{trackerHeader(columns)};
+    for (qsizetype n = 1; n <= tickets; ++n)
+        records.append(trackerRow(n, columns));
+    const QString text = CSV::encode(records, QStringLiteral(","));
+    const QByteArray workbook = trackerWorkbook(tickets, columns);
+
+    const auto container = Persistence::makeContainer(true);
+    ModelContext& context = container->mainContext();
+    const std::pair<QByteArray, QString> files[] = {{text.toUtf8(), QStringLiteral("export.csv")},
+                                                    {workbook, QStringLiteral("export.xlsx")}};
+    for (const auto& [bytes, name] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const ParsedImport read = TicketFileText::rows(bytes, name);
+        ASSERT_EQ(read.rows.size(), tickets);
+        const ImportedRow& last = read.rows.last();
+        EXPECT_EQ(last.title, QStringLiteral("Ticket 10000 of the tracker"));
+        EXPECT_EQ(last.columnName, QStringLiteral("Backlog"));
+        EXPECT_EQ(last.priority, TicketPriority::high);
+        EXPECT_EQ(last.assigneeName, QStringLiteral("Ada"));
+        EXPECT_EQ(last.tags, QStringList({"web", "t4"}));
+        EXPECT_EQ(last.createdAt, utc("2026-01-05T09:00:00Z"));
+        // The header names each column it ignores, and nothing else is amiss.
+        ASSERT_EQ(read.issues.size(), columns - 7);
+        EXPECT_EQ(read.issues.first(),
+                  (ImportIssue{1, "Column \"Issue key\" is not recognised and was ignored.", false}));
+        EXPECT_EQ(read.issues.last().rowNumber, 1);
+
+        Project* project = context.insert(
+            std::make_unique<Project>(name, name.endsWith(QStringLiteral(".csv")) ? "CSV" : "XLS", utc("2026-01-01")));
+        context.insert(std::make_unique<BoardColumn>("Backlog", 0, ColumnType::backlog, std::nullopt))
+            ->setProject(project);
+        context.insert(std::make_unique<BoardColumn>("Done", 1, ColumnType::done, std::nullopt))->setProject(project);
+        EXPECT_EQ(importTickets(context, read, *project, utc("2026-06-01"), false).imported, tickets);
+    }
+
+    // What the CSV read keeps is its text and rows, not a field of each
+    // column: a budget of those holds it, one of less refuses it.
+    const qint64 rowsCost = ReadBudget::textCost(text) + tickets * (importCostPerRow + 1'024);
+    ASSERT_LT(rowsCost, ReadBudget::textCost(text) + tickets * columns * qint64(sizeof(QString)));
+    EXPECT_EQ(TicketCSV::parseWithin(text, rowsCost).rows.size(), tickets);
+    EXPECT_THROW(TicketCSV::parseWithin(text, ReadBudget::textCost(text) + tickets * importCostPerRow / 2),
+                 TicketCSVError);
+
+    // The workbook's sheet laid out whole takes more than the budget within
+    // which it reads for the import.
+    const QList<qsizetype> readColumns = TicketCSV::columnsRead(trackerHeader(columns));
+    ASSERT_EQ(readColumns, QList<qsizetype>({1, 2, 3, 4, 5, 7, 8}));
+    const qint64 least = leastBudget(workbook, readColumns);
+    EXPECT_LT(least, ReadBudget::bytesCost(workbook.size()) + XLSXReader::parserCost + 32 * ReadBudget::mebibyte);
+    try {
+        XLSXReader::firstSheetRows(workbook, least);
+        ADD_FAILURE() << "laid the sheet out whole within the budget of what the import keeps";
+    } catch (const XLSXReadError& error) {
+        EXPECT_EQ(error, XLSXReadError::tooLarge());
+    }
+}
+
+// Below the header a read keeps, and is charged for, the cells of the
+// columns it takes; of each other column it is charged a separator a row, for
+// the line the row becomes, and of each row it keeps, its place and cells.
+TEST(TicketFileBudget, ASheetIsChargedForTheColumnsItKeeps)
+{
+    const qsizetype rows = 500;
+    const QByteArray longText(10'000, 'n');
+    const QList<qsizetype> titles{0};
+    const QList<qsizetype> both{0, 1};
+    const auto titled = [](const QByteArray& r) { return inlineCell("A" + r, "T" + r); };
+    const QByteArray base = sheetOfRows(rows, titled);
+    const QByteArray withNotes =
+        sheetOfRows(rows, [&](const QByteArray& r) { return titled(r) + inlineCell("B" + r, longText); });
+    const qint64 bytesMore = ReadBudget::bytesCost(withNotes.size()) - ReadBudget::bytesCost(base.size());
+    const qint64 baseCost = leastBudget(base, titles);
+
+    // Left out, a long text costs its bytes in the file alone (the header
+    // has made the lines as wide already).
+    const qint64 leftOut = leastBudget(withNotes, titles) - baseCost;
+    EXPECT_GE(leftOut, bytesMore);
+    EXPECT_LE(leftOut, bytesMore + 64 * 1024);
+    // Kept, it costs as a text and again as its copy in the row's line.
+    const qint64 kept = leastBudget(withNotes, both) - leastBudget(base, both);
+    EXPECT_GE(kept, bytesMore + rows * (ReadBudget::textCost(longText.size()) + longText.size() * 2));
+
+    // A value far to the right makes every line as wide: a separator for
+    // each column between, none of them kept.
+    const QByteArray near =
+        sheetOfRows(rows, [&](const QByteArray& r) { return titled(r) + inlineCell("C" + r, "x"); });
+    const QByteArray far =
+        sheetOfRows(rows, [&](const QByteArray& r) { return titled(r) + inlineCell("CV" + r, "x"); });
+    const qint64 wider = leastBudget(far, titles) - leastBudget(near, titles);
+    const qint64 separators = (rows + 1) * (100 - 3) * qint64(sizeof(char16_t));
+    EXPECT_GE(wider, separators);
+    EXPECT_LE(wider, separators + ReadBudget::bytesCost(far.size()) - ReadBudget::bytesCost(near.size()) + 1'024);
+
+    // A row whose values all stand in columns left out is kept all the same,
+    // with a place for each column taken.
+    const auto notes = [](const QByteArray& r) { return inlineCell("B" + r, "x"); };
+    const QByteArray oneRow = sheetOfRows(1, notes);
+    const QByteArray notesOnly = sheetOfRows(rows, notes);
+    const qint64 placed = leastBudget(notesOnly, titles) - leastBudget(oneRow, titles)
+                          - (ReadBudget::bytesCost(notesOnly.size()) - ReadBudget::bytesCost(oneRow.size()));
+    EXPECT_GE(placed, (rows - 1)
+                          * (ReadBudget::arrayCost(1, sizeof(std::optional<XLSXReader::Cell>))
+                             + ReadBudget::entryCost<XLSXReader::Row> + qint64(sizeof(XLSXReader::Row))));
+    // Rows that come back above the header are read again whole: what the
+    // first read charged goes with what it held.
+    const QByteArray late = sheetOfRows(rows, [&](const QByteArray& r) {
+        return inlineCell("A" + r, longText) + (r.toInt() == rows + 1 ? inlineCell("C1", "tags") : QByteArray());
+    });
+    const qint64 whole = leastBudget([&](qint64 budget) { XLSXReader::firstSheetRows(late, budget); });
+    EXPECT_LE(leastBudget(late, titles), whole + 64 * 1024);
+    const XLSXReader::Sheet sheet = XLSXReader::firstSheet(notesOnly, [&](const XLSXReader::Row&) { return titles; });
+    ASSERT_EQ(sheet.rows.size(), rows);
+    EXPECT_EQ(sheet.rows.last(), XLSXReader::Row(1));
+    EXPECT_EQ(sheet.width, 2);
+}

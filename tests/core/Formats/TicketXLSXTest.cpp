@@ -86,29 +86,52 @@ TEST(TicketXLSX, DateTexts)
 
 TEST(TicketXLSX, TurnsTheFirstSheetIntoCsv)
 {
+    // Columns D and E are none the ticket reader takes: their headers are
+    // written, their cells below left empty.
     const QByteArray rows = "<row r=\"3\">" + m_inline("A3", "title") + m_inline("B3", "Due Date")
-                            + m_inline("C3", "notes") + number("D3", "2024") + m_inline("E3", "say \"hi\", twice")
-                            + "</row>" + "<row r=\"4\">" + m_inline("A4", "first") + number("B4", "46023")
-                            + number("C4", "46023") + number("D4", "46023") + "<c r=\"E4\" t=\"b\"><v>1</v></c></row>"
+                            + m_inline("C3", "description") + number("D3", "2024") + m_inline("E3", "say \"hi\", twice")
+                            + m_inline("F3", "blocked") + "</row>" + "<row r=\"4\">" + m_inline("A4", "first")
+                            + number("B4", "46023") + number("C4", "46023") + number("D4", "46023")
+                            + m_inline("E4", "gone") + "<c r=\"F4\" t=\"b\"><v>1</v></c></row>"
                             + "<row r=\"5\"><c r=\"A5\" t=\"e\"><v>#N/A</v></c></row>" + "<row r=\"6\">"
                             + m_inline("A6", "second") + number("B6", "46023.5") + number("C6", "46023.5")
-                            + number("D6", "3.0") + "<c r=\"E6\" t=\"b\"><v>0</v></c></row>" + "<row r=\"7\">"
-                            + m_inline("A7", "third") + number("C7", "1e15") + number("D7", "-42") + "</row>";
-    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(), "title,Due Date,notes,,\"say \"\"hi\"\", twice\"\n"
-                                                                     "first,2026-01-01,46023,46023,TRUE\n"
-                                                                     "second,2026-01-01T12:00:00Z,46023.5,3,FALSE\n"
-                                                                     "third,,1e+15,-42,\n");
+                            + number("D6", "3.0") + "<c r=\"F6\" t=\"b\"><v>0</v></c></row>" + "<row r=\"7\">"
+                            + m_inline("A7", "third") + number("C7", "1e15") + number("F7", "-42") + "</row>";
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)).toStdString(),
+              "title,Due Date,description,,\"say \"\"hi\"\", twice\",blocked\n"
+              "first,2026-01-01,46023,,,TRUE\n"
+              "second,2026-01-01T12:00:00Z,46023.5,,,FALSE\n"
+              "third,,1e+15,,,-42\n");
 }
 
 TEST(TicketXLSX, StrayValueWidensEveryRow)
 {
+    // The stray value stands in a column the reader takes nothing from: its
+    // row stays, empty, for the reader to skip as a row without a title.
     const QByteArray rows = "<row r=\"1\">" + m_inline("A1", "title") + "</row><row r=\"2\">" + m_inline("A2", "a")
                             + "</row>" + "<row r=\"40\">" + number("Z40", "7") + "</row>";
-    const QString expected = "title" + QString(25, u',') + "\na" + QString(25, u',') + "\n" + QString(25, u',') + "7\n";
+    const QString expected = "title" + QString(25, u',') + "\na" + QString(25, u',') + "\n" + QString(25, u',') + "\n";
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows(rows)), expected);
 
     // A header without data rows gives the header line alone.
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows("<row r=\"2\">" + m_inline("B2", "title") + "</row>")), ",title\n");
+}
+
+// A sheet whose rows come back above the header is read whole, and then
+// gives the same text as the sheet in order.
+TEST(TicketXLSX, RowsOutOfOrderGiveTheSameText)
+{
+    const QByteArray header = "<row r=\"2\">" + m_inline("A2", "title") + m_inline("B2", "notes") + "</row>";
+    const QByteArray first = "<row r=\"3\">" + m_inline("A3", "one") + m_inline("B3", "x") + "</row>";
+    const QByteArray second = "<row r=\"5\">" + m_inline("B5", "y") + "</row>";
+    const QString inOrder = TicketXLSX::csv(workbookWithRows(header + first + second));
+    EXPECT_EQ(inOrder, "title,notes\none,\n,\n");
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(header + second + first)), inOrder);
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(first + second + header)), inOrder);
+    // A cell of the header's row after the rows below it.
+    const QByteArray late = "<row r=\"2\">" + m_inline("C2", "tags") + "</row>";
+    const QByteArray tagged = "<row r=\"3\">" + m_inline("C3", "a|b") + "</row>";
+    EXPECT_EQ(TicketXLSX::csv(workbookWithRows(header + first + tagged + late)), "title,notes,tags\none,,a|b\n");
 }
 
 TEST(TicketXLSX, EmptySheetsAndReaderErrors)
@@ -128,11 +151,12 @@ TEST(TicketXLSX, EmptySheetsAndReaderErrors)
 
 TEST(TicketXLSX, WorkbookWrittenByLibreOffice)
 {
+    // "estimate", "notes" and the untitled columns are none the reader takes.
     EXPECT_EQ(TicketXLSX::csv(testData(QStringLiteral("xlsx/libreoffice_tickets.xlsx"))).toStdString(),
               "title,description,column,priority,created_at,Due Date,estimate,blocked,tags,notes,,\n"
               "Fix login,\"Users can't log in,\nsays \"\"support\"\"\",To "
-              "Do,High,2026-01-05T09:30:00Z,2026-02-01,3,TRUE,\"auth,web\",6,,\n"
-              "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,2.5,FALSE,,,,\n"
-              "Third,\"  padded  \",Doing,Medium,2026-03-29T01:15:30Z,2026-03-01,1e-07,FALSE,,,,\n"
-              ",,,,,,,,,,,42\n");
+              "Do,High,2026-01-05T09:30:00Z,2026-02-01,,TRUE,\"auth,web\",,,\n"
+              "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,,FALSE,,,,\n"
+              "Third,\"  padded  \",Doing,Medium,2026-03-29T01:15:30Z,2026-03-01,,FALSE,,,,\n"
+              ",,,,,,,,,,,\n");
 }
