@@ -61,28 +61,35 @@ private:
     qint64 m_bytes;
 };
 
-// Walks the bytes of a part ahead of the parser and refuses a start tag too
-// long or with too many attributes before the parser builds it. The bytes are
-// UTF-8, in which no byte of a character beyond ASCII is markup. Text is
-// skipped to the next "<"; comments, character data sections and processing
-// instructions are passed over to their ends, which may lie in a later piece.
-class TagBounds {
+// Walks the bytes of a part ahead of the parser and refuses what would make
+// it hold more than its cost says, in the piece that shows it and before the
+// parser is given that piece: a start tag too long or with too many
+// attributes, which the parser builds whole, and a run between markup (a
+// text, a comment, a character data section, a processing instruction)
+// longer than any cell may hold, which the parser holds whole and takes in
+// again with each piece that does not end it. The bytes are UTF-8, in which no
+// byte of a character beyond ASCII is markup.
+class MarkupBounds {
 public:
     void scan(QByteArrayView piece)
     {
         const char* at = piece.data();
         const char* const end = at + piece.size();
-        // Text, tags and values, nearly all of a part, are run through to
+        // Runs, tags and values, nearly all of a part, are run through to
         // the next byte that matters; the rest goes a byte at a time.
         while (at < end) {
             switch (m_state) {
-            case State::text:
-                at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
-                if (!at)
-                    return;
-                m_state = State::opened;
-                ++at;
+            case State::text: {
+                const auto* opening = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+                const char* next = opening ? opening : end;
+                countText(at, next);
+                at = next;
+                if (opening) {
+                    enter(State::opened);
+                    ++at;
+                }
                 break;
+            }
             case State::startTag: {
                 const char* next = at;
                 while (next < end && *next != '>' && *next != '"' && *next != '\'' && *next != '=')
@@ -104,14 +111,34 @@ public:
                     m_state = State::startTag;
                 break;
             }
-            case State::endTag:
-                at = static_cast<const char*>(std::memchr(at, '>', size_t(end - at)));
-                if (!at)
-                    return;
-                m_state = State::text;
-                ++at;
+            case State::endTag: {
+                const auto* closing = static_cast<const char*>(std::memchr(at, '>', size_t(end - at)));
+                const char* next = closing ? closing + 1 : end;
+                countTagBytes(next - at);
+                at = next;
+                if (closing)
+                    enter(State::text);
                 break;
-            default:
+            }
+            case State::comment:
+            case State::characterData:
+            case State::instruction:
+            case State::declaration: {
+                const auto* closing = static_cast<const char*>(std::memchr(at, '>', size_t(end - at)));
+                const char* next = closing ? closing : end;
+                countMarkupRun(at, next);
+                at = next;
+                if (closing) {
+                    ++at;
+                    if (closesRun())
+                        enter(State::text);
+                    else
+                        countMarkupRun(closing, at);
+                }
+                break;
+            }
+            case State::opened:
+            case State::bang:
                 step(*at++);
                 break;
             }
@@ -121,67 +148,57 @@ public:
 private:
     enum class State { text, opened, startTag, quoted, endTag, bang, comment, characterData, declaration, instruction };
 
+    void enter(State state)
+    {
+        m_state = state;
+        m_run = 0;
+        m_referenceBytes = 0;
+        m_tail = 0;
+        m_tailBytes = 0;
+    }
+
     void step(char c)
     {
-        switch (m_state) {
-        case State::text:
-        case State::startTag:
-        case State::quoted:
-        case State::endTag:
-            break; // run through by scan()
-        case State::opened:
+        if (m_state == State::opened) {
             if (c == '/') {
-                m_state = State::endTag;
+                enter(State::endTag);
+                m_tagBytes = 2;
             } else if (c == '!') {
-                m_state = State::bang;
+                enter(State::bang);
                 m_prefix.clear();
             } else if (c == '?') {
-                m_state = State::instruction;
-                m_run = 0;
+                enter(State::instruction);
             } else {
-                m_state = State::startTag;
+                enter(State::startTag);
                 m_tagBytes = 2;
                 m_attributes = 0;
                 stepInTag(c);
             }
-            break;
-        case State::declaration:
-            if (c == '>')
-                m_state = State::text;
-            break;
-        case State::bang: {
-            m_prefix.push_back(c);
-            static constexpr std::string_view comment = "--";
-            static constexpr std::string_view characterData = "[CDATA[";
-            m_run = 0;
-            if (m_prefix == comment)
-                m_state = State::comment;
-            else if (m_prefix == characterData)
-                m_state = State::characterData;
-            else if (!comment.starts_with(m_prefix) && !characterData.starts_with(m_prefix))
-                m_state = c == '>' ? State::text : State::declaration;
-            break;
+            return;
         }
-        case State::comment:
-        case State::characterData: {
-            const char closer = m_state == State::comment ? '-' : ']';
-            if (c == '>' && m_run >= 2)
-                m_state = State::text;
-            m_run = c == closer ? m_run + 1 : 0;
-            break;
-        }
-        case State::instruction:
-            if (c == '>' && m_run >= 1)
-                m_state = State::text;
-            m_run = c == '?' ? 1 : 0;
-            break;
+        // What follows "<!", until it says what it opens.
+        m_prefix.push_back(c);
+        static constexpr std::string_view comment = "--";
+        static constexpr std::string_view characterData = "[CDATA[";
+        static constexpr std::string_view documentType = "DOCTYPE";
+        if (m_prefix == comment) {
+            enter(State::comment);
+        } else if (m_prefix == characterData) {
+            enter(State::characterData);
+        } else if (m_prefix == documentType) {
+            // Refused as the parser would refuse it once it had read it
+            // whole, which would hold all of it.
+            throw XLSXReadError::unsupported(QStringLiteral("a part declares a document type"));
+        } else if (!comment.starts_with(m_prefix) && !characterData.starts_with(m_prefix)
+                   && !documentType.starts_with(m_prefix)) {
+            enter(c == '>' ? State::text : State::declaration);
         }
     }
 
     void stepInTag(char c)
     {
         if (c == '>') {
-            m_state = State::text;
+            enter(State::text);
         } else if (c == '"' || c == '\'') {
             m_state = State::quoted;
             m_quote = c;
@@ -197,12 +214,109 @@ private:
             throw XLSXReadError::unsupported(QStringLiteral("an element of a part has a tag longer than 64 KiB"));
     }
 
+    // The UTF-16 units of UTF-8 bytes, which the parser decodes them to.
+    static qint64 utf16Units(const char* from, const char* to)
+    {
+        qint64 units = 0;
+        for (; from < to; ++from) {
+            const auto byte = static_cast<unsigned char>(*from);
+            units += (byte & 0xC0) != 0x80; // every byte but a continuation starts a character
+            units += byte >= 0xF0;          // and one of four bytes is two units
+        }
+        return units;
+    }
+
+    // A reference ("&amp;", "&#x1F600;") is the one or two units it stands
+    // for: one up to eight bytes, two up to ten, as long as any writer writes
+    // one. A reference padded with zeros past that, which the parser holds as
+    // it is written, counts a unit for each byte beyond.
+    void countText(const char* from, const char* to)
+    {
+        qint64 units = 0;
+        while (from < to) {
+            if (m_referenceBytes == 0) {
+                const auto* ampersand = static_cast<const char*>(std::memchr(from, '&', size_t(to - from)));
+                const char* next = ampersand ? ampersand : to;
+                units += utf16Units(from, next);
+                from = next;
+                if (!ampersand)
+                    break;
+                m_referenceBytes = 1;
+                ++units;
+                ++from;
+            } else {
+                const char c = *from++;
+                ++m_referenceBytes;
+                if (m_referenceBytes == 9 || m_referenceBytes > 10)
+                    ++units;
+                if (c == ';')
+                    m_referenceBytes = 0;
+            }
+        }
+        countRun(units);
+    }
+
+    // A comment, character data section, processing instruction or
+    // declaration, whose end is a ">" after the two bytes closesRun() looks
+    // for, wherever the piece ended.
+    void countMarkupRun(const char* from, const char* to)
+    {
+        countRun(utf16Units(from, to));
+        for (const char* last = std::max(from, to - 2); last < to; ++last) {
+            m_tail = quint16(m_tail << 8 | static_cast<unsigned char>(*last));
+            m_tailBytes = std::min(m_tailBytes + 1, 2);
+        }
+    }
+
+    bool closesRun() const
+    {
+        constexpr quint16 twoDashes = '-' << 8 | '-';
+        constexpr quint16 twoBrackets = ']' << 8 | ']';
+        switch (m_state) {
+        case State::comment:
+            return m_tailBytes == 2 && m_tail == twoDashes;
+        case State::characterData:
+            return m_tailBytes == 2 && m_tail == twoBrackets;
+        case State::instruction:
+            return m_tailBytes >= 1 && (m_tail & 0xFF) == '?';
+        default:
+            return true;
+        }
+    }
+
+    void countRun(qint64 units)
+    {
+        m_run += units;
+        // A markup run is counted up to its ">", its closing bytes with it.
+        const int closing = m_state == State::comment || m_state == State::characterData ? 2
+                            : m_state == State::instruction                              ? 1
+                                                                                         : 0;
+        if (m_run <= maxCellTextLength + closing)
+            return;
+        switch (m_state) {
+        case State::comment:
+            throw XLSXReadError::unsupported(QStringLiteral("a part holds a comment longer than 1,000,000 characters"));
+        case State::instruction:
+            throw XLSXReadError::unsupported(
+                QStringLiteral("a part holds a processing instruction longer than 1,000,000 characters"));
+        case State::declaration:
+            throw XLSXReadError::unsupported(
+                QStringLiteral("a part holds a declaration longer than 1,000,000 characters"));
+        default:
+            throw XLSXReadError::unsupported(QStringLiteral("a part holds a text longer than 1,000,000 characters"),
+                                             XLSXReadError::Remedy::shorterText);
+        }
+    }
+
     State m_state = State::text;
-    std::string m_prefix; // what follows "<!", until it says what it opens
+    std::string m_prefix;
     qint64 m_tagBytes = 0;
     int m_attributes = 0;
-    int m_run = 0; // closing characters seen in a row
     char m_quote = 0;
+    qint64 m_run = 0;            // units of the run at hand
+    qint64 m_referenceBytes = 0; // of the reference at hand in a text, none outside one
+    quint16 m_tail = 0;          // the last two bytes of a markup run
+    int m_tailBytes = 0;
 };
 
 bool isXMLSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -215,7 +329,7 @@ QByteArrayView skippingXMLSpace(QByteArrayView text)
     return text.sliced(at);
 }
 
-// The tag bounds read a part's bytes as ASCII, which holds for UTF-8 alone,
+// The markup bounds read a part's bytes as ASCII, which holds for UTF-8 alone,
 // while the parser decodes a part that its byte-order mark, the zero bytes
 // about its first "<" or its declaration say is in UTF-16 or UTF-32 (or
 // anything else the declaration names): there "<", ">" and quotes are other
@@ -264,12 +378,12 @@ ParseEnd parse(const QByteArray& xml, Handler& handler, Budget& budget)
     // a whole part at once would cost twice its size again.
     constexpr qsizetype pieceSize = 1 << 20;
     qsizetype fed = 0;
-    TagBounds tags;
+    MarkupBounds markup;
     const auto feed = [&] {
         // Not copied: the part outlives the parser, which decodes a piece
         // into text of its own as it reads it.
         const QByteArray piece = QByteArray::fromRawData(xml.constData() + fed, std::min(pieceSize, xml.size() - fed));
-        tags.scan(piece);
+        markup.scan(piece);
         reader.addData(piece);
         fed = std::min(fed + pieceSize, xml.size());
     };
@@ -907,7 +1021,8 @@ auto readFirstSheet(QByteArray workbook, qint64 budget, const Read& read)
 {
     Budget charged(budget);
     const Held file(charged, ReadBudget::bytesCost(workbook.size()));
-    const QHash<QString, ZipReader::Entry> entries = ZipReader::entries(workbook);
+    const QHash<QString, ZipReader::Entry> entries =
+        ZipReader::entries(workbook, [&](qint64 bytes) { charged.charge(bytes); });
     const QString workbookName = QStringLiteral("xl/workbook.xml");
     if (!entries.contains(workbookName))
         throw XLSXReadError::notAWorkbook();

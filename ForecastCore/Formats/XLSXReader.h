@@ -59,13 +59,16 @@ constexpr int maxAttributes = 64;
 
 // The longest text of a cell or a shared text: the longest any text of the
 // application keeps. No spreadsheet program writes a cell of more than 32,767
-// characters.
+// characters. No run of a part's XML between markup (a text, a comment, a
+// character data section, a processing instruction) may be longer either:
+// the parser holds a run whole, so a longer one is refused as it is read.
 constexpr qint64 maxCellTextLength = Text::maxReadLength;
 
-// What parsing a part holds besides what it hands out, at most: the pieces of
+// What parsing a part holds besides what it hands out, at most: the piece of
 // the part it has taken in and decoded, its open elements (maxNestingDepth
-// tags of up to maxStartTagBytes) and the text at hand (up to
-// maxCellTextLength), twice over as it is read and kept.
+// tags of up to maxStartTagBytes), the run at hand (up to maxCellTextLength
+// characters, which the parser keeps as it decodes them and again as it takes
+// the run in anew with each piece), and the handler's copy of a cell's text.
 constexpr qint64 parserCost = 24 * ReadBudget::mebibyte;
 
 struct CellPosition {
@@ -78,12 +81,13 @@ struct CellPosition {
 // each as wide as the rightmost used column of the whole sheet.
 //
 // The read holds at most `budget` bytes, counted as ReadBudget counts them as
-// it goes: the workbook's own bytes, each part it unpacks (by the size the
-// archive declares, before it unpacks, so that a zip that lies about its
-// sizes is cut at what it declared), each part's parser, the shared texts,
-// the grid and its texts, and a copy of the text of every cell as a reader of
-// the grid makes one (the ticket import writes the cells out as CSV): a
-// shared text costs once as a text and once for every cell that names it.
+// it goes: the workbook's own bytes, the archive's entries and their names,
+// each part it unpacks (by the size the archive declares, before it unpacks,
+// so that a zip that lies about its sizes is cut at what it declared), each
+// part's parser, the shared texts, the grid and its texts, and a copy of the
+// text of every cell as a reader of the grid makes one (the ticket import
+// writes the cells out as CSV): a shared text costs once as a text and once
+// for every cell that names it.
 // Throws XLSXReadError: tooLarge past the budget, notAWorkbook and noSheet
 // for an archive without them, unsupported for a damaged part, XML or a sheet
 // beyond the limits above, notUTF8 for a part in another encoding.

@@ -3,6 +3,7 @@
 #include "Model/ReadBudget.h"
 
 #include <limits>
+#include <utility>
 #include <zlib.h>
 
 namespace ZipReader {
@@ -66,7 +67,7 @@ QByteArray Entry::load() const
     return bytes;
 }
 
-QHash<QString, Entry> entries(const QByteArray& archive)
+QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64)>& charge)
 {
     const qint64 n = archive.size();
     if (n < endRecordSize)
@@ -85,8 +86,9 @@ QHash<QString, Entry> entries(const QByteArray& archive)
 
     const quint32 count = read16(archive, endRecord + 10);
     qint64 at = read32(archive, endRecord + 16);
+    // Not reserved for the count the record states: the names in the bytes
+    // are what is held, each charged as it is read.
     QHash<QString, Entry> result;
-    result.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         if (!fits(archive, at, directoryHeaderSize) || read32(archive, at) != 0x02014B50)
             throw XLSXReadError::notAWorkbook();
@@ -99,6 +101,9 @@ QHash<QString, Entry> entries(const QByteArray& archive)
         const qint64 localHeaderOffset = read32(archive, at + 42);
         if (!fits(archive, at + directoryHeaderSize, nameLength))
             throw XLSXReadError::notAWorkbook();
+        // A name decodes to at most a unit for each of its bytes.
+        if (charge)
+            charge(ReadBudget::textCost(nameLength) + ReadBudget::entryCost<std::pair<QString, Entry>>);
         const QString name = QString::fromUtf8(archive.constData() + at + directoryHeaderSize, nameLength);
         result.insert(name, Entry(archive, localHeaderOffset, compressedSize, method, uncompressedSize));
         at += directoryHeaderSize + nameLength + extraLength + commentLength;

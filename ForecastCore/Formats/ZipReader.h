@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 // Reads the entries of a zip archive held in memory, unpacking one only when
 // asked. Enough of the format for workbooks: stored and DEFLATE entries, no
 // zip64, no encryption.
@@ -59,9 +61,11 @@ private:
 };
 
 // The entries by name from the central directory; a later entry of the same
-// name replaces an earlier one. Throws XLSXReadError::notAWorkbook when the
-// bytes are no zip archive.
-QHash<QString, Entry> entries(const QByteArray& archive);
+// name replaces an earlier one. Each entry is passed to `charge`, as what
+// holding it and its name costs, before it is held: a reader of a file it did
+// not write counts them against its budget, and a charge that throws ends the
+// read. Throws XLSXReadError::notAWorkbook when the bytes are no zip archive.
+QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64 bytes)>& charge = {});
 
 // Raw DEFLATE data unpacked to exactly the expected size; data that would
 // unpack to more is cut there. Throws XLSXReadError::unsupported when the

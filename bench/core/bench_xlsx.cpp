@@ -229,7 +229,7 @@ BENCHMARK(BM_XLSXReadWorkbookAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMil
 // --- Crafted workbooks ------------------------------------------------------
 
 // Workbooks made to cost their reader what no ticket file needs, each read to
-// its refusal (or, for the one within every bound, to its end): the time it
+// its refusal (or, for those within every bound, to their end): the time it
 // took and the memory the read held at its peak.
 // Counting digits: a text that packs like text, not like padding.
 QByteArray filler(qsizetype size)
@@ -238,6 +238,22 @@ QByteArray filler(qsizetype size)
     for (int i = 0; text.size() < size; ++i)
         text += QByteArray::number(i);
     return text.left(size);
+}
+
+// Letters that pack a few hundred to one: a run of one letter, and another
+// after every thousand or so.
+QByteArray lettersRun(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size + 1001);
+    quint32 seed = 12345;
+    while (text.size() < size) {
+        text.append(1000, 'a');
+        seed = seed * 1103515245 + 12345;
+        text.append(char('a' + (seed >> 16) % 26));
+    }
+    text.truncate(size);
+    return text;
 }
 
 // With a byte-order mark, as a program writing UTF-16 would.
@@ -315,6 +331,17 @@ QByteArray craftedWorkbook(int which)
         sheet = utf16LE(text);
         break;
     }
+    case 8: // a text of 256 MiB in an element the reader ignores
+        sheet = start + "<x>" + lettersRun(256 << 20) + "</x>" + end;
+        break;
+    case 9: // a comment of 256 MiB
+        sheet = start + "<!--" + lettersRun(256 << 20) + "-->" + end;
+        break;
+    case 10: { // 64 comments of the longest a cell may hold, read to the end
+        const QByteArray comment = "<!--" + lettersRun(1'000'000) + "-->";
+        sheet = start + "<row><c r=\"A1\"><v>1</v></c></row>" + comment.repeated(64) + end;
+        break;
+    }
     default: // two million rows of one number
         sheet = start;
         for (int r = 1; r <= 2'000'000; ++r)
@@ -348,7 +375,7 @@ void BM_XLSXReadCraftedWorkbook(benchmark::State& state)
     state.counters["peak_MiB"] = peakAboveStart;
     state.counters["refused"] = refused ? 1 : 0;
 }
-BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XLSXReadCraftedWorkbook)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 // --- The ticket sheet of a large project ------------------------------------
 

@@ -5,11 +5,15 @@
 #include "Formats/ZipReader.h"
 #include "Model/ReadBudget.h"
 
+#include <QFile>
 #include <QStringEncoder>
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 
@@ -111,6 +115,19 @@ public:
         }
     }
     void finish() { pack({}, Z_FINISH); }
+
+    // Bytes packed apart by another part, appended as they are: packed
+    // once, a run of hundreds of megabytes serves many parts. DEFLATE data
+    // that ends on a byte and names nothing before it may follow any other.
+    void append(const PackedPart& run)
+    {
+        pack({}, Z_SYNC_FLUSH);
+        m_packed += run.packed();
+        m_unpacked += run.unpacked();
+        deflateReset(&m_stream);
+    }
+    // Ended on a byte, to be appended to other parts.
+    void finishAsRun() { pack({}, Z_SYNC_FLUSH); }
 
     // Makes the archive declare another size than the part unpacks to, as a
     // zip that lies about its sizes does.
@@ -700,7 +717,7 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
     });
     const auto longInline = sheet([&](PackedPart& p) {
         p.append("<row><c r=\"A1\" t=\"inlineStr\"><is><t>");
-        p.append(filler(1'000'001));
+        p.append(filler(600'000) + "<!---->" + filler(400'001));
         p.append("</t></is></c></row>");
     });
     const auto millionRows = sheet([](PackedPart& p) {
@@ -714,7 +731,7 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
         }
         p.append(rows);
     });
-    const auto mebibyteText = texts(filler(1 << 20));
+    const auto mebibyteText = texts(filler(600'000) + "<!---->" + filler((1 << 20) - 600'000));
     const auto twoHundredCells = cellsNamingText(200);
 
     const struct {
@@ -725,10 +742,10 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
         {"a million nested elements", {nested.get()}, "a part nests elements more than 64 deep"},
         {"100,000 attributes on one cell", {manyAttributes.get()}, "an element of a part has more than 64 attributes"},
         {"a tag of a mebibyte", {longTag.get()}, "an element of a part has a tag longer than 64 KiB"},
-        {"an inline text of a million characters and more",
+        {"an inline text of a million characters and more in two runs",
          {longInline.get()},
          "a cell holds more than 1,000,000 characters"},
-        {"a shared text of a mebibyte",
+        {"a shared text of a mebibyte in two runs",
          {mebibyteText.get(), twoHundredCells.get()},
          "a shared text is longer than 1,000,000 characters"},
         {"a million rows", {millionRows.get()}, "the first sheet is longer than 100,000 rows"},
@@ -766,6 +783,184 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
               XLSXReadError::tooLarge());
 }
 
+namespace {
+
+// The most resident memory `step` took above what the process held as it
+// began, in MiB, as the kernel counts it; none when the kernel does not say.
+std::optional<double> residentPeakDuring(const std::function<void()>& step)
+{
+    const auto status = [](const char* field) -> std::optional<double> {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return std::nullopt;
+    };
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    const auto before = status("VmRSS:");
+    step();
+    const auto peak = status("VmHWM:");
+    if (!peakReset || !before || !peak)
+        return std::nullopt;
+    return *peak - *before;
+}
+
+constexpr double inMiB(qint64 bytes) { return double(bytes) / double(ReadBudget::mebibyte); }
+
+const XLSXReadError longText = XLSXReadError::unsupported("a part holds a text longer than 1,000,000 characters",
+                                                          XLSXReadError::Remedy::shorterText);
+const XLSXReadError longComment = XLSXReadError::unsupported("a part holds a comment longer than 1,000,000 characters");
+const XLSXReadError longInstruction =
+    XLSXReadError::unsupported("a part holds a processing instruction longer than 1,000,000 characters");
+const XLSXReadError longTag = XLSXReadError::unsupported("an element of a part has a tag longer than 64 KiB");
+const XLSXReadError documentType = XLSXReadError::unsupported("a part declares a document type");
+
+} // namespace
+
+// The parser holds a run between markup whole, and takes it in again with
+// every piece that does not end it. A sheet of a few hundred megabytes of one
+// run, packed a few hundred to one, of every kind the XML has: each is refused
+// as soon as the run passes the longest cell, holding no more than the part
+// and its parser's cost, long before the parser has read it.
+TEST(XLSXReader, ARunOfAnyKindIsRefusedOnceItPassesTheLongestCell)
+{
+    // A unit repeated to a mebibyte, a letter of its own after every
+    // thousand bytes or so, so that it packs far less tightly than padding.
+    const auto mebibyteOf = [](const QByteArray& unit) {
+        QByteArray block;
+        quint32 seed = 12345;
+        while (block.size() < (1 << 20)) {
+            block += unit.repeated(std::max<qsizetype>(1, 1000 / unit.size()));
+            seed = seed * 1103515245 + 12345;
+            block += char('a' + (seed >> 16) % 26);
+        }
+        return block;
+    };
+    const auto run = [&](const QByteArray& unit) {
+        auto packed = std::make_unique<PackedPart>(QString(), Z_DEFAULT_STRATEGY);
+        packed->append(mebibyteOf(unit), 256);
+        packed->finishAsRun();
+        return packed;
+    };
+    const auto letters = run("a");
+    const auto references = run("&amp;");
+    const struct {
+        const char* what;
+        QByteArray open;
+        const PackedPart& run;
+        QByteArray close;
+        XLSXReadError error;
+    } cases[] = {
+        {"a text in an element the reader ignores", "<x>", *letters, "</x>", longText},
+        {"a cell's text", "<row><c r=\"A1\" t=\"inlineStr\"><is><t>", *letters, "</t></is></c></row>", longText},
+        {"a text of references", "<x>", *references, "</x>", longText},
+        {"a character data section", "<x><![CDATA[", *letters, "]]></x>", longText},
+        {"a comment", "<!--", *letters, "-->", longComment},
+        {"a processing instruction", "<?pi ", *letters, "?>", longInstruction},
+        {"an attribute's value", "<x a=\"", *letters, "\"/>", longTag},
+        {"an end tag", "<x></x", *letters, ">", longTag},
+        {"a document type", "<!DOCTYPE x [<!ENTITY e \"", *letters, "\">]>", documentType},
+    };
+    for (const auto& c : cases) {
+        PackedPart sheet("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+        sheet.append(QByteArray(sheetStart) + "<row><c r=\"A1\"><v>1</v></c></row>" + c.open);
+        sheet.append(c.run);
+        sheet.append(c.close + sheetEnd);
+        sheet.finish();
+        const QByteArray workbook = craftedWorkbook({&sheet});
+        ASSERT_LT(sheet.unpacked(), ZipReader::maxExpansion * sheet.packed().size()) << c.what;
+        ASSERT_LT(workbook.size(), sheet.unpacked() / 100) << c.what;
+
+        std::optional<XLSXReadError> error;
+        const auto peak = residentPeakDuring([&] { error = readError([&] { XLSXReader::firstSheetRows(workbook); }); });
+        EXPECT_EQ(error, c.error) << c.what;
+        if (peak) {
+            EXPECT_LT(*peak, inMiB(sheet.unpacked() + XLSXReader::parserCost)) << c.what;
+        }
+    }
+}
+
+// At the longest a cell may hold a run of any kind reads, its parser holding
+// no more than its cost, and a run one character longer is refused. A
+// character is a UTF-16 unit of the text, however it is written: a reference
+// counts as the character it stands for, one padded with zeros past any
+// writer's by its bytes.
+TEST(XLSXReader, RunsReadUpToTheLongestCellWithinTheParsersCost)
+{
+    const qsizetype longest = XLSXReader::maxCellTextLength;
+    const QByteArray emoji = QStringLiteral("\U0001F600").toUtf8();
+    const auto padded = [](qsizetype bytes) { return "&#" + QByteArray(bytes - 5, '0') + "65;"; };
+    const struct {
+        const char* what;
+        QByteArray open;
+        QByteArray atTheBound;
+        QByteArray oneMore;
+        QByteArray close;
+        XLSXReadError error;
+    } cases[] = {
+        {"a text", "<x>", QByteArray(longest, 'a'), "a", "</x>", longText},
+        {"a text of three-byte characters", "<x>", QStringLiteral("\u20AC").toUtf8().repeated(longest), "a", "</x>",
+         longText},
+        {"a text of characters of two units", "<x>", emoji.repeated(longest / 2), "a", "</x>", longText},
+        {"a text of references", "<x>", QByteArray("&amp;").repeated(longest), "&lt;", "</x>", longText},
+        {"a text of references to characters of two units", "<x>", QByteArray("&#128512;").repeated(longest / 2),
+         "&#65;", "</x>", longText},
+        {"a reference padded with zeros", "<x>", padded(longest + 8), "a", "</x>", longText},
+        {"a character data section", "<x><![CDATA[", QByteArray(longest, 'a'), "a", "]]></x>", longText},
+        {"a comment", "<!--", QByteArray(longest, 'a'), "a", "-->", longComment},
+        {"a processing instruction", "<?pi ", QByteArray(longest - 3, 'a'), "a", "?>", longInstruction},
+    };
+    for (const auto& c : cases) {
+        // Begun well into a piece of the parser's, so that the run goes on
+        // into the next and the parser takes it in again.
+        const QByteArray atTheBound = sheetXml("<row><c r=\"A1\"><v>1</v></c></row>" + QByteArray(600'000, ' ') + c.open
+                                               + c.atTheBound + c.close + "<row><c r=\"A2\"><v>2</v></c></row>");
+        QList<Row> rows;
+        const auto peak =
+            residentPeakDuring([&] { EXPECT_NO_THROW(rows = XLSXReader::sheetRows(atTheBound, {})) << c.what; });
+        ASSERT_EQ(rows.size(), 2) << c.what;
+        EXPECT_EQ(rows[1][0], Cell::number(2)) << c.what;
+        if (peak) {
+            EXPECT_LT(*peak, inMiB(XLSXReader::parserCost)) << c.what;
+        }
+
+        const QByteArray past = sheetXml(c.open + c.atTheBound + c.oneMore + c.close);
+        EXPECT_EQ(readError([&] { XLSXReader::sheetRows(past, {}); }), c.error) << c.what;
+    }
+    EXPECT_EQ(XLSXReader::sheetRows(
+                  sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>a" + padded(16) + "</t></is></c></row>"), {})[0][0],
+              Cell::text(QStringLiteral("aA")));
+}
+
+// The archive's list of entries costs its names as the read holds them: a
+// workbook padded with entries whose names are longer than its budget holds
+// is refused, and the same workbook without them reads within that budget.
+TEST(XLSXReader, TheNamesOfTheArchivesEntriesAreCharged)
+{
+    QList<ZipArchive::Entry> parts{
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"Tickets", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"A1\"><v>1</v></c></row>")},
+    };
+    const QByteArray plain = ZipArchive::stored(parts);
+    // 1,000 names of 32 KiB, 62.5 MiB held as texts.
+    for (int i = 0; i < 1'000; ++i)
+        parts.append({QString::number(i).rightJustified(32 * 1024, u'n'), {}});
+    const QByteArray padded = ZipArchive::stored(parts);
+    const qint64 budget = ReadBudget::bytesCost(padded.size()) + 32 * ReadBudget::mebibyte;
+    EXPECT_EQ(XLSXReader::firstSheetRows(plain, budget).size(), 1);
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(padded, budget); }), XLSXReadError::tooLarge());
+    EXPECT_EQ(XLSXReader::firstSheetRows(padded, budget + 64 * ReadBudget::mebibyte).size(), 1);
+
+    qint64 charged = 0;
+    EXPECT_EQ(ZipReader::entries(padded, [&](qint64 bytes) { charged += bytes; }).size(), 1'002);
+    EXPECT_GT(charged, 1'000 * ReadBudget::textCost(32 * 1024));
+}
+
 TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
 {
     // Each part alone is within it; together they are not. The sizes are
@@ -793,7 +988,45 @@ TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
     EXPECT_EQ(readError([&] { XLSXReader::sharedStrings(sst, needed - 1); }), XLSXReadError::tooLarge());
 }
 
-// The tag bounds count bytes, which are markup alike only in UTF-8. In
+// What a read holds at once as it reads the sheet: the workbook's bytes, the
+// archive's entries, the sheet unpacked by its declared size, its parser and
+// the shared texts already read. A budget of all that reads the sheet, one
+// byte less refuses it: a charge left out or cut short would read it.
+TEST(XLSXReader, TheReadChargesAllItHoldsAtOnce)
+{
+    // The longest text, counting digits so that it packs like text.
+    QByteArray longest;
+    for (int i = 0; longest.size() < XLSXReader::maxCellTextLength; ++i)
+        longest += QByteArray::number(i);
+    longest.truncate(XLSXReader::maxCellTextLength);
+    PackedPart texts("xl/sharedStrings.xml", Z_DEFAULT_STRATEGY);
+    texts.append("<sst><si><t>" + longest + "</t></si></sst>");
+    texts.finish();
+    // Eight megabytes of elements the reader passes over beside one cell.
+    PackedPart sheet("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    sheet.append(QByteArray(sheetStart) + "<row><c r=\"A1\"><v>1</v></c></row>");
+    for (int i = 0; sheet.unpacked() < 8 * ReadBudget::mebibyte; i += 1'000) {
+        QByteArray elements;
+        for (int n = i; n < i + 1'000; ++n)
+            elements += "<x n=\"" + QByteArray::number(n) + "\"/>";
+        sheet.append(elements);
+    }
+    sheet.append(sheetEnd);
+    sheet.finish();
+    const QByteArray workbook = craftedWorkbook({&texts, &sheet});
+
+    qint64 entries = 0;
+    const auto parts = ZipReader::entries(workbook, [&](qint64 bytes) { entries += bytes; });
+    const qint64 held = ReadBudget::bytesCost(workbook.size()) + entries
+                        + parts.constFind("xl/worksheets/sheet1.xml")->loadCost() + XLSXReader::parserCost
+                        + ReadBudget::textCost(XLSXReader::maxCellTextLength) + ReadBudget::entryCost<QString>;
+    // The grid of one number, and its copy as text, besides.
+    const qint64 grid = 1024;
+    EXPECT_EQ(XLSXReader::firstSheetRows(workbook, held + grid), QList<Row>{Row{Cell::number(1)}});
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(workbook, held - 1); }), XLSXReadError::tooLarge());
+}
+
+// The markup bounds count bytes, which are markup alike only in UTF-8. In
 // UTF-16LE U+4E3E is the bytes 3E 4E, a ">" to them, and U+2200 is 00 22, a
 // quote: such a part would end its tags or quote them to the bounds while
 // the parser reads every attribute.
