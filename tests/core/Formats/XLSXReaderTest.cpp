@@ -1026,6 +1026,31 @@ TEST(XLSXReader, TheReadChargesAllItHoldsAtOnce)
     EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(workbook, held - 1); }), XLSXReadError::tooLarge());
 }
 
+// A cell's own text is held twice as the read ends: in the grid, and in the
+// copy a reader of the grid makes of it. A budget of both, and of what the
+// read holds besides, reads the sheet; one byte less refuses it.
+TEST(XLSXReader, TheReadChargesACellsOwnTextAndItsCopy)
+{
+    QByteArray longest;
+    for (int i = 0; longest.size() < XLSXReader::maxCellTextLength; ++i)
+        longest += QByteArray::number(i);
+    longest.truncate(XLSXReader::maxCellTextLength);
+    PackedPart sheet("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    sheet.append(sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + longest + "</t></is></c></row>"));
+    sheet.finish();
+    const QByteArray workbook = craftedWorkbook({&sheet});
+
+    qint64 entries = 0;
+    const auto parts = ZipReader::entries(workbook, [&](qint64 bytes) { entries += bytes; });
+    const qint64 held = ReadBudget::bytesCost(workbook.size()) + entries
+                        + parts.constFind("xl/worksheets/sheet1.xml")->loadCost() + XLSXReader::parserCost
+                        + ReadBudget::textCost(longest.size()) + longest.size() * qint64(sizeof(char16_t));
+    const QList<Row> rows = XLSXReader::firstSheetRows(workbook, held + 1024);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0]->textValue(), QString::fromLatin1(longest));
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(workbook, held - 1); }), XLSXReadError::tooLarge());
+}
+
 // The markup bounds count bytes, which are markup alike only in UTF-8. In
 // UTF-16LE U+4E3E is the bytes 3E 4E, a ">" to them, and U+2200 is 00 22, a
 // quote: such a part would end its tags or quote them to the bounds while
