@@ -65,12 +65,6 @@ std::pair<double, double> ReportCurveChart::domain() const
     return {double(curve.front().period), double(curve.back().period)};
 }
 
-QString ReportCurveChart::axisLabel(double weeks) const
-{
-    const QDate day = dayAfterWeeks(m_forecast.asOf, weeks);
-    return day.isValid() ? displayShort(CivilDate(day.year(), day.month(), day.day())) : QString();
-}
-
 ChartKit::Chart ReportCurveChart::chart() const
 {
     ChartKit::Chart chart;

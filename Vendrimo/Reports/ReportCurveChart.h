@@ -46,9 +46,6 @@ public:
     std::vector<ReportLevelMarker> markers() const;
     // From the first point's week to the last; 0 to 1 without points.
     std::pair<double, double> domain() const;
-    // The day `weeks` after the forecast day, round(weeks × 7) days with halves
-    // away from zero, as "3 Nov".
-    QString axisLabel(double weeks) const;
 
     ChartKit::Chart chart() const;
     void paint(QPainter& painter, const QRectF& rect) const;

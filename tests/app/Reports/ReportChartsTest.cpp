@@ -1,5 +1,6 @@
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
+#include "Model/CivilDateConversions.h"
 #include "Model/Text.h"
 #include "Reports/ReportCurveChart.h"
 #include "Reports/ReportCycleChart.h"
@@ -88,16 +89,24 @@ TEST(ReportCurveChart, MarkersAtFiftyEightyFiveAndNinetyFiveOnlyWhereTheForecast
 
 TEST(ReportCurveChart, AxisReadsWeeksAsDaysAfterTheForecastDay)
 {
-    const ReportCurveChart chart(forecast(bins({{1, 10}, {9, 10}}), {}, {}));
-    EXPECT_EQ(chart.axisLabel(2), "14 Nov");
-    EXPECT_EQ(chart.axisLabel(1.5), "11 Nov");  // 10.5 days, the half away from zero
-    EXPECT_EQ(chart.axisLabel(-0.5), "27 Oct"); // −3.5 days
-    EXPECT_EQ(chart.axisLabel(0), "31 Oct");
-    EXPECT_EQ(chart.axisLabel(std::nan("")), "");
-    const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart.chart(), QRectF(0, 0, 500, 230));
-    ASSERT_FALSE(layout.xTicks.empty());
-    for (const ChartKit::Tick& tick : layout.xTicks)
-        EXPECT_EQ(tick.label, chart.axisLabel(tick.value));
+    const ChartKit::Chart chart = ReportCurveChart(forecast(bins({{1, 10}, {9, 10}}), {}, {})).chart();
+    EXPECT_EQ(chart.x.day(2), QDate(2026, 11, 14));
+    EXPECT_EQ(chart.x.day(1.5), QDate(2026, 11, 11));  // 10.5 days, the half away from zero
+    EXPECT_EQ(chart.x.day(-0.5), QDate(2026, 10, 27)); // −3.5 days
+    EXPECT_EQ(chart.x.day(0), QDate(2026, 10, 31));
+    EXPECT_FALSE(chart.x.day(std::nan("")).isValid());
+    // Within a year the ticks read "14 Nov"; a forecast that runs more than a
+    // year out writes the year of each.
+    for (const auto& [last, withYear] : {std::pair(9, false), std::pair(80, true)}) {
+        const ChartKit::Chart made = ReportCurveChart(forecast(bins({{1, 10}, {last, 10}}), {}, {})).chart();
+        const ChartKit::ChartLayout layout = ChartKit::layoutChart(made, QRectF(0, 0, 500, 230));
+        ASSERT_FALSE(layout.xTicks.empty());
+        for (const ChartKit::Tick& tick : layout.xTicks) {
+            const QDate day = made.x.day(tick.value);
+            const CivilDate civil(day.year(), day.month(), day.day());
+            EXPECT_EQ(tick.label, withYear ? displayText(civil) : displayShort(civil));
+        }
+    }
 }
 
 TEST(ReportCycleChart, RulesAtThePercentilesWithTheirDays)
