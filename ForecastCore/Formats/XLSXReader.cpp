@@ -565,6 +565,17 @@ bool holdsValue(const Row& row)
     return std::any_of(row.begin(), row.end(), [](const auto& cell) { return cell.has_value(); });
 }
 
+// The columns `choose` takes of the header, ascending, once each, those
+// before `end` alone.
+QList<qsizetype> chosenColumns(const ColumnChoice& choose, const Row& header, qsizetype end)
+{
+    QList<qsizetype> chosen = choose(header);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    chosen.removeIf([end](qsizetype column) { return column < 0 || column >= end; });
+    return chosen;
+}
+
 // Thrown by a read that leaves columns out when a row comes back above one
 // read before it: what it left out of the rows below the header may be what
 // a header above them names.
@@ -764,10 +775,7 @@ private:
     void chooseColumns()
     {
         m_header = m_firstValueRow;
-        QList<qsizetype> chosen = (*m_choose)(rows[m_header]);
-        std::sort(chosen.begin(), chosen.end());
-        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-        chosen.removeIf([](qsizetype column) { return column < 0 || column >= maxColumns; });
+        QList<qsizetype> chosen = chosenColumns(*m_choose, rows[m_header], maxColumns);
         // The place of each column among those kept, and whether each row
         // below the header holds a value (a bit a row).
         charge(ReadBudget::arrayCost(chosen.capacity(), sizeof(qsizetype)) + maxColumns * qint64(sizeof(int))
@@ -916,10 +924,7 @@ Sheet narrowed(QList<Row> grid, const ColumnChoice& choose, Budget& budget)
     const auto header = std::find_if(grid.begin(), grid.end(), holdsValue);
     if (header == grid.end())
         return sheet;
-    sheet.columns = choose(*header);
-    std::sort(sheet.columns.begin(), sheet.columns.end());
-    sheet.columns.erase(std::unique(sheet.columns.begin(), sheet.columns.end()), sheet.columns.end());
-    sheet.columns.removeIf([&](qsizetype column) { return column < 0 || column >= sheet.width; });
+    sheet.columns = chosenColumns(choose, *header, sheet.width);
     const qsizetype holding = std::count_if(header + 1, grid.end(), holdsValue);
     budget.charge(ReadBudget::arrayCost(holding, sizeof(Row))
                   + ReadBudget::arrayCost(sheet.columns.size(), sizeof(std::optional<Cell>)));

@@ -226,6 +226,33 @@ void BM_XLSXReadWorkbookAtTheLimit(benchmark::State& state)
 }
 BENCHMARK(BM_XLSXReadWorkbookAtTheLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A tracker's export of 10,000 tickets in 250 columns, nearly all of them
+// custom fields the import does not read, read into rows as the import window
+// reads a chosen file: 0, as CSV; 1, as our own writer's workbook.
+void BM_TrackersWideExport(benchmark::State& state)
+{
+    const bool workbook = state.range(0) == 1;
+    const QByteArray file =
+        workbook ? LargeTicketFiles::trackerWorkbook(10'000, 250) : LargeTicketFiles::trackerCSV(10'000, 250).toUtf8();
+    const QString name = workbook ? QStringLiteral("export.xlsx") : QStringLiteral("export.csv");
+    double peakAboveStart = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        peakAboveStart = std::max(peakAboveStart, peakDuring(state, [&] {
+                                      try {
+                                          rows = TicketFileText::rows(file, name).rows.size();
+                                      } catch (const UserFacingError& error) {
+                                          std::fprintf(stderr, "%s\n", qPrintable(error.sentence()));
+                                          state.SkipWithError("refused");
+                                      }
+                                  }));
+    }
+    state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["peak_MiB"] = peakAboveStart;
+}
+BENCHMARK(BM_TrackersWideExport)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // --- Crafted workbooks ------------------------------------------------------
 
 // Workbooks made to cost their reader what no ticket file needs, each read to

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Formats/CSV.h"
 #include "Formats/TicketSheet.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
@@ -101,6 +102,54 @@ inline QByteArray ownExport(qsizetype tickets, qsizetype descriptionLength)
         ticket->setCompletedAt(created.addingSeconds(3 * 86'400));
     }
     return TicketSheet::xlsx(*project, QTimeZone(0));
+}
+
+// A tracker's export: a key, the fields the import knows under the names such
+// a tracker gives them, and custom fields up to `columns`, nearly all of them
+// empty, a few holding a short value.
+inline QStringList trackerHeader(qsizetype columns)
+{
+    QStringList header{"Issue key", "Summary",  "Status", "Priority",   "Assignee",
+                       "Created",   "Resolved", "Labels", "Description"};
+    for (qsizetype n = 1; header.size() < columns; ++n)
+        header.append(QStringLiteral("Custom field (%1)").arg(n));
+    return header;
+}
+
+inline QStringList trackerRow(qsizetype n, qsizetype columns)
+{
+    QStringList row(columns);
+    row[0] = QStringLiteral("WEB-%1").arg(n);
+    row[1] = QStringLiteral("Ticket %1 of the tracker").arg(n);
+    row[2] = n % 2 ? QStringLiteral("Done") : QStringLiteral("Backlog");
+    row[3] = QStringLiteral("High");
+    row[4] = QStringLiteral("Ada");
+    row[5] = QStringLiteral("2026-01-05T09:00:00Z");
+    row[7] = QStringLiteral("web|t%1").arg(n % 7);
+    row[12] = QStringLiteral("Team %1").arg(n % 3);
+    row[columns - 1] = QString::number(n % 5);
+    return row;
+}
+
+inline QByteArray trackerWorkbook(qsizetype rows, qsizetype columns)
+{
+    Spreadsheet sheet{QStringLiteral("Export"), trackerHeader(columns), {}, {}, {}, 0, false, false};
+    for (qsizetype n = 1; n <= rows; ++n) {
+        QList<SpreadsheetCell> cells;
+        for (const QString& value : trackerRow(n, columns))
+            cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
+        sheet.rows.append(cells);
+    }
+    return XLSXWriter::data(sheet, QTimeZone(0));
+}
+
+// The same export as CSV text.
+inline QString trackerCSV(qsizetype rows, qsizetype columns)
+{
+    CSV::Rows records{trackerHeader(columns)};
+    for (qsizetype n = 1; n <= rows; ++n)
+        records.append(trackerRow(n, columns));
+    return CSV::encode(records, QStringLiteral(","));
 }
 
 } // namespace LargeTicketFiles

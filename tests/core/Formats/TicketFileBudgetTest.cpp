@@ -81,6 +81,8 @@ const FileKind fileKinds[] = {
 
 using LargeTicketFiles::ownExport;
 using LargeTicketFiles::ownText;
+using LargeTicketFiles::trackerHeader;
+using LargeTicketFiles::trackerWorkbook;
 
 QByteArray teamsWorkbook(qsizetype rows) { return ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(rows)); }
 
@@ -382,45 +384,6 @@ TEST(TicketFileBudget, TheFieldsKeptToShareTagsAreChargedWhileKept)
 
 namespace {
 
-// A tracker's export: a key, the fields the import knows under the names such
-// a tracker gives them, and custom fields up to `columns`, nearly all of them
-// empty, a few holding a short value.
-QStringList trackerHeader(qsizetype columns)
-{
-    QStringList header{"Issue key", "Summary",  "Status", "Priority",   "Assignee",
-                       "Created",   "Resolved", "Labels", "Description"};
-    for (qsizetype n = 1; header.size() < columns; ++n)
-        header.append(QStringLiteral("Custom field (%1)").arg(n));
-    return header;
-}
-
-QStringList trackerRow(qsizetype n, qsizetype columns)
-{
-    QStringList row(columns);
-    row[0] = QStringLiteral("WEB-%1").arg(n);
-    row[1] = QStringLiteral("Ticket %1 of the tracker").arg(n);
-    row[2] = n % 2 ? QStringLiteral("Done") : QStringLiteral("Backlog");
-    row[3] = QStringLiteral("High");
-    row[4] = QStringLiteral("Ada");
-    row[5] = QStringLiteral("2026-01-05T09:00:00Z");
-    row[7] = QStringLiteral("web|t%1").arg(n % 7);
-    row[12] = QStringLiteral("Team %1").arg(n % 3);
-    row[columns - 1] = QString::number(n % 5);
-    return row;
-}
-
-QByteArray trackerWorkbook(qsizetype rows, qsizetype columns)
-{
-    Spreadsheet sheet{QStringLiteral("Export"), trackerHeader(columns), {}, {}, {}, 0, false, false};
-    for (qsizetype n = 1; n <= rows; ++n) {
-        QList<SpreadsheetCell> cells;
-        for (const QString& value : trackerRow(n, columns))
-            cells.append(value.isEmpty() ? SpreadsheetCell::empty() : SpreadsheetCell::text(value));
-        sheet.rows.append(cells);
-    }
-    return XLSXWriter::data(sheet, QTimeZone(0));
-}
-
 // The least budget within which `read` takes the workbook.
 qint64 leastBudget(const std::function<void(qint64 budget)>& read)
 {
@@ -477,10 +440,7 @@ TEST(TicketFileBudget, ATrackersWideExportImportsWhole)
 {
     const qsizetype tickets = 10'000;
     const qsizetype columns = 250;
-    CSV::Rows records{trackerHeader(columns)};
-    for (qsizetype n = 1; n <= tickets; ++n)
-        records.append(trackerRow(n, columns));
-    const QString text = CSV::encode(records, QStringLiteral(","));
+    const QString text = LargeTicketFiles::trackerCSV(tickets, columns);
     const QByteArray workbook = trackerWorkbook(tickets, columns);
 
     const auto container = Persistence::makeContainer(true);
