@@ -1,13 +1,45 @@
 #include "Model/Sqlite.h"
 
+#include <cstring>
+
 namespace Sqlite {
 
 namespace {
+// The system's error number behind an I/O error of the connection, 0 when
+// none is known. SQLite records it for a failed statement but not for a failed
+// commit, whose write to the log (or journal) only that file remembers.
+int systemReasonOf(sqlite3* db)
+{
+    if (const int reason = sqlite3_system_errno(db); reason != 0)
+        return reason;
+    int reason = 0;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &reason);
+    if (reason == 0)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &reason);
+    return reason;
+}
+
+// SQLite says "disk I/O error" for every failed read or write; the system's
+// own reason ("File too large", "Input/output error") tells the user what to
+// mend, in their language as the system words it.
+QString messageOf(sqlite3* db, int code)
+{
+    if (!db)
+        return QString::fromUtf8(sqlite3_errstr(code));
+    if ((code & 0xff) == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM) {
+        if (const int reason = systemReasonOf(db); reason != 0)
+            return QString::fromLocal8Bit(std::strerror(reason));
+    }
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
 Failure failureOf(sqlite3* db, int code)
 {
     Failure failure;
     failure.code = code;
-    failure.message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    failure.message = messageOf(db, code);
     return failure;
 }
 } // namespace
@@ -142,15 +174,10 @@ void Database::close()
 
 void Database::exec(const QString& sql)
 {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        Failure failure;
-        failure.code = rc;
-        failure.message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw failure;
-    }
+    // The connection keeps the message and the system's reason of the failure.
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw failureOf(m_db, rc);
 }
 
 QString quoted(const QString& identifier)

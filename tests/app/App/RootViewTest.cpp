@@ -208,6 +208,35 @@ TEST_F(RootViewTest, EverySelectionGetsAFreshProjectView)
     EXPECT_EQ(shownProjectName(), "Older");
 }
 
+// The arrow keys walk the project list: each project's board comes up beside
+// it while the keyboard stays in the list, so that the next key goes on walking
+// rather than into the board just shown.
+TEST_F(RootViewTest, TheKeyboardStaysInTheListWhileTheArrowsWalkIt)
+{
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        addProject(name);
+    show();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    QListWidget* list = view->projectList();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(shownProjectName(), "Alpha");
+    const struct {
+        Qt::Key key;
+        const char* shown;
+    } walk[] = {{Qt::Key_Down, "Beta"}, {Qt::Key_Down, "Gamma"}, {Qt::Key_Up, "Beta"}, {Qt::Key_Home, "Alpha"}};
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.shown);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        settle();
+        settle();
+        EXPECT_EQ(shownProjectName(), step.shown);
+        EXPECT_EQ(view->selection()->name(), step.shown);
+        EXPECT_EQ(QApplication::focusWidget(), list)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+}
+
 TEST_F(RootViewTest, NewProjectSheetCreatesAndSelectsOrShowsTheRefusal)
 {
     addProject("Existing");

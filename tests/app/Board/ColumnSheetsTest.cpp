@@ -221,6 +221,7 @@ TEST(ColumnSettingsSheet, MovesGoByPlaceWhateverTheStoredPositions)
     QTest::mouseClick(middle->moveRightButton(), Qt::LeftButton);
     EXPECT_EQ(names(*f.project), QStringList({"Backlog", "In Progress", "Done"}));
     EXPECT_FALSE(middle->errorAlert()->pending().has_value());
+    middle->close();
 }
 
 TEST(ColumnSettingsSheet, DeletionIsRefusedForTicketsAndTheLastBacklogOrDone)

@@ -5,11 +5,85 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+// A paint device that keeps the texts drawn on it, in the order drawn: what a
+// widget paints, as against what it says it shows.
+class TextRecorder final : public QPaintDevice {
+public:
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    ~TextRecorder() override
+    {
+        // A device must outlive any painter on it, so the engine too.
+        if (m_engine.isActive())
+            m_engine.end();
+    }
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QStringList& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+QStringList paintedTexts(QWidget& widget)
+{
+    TextRecorder recorder(widget.size());
+    widget.render(&recorder);
+    QStringList texts;
+    for (const QString& text : recorder.texts())
+        texts << text.trimmed();
+    return texts;
+}
+
+} // namespace
 
 // Whatever its words, the label lays out its shown text in lines no wider than
 // its room, loses no character of it, and asks for no more than a few words'
@@ -173,6 +247,11 @@ TEST(WrappingLabel, AtMostItsMaximumLinesTheLastCut)
         for (const QString& line : lines)
             EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(line), width);
         EXPECT_EQ(label.toolTip().isEmpty(), !cut);
+        // What is painted is what it says it shows: the last line cut.
+        QStringList trimmed;
+        for (const QString& line : lines)
+            trimmed << line.trimmed();
+        EXPECT_EQ(paintedTexts(label), trimmed);
         // Given room, it shows more: the most lines are a bound, not a size.
         label.setMaximumLines(0);
         label.resize(width, label.heightForWidth(width));

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "DiskLimits.h"
 #include "StoreLock.h"
 
 // Three small classes of our own exercise the layer apart from the domain model:
@@ -460,6 +461,44 @@ TEST_F(ModelContextTest, ASaveSQLiteFindsNoMemoryForIsUndoneAsAFailedAllocation)
     EXPECT_EQ(failures[0].toStdString(), "There was not enough memory to save the latest changes, so they were undone; "
                                          "close other programs and make them again.");
     EXPECT_EQ(book->cover(), std::nullopt);
+
+    book->setCover(cover);
+    context->save();
+    context.reset();
+    EXPECT_EQ(sqlCount(path(), "SELECT length(\"cover\") FROM \"Book\" WHERE \"title\"='Saved'"), cover.size());
+}
+
+// A save the system refuses under a file-size limit names the system's reason,
+// not SQLite's "disk I/O error", and leaves the store and the context at the
+// last save; the next save, within the limit again, stores the change.
+TEST_F(ModelContextTest, ASaveRefusedPastTheFileSizeLimitSaysFileTooLargeAndIsUndone)
+{
+    auto context = openLibrary(path());
+    Book* book = context->insert(std::make_unique<Book>(QStringLiteral("Saved"), 1));
+    context->save();
+    ChangeLog spy(*context);
+    const QByteArray cover(4 << 20, 'c');
+    book->setTitle(QStringLiteral("Unsaved"));
+    book->setCover(cover);
+    {
+        FileSizeLimit limit(1 << 20);
+        try {
+            context->save();
+            ADD_FAILURE() << "saved past the limit";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), StoreError::Kind::saveFailed);
+            EXPECT_EQ(error.description().toStdString(),
+                      QStringLiteral("The changes could not be saved (%1) and were undone.")
+                          .arg(fileTooLarge())
+                          .toStdString());
+        }
+    }
+    EXPECT_EQ(book->title(), QStringLiteral("Saved"));
+    EXPECT_EQ(book->cover(), std::nullopt);
+    EXPECT_FALSE(context->hasChanges());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.changes.at(0).cause, ModelChange::Cause::rollback);
+    EXPECT_EQ(sqlCount(path(), "SELECT count(*) FROM \"Book\" WHERE \"title\"='Saved' AND \"cover\" IS NULL"), 1);
 
     book->setCover(cover);
     context->save();
