@@ -138,7 +138,9 @@ public:
     // packs read that file and no other later; a file that cannot be signed (gone,
     // not a regular file) is linked without one. Nothing is checked beyond an
     // empty path and a link past TicketBounds::maxFileLinks, and the same file
-    // may be linked twice.
+    // may be linked twice. Refuses (FileLinkToken::KeyError) when this
+    // installation's key cannot be read or saved, since every later open of
+    // the link would be refused.
     TicketFileLink* addFileLink(Ticket& ticket, const QString& path, Instant now);
     // Removes the link only; the file is never touched.
     void removeFileLink(TicketFileLink& fileLink);

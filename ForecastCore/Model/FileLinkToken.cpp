@@ -1,5 +1,8 @@
 #include "Model/FileLinkToken.h"
 
+#include "Model/FileWrite.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -59,36 +63,68 @@ quint64 readBigEndian(const QByteArray& in, qsizetype at, int bytes)
     return value;
 }
 
-// Reads the installation's key, making it on first use.
-std::optional<QByteArray> installationKey()
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString keyFailure(const QString& cause) { return QStringLiteral("The file could not be linked. ") + cause; }
+
+QString keyUnreadable(const QString& reason)
+{
+    const QFileInfo key(FileLinkToken::keyPath());
+    return keyFailure(QStringLiteral("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. %3")
+                          .arg(key.fileName(), QDir::toNativeSeparators(key.absolutePath()), reason));
+}
+
+struct StoredKey {
+    std::optional<QByteArray> key; // when the file holds one whole
+    QString failure;               // why a file that is there holds none; empty when there is no file
+};
+
+StoredKey storedKey()
 {
     const QByteArray path = QFile::encodeName(FileLinkToken::keyPath());
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {std::nullopt, errno == ENOENT ? QString() : systemReason(errno) + u'.'};
+    QByteArray key(keySize + 1, '\0');
+    const ssize_t n = ::read(fd, key.data(), static_cast<size_t>(key.size()));
+    const int readError = errno;
+    ::close(fd);
+    if (n < 0)
+        return {std::nullopt, systemReason(readError) + u'.'};
+    // A damaged key verifies nothing; it is never replaced silently, since
+    // every token made under it would be lost with it.
+    if (n != keySize)
+        return {std::nullopt, QStringLiteral("It is damaged; remove it and link the file again.")};
+    key.resize(keySize);
+    return {std::move(key), {}};
+}
+
+// Reads the installation's key, making it on first use; throws KeyError when
+// it can be neither read nor made.
+QByteArray installationKey()
+{
+    const QString path = FileLinkToken::keyPath();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd >= 0) {
-            QByteArray key(keySize + 1, '\0');
-            const ssize_t n = ::read(fd, key.data(), static_cast<size_t>(key.size()));
-            ::close(fd);
-            if (n != keySize)
-                return std::nullopt; // a damaged key verifies nothing; it is never replaced silently
-            key.resize(keySize);
-            return key;
-        }
+        StoredKey stored = storedKey();
+        if (stored.key)
+            return *stored.key;
+        if (!stored.failure.isEmpty())
+            throw FileLinkToken::KeyError(keyUnreadable(stored.failure));
         QByteArray key(keySize, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keySize) != 1)
-            return std::nullopt;
-        ::mkdir(QFile::encodeName(QFileInfo(FileLinkToken::keyPath()).absolutePath()).constData(), 0700);
-        const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (out < 0)
-            continue; // made meanwhile by someone else, or not possible: read again
-        const bool written = ::write(out, key.constData(), keySize) == keySize;
-        ::close(out);
-        if (written)
+            throw FileLinkToken::KeyError(keyFailure(QStringLiteral("The system gave no random bytes for its key.")));
+        ::mkdir(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 0700);
+        // Kept, not replaced: another instance that made the key meanwhile
+        // may have signed tokens with it already.
+        const auto failure = writeWholeFile(path, key, FileAccess::ownerOnly, ExistingFile::kept);
+        if (!failure)
             return key;
-        ::unlink(path.constData());
-        return std::nullopt;
+        struct stat made {};
+        if (::lstat(QFile::encodeName(path).constData(), &made) != 0)
+            throw FileLinkToken::KeyError(keyFailure(saveFailure(path, *failure)));
+        // Made meanwhile by someone else: read it again.
     }
-    return std::nullopt;
+    throw FileLinkToken::KeyError(keyUnreadable(systemReason(EEXIST) + u'.'));
 }
 
 QByteArray mac(const QByteArray& key, const QByteArray& data)
@@ -118,16 +154,16 @@ std::optional<QByteArray> make(const QString& path)
         return std::nullopt;
     const QByteArray canonicalPath(canonical);
     const auto identity = identityAt(canonicalPath);
-    const auto key = installationKey();
-    if (!identity || !key)
+    if (!identity)
         return std::nullopt;
+    const QByteArray key = installationKey();
     QByteArray token(magic, 4);
     token.append(static_cast<char>(formatVersion));
     appendBigEndian(token, identity->device, 8);
     appendBigEndian(token, identity->inode, 8);
     appendBigEndian(token, static_cast<quint64>(canonicalPath.size()), 4);
     token.append(canonicalPath);
-    token.append(mac(*key, token));
+    token.append(mac(key, token));
     return token;
 }
 
@@ -146,7 +182,8 @@ std::optional<Parsed> verified(const QByteArray& token)
     const quint64 pathLength = readBigEndian(token, 21, 4);
     if (pathLength == 0 || static_cast<quint64>(token.size()) != headerSize + pathLength + macSize)
         return std::nullopt;
-    const auto key = installationKey();
+    // Only read: without a key no token verifies, so none is made here.
+    const auto key = storedKey().key;
     if (!key)
         return std::nullopt;
     const QByteArray signedPart = token.left(token.size() - macSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/UserFacingError.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -27,9 +29,18 @@ namespace FileLinkToken {
 // The key file of this installation, beside the store.
 QString keyPath();
 
-// A token for the regular file at `path`, or nothing when there is no such file
-// or the key cannot be read or made.
+// A token for the regular file at `path`, or nothing when there is no such
+// file (a folder is linked by its path alone). Throws KeyError when the key
+// cannot be read or made: a token without it would never verify, so the link
+// would be stored and then refused at every open.
 std::optional<QByteArray> make(const QString& path);
+
+// Why the key of this installation could not be read or made: its file, its
+// folder and the system's reason.
+class KeyError : public UserFacingError {
+public:
+    explicit KeyError(QString sentence) : UserFacingError(std::move(sentence)) {}
+};
 
 // The canonical path the token names, when its signature verifies and that path
 // still holds the same regular file (device and inode).

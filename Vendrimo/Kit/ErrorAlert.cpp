@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,24 @@ namespace {
 
 // The least width of the sentence's lines; the alert is never narrower.
 constexpr int sentenceWidth = 300;
+// What the alert's window takes beside its sentence: the symbol, the gap and
+// the margins.
+constexpr int besideSentence = 120;
+
+// The widest a quoted name may be: the room the message box gives its lines
+// before it breaks words anywhere (the screen on a small one, else the screen
+// less 480 pixels, at most 1,000), less what stands beside the sentence. A
+// name of several words wraps within it; a longer word widens the alert up
+// to it, so the user reads which file or item is meant.
+int nameWidth(const QWidget& box)
+{
+    const QScreen* screen = box.screen();
+    if (!screen)
+        return sentenceWidth;
+    const int screenWidth = screen->availableGeometry().width();
+    const int room = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    return std::max(sentenceWidth, room - besideSentence);
+}
 
 // QMessageBox reads its informative text as rich text whenever it looks like
 // markup, whatever the main text's format; a sentence from a service or a
@@ -27,10 +46,20 @@ void setMessage(QMessageBox* box, const QString& sentence)
 {
     // The label is made by the first informative text.
     box->setInformativeText(sentence);
+    int lineWidth = sentenceWidth;
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        box->setInformativeText(withQuotedNamesCut(sentence, label->font(), sentenceWidth));
+        const QString shown = withQuotedNamesCut(sentence, label->font(), nameWidth(*box));
+        box->setInformativeText(shown);
         label->setTextFormat(Qt::PlainText);
+        // The box wraps its sentence at the label's least width: a word
+        // longer than that widens it, rather than being broken off.
+        const QFontMetrics metrics(label->font());
+        for (const QString& word : shown.split(u' '))
+            lineWidth = std::max(lineWidth, metrics.horizontalAdvance(word) + 1);
     }
+    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
+                                      "QLabel#qt_msgbox_informativelabel { min-width: %1px; }")
+                           .arg(lineWidth));
 }
 
 } // namespace
@@ -105,9 +134,6 @@ void ErrorAlert::show(const QString& sentence)
     setMessage(box, sentence);
     box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
                                     box->devicePixelRatioF()));
-    box->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; }"
-                                      "QLabel#qt_msgbox_informativelabel { min-width: %1px; }")
-                           .arg(sentenceWidth));
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     ok->setIcon(QIcon());
     box->setDefaultButton(ok);

@@ -44,6 +44,7 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
 {
     setObjectName(QStringLiteral("brandingSettings"));
     setFixedSize(480, 400);
+    m_errorAlert = new ErrorAlert(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
@@ -123,9 +124,12 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
 
 void BrandingSettingsView::edit(const std::function<void(ReportBranding&)>& change)
 {
-    m_branding = BrandingStore::update(change);
+    BrandingStore::Update update = BrandingStore::update(change);
+    m_branding = std::move(update.branding);
     showBranding();
-    if (m_onChange)
+    if (update.failure)
+        m_errorAlert->show(*update.failure);
+    else if (m_onChange)
         m_onChange();
 }
 

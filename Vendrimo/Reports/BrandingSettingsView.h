@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class ErrorAlert;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ class LogoPreview;
 
 // The report branding form: name, business, contact line and logo. Every edit
 // is stored at once; the form writes only the field its user changed, so two
-// open forms never put back each other's older values.
+// open forms never put back each other's older values. An edit that could not
+// be stored stays in the form, and its error alert says why.
 class BrandingSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ public:
     QPushButton* removeButton() const { return m_remove; }
     WrappingLabel* problemLabel() const { return m_problemLabel; }
     LogoPreview* preview() const { return m_preview; }
+    ErrorAlert* errorAlert() const { return m_errorAlert; }
 
 private:
     void edit(const std::function<void(ReportBranding&)>& change);
@@ -55,6 +58,7 @@ private:
     QPushButton* m_remove = nullptr;
     WrappingLabel* m_problemLabel = nullptr;
     LogoPreview* m_preview = nullptr;
+    ErrorAlert* m_errorAlert = nullptr;
 };
 
 // The logo on a white rounded card, or "No logo" in an empty outline.

@@ -1,6 +1,6 @@
 #include "Reports/MailAttachmentFolder.h"
 
-#include "Kit/FileWrite.h"
+#include "Model/FileWrite.h"
 #include "Model/IntegerText.h"
 
 #include <QDir>

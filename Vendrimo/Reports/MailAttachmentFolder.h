@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kit/FileWrite.h"
+#include "Model/FileWrite.h"
 
 #include <QByteArray>
 #include <QString>

@@ -41,6 +41,40 @@ std::function<void(MailLauncher::Outcome)> answerWith(ReportMailer::Answer answe
 
 namespace ReportMailer {
 
+namespace {
+
+// Writes the attachments, in order, into a new folder under `area` and then
+// opens `draft` with them: the one way a report and a pack reach the mail
+// program. A failure says why after `failure` as a sentence, and takes the
+// folder with it, since nothing in it is handed on.
+void handOver(const QString& area, const QString& failure, const QString& noMailApp, MailLauncher::Draft draft,
+              const std::vector<MailAttachment>& attachments, QObject* receiver, Answer answer)
+{
+    const auto fail = [&](const QString& why) {
+        answerLater(receiver, answer, failure + why + (why.endsWith(u'.') ? QString() : QStringLiteral(".")));
+    };
+    auto folder = MailAttachmentFolder::create(area);
+    if (auto* why = std::get_if<QString>(&folder)) {
+        fail(*why);
+        return;
+    }
+    const MailAttachmentFolder& made = std::get<MailAttachmentFolder>(folder);
+    for (const MailAttachment& attachment : attachments) {
+        const QString name = attachmentName(attachment.name);
+        if (const auto why = made.write(name, attachment.content)) {
+            QDir(made.path()).removeRecursively();
+            fail(*why);
+            return;
+        }
+        // A second attachment of the same name replaces the first's file.
+        if (!draft.attachments.contains(made.filePath(name)))
+            draft.attachments << made.filePath(name);
+    }
+    MailLauncher::open(draft, receiver, answerWith(std::move(answer), noMailApp));
+}
+
+} // namespace
+
 QString attachmentName(const QString& name)
 {
     QString safe = name;
@@ -54,18 +88,8 @@ void compose(const QString& to, const QString& subject, const QString& body, con
 {
     const QString noMailApp = QStringLiteral("No mail app could be opened. Use ") + saveCommand
                               + QStringLiteral(" and attach the file yourself.");
-    auto folder = MailAttachmentFolder::create(QStringLiteral("VendrimoReports"));
-    if (auto* why = std::get_if<QString>(&folder)) {
-        answerLater(receiver, answer, preparationFailure + *why);
-        return;
-    }
-    const MailAttachmentFolder& made = std::get<MailAttachmentFolder>(folder);
-    const QString name = attachmentName(filename) + QStringLiteral(".pdf");
-    if (const auto why = made.write(name, pdf)) {
-        answerLater(receiver, answer, preparationFailure + *why);
-        return;
-    }
-    MailLauncher::open({to, subject, body, {made.filePath(name)}}, receiver, answerWith(answer, noMailApp));
+    handOver(QStringLiteral("VendrimoReports"), preparationFailure, noMailApp, {to, subject, body, {}},
+             {MailAttachment::bytes(filename + QStringLiteral(".pdf"), pdf)}, receiver, std::move(answer));
 }
 
 MailAttachment MailAttachment::bytes(const QString& name, const QByteArray& data) { return {name, bytesContent(data)}; }
@@ -73,26 +97,8 @@ MailAttachment MailAttachment::bytes(const QString& name, const QByteArray& data
 void compose(const QString& to, const QString& subject, const QString& body,
              const std::vector<MailAttachment>& attachments, QObject* receiver, Answer answer)
 {
-    auto folder = MailAttachmentFolder::create(QStringLiteral("VendrimoPacks"));
-    if (auto* why = std::get_if<QString>(&folder)) {
-        answerLater(receiver, answer, packPreparationFailure + *why);
-        return;
-    }
-    const MailAttachmentFolder& made = std::get<MailAttachmentFolder>(folder);
-    QStringList files;
-    for (const MailAttachment& attachment : attachments) {
-        const QString name = attachmentName(attachment.name);
-        if (const auto why = made.write(name, attachment.content)) {
-            // Nothing is handed on, so what was written before is of no use.
-            QDir(made.path()).removeRecursively();
-            answerLater(receiver, answer, packPreparationFailure + *why);
-            return;
-        }
-        // A second attachment of the same name replaces the first's file.
-        if (!files.contains(made.filePath(name)))
-            files << made.filePath(name);
-    }
-    MailLauncher::open({to, subject, body, files}, receiver, answerWith(answer, noMailAppForPack));
+    handOver(QStringLiteral("VendrimoPacks"), packPreparationFailure, noMailAppForPack, {to, subject, body, {}},
+             attachments, receiver, std::move(answer));
 }
 
 } // namespace ReportMailer

@@ -30,8 +30,8 @@ using Answer = std::function<void(std::optional<QString> failure, Stage stage)>;
 // message unaddressed. Returns at once; the answer comes through the event
 // loop, and not at all once `receiver` is gone.
 //
-// "The report could not be prepared for email: " and why, when the file
-// cannot be written; "No mail app could be opened. Use Save PDF and attach
+// "The report could not be prepared for email: " and why, a sentence, when the
+// file cannot be written (the message's folder goes with it); "No mail app could be opened. Use Save PDF and attach
 // the file yourself." when nothing opens mailto: links or no mail program takes
 // the message, at once or later (the file stays). `saveCommand` names the
 // button of the asking window that saves the file instead.
@@ -51,8 +51,9 @@ struct MailAttachment {
 // Writes the attachments, in order, into a new private folder under
 // "VendrimoPacks" in the temporary folder, then opens the message with them
 // (none: the body alone). Answers as the one-PDF variant does:
-// "The pack could not be prepared for email: " and why, when a file cannot
-// be written (the files written before are removed, no mail program is asked);
+// "The pack could not be prepared for email: " and why, a sentence, when a
+// file cannot be written (the folder and the files written before are removed,
+// no mail program is asked);
 // "No mail app could be opened. Use Save all to a folder and attach the files
 // yourself." when no mail program takes the message (the files stay).
 void compose(const QString& to, const QString& subject, const QString& body,

@@ -131,6 +131,6 @@ TEST(PackMail, AFileThatCannotBeWrittenStopsBeforeTheMailProgram)
     const MailAttachment failing{QStringLiteral("late.zip"),
                                  [](QIODevice&) -> std::optional<QString> { return QStringLiteral("Disk full"); }};
     EXPECT_EQ(composePack(QStringLiteral("ann@example.com"), {packFiles()[0], failing}),
-              QStringLiteral("The pack could not be prepared for email: Disk full"));
+              QStringLiteral("The pack could not be prepared for email: Disk full."));
     EXPECT_FALSE(fake.arguments()) << "no mail program was asked";
 }

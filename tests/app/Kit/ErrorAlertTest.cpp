@@ -2,13 +2,14 @@
 
 #include "Board/BoardError.h"
 #include "Board/PMError.h"
-#include "Kit/FileWrite.h"
+#include "Model/FileWrite.h"
 #include "Model/ResourceError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -153,4 +154,29 @@ TEST(ErrorAlert, ALongQuotedNameIsCutBeforeItsClosingQuoteAndTheSentenceGoesOn)
     alert.show(fits);
     EXPECT_EQ(alert.alert()->informativeText(), fits);
     alert.alert()->done(0);
+}
+
+// The files a step saved before it failed are named whole where the alert has
+// room: a name of several words wraps at its spaces, and a long word widens
+// the alert, never broken off at its edge.
+TEST(ErrorAlert, NamesTheAlertHasRoomForStayWhole)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    const QString sentence =
+        saveFailure(QStringLiteral("/home/robin/Reports/INTERNAL - Web-Site - weekly internal pack 2026-12-13.pdf"),
+                    QStringLiteral("No space left on device"))
+        + savedBefore({QStringLiteral("Web-Site - weekly client pack 2026-12-13.pdf"),
+                       QString(60, u'w') + QStringLiteral(".pdf")});
+    alert.show(sentence);
+    QMessageBox* box = alert.alert();
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(box->informativeText(), sentence);
+    QLabel* label = messageLabel(box);
+    for (const QString& word : sentence.split(u' '))
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width()) << word.toStdString();
+    EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
+    box->done(0);
 }

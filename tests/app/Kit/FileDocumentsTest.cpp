@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+
+#include "DiskLimits.h"
 
 namespace {
 
@@ -22,6 +26,20 @@ QByteArray readBytes(const QString& path)
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll();
+}
+
+void writeOld(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old file");
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
 }
 
 } // namespace
@@ -85,4 +103,47 @@ TEST(FileDocuments, WriteExactlyTheirContent)
                                                "\u201C%1\u201D. No such file or directory.")
                                  .arg(dir.filePath("no/such/folder")));
     EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+}
+
+// Every document the save panels write meets a full disk, a disk with a
+// little room left and a file-size limit with the system's own reason, never
+// "Unknown error.", and leaves the user's old file whole and nothing beside it.
+TEST(FileDocuments, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
+{
+    const QByteArray bytes(10'000, 'x');
+    const struct {
+        const char* name;
+        std::function<SaveResult(const QString&)> write;
+    } documents[] = {
+        {"tickets.csv", [&](const QString& path) { return CSVDocument{QString::fromLatin1(bytes)}.write(path); }},
+        {"tickets.xlsx", [&](const QString& path) { return XLSXDocument{bytes}.write(path); }},
+        {"backup.json", [&](const QString& path) { return BackupDocument{bytes}.write(path); }},
+        {"report.pdf", [&](const QString& path) { return PDFFileDocument{bytes}.write(path); }},
+    };
+    SmallFileSystem disk(QStringLiteral("128k"));
+    enum class Limit { fileSize, fullDisk, fourKiBLeft };
+    for (const Limit limit : {Limit::fileSize, Limit::fullDisk, Limit::fourKiBLeft}) {
+        SCOPED_TRACE(int(limit));
+        if (limit != Limit::fileSize && !disk.isMounted())
+            GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+        QTemporaryDir folder;
+        const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
+        for (const auto& document : documents) {
+            SCOPED_TRACE(document.name);
+            const QString path = QDir(into).filePath(QString::fromLatin1(document.name));
+            writeOld(path);
+            if (limit != Limit::fileSize)
+                disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
+            std::optional<FileSizeLimit> sizeLimit;
+            if (limit == Limit::fileSize)
+                sizeLimit.emplace(4096);
+            const SaveResult failure = document.write(path);
+            sizeLimit.reset();
+            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft()));
+            EXPECT_EQ(readBytes(path), "old file");
+            EXPECT_EQ(entries(into), QStringList({QString::fromLatin1(document.name)}));
+            QFile::remove(path);
+            QFile::remove(disk.filePath("filler"));
+        }
+    }
 }

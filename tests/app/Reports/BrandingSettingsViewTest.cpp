@@ -1,5 +1,7 @@
 #include "Reports/BrandingSettingsView.h"
 
+#include "Kit/ErrorAlert.h"
+#include "Model/FileWrite.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/LogoImport.h"
 
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -18,6 +21,8 @@
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include "DiskLimits.h"
 
 namespace {
 
@@ -228,4 +233,32 @@ TEST(LogoImport, ScalesDownNeverUpAndRefusesHugeImages)
 
     EXPECT_FALSE(LogoImport::pngData({}, 600));
     EXPECT_FALSE(LogoImport::pngData("GIF89a but not really", 600));
+}
+
+// An edit that cannot be stored says why in the form's alert and stays in the
+// form; what was stored before stays stored, and the next edit that can be
+// stored takes the whole field.
+TEST_F(BrandingForm, AnEditThatCannotBeStoredSaysWhy)
+{
+    const ReportBranding old{"Ada", "", "", QByteArray(10'000, 'p')};
+    ASSERT_EQ(BrandingStore::save(old), std::nullopt);
+    int changes = 0;
+    BrandingSettingsView form([&] { ++changes; });
+    form.show();
+    {
+        FileSizeLimit limit(4096);
+        QTest::keyClicks(form.contactField(), "x");
+    }
+    EXPECT_EQ(form.errorAlert()->pending(), QStringLiteral("The branding was not saved. ")
+                                                + saveFailure(BrandingStore::settingsPath(), fileTooLarge()));
+    ASSERT_NE(form.errorAlert()->alert(), nullptr);
+    EXPECT_TRUE(form.errorAlert()->alert()->isVisible());
+    EXPECT_EQ(form.contactField()->text(), "x");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(BrandingStore::load(), old);
+
+    form.errorAlert()->alert()->accept();
+    QTest::keyClicks(form.contactField(), "y");
+    EXPECT_EQ(BrandingStore::load(), (ReportBranding{"Ada", "", "xy", old.logoPNG}));
+    EXPECT_EQ(changes, 1);
 }

@@ -344,9 +344,14 @@ TEST(ReportMailer, AnAttachmentThatCannotBeWrittenWholeIsNotHandedOn)
         const Answer report = compose(QString(), pdf, QStringLiteral("Report"));
         const Answer pack = composePack();
         sizeLimit.reset();
-        EXPECT_EQ(report.failure, "The report could not be prepared for email: " + reason);
-        EXPECT_EQ(pack.failure, "The pack could not be prepared for email: " + reason);
+        EXPECT_EQ(report.failure, "The report could not be prepared for email: " + reason + ".");
+        EXPECT_EQ(pack.failure, "The pack could not be prepared for email: " + reason + ".");
         EXPECT_EQ(fake.starts(), 0);
         EXPECT_EQ(filesUnder(temporary), QStringList());
+        // Nor the message's own folder: both kinds of mail take theirs with them.
+        const QString messages = temporary + QStringLiteral("/vendrimo-") + QString::number(::getuid());
+        for (const QString& area : {QStringLiteral("VendrimoReports"), QStringLiteral("VendrimoPacks")})
+            EXPECT_EQ(QDir(messages + u'/' + area).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+                << area.toStdString();
     }
 }

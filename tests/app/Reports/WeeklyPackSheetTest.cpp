@@ -3,6 +3,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Kit/ViewHelpers.h"
 #include "Kit/WrappingLabel.h"
+#include "Model/FileWrite.h"
 #include "Reports/PDFJoin.h"
 
 #include <QDir>
@@ -245,6 +246,33 @@ TEST(WeeklyPack, SaveBothWritesTheTwoPacksAndTellsWhere)
     EXPECT_FALSE(shown->messageLabel()->isVisible());
     // Nothing of the internal one.
     EXPECT_EQ(filesIn(second.path()), QStringList{"Web-Site - weekly client pack 2026-12-13.pdf"});
+}
+
+// A pack that cannot be written names the pack saved before it, so the user
+// knows which of the two is in the folder.
+TEST(WeeklyPack, APackThatCannotBeWrittenNamesThePackSavedBeforeIt)
+{
+    BoardFixture f;
+    f.project->setName("Web/Site");
+    FakeReportMaker fake;
+    fake.answerWith([](ReportKind kind) { return Answer(pagesPDF({title(kind)})); });
+    const Instant now = Instant::fromDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 0), QTimeZone::utc()));
+    ShownPack shown(f, fake, now);
+    QTemporaryDir folder;
+    // A folder where the internal pack would go: no file can take its place.
+    const QString internal = folder.filePath("INTERNAL - Web-Site - weekly internal pack 2026-12-13.pdf");
+    ASSERT_TRUE(QDir().mkpath(internal));
+
+    shown->saveBothInto(folder.path());
+    ASSERT_TRUE(waitIdle(*shown.sheet));
+    ASSERT_TRUE(shown->errorAlert()->pending());
+    const QString sentence = *shown->errorAlert()->pending();
+    EXPECT_TRUE(sentence.startsWith(saveFailure(internal, QString()))) << sentence.toStdString();
+    EXPECT_TRUE(sentence.endsWith(
+        QString::fromUtf8(" Saved before it: \u201CWeb-Site - weekly client pack 2026-12-13.pdf\u201D.")))
+        << sentence.toStdString();
+    EXPECT_EQ(shown->message(), std::nullopt);
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"Web-Site - weekly client pack 2026-12-13.pdf"});
 }
 
 TEST(WeeklyPack, AFailingReportStopsTheRun)

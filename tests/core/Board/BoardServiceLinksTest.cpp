@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "BoardServiceTestSupport.h"
+#include "DiskLimits.h"
 
 namespace {
 
@@ -197,4 +198,27 @@ TEST_F(FileLinksTest, RemovingALinkLeavesTheFile)
     EXPECT_EQ(context.count<TicketFileLink>(), 0);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(context.hasChanges());
+}
+
+// Without this installation's key a link could never be opened or packed, so
+// one that cannot be signed for want of the key is refused with the reason,
+// and nothing is stored.
+TEST_F(FileLinksTest, AFileIsNotLinkedWhenTheKeyCannotBeSaved)
+{
+    Ticket* ticket = newTicket("Pay");
+    const QString path = write(QStringLiteral("brief.pdf"));
+    QFile::remove(FileLinkToken::keyPath());
+    {
+        FileSizeLimit limit(16);
+        try {
+            service.addFileLink(*ticket, path, linkedAt);
+            ADD_FAILURE() << "linked without a key";
+        } catch (const FileLinkToken::KeyError& error) {
+            EXPECT_TRUE(error.sentence().endsWith(QStringLiteral(". ") + fileTooLarge() + u'.'))
+                << error.sentence().toStdString();
+        }
+    }
+    EXPECT_TRUE(ticket->fileLinks().isEmpty());
+    EXPECT_FALSE(context.hasChanges());
+    EXPECT_TRUE(service.addFileLink(*ticket, path, linkedAt)->bookmark().has_value());
 }

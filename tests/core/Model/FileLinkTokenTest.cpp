@@ -1,5 +1,6 @@
 #include "Model/FileLinkToken.h"
 
+#include "Model/FileWrite.h"
 #include "Model/Models.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+#include "DiskLimits.h"
 
 namespace {
 
@@ -115,4 +118,73 @@ TEST_F(FileLinkTokenTest, TheBodyRunsOnceAndItsErrorPassesThrough)
     }),
                  std::runtime_error);
     EXPECT_EQ(runs, 1);
+}
+
+// The key is written whole through the one writer or not at all: a failure to
+// make it says why, leaves nothing that a later link would take for a key,
+// and the next link after it makes the key.
+TEST_F(FileLinkTokenTest, AKeyThatCannotBeSavedSaysWhyAndLeavesNothing)
+{
+    const QString path = write(QStringLiteral("brief.txt"), "x");
+    const QString keyFolder = QFileInfo(FileLinkToken::keyPath()).absolutePath();
+    const auto refusal = [&] {
+        try {
+            FileLinkToken::make(path);
+        } catch (const FileLinkToken::KeyError& error) {
+            return error.sentence();
+        }
+        return QString();
+    };
+    const auto expected = [](const QString& folder, const QString& reason) {
+        return QStringLiteral("The file could not be linked. ") + saveFailure(folder + "/file-link.key", reason);
+    };
+    QFile::remove(FileLinkToken::keyPath());
+    {
+        FileSizeLimit limit(16); // less than the key
+        EXPECT_EQ(refusal(), expected(keyFolder, fileTooLarge()));
+    }
+    EXPECT_EQ(QDir(keyFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(FileLinkToken::resolve(*FileLinkToken::make(path)).has_value());
+
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    ASSERT_TRUE(QDir().mkpath(disk.filePath(QStringLiteral("Vendrimo"))));
+    disk.fill(0);
+    EXPECT_EQ(refusal(), expected(disk.filePath(QStringLiteral("Vendrimo")), noSpaceLeft()));
+    EXPECT_EQ(QDir(disk.filePath(QStringLiteral("Vendrimo"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QFile::remove(disk.filePath(QStringLiteral("filler")));
+    EXPECT_TRUE(FileLinkToken::make(path).has_value());
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// A key file that is there but cannot serve is never replaced: every token
+// made under it would be lost with it.
+TEST_F(FileLinkTokenTest, AKeyThatCannotBeReadSaysSoAndIsKept)
+{
+    const QString path = write(QStringLiteral("brief.txt"), "x");
+    QFile::remove(FileLinkToken::keyPath());
+    {
+        QFile damaged(FileLinkToken::keyPath());
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("short");
+    }
+    const QFileInfo key(FileLinkToken::keyPath());
+    try {
+        FileLinkToken::make(path);
+        ADD_FAILURE() << "a damaged key signed a token";
+    } catch (const FileLinkToken::KeyError& error) {
+        EXPECT_EQ(
+            error.sentence(),
+            QString::fromUtf8("The file could not be linked. \u201Cfile-link.key\u201D in the folder \u201C%1\u201D "
+                              "could not be read. It is damaged; remove it and link the file again.")
+                .arg(key.absolutePath()));
+    }
+    QFile kept(key.filePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "short");
+    kept.close();
+    ASSERT_TRUE(QFile::remove(key.filePath()));
 }

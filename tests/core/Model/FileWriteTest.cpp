@@ -1,6 +1,4 @@
-#include "Kit/FileWrite.h"
-
-#include "Kit/FileDocuments.h"
+#include "Model/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +6,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -75,6 +75,21 @@ TEST(FileWrite, WritesTheWholeContentWhereTheWriterPutsIt)
     EXPECT_EQ(readBytes(attachment), "%PDF");
 }
 
+// A file that must not replace another (a key others may have signed with)
+// takes its name only while the name is free, and leaves nothing beside it.
+TEST(FileWrite, AKeptFileIsNeverReplaced)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("file-link.key");
+    EXPECT_EQ(writeWholeFile(path, QByteArray("first"), FileAccess::ownerOnly, ExistingFile::kept), std::nullopt);
+    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(writeWholeFile(path, QByteArray("second"), FileAccess::ownerOnly, ExistingFile::kept),
+              QString::fromLocal8Bit(std::strerror(EEXIST)));
+    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_EQ(entries(folder.path()), QStringList({"file-link.key"}));
+}
+
 // A writer that gives up says why; its part of a file goes, the old one stays.
 TEST(FileWrite, AWriterThatGivesUpLeavesTheOldFile)
 {
@@ -90,27 +105,12 @@ TEST(FileWrite, AWriterThatGivesUpLeavesTheOldFile)
     EXPECT_EQ(entries(folder.path()), QStringList({"pack.zip"}));
 }
 
-// Every document the save panels write meets a full disk, a disk with a
-// little room left and a file-size limit with the system's own reason, never
-// "Unknown error.", and leaves the user's old file whole and nothing beside it.
-TEST(FileWrite, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
+// A full disk, a disk with a little room left and a file-size limit each
+// give the system's own reason, never "Unknown error.", and leave the old
+// file whole and nothing beside it, whatever access the new file asks for.
+TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
 {
     const QByteArray bytes(10'000, 'x');
-    const struct {
-        const char* name;
-        std::function<SaveResult(const QString&)> write;
-    } documents[] = {
-        {"tickets.csv", [&](const QString& path) { return CSVDocument{QString::fromLatin1(bytes)}.write(path); }},
-        {"tickets.xlsx", [&](const QString& path) { return XLSXDocument{bytes}.write(path); }},
-        {"backup.json", [&](const QString& path) { return BackupDocument{bytes}.write(path); }},
-        {"report.pdf", [&](const QString& path) { return PDFFileDocument{bytes}.write(path); }},
-        {"attachment.pdf",
-         [&](const QString& path) -> SaveResult {
-             if (const auto reason = writeWholeFile(path, bytes, FileAccess::ownerOnly))
-                 return saveFailure(path, *reason);
-             return std::nullopt;
-         }},
-    };
     SmallFileSystem disk(QStringLiteral("128k"));
     enum class Limit { fileSize, fullDisk, fourKiBLeft };
     for (const Limit limit : {Limit::fileSize, Limit::fullDisk, Limit::fourKiBLeft}) {
@@ -119,20 +119,19 @@ TEST(FileWrite, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
         QTemporaryDir folder;
         const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
-        for (const auto& document : documents) {
-            SCOPED_TRACE(document.name);
-            const QString path = QDir(into).filePath(QString::fromLatin1(document.name));
+        for (const FileAccess access : {FileAccess::usual, FileAccess::ownerOnly}) {
+            const QString path = QDir(into).filePath(QStringLiteral("file.bin"));
             writeOld(path);
             if (limit != Limit::fileSize)
                 disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
             std::optional<FileSizeLimit> sizeLimit;
             if (limit == Limit::fileSize)
                 sizeLimit.emplace(4096);
-            const SaveResult failure = document.write(path);
+            const auto failure = writeWholeFile(path, bytes, access);
             sizeLimit.reset();
-            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft()));
+            EXPECT_EQ(failure, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft());
             EXPECT_EQ(readBytes(path), "old file");
-            EXPECT_EQ(entries(into), QStringList({QString::fromLatin1(document.name)}));
+            EXPECT_EQ(entries(into), QStringList({QStringLiteral("file.bin")}));
             QFile::remove(path);
             QFile::remove(disk.filePath("filler"));
         }

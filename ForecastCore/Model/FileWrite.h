@@ -8,7 +8,7 @@
 #include <optional>
 
 // The one way the application writes a file: a backup, an export, a template,
-// a PDF, a pack or a mail attachment. The content goes into a new file beside
+// a PDF, a pack, a mail attachment or the key that signs linked files. The content goes into a new file beside
 // the target, is flushed to the disk and only then moved into place, so the
 // old file of that name stays whole until the new one is, and a failed write
 // leaves nothing behind.
@@ -26,14 +26,22 @@ enum class FileAccess {
     ownerOnly, // 0600, for files another user must not read
 };
 
+enum class ExistingFile {
+    replaced, // the new file takes the old one's place once it is whole
+    kept,     // a file already at the path wins: the write fails ("File exists")
+              // and leaves it as it is, even when it appeared meanwhile
+};
+
 // Writes `path` whole or not at all. None when written, else the system's
 // reason for the step that failed ("No space left on device", "File too
 // large", "Permission denied"): a short write counts as a failure and is
 // named by the write that could not go on, never "Unknown error".
 std::optional<QString> writeWholeFile(const QString& path, const FileContent& content,
-                                      FileAccess access = FileAccess::usual);
+                                      FileAccess access = FileAccess::usual,
+                                      ExistingFile existing = ExistingFile::replaced);
 std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes,
-                                      FileAccess access = FileAccess::usual);
+                                      FileAccess access = FileAccess::usual,
+                                      ExistingFile existing = ExistingFile::replaced);
 
 // What the user reads when the file at `path` could not be written: which
 // file, in which folder, and `reason`, the system's own for the step that

@@ -1,12 +1,14 @@
-#include "Kit/FileWrite.h"
+#include "Model/FileWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,9 +69,22 @@ std::optional<QString> syncToDisk(int descriptor)
     return systemReason(errno);
 }
 
+// Gives the written file its name only if the name is free: a link fails
+// where a rename would replace, and in one step, so a file that appeared
+// since the write began is never lost. The save file is then cancelled,
+// which removes only its own name.
+std::optional<QString> linkIntoPlace(int descriptor, const QString& path)
+{
+    const QByteArray written = "/proc/self/fd/" + QByteArray::number(descriptor);
+    if (::linkat(AT_FDCWD, written.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) == 0)
+        return std::nullopt;
+    return systemReason(errno);
+}
+
 } // namespace
 
-std::optional<QString> writeWholeFile(const QString& path, const FileContent& content, FileAccess access)
+std::optional<QString> writeWholeFile(const QString& path, const FileContent& content, FileAccess access,
+                                      ExistingFile existing)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -83,6 +98,12 @@ std::optional<QString> writeWholeFile(const QString& path, const FileContent& co
     }
     if (!failure)
         failure = syncToDisk(file.handle());
+    if (existing == ExistingFile::kept) {
+        if (!failure)
+            failure = linkIntoPlace(file.handle(), path);
+        file.cancelWriting();
+        return failure;
+    }
     // Nothing went through the save file's own buffer, so its commit only
     // moves the new file into place.
     if (!failure && file.commit())
@@ -103,9 +124,10 @@ FileContent bytesContent(QByteArray bytes)
     };
 }
 
-std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes, FileAccess access)
+std::optional<QString> writeWholeFile(const QString& path, const QByteArray& bytes, FileAccess access,
+                                      ExistingFile existing)
 {
-    return writeWholeFile(path, bytesContent(bytes), access);
+    return writeWholeFile(path, bytesContent(bytes), access, existing);
 }
 
 QString saveFailure(const QString& path, const QString& reason)
