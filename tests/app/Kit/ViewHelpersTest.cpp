@@ -17,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ScreenshotSupport.h"
-
 TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
 {
     struct Case {
@@ -137,8 +135,6 @@ TEST(PlainToolTip, ReadsAsWrittenAndWrapsWithinTheScreen)
             if (auto* tipLabel = qobject_cast<QLabel*>(top); tipLabel && top->inherits("QTipLabel"))
                 label = tipLabel->text() == tip ? tipLabel : label;
         ASSERT_NE(label, nullptr);
-        if (!shotFolder().isEmpty())
-            saveShot(label, QStringLiteral("tool-tip-") + QString::fromLatin1(c.what).replace(u' ', u'-'));
         const QRect screen = anchor.screen()->geometry();
         EXPECT_TRUE(screen.contains(label->geometry())) << label->width();
         EXPECT_EQ(label->height() > 3 * label->fontMetrics().lineSpacing(), c.wraps) << label->height();
