@@ -4,6 +4,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QAction>
 #include <QEvent>
@@ -20,13 +21,11 @@ namespace {
 
 constexpr int topicIDRole = Qt::UserRole;
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
+WrappingLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new WrappingLabel(text);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
     setTextColour(label, colour);
     return label;
 }
@@ -92,6 +91,9 @@ HelpView::HelpView(QWidget* parent) : QWidget(parent)
     noResultsLayout->addWidget(glass);
     m_noResultsTitle = plainLabel({}, fontFor(TextStyle::headline), palette().color(QPalette::WindowText));
     m_noResultsTitle->setObjectName(QStringLiteral("noResultsTitle"));
+    // A long search word is cut after a few lines, whole in the tool tip, so
+    // that the panel stays within the list however narrow.
+    m_noResultsTitle->setMaximumLines(3);
     noResultsLayout->addWidget(m_noResultsTitle);
     noResultsLayout->addWidget(plainLabel(QStringLiteral("Check the spelling or try a new search."),
                                           fontFor(TextStyle::callout), secondaryTextColour()));
@@ -234,10 +236,12 @@ void HelpView::showSelection()
 
 void HelpView::positionNoResults()
 {
+    // As tall as its lines wrap at the width it is given, not at the width it
+    // would take for itself.
     const QRect area = m_list->viewport()->rect();
-    const int height = m_noResults->sizeHint().height();
-    m_noResults->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3), area.width() - 16,
-                             height);
+    const int width = area.width() - 16;
+    const int height = m_noResults->heightForWidth(width);
+    m_noResults->setGeometry(area.left() + 8, area.top() + qMax(0, (area.height() - height) / 3), width, height);
 }
 
 bool HelpView::eventFilter(QObject* watched, QEvent* event)

@@ -7,12 +7,12 @@
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QScrollArea;
 class QStackedWidget;
 class HelpTopicView;
+class WrappingLabel;
 
 // The help window's content: a searchable list of topics on the left and the
 // selected topic on the right. Search and selection start afresh with every
@@ -45,7 +45,7 @@ private:
     QLineEdit* m_search = nullptr;
     QListWidget* m_list = nullptr;
     QWidget* m_noResults = nullptr;
-    QLabel* m_noResultsTitle = nullptr;
+    WrappingLabel* m_noResultsTitle = nullptr;
     QStackedWidget* m_detail = nullptr;
     QScrollArea* m_scroll = nullptr;
     HelpTopicView* m_shown = nullptr;

@@ -236,7 +236,7 @@ void RootView::fillList()
         item->setData(Qt::DisplayRole, Text::shownPart(project.name()));
         item->setData(projectIDRole, projectIDText(project));
         item->setData(openCountRole, qlonglong(remainingBacklog(project)));
-        item->setToolTip(Text::shownPart(project.name()).toHtmlEscaped());
+        item->setToolTip(plainToolTip(project.name()));
         if (project.id() == m_selectionId && !item->isSelected()) {
             item->setSelected(true);
             m_list->setCurrentItem(item);
@@ -440,7 +440,7 @@ void RootView::confirmDelete(Project& project)
         QStringLiteral("Delete ") + shownName, [this, id] { deleteProject(id); });
     if (shownName != project.name())
         m_deleteConfirmation->findChild<QPushButton*>(QStringLiteral("deleteButton"))
-            ->setToolTip(Text::shownPart(project.name()).toHtmlEscaped());
+            ->setToolTip(plainToolTip(project.name()));
 }
 
 void RootView::deleteProject(const QUuid& id)

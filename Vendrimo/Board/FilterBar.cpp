@@ -2,6 +2,7 @@
 
 #include "Board/IterationQueries.h"
 #include "Board/TicketSearchIndex.h"
+#include "Kit/ElidedComboBox.h"
 #include "Kit/FormParts.h"
 #include "Kit/PickerChoices.h"
 #include "Kit/ProjectChange.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -37,7 +39,7 @@ namespace {
 // to one row.
 QComboBox* makePicker(const QString& label)
 {
-    auto* picker = new QComboBox;
+    auto* picker = new ElidedComboBox(0);
     picker->setObjectName(label.toLower() + QStringLiteral("Picker"));
     picker->setAccessibleName(label);
     picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -547,13 +549,17 @@ void FilterBar::addPickerEntries(QComboBox* picker, QMenu* entries)
 {
     // A picker becomes a submenu of its entries, the chosen one checked.
     auto* exclusive = new QActionGroup(entries);
+    // A menu is as wide as its widest entry: a long name is cut to the screen.
+    const QFontMetrics metrics(entries->font());
+    const int widest = widestPickerList(*picker);
     for (int i = 0; i < picker->count(); ++i) {
         const PickerChoice choice = pickerChoice(picker, i);
         if (choice.separator) {
             entries->addSeparator();
             continue;
         }
-        QAction* entry = entries->addAction(QString(choice.text).replace(u'&', QStringLiteral("&&")));
+        QAction* entry = entries->addAction(
+            metrics.elidedText(choice.text, Qt::ElideRight, widest).replace(u'&', QStringLiteral("&&")));
         entry->setCheckable(true);
         entry->setChecked(i == picker->currentIndex());
         exclusive->addAction(entry);

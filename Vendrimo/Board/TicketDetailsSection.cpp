@@ -47,10 +47,6 @@ QComboBox* makePicker(const QString& name)
     auto* picker = new ElidedComboBox;
     picker->setObjectName(name.toLower() + QStringLiteral("Picker"));
     picker->setAccessibleName(name);
-    // Long names are cut in the closed picker, not the form widened by them.
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(12);
-    picker->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return picker;
 }
 

@@ -5,6 +5,7 @@
 #include "Board/RowsShownNote.h"
 #include "Board/TicketDetailView.h"
 #include "Kit/Appearance.h"
+#include "Kit/ElidedComboBox.h"
 #include "Kit/ElidedLabel.h"
 #include "Kit/KeyboardRules.h"
 #include "Kit/ViewHelpers.h"
@@ -67,13 +68,10 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorS
             [this](int index) { m_linkKind = static_cast<LinkKind>(m_kind->itemData(index).toInt()); });
 
     m_targets = new LinkTargetModel(context(), this);
-    m_target = new QComboBox;
+    // Sized by a few characters, never by measuring thousands of entries.
+    m_target = new ElidedComboBox(8);
     m_target->setObjectName(QStringLiteral("linkTargetPicker"));
     m_target->setAccessibleName(QStringLiteral("Ticket"));
-    // Sized by a few characters, never by measuring thousands of entries.
-    m_target->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_target->setMinimumContentsLength(8);
-    m_target->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (auto* list = qobject_cast<QListView*>(m_target->view()))
         list->setUniformItemSizes(true);
     m_target->setModel(m_targets);

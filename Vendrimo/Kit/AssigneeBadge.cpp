@@ -3,7 +3,6 @@
 #include "Kit/Appearance.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
-#include "Model/Text.h"
 
 #include <QPainter>
 
@@ -18,7 +17,7 @@ void AssigneeBadge::setPerson(const Person& person)
     m_initials = person.initials();
     m_colour = badgeColour(person);
     // A tool tip that looks like markup is drawn as markup; a name is text.
-    setToolTip(Text::shownPart(person.name()).toHtmlEscaped());
+    setToolTip(plainToolTip(person.name()));
     update();
 }
 

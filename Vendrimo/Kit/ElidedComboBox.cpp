@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+ElidedComboBox::ElidedComboBox(int letters, QWidget* parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(letters);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 QString ElidedComboBox::shownText() const
 {
     QStyleOptionComboBox option;

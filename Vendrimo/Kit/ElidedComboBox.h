@@ -4,13 +4,15 @@
 
 class QStyleOptionComboBox;
 
-// A pop-up picker whose closed face cuts a long entry with an ellipsis before
-// its arrow, where the style would draw it on under the arrow; the open list
-// still shows every entry whole.
+// A pop-up picker of names whose closed face cuts a long entry with an
+// ellipsis before its arrow, where the style would draw it on under the arrow;
+// the open list still shows every entry whole. It asks for the width of a few
+// letters and takes what its row gives it, never the width of its entries, so
+// that no name widens the form it stands in.
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit ElidedComboBox(int letters = 12, QWidget* parent = nullptr);
 
     // The text the closed picker shows at its width.
     QString shownText() const;

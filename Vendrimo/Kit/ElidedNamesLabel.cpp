@@ -9,17 +9,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <optional>
-
-namespace {
-
-struct FittedPart {
-    QString text;
-    bool isName = false;
-    int width = 0;
-};
-
-} // namespace
 
 ElidedNamesLabel::ElidedNamesLabel(int maxLines, QWidget* parent) : QWidget(parent), m_maxLines(std::max(1, maxLines))
 {
@@ -50,66 +39,8 @@ void ElidedNamesLabel::textChanged()
 
 QStringList ElidedNamesLabel::fittedLines(const NamedText& text, const QFont& font, int width, int maxLines)
 {
-    width = std::max(1, width);
-    maxLines = std::max(1, maxLines);
-    const QFontMetrics metrics(font);
-    const int room = width * maxLines;
-    // However long a name, a few words' worth of it stays.
-    const int leastName = std::min(width / 2, 10 * metrics.averageCharWidth());
-
-    // No part shows wider than all the lines together; parts past where the
-    // sentence overflows them even with its names at their least are never
-    // shown, so never read.
-    std::vector<FittedPart> parts;
-    bool overflows = false;
-    int least = 0;
-    for (const NamedText::Part& part : text.parts) {
-        QString shown = singleLine(Text::shownPart(part.text, room));
-        if (part.isName)
-            shown = metrics.elidedText(shown, Qt::ElideRight, room);
-        const int shownWidth = metrics.horizontalAdvance(shown);
-        parts.push_back({shown, part.isName, shownWidth});
-        least += part.isName ? std::min(leastName, shownWidth) : shownWidth;
-        if (least > room + width) {
-            overflows = true;
-            break;
-        }
-    }
-    const auto withNamesAt = [&](int nameWidth) {
-        QString sentence;
-        for (const FittedPart& part : parts)
-            sentence += part.isName && part.width > nameWidth ? metrics.elidedText(part.text, Qt::ElideRight, nameWidth)
-                                                              : part.text;
-        return sentence;
-    };
-    // Laid out on one line more than it may take, to tell whether it fits.
-    const auto fitting = [&](int nameWidth) -> std::optional<QStringList> {
-        QStringList lines = wrappedLines(withNamesAt(nameWidth), font, width, maxLines + 1, WrapOverflow::restOfText);
-        if (lines.size() > maxLines)
-            return std::nullopt;
-        return lines;
-    };
-
-    if (!overflows) {
-        if (std::optional<QStringList> whole = fitting(room))
-            return *whole;
-        if (std::optional<QStringList> best = fitting(leastName)) {
-            // The widest names that still fit.
-            int fits = leastName;
-            int fails = room;
-            while (fails - fits > 1) {
-                const int middle = fits + (fails - fits) / 2;
-                if (std::optional<QStringList> lines = fitting(middle)) {
-                    fits = middle;
-                    best = std::move(lines);
-                } else {
-                    fails = middle;
-                }
-            }
-            return *best;
-        }
-    }
-    return wrappedLines(withNamesAt(leastName), font, width, maxLines, WrapOverflow::restOfText);
+    return wrappedLines(fittedSentence(text, font, width, maxLines), font, std::max(1, width), std::max(1, maxLines),
+                        WrapOverflow::restOfText);
 }
 
 const QStringList& ElidedNamesLabel::linesAt(int contentWidth) const

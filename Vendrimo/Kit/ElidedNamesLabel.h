@@ -8,8 +8,9 @@
 // A plain-text label of at most a few lines (two unless told otherwise) for a
 // sentence that holds names, such as "Finishes last: " and an epic's name: a
 // name too long for the room is cut with an ellipsis as far as it must for
-// the words around it to stay whole and readable; only when the words alone
-// overflow is the sentence's end cut too. Its height follows its width.
+// the words around it to stay whole and readable (fittedSentence); only when
+// the words alone overflow is the sentence's end cut too. Its height follows
+// its width.
 class ElidedNamesLabel : public QWidget {
     Q_OBJECT
 public:

@@ -1,11 +1,11 @@
 #include "Kit/ErrorAlert.h"
 
 #include "Kit/FocusReturn.h"
+#include "Kit/NamedText.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/UserFacingError.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <new>
 
 namespace {
@@ -39,6 +38,9 @@ int nameWidth(const QWidget& box)
     return std::max(sentenceWidth, room - besideSentence);
 }
 
+// Past this many lines the names the sentence quotes give way.
+constexpr int sentenceLines = 6;
+
 // QMessageBox reads its informative text as rich text whenever it looks like
 // markup, whatever the main text's format; a sentence from a service or a
 // file name must show character for character.
@@ -48,7 +50,8 @@ void setMessage(QMessageBox* box, const QString& sentence)
     box->setInformativeText(sentence);
     int lineWidth = sentenceWidth;
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        const QString shown = withQuotedNamesCut(sentence, label->font(), nameWidth(*box));
+        const QString shown = fittedSentence(quotedNames(sentence), label->font(), nameWidth(*box), sentenceLines,
+                                             LongNameWord::cutAtTheLine);
         box->setInformativeText(shown);
         label->setTextFormat(Qt::PlainText);
         // The box wraps its sentence at the label's least width: a word
@@ -63,38 +66,6 @@ void setMessage(QMessageBox* box, const QString& sentence)
 }
 
 } // namespace
-
-QString withQuotedNamesCut(const QString& sentence, const QFont& font, int width)
-{
-    const QFontMetrics metrics(font);
-    QString shown;
-    qsizetype done = 0;
-    while (done < sentence.size()) {
-        const qsizetype open = [&] {
-            const qsizetype straight = sentence.indexOf(u'"', done);
-            const qsizetype curly = sentence.indexOf(QChar(0x201C), done);
-            return straight < 0 ? curly : curly < 0 ? straight : std::min(straight, curly);
-        }();
-        const QChar closing = open >= 0 && sentence.at(open) == u'"' ? QChar(u'"') : QChar(0x201D);
-        const qsizetype close = open < 0 ? -1 : sentence.indexOf(closing, open + 1);
-        if (close < 0)
-            break;
-        // The quotes and what follows the closing one up to the next space
-        // (a full stop, a comma) stand on the name's line.
-        qsizetype wordEnd = close + 1;
-        while (wordEnd < sentence.size() && !sentence.at(wordEnd).isSpace())
-            ++wordEnd;
-        const int around = metrics.horizontalAdvance(sentence.at(open))
-                           + metrics.horizontalAdvance(sentence.mid(close, wordEnd - close));
-        const QString name = sentence.mid(open + 1, close - open - 1);
-        const QString cut = metrics.elidedText(name, Qt::ElideRight, std::max(0, width - around));
-        shown += QStringView(sentence).mid(done, open + 1 - done);
-        shown += cut;
-        shown += closing;
-        done = close + 1;
-    }
-    return shown + sentence.mid(done);
-}
 
 std::optional<QString> refusalOf(const std::function<void()>& action, const ResourceError& whenOutOfMemory)
 {

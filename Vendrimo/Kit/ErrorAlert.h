@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 
-class QFont;
 class QWidget;
 
 // Runs `action` and returns the sentence of its refusal (a UserFacingError,
@@ -20,16 +19,12 @@ class QWidget;
 std::optional<QString> refusalOf(const std::function<void()>& action,
                                  const ResourceError& whenOutOfMemory = ResourceError::outOfMemory());
 
-// The sentence as an alert shows it in lines of `width` in `font`: a quoted
-// name ("…" or “…”) too wide for a line is cut with an ellipsis before
-// its closing quote, so that the quote and the rest of the sentence still
-// show rather than a line broken off mid-letter.
-QString withQuotedNamesCut(const QString& sentence, const QFont& font, int width);
-
 // A view's pending error sentence and the alert that shows it. Setting a
 // sentence shows "Something went wrong" with the sentence as plain text and
-// one OK button; pressing OK (or Escape) hides the alert and clears the
-// sentence. Each view that can fail owns one, as a child of its widget.
+// one OK button (the names it quotes cut as fittedSentence cuts them, so that
+// the closing quote and the rest of the sentence still show); pressing OK (or
+// Escape) hides the alert and clears the sentence. Each view that can fail owns
+// one, as a child of its widget.
 class ErrorAlert : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QProxyStyle>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -48,9 +49,16 @@ void useLongPickerStyle(QComboBox* picker, bool isLong)
     }
 }
 
-// A picker measures every entry for its own width and its menu's; one of
-// many entries measures its first ones only, and its list lays out the rows
-// that come into view, all of one height.
+bool isSizedByEntries(QComboBox::SizeAdjustPolicy policy)
+{
+    return policy == QComboBox::AdjustToContents || policy == QComboBox::AdjustToContentsOnFirstShow;
+}
+
+// A picker keeps the width rule it was made with however many entries it
+// holds: one sized by a few letters stays so, one sized by its entries is, and
+// of many entries only by its first ones. Its list is as wide as its widest
+// entry within the screen, and lays out the rows that come into view, all of
+// one height, once it holds many.
 void fitToEntries(QComboBox* picker)
 {
     QAbstractItemView* view = picker->view();
@@ -59,34 +67,38 @@ void fitToEntries(QComboBox* picker)
     useLongPickerStyle(picker, isLong);
     if (auto* list = qobject_cast<QListView*>(view); list && list->uniformItemSizes() != isLong)
         list->setUniformItemSizes(isLong);
-    if (!isLong) {
-        if (const QVariant policy = picker->property(measuredPolicyProperty); policy.isValid()) {
-            picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(policy.toInt()));
-            picker->setMinimumContentsLength(picker->property(measuredLengthProperty).toInt());
-            picker->setProperty(measuredPolicyProperty, QVariant());
-            picker->setProperty(measuredLengthProperty, QVariant());
-        }
-        // The menu is as wide as its longest entry, however narrow the picker.
-        view->setMinimumWidth(view->sizeHintForColumn(0) + 24);
-        return;
+    const QVariant madePolicy = picker->property(measuredPolicyProperty);
+    if (!isLong && madePolicy.isValid()) {
+        picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(madePolicy.toInt()));
+        picker->setMinimumContentsLength(picker->property(measuredLengthProperty).toInt());
+        picker->setProperty(measuredPolicyProperty, QVariant());
+        picker->setProperty(measuredLengthProperty, QVariant());
     }
     int widestText = 0;
     int widestRow = 0;
     const QFontMetrics metrics = picker->fontMetrics();
-    for (int row = 0; row < measuredPickerChoices; ++row) {
+    for (int row = 0; row < std::min(count, measuredPickerChoices); ++row) {
         const QModelIndex index = picker->model()->index(row, picker->modelColumn(), picker->rootModelIndex());
-        widestText = std::max(widestText, metrics.horizontalAdvance(picker->itemText(row)));
+        if (isLong)
+            widestText = std::max(widestText, metrics.horizontalAdvance(picker->itemText(row)));
         widestRow = std::max(widestRow, view->sizeHintForIndex(index).width());
     }
-    if (!picker->property(measuredPolicyProperty).isValid()) {
-        picker->setProperty(measuredPolicyProperty, int(picker->sizeAdjustPolicy()));
+    view->setMinimumWidth(std::min(widestRow + 24, widestPickerList(*picker)));
+    if (!isLong)
+        return;
+    const auto policy =
+        QComboBox::SizeAdjustPolicy(madePolicy.isValid() ? madePolicy.toInt() : int(picker->sizeAdjustPolicy()));
+    if (!isSizedByEntries(policy))
+        return;
+    // Qt would measure every entry for the picker's width: it is given the
+    // width of the first ones instead, counted in capital Xs.
+    if (!madePolicy.isValid()) {
+        picker->setProperty(measuredPolicyProperty, int(policy));
         picker->setProperty(measuredLengthProperty, picker->minimumContentsLength());
     }
     picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    // The picker counts its contents in capital Xs.
     const int letter = std::max(1, metrics.horizontalAdvance(QLatin1Char('X')));
     picker->setMinimumContentsLength((widestText + letter - 1) / letter);
-    view->setMinimumWidth(widestRow + 24);
 }
 
 } // namespace
@@ -116,6 +128,14 @@ void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices)
     }
     model->setChoices(std::move(choices));
     fitToEntries(picker);
+}
+
+int widestPickerList(const QWidget& picker)
+{
+    const QScreen* screen = picker.screen();
+    const int free = screen ? screen->availableGeometry().width() : 1024;
+    // A margin each side, so that the list reads as a list over the window.
+    return std::max(100, free - 48);
 }
 
 void selectPickerValue(QComboBox* picker, const QVariant& value)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QComboBox;
+class QWidget;
 
 // One entry of a pop-up picker: its text and the value it stands for. A
 // separator has neither.
@@ -17,8 +18,9 @@ struct PickerChoice {
 };
 
 // A picker of more entries than this measures only its first ones for its
-// width and its list's, far more than a screen shows; its entries drop down in
-// a list of a few rows, in "More" of the filter bar too.
+// list's width (and its own, when it is sized by its entries), far more than a
+// screen shows; its entries drop down in a list of a few rows, in "More" of the
+// filter bar too.
 constexpr int measuredPickerChoices = 1'000;
 
 // The entry at `index` as the picker holds it, and all of them.
@@ -29,5 +31,9 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker);
 // entry shows its text's shown part (Text::shownPart). Every entry can be
 // chosen however many there are; see measuredPickerChoices for what is measured.
 void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices);
+// The widest a picker's list (or a menu of its entries) may be: a little less
+// than its screen's free width. The picker itself keeps the width it was made
+// with, however long its entries.
+int widestPickerList(const QWidget& picker);
 // Shows the entry whose value equals `value`; none when there is none.
 void selectPickerValue(QComboBox* picker, const QVariant& value);

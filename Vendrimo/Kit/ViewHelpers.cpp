@@ -1,6 +1,7 @@
 #include "Kit/ViewHelpers.h"
 
 #include "Kit/Resources.h"
+#include "Kit/WrappingLabel.h"
 #include "Model/IdentifierText.h"
 #include "Model/Models.h"
 #include "Model/Text.h"
@@ -249,7 +250,9 @@ void registerResources()
 
 QString plainToolTip(const QString& text)
 {
-    return Qt::convertFromPlainText(Text::shownPart(text), Qt::WhiteSpaceNormal);
+    // Rich text, which a tool tip wraps at its own width; a word too long for
+    // that width gets places to break, or it would run off the screen.
+    return Qt::convertFromPlainText(withBreakOpportunities(Text::shownPart(text)), Qt::WhiteSpaceNormal);
 }
 
 QFrame* horizontalDivider()

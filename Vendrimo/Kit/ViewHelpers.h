@@ -105,8 +105,9 @@ QIcon applicationIcon();
 // a day the calendar cannot form sits at noon UTC.
 Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::current());
 
-// A text from the user or a file as a tool tip (its shown part): a tool tip
-// that looks like markup would be drawn as markup.
+// A text from the user or a file as a tool tip (its shown part), the one way
+// such a text becomes one: escaped, as a tool tip that looks like markup would
+// be drawn as markup, and wrapped within the screen, a long word broken too.
 QString plainToolTip(const QString& text);
 
 // A hairline across a window, in the separator colour, between a bar and what it heads.

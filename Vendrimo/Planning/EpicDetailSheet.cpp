@@ -180,7 +180,7 @@ QFrame* EpicDetailSheet::buildColourCard()
         button->setAutoRaise(true);
         button->setCheckable(true);
         button->setIconSize(QSize(swatchSize + 4, swatchSize + 4));
-        button->setToolTip(entry.name.toHtmlEscaped());
+        button->setToolTip(plainToolTip(entry.name));
         button->setAccessibleName(entry.name);
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
         connect(button, &QToolButton::clicked, this, [this, hex = entry.hex] { chooseColour(hex); });
@@ -508,7 +508,7 @@ void EpicDetailSheet::refreshTickets(const Epic& epic)
         const Ticket* ticket = tickets[std::size_t(row)];
         m_tickets->setItem(row, 0, cell(ticket->referenceCode(), secondaryTextColour()));
         QTableWidgetItem* title = cell(Text::shownPart(ticket->title()), text);
-        title->setToolTip(title->text().toHtmlEscaped());
+        title->setToolTip(plainToolTip(title->text()));
         m_tickets->setItem(row, 1, title);
         QTableWidgetItem* mark = cell(QString(), text);
         if (isOpenAndBlocked(*ticket)) {

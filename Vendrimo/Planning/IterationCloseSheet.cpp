@@ -3,8 +3,10 @@
 #include "Board/BoardService.h"
 #include "Board/IterationQueries.h"
 #include "Kit/Appearance.h"
+#include "Kit/ElidedComboBox.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
+#include "Kit/PickerChoices.h"
 #include "Kit/ProjectChange.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
@@ -69,7 +71,7 @@ IterationCloseSheet::IterationCloseSheet(ModelContext& context, Project& project
     auto* pickerRow = new QHBoxLayout(picker);
     pickerRow->setContentsMargins(14, 12, 14, 12);
     pickerRow->setSpacing(14);
-    m_destination = new QComboBox;
+    m_destination = new ElidedComboBox;
     m_destination->setObjectName(QStringLiteral("moveThemTo"));
     auto* moveLabel = new QLabel(QStringLiteral("Move them to"));
     moveLabel->setBuddy(m_destination);
@@ -171,10 +173,10 @@ void IterationCloseSheet::refresh()
 
     const std::optional<QUuid> chosen = destination();
     const QSignalBlocker quiet(m_destination);
-    m_destination->clear();
-    m_destination->addItem(QStringLiteral("The backlog"), QVariant(QUuid()));
+    std::vector<PickerChoice> choices{{QStringLiteral("The backlog"), QVariant(QUuid())}};
     for (const Iteration* other : others())
-        m_destination->addItem(Text::shownPart(other->name()), QVariant(other->id()));
+        choices.push_back({other->name(), QVariant(other->id())});
+    setPickerChoices(m_destination, std::move(choices));
     setDestination(chosen);
     m_destinationHeader->setText(QStringLiteral("The ") + plainIntegerText(open) + QStringLiteral(" open tickets"));
     m_destinationSection->setVisible(open > 0);

@@ -67,7 +67,7 @@ QToolButton* lineButton(const QIcon& icon, const QString& help)
     button->setAutoRaise(true);
     button->setIcon(icon);
     button->setIconSize(QSize(18, 18));
-    button->setToolTip(help.toHtmlEscaped());
+    button->setToolTip(plainToolTip(help));
     button->setAccessibleName(help);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -443,7 +443,7 @@ void IterationPanel::showBacklog()
     const bool empty = shown.empty();
     const QString help = QStringLiteral("Add to ") + (iteration ? Text::shownPart(iteration->name()) : QString());
     m_backlogList->setTickets(std::move(shown), [help](TicketLine& line) {
-        line.trailing()->setToolTip(help.toHtmlEscaped());
+        line.trailing()->setToolTip(plainToolTip(help));
         line.trailing()->setAccessibleName(help);
     });
     m_backlogEmpty->setText(query.isEmpty() ? QStringLiteral("Every open ticket is already in an iteration.")

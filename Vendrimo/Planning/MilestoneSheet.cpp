@@ -4,6 +4,7 @@
 #include "Kit/Appearance.h"
 #include "Kit/DayText.h"
 #include "Kit/DestructiveConfirmation.h"
+#include "Kit/ElidedComboBox.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FieldBound.h"
 #include "Kit/FormParts.h"
@@ -79,10 +80,8 @@ MilestoneSheet::MilestoneSheet(ModelContext& context, Project& project, Mileston
     body->addWidget(sectionHeader(QStringLiteral("Needs this epic")));
     QFrame* epicCard = formCard();
     QFormLayout* epicForm = formLayoutIn(epicCard);
-    m_epic = new QComboBox;
+    m_epic = new ElidedComboBox(16);
     m_epic->setObjectName(QStringLiteral("milestoneEpic"));
-    m_epic->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_epic->setMinimumContentsLength(16);
     std::vector<PickerChoice> choices{{QStringLiteral("None"), QVariant()}};
     for (const Epic* epic : epicChoices(project))
         choices.push_back({singleLine(epic->name()), epic->id()});

@@ -6,6 +6,7 @@
 #include "Board/TicketCommentsSection.h"
 #include "Kit/CapsuleLabel.h"
 #include "Kit/ViewHelpers.h"
+#include "Kit/WrappingLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
 namespace {
@@ -261,6 +263,43 @@ TEST(HelpView, NoMatchShowsThePlaceholderAndKeepsTheTopic)
     EXPECT_FALSE(view.noResults()->isVisible());
     EXPECT_EQ(view.selection(), QString("board"));
     EXPECT_EQ(view.topicList()->selectedItems().value(0)->data(Qt::UserRole).toString(), "board");
+}
+
+// However long the search word, the panel is as tall as its lines wrap at its
+// width: the title at most a few lines, cut with an ellipsis and whole in its
+// tool tip, and every line within the list.
+TEST(HelpView, NoResultsFitsItsWrappedLines)
+{
+    HelpWindow window;
+    window.show();
+    HelpView& view = *window.view();
+    for (const QString& word : {QStringLiteral("zzzq"), QString(300, u'q'), QStringLiteral("qqq ").repeated(75)}) {
+        typeQuery(view, word);
+        for (const QSize size : {QSize(980, 680), QSize(640, 420)}) {
+            window.resize(size);
+            QApplication::processEvents();
+            if (!shotFolder().isEmpty() && word.size() == 300)
+                saveShot(&window, QStringLiteral("help-no-results-%1-%2x%3")
+                                      .arg(word.contains(u' ') ? "words" : "word")
+                                      .arg(size.width())
+                                      .arg(size.height()));
+            const QWidget* panel = view.noResults();
+            ASSERT_TRUE(panel->isVisible());
+            const QRect list = panel->parentWidget()->rect();
+            EXPECT_TRUE(list.contains(panel->geometry())) << size.width() << " " << panel->height();
+            auto* title = panel->findChild<WrappingLabel*>("noResultsTitle");
+            ASSERT_NE(title, nullptr);
+            for (const QLabel* label : panel->findChildren<QLabel*>()) {
+                EXPECT_TRUE(panel->rect().contains(label->geometry())) << label->text().left(40).toStdString();
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << label->text().left(40).toStdString();
+            }
+            EXPECT_LE(title->shownLines().size(), 3);
+            const bool cut = word.size() > 100;
+            EXPECT_EQ(title->isCut(), cut);
+            EXPECT_EQ(title->toolTip(), cut ? plainToolTip(title->text()) : QString());
+        }
+    }
 }
 
 TEST(HelpView, ClearingTheSelectionShowsChooseATopic)

@@ -8,6 +8,7 @@
 #include "Kit/ContentUnavailableView.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/ViewHelpers.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 #include "Model/TicketBounds.h"
@@ -405,7 +406,7 @@ TEST_F(RootViewTest, ALongNameIsShortenedOnTheDeleteButtonButTheVerbStays)
     EXPECT_TRUE(button->text().startsWith("Delete Quarterly"));
     EXPECT_TRUE(button->text().endsWith(QChar(0x2026)));
     EXPECT_LT(button->sizeHint().width(), 400);
-    EXPECT_EQ(button->toolTip(), project->name());
+    EXPECT_EQ(button->toolTip(), plainToolTip(project->name()));
     view->deleteConfirmation()->button(QMessageBox::Cancel)->click();
 }
 

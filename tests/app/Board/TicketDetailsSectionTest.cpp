@@ -1,12 +1,15 @@
 #include "Board/TicketDetailsSection.h"
 
 #include "Board/FilterBar.h"
+#include "Board/TicketLinksSection.h"
 #include "Kit/DayText.h"
 #include "Kit/ElidedComboBox.h"
 #include "Kit/FieldBound.h"
+#include "Kit/PickerChoices.h"
 #include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -14,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTest>
 
@@ -290,6 +296,78 @@ TEST(TicketEditorDetails, ALongAssigneeNameIsCutBeforeThePickersArrow)
     // A short name shows whole.
     ASSERT_TRUE(choose(picker, QStringLiteral("Unassigned")));
     EXPECT_EQ(picker->shownText(), QStringLiteral("Unassigned"));
+}
+
+// However many epics, people, iterations and tickets a project holds and
+// however long their names, every picker of the editor keeps the width it was
+// made with: the sheet's controls stay within it and nothing scrolls sideways;
+// the open list stays within the screen.
+TEST(TicketEditorDetails, LongNamesInLongListsLeaveEveryControlWithinTheSheet)
+{
+    BoardFixture f;
+    const QString longName =
+        QStringLiteral("Quarterly ledger reconciliation across every regional office ").repeated(5).left(300);
+    const QString endless(300, u'W');
+    ASSERT_EQ(longName.size(), 300);
+    Ticket* ticket = nullptr;
+    {
+        ModelOperation operation(f.context);
+        for (int i = 0; i < 1001; ++i) {
+            const QString name = i == 500 ? longName : i == 1000 ? endless : QStringLiteral("Epic %1").arg(i);
+            f.service.createEpic(*f.project, name, std::nullopt, std::nullopt);
+        }
+        for (const QString& name : {longName, endless}) {
+            f.service.createPerson(name);
+            f.add(name, f.backlog);
+        }
+        const Instant start = f.now;
+        f.service.createIteration(*f.project, longName, QString(), start, start.addingSeconds(7 * 86'400));
+        f.service.createIteration(*f.project, endless, QString(), start.addingSeconds(8 * 86'400),
+                                  start.addingSeconds(14 * 86'400));
+        ticket = f.add(QStringLiteral("Edited"), f.backlog);
+        operation.commit();
+    }
+    f.addMany(1001);
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    TicketDetailsSection& details = *editor->detailsSection();
+    ASSERT_GT(details.epicPicker()->count(), measuredPickerChoices);
+    // A long name chosen, so that the closed pickers show one too.
+    ASSERT_TRUE(choose(details.epicPicker(), endless));
+    ASSERT_TRUE(choose(details.assigneePicker(), longName));
+    ASSERT_TRUE(choose(details.iterationPicker(), endless));
+    TicketLinksSection& links = *editor->linksSection();
+    ASSERT_GT(links.targetPicker()->count(), measuredPickerChoices);
+    links.targetPicker()->setCurrentIndex(links.targetPicker()->findText(endless, Qt::MatchContains));
+
+    const std::vector<QWidget*> controls{details.columnPicker(), details.assigneePicker(), details.addPersonButton(),
+                                         details.epicPicker(),   details.addEpicButton(),  details.iterationPicker(),
+                                         links.kindPicker(),     links.targetPicker(),     links.addButton()};
+    QScrollArea* form = editor->rightForm();
+    for (const QSize window : {QSize(1440, 900), QSize(900, 600)}) {
+        SCOPED_TRACE(window.width());
+        shown.window.resize(window);
+        editor->resize(QSize(1100, 780).boundedTo(window).expandedTo(editor->minimumSize()));
+        QApplication::processEvents();
+        if (!shotFolder().isEmpty())
+            saveShot(editor, QStringLiteral("ticket-editor-long-lists-%1x%2").arg(window.width()).arg(window.height()));
+        EXPECT_LE(form->widget()->width(), form->viewport()->width());
+        EXPECT_EQ(form->horizontalScrollBar()->maximum(), 0);
+        for (QWidget* control : controls) {
+            const QRect shownAt(control->mapTo(form->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_GE(shownAt.left(), 0) << control->objectName().toStdString();
+            EXPECT_LE(shownAt.right(), form->viewport()->width()) << control->objectName().toStdString();
+        }
+    }
+
+    QComboBox* epics = details.epicPicker();
+    epics->showPopup();
+    QApplication::processEvents();
+    const QWidget* list = epics->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_LE(list->width(), epics->screen()->availableGeometry().width());
+    epics->hidePopup();
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "Kit/ElidedNamesLabel.h"
 
 #include "Kit/Appearance.h"
+#include "Kit/NamedText.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QFontMetrics>
 
@@ -90,4 +92,48 @@ TEST(ElidedNamesLabel, HeightFollowsTheLinesAtTheWidth)
     three.setFont(label.font());
     three.setName(label.text());
     EXPECT_EQ(three.heightForWidth(300), 3 * line);
+}
+
+// The alert's sentences name what they quote; however long a word of a name,
+// the sentence breaks only at its spaces, the quotes and full stop on the
+// name's line, and a name that fits is left whole.
+TEST(FittedSentence, QuotedNamesGiveWayAndNoLineBreaksAName)
+{
+    struct Parse {
+        QString sentence;
+        NamedText text;
+    };
+    for (const Parse& c : {
+             Parse{"An epic named \"Payments\" already exists.",
+                   NamedText().words("An epic named \"").name("Payments").words("\" already exists.")},
+             Parse{"Could not save \u201C/tmp/a \"b\".json\u201D. Permission denied.",
+                   NamedText()
+                       .words("Could not save \u201C")
+                       .name("/tmp/a \"b\".json")
+                       .words("\u201D. Permission denied.")},
+             Parse{"\"A\" blocks \"B\"", NamedText().words("\"").name("A").words("\" blocks \"").name("B").words("\"")},
+             Parse{"Say \"hi", NamedText().words("Say \"hi")},
+         }) {
+        EXPECT_EQ(quotedNames(c.sentence).parts, c.text.parts) << c.sentence.toStdString();
+        EXPECT_EQ(quotedNames(c.sentence).text(), c.sentence);
+    }
+
+    const QFont font = fontFor(TextStyle::body);
+    const QFontMetrics metrics(font);
+    const int width = 300;
+    for (const QString& name : {QString(300, u'n'), QStringLiteral("/home/robin/") + QString(600, u'f') + ".json",
+                                QStringLiteral("Payments ") + QString(300, u'p') + QStringLiteral(" rebuild")}) {
+        const QString sentence = QStringLiteral("A column named \"%1\". Choose another name.").arg(name);
+        const QString shown = fittedSentence(quotedNames(sentence), font, width, 6, LongNameWord::cutAtTheLine);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026\". Choose another name."))) << shown.toStdString();
+        const QStringList lines = wrappedLines(shown, font, width, 100, WrapOverflow::restOfText);
+        // A path may break after a slash; nothing else breaks but at a space.
+        if (!name.contains(u'/')) {
+            EXPECT_EQ(lines.join(u' '), shown);
+        }
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    const QString fits = QStringLiteral("A column named \"Review\". Choose another name.");
+    EXPECT_EQ(fittedSentence(quotedNames(fits), font, width, 6, LongNameWord::cutAtTheLine), fits);
 }

@@ -1,10 +1,13 @@
 #include "Kit/PickerChoices.h"
 
+#include "Kit/ElidedComboBox.h"
 #include "Model/Text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleFactory>
 
@@ -73,6 +76,36 @@ TEST(PickerChoices, ALongPickerIsSizedByItsFirstEntries)
     few.push_back({wide, -1});
     setPickerChoices(&picker, few);
     EXPECT_GT(picker.sizeHint().width(), shortWidth);
+}
+
+// A picker made to ask for a few letters asks for them however many entries it
+// holds and however long they are; its list is as wide as its widest entry,
+// up to a little less than the screen.
+TEST(PickerChoices, APickerKeepsItsWidthRuleAndItsListStaysWithinTheScreen)
+{
+    const QString longName(300, u'W');
+    for (const int count : {5, measuredPickerChoices + 10}) {
+        SCOPED_TRACE(count);
+        ElidedComboBox picker;
+        const int asked = picker.sizeHint().width();
+        std::vector<PickerChoice> choices = numbered(count);
+        choices.insert(choices.begin() + 2, {longName, -1});
+        setPickerChoices(&picker, choices);
+        EXPECT_EQ(picker.sizeHint().width(), asked);
+        EXPECT_EQ(picker.sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // A short list the style may drop down as a menu, which measures its
+        // entries itself; within the screen all the same.
+        EXPECT_LE(picker.view()->minimumWidth(), widestPickerList(picker));
+        if (count > measuredPickerChoices) {
+            EXPECT_EQ(picker.view()->minimumWidth(), widestPickerList(picker));
+        }
+        EXPECT_LT(widestPickerList(picker), picker.screen()->availableGeometry().width());
+
+        // Short entries: the list is as wide as they are, wider than the picker's text.
+        setPickerChoices(&picker, numbered(count));
+        EXPECT_LT(picker.view()->minimumWidth(), widestPickerList(picker));
+        EXPECT_GE(picker.view()->minimumWidth(), picker.fontMetrics().horizontalAdvance(QStringLiteral("Entry 4")));
+    }
 }
 
 // A long picker drops its entries down in a list, and draws it all in the

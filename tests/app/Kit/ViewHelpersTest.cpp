@@ -6,9 +6,14 @@
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMimeData>
+#include <QScreen>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +89,7 @@ TEST(ModelColours, EpicsAndPeopleOfTheStore)
     EXPECT_EQ(badge.initials(), "AB");
     EXPECT_EQ(badge.colour(), personBadgeColour("ada byron king"));
     EXPECT_EQ(badge.size(), QSize(22, 22));
-    EXPECT_EQ(badge.toolTip(), "ada byron king");
+    EXPECT_EQ(badge.toolTip(), plainToolTip("ada byron king"));
 
     Person* nobody = context.insert(std::make_unique<Person>("", std::nullopt));
     badge.setPerson(*nobody);
@@ -93,7 +98,49 @@ TEST(ModelColours, EpicsAndPeopleOfTheStore)
 
     Person* markup = context.insert(std::make_unique<Person>("<b>Bo</b> & Co", std::nullopt));
     badge.setPerson(*markup);
-    EXPECT_EQ(badge.toolTip(), "&lt;b&gt;Bo&lt;/b&gt; &amp; Co");
+    EXPECT_EQ(badge.toolTip(), plainToolTip("<b>Bo</b> & Co"));
+}
+
+// A user's text as a tool tip reads character for character, and however long
+// (one word of a thousand letters too) wraps within the screen rather than
+// running off both its edges on one line.
+TEST(PlainToolTip, ReadsAsWrittenAndWrapsWithinTheScreen)
+{
+    const QChar zeroWidthSpace(0x200B);
+    const QString address = QString(990, u'r') + QStringLiteral("@mail.test");
+    const QString sentence = QStringLiteral("Weekly pack for the regional delivery leads ").repeated(20);
+    struct Case {
+        const char* what;
+        QString text;
+        bool wraps;
+    };
+    for (const Case& c :
+         {Case{"markup", QStringLiteral("<b>Bo</b> & Co"), false},
+          Case{"an entity", QStringLiteral("R&amp;D &lt;b&gt;"), false},
+          Case{"a thousand letters in one word", address, true}, Case{"a thousand letters in words", sentence, true}}) {
+        SCOPED_TRACE(c.what);
+        const QString tip = plainToolTip(c.text);
+        EXPECT_TRUE(Qt::mightBeRichText(tip));
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText().remove(zeroWidthSpace).simplified(),
+                  c.text.simplified());
+
+        QWidget anchor;
+        anchor.resize(200, 40);
+        anchor.show();
+        QToolTip::showText(anchor.mapToGlobal(QPoint(10, 10)), tip, &anchor);
+        QApplication::processEvents();
+        // Shown, or fading in, at the size it will show at.
+        QLabel* label = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* tipLabel = qobject_cast<QLabel*>(top); tipLabel && top->inherits("QTipLabel"))
+                label = tipLabel->text() == tip ? tipLabel : label;
+        ASSERT_NE(label, nullptr);
+        const QRect screen = anchor.screen()->geometry();
+        EXPECT_TRUE(screen.contains(label->geometry())) << label->width();
+        EXPECT_EQ(label->height() > 3 * label->fontMetrics().lineSpacing(), c.wraps) << label->height();
+        QToolTip::hideText();
+        QApplication::processEvents();
+    }
 }
 
 TEST(DayTexts, LocalNoonFallsOnTheSameDayInEveryZone)

@@ -137,7 +137,7 @@ TEST(IterationPanel, TheBacklogHoldsOnlyOpenTicketsInNoIterationByPriorityThenNu
     qobject_cast<QToolButton*>(shown.panel.backlogList()->showLine(0)->trailing())->click();
     EXPECT_EQ(ShownPanel::codes(shown.panel.iterationList()), QStringList({"MOB-2"}));
     EXPECT_EQ(ShownPanel::codes(shown.panel.backlogList()), QStringList({"MOB-4", "MOB-3", "MOB-1"}));
-    EXPECT_EQ(shown.panel.backlogList()->showLine(0)->trailing()->toolTip(), "Add to Sprint 1");
+    EXPECT_EQ(shown.panel.backlogList()->showLine(0)->trailing()->toolTip(), plainToolTip("Add to Sprint 1"));
     qobject_cast<QToolButton*>(shown.panel.iterationList()->showLine(0)->trailing())->click();
     EXPECT_EQ(shown.panel.iterationList()->count(), 0u);
     EXPECT_TRUE(shown.panel.noTicketsLabel()->isVisible());
