@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -62,8 +61,6 @@ quint64 readBigEndian(const QByteArray& in, qsizetype at, int bytes)
         value = (value << 8) | static_cast<quint8>(in[at + i]);
     return value;
 }
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString keyFailure(const QString& cause) { return QStringLiteral("The file could not be linked. ") + cause; }
 

@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+namespace {
 
 // Writes straight to the descriptor of the file being saved. Qt's own file
 // device takes a short write (a disk with a little room left, a file-size

@@ -43,6 +43,11 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
                                       FileAccess access = FileAccess::usual,
                                       ExistingFile existing = ExistingFile::replaced);
 
+// The system's own words for `error` (an errno), in the user's language:
+// "No space left on device", "File too large". Every failure of the system
+// that reaches the user is named through this.
+QString systemReason(int error);
+
 // What the user reads when the file at `path` could not be written: which
 // file, in which folder, and `reason`, the system's own for the step that
 // failed.

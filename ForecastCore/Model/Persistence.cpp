@@ -1,5 +1,6 @@
 #include "Model/Persistence.h"
 
+#include "Model/FileWrite.h"
 #include "Model/Models.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,10 +55,10 @@ void createPrivateFolder(const QString& folder)
     if (parent != folder)
         createPrivateFolder(parent);
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+        throw StoreError(StoreError::Kind::folderNotCreated, systemReason(errno));
     // A file where the folder belongs also reports EEXIST.
     if (!QFileInfo(folder).isDir())
-        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        throw StoreError(StoreError::Kind::folderNotCreated, systemReason(ENOTDIR));
 }
 
 } // namespace
@@ -73,14 +73,14 @@ void preparePrivateFolder(const QString& folder)
     // folders above it are the user's and stay as they are.
     struct stat status {};
     if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
-        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+        throw StoreError(StoreError::Kind::folderNotCreated, systemReason(errno));
     const mode_t permissions = status.st_mode & 07777;
     if ((permissions & 077) != 0 && ::chmod(QFile::encodeName(folder).constData(), permissions & ~mode_t(077)) != 0) {
         // Only its owner may close a folder up: one of another user's is as
         // closed to this user as a read-only one, and said to be the same way.
         if (errno == EPERM)
             throw StoreError(StoreError::Kind::cannotOpen, readOnlyDetail(folder));
-        throw StoreError(StoreError::Kind::folderNotCreated, QString::fromLocal8Bit(std::strerror(errno)));
+        throw StoreError(StoreError::Kind::folderNotCreated, systemReason(errno));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Model/Sqlite.h"
 
-#include <cstring>
+#include "Model/FileWrite.h"
 
 namespace Sqlite {
 
@@ -30,7 +30,7 @@ QString messageOf(sqlite3* db, int code)
         return QString::fromUtf8(sqlite3_errstr(code));
     if ((code & 0xff) == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM) {
         if (const int reason = systemReasonOf(db); reason != 0)
-            return QString::fromLocal8Bit(std::strerror(reason));
+            return systemReason(reason);
     }
     return QString::fromUtf8(sqlite3_errmsg(db));
 }

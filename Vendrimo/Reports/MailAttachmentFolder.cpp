@@ -7,14 +7,11 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Opens `name` inside the folder `parent` (a descriptor, or AT_FDCWD for an
 // absolute path) as a private folder of this user, creating it when missing.
@@ -24,18 +21,18 @@ std::variant<int, QString> openPrivateFolder(int parent, const QString& name, co
 {
     const QByteArray encoded = QFile::encodeName(name);
     if (::mkdirat(parent, encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return systemError(errno);
+        return systemReason(errno);
     const int folder = ::openat(parent, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
         if (errno == ELOOP || errno == ENOTDIR)
             return shownPath + QStringLiteral(" is not a folder of its own");
-        return systemError(errno);
+        return systemReason(errno);
     }
     struct stat status {};
     if (::fstat(folder, &status) != 0) {
         const int error = errno;
         ::close(folder);
-        return systemError(error);
+        return systemReason(error);
     }
     if (status.st_uid != ::getuid()) {
         ::close(folder);
@@ -44,7 +41,7 @@ std::variant<int, QString> openPrivateFolder(int parent, const QString& name, co
     if ((status.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
         const int error = errno;
         ::close(folder);
-        return systemError(error);
+        return systemReason(error);
     }
     return folder;
 }
@@ -59,7 +56,7 @@ std::variant<MailAttachmentFolder, QString> MailAttachmentFolder::create(const Q
     QString path = temporary;
     int parent = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
-        return systemError(errno);
+        return systemReason(errno);
     for (const QString& step : steps) {
         path += u'/' + step;
         auto opened = openPrivateFolder(parent, step, path);
