@@ -166,6 +166,7 @@ TEST_F(FileLinkTokenTest, AKeyThatCannotBeReadSaysSoAndIsKept)
 {
     const QString path = write(QStringLiteral("brief.txt"), "x");
     QFile::remove(FileLinkToken::keyPath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(FileLinkToken::keyPath()).absolutePath()));
     {
         QFile damaged(FileLinkToken::keyPath());
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
