@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "NumberText.h"
@@ -881,12 +882,24 @@ private:
 // is stored, since its bytes are then the archive's.
 class Part {
 public:
-    Part(const ZipReader::Entry& entry, Budget& budget) : m_held(budget, entry.loadCost()), m_bytes(entry.loadInPlace())
-    {
-    }
+    Part(const ZipReader::Entry& entry, Budget& budget) : m_held(budget, entry.loadCost()), m_bytes(unpacked(entry)) {}
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
+    // The markup's bounds are walked as the part unpacks, so a run past them
+    // is refused in the piece that shows it rather than after the time of
+    // unpacking the whole part; the parse walks them again as it reads.
+    static QByteArray unpacked(const ZipReader::Entry& entry)
+    {
+        MarkupBounds markup;
+        bool first = true;
+        return entry.loadInPlace([&](QByteArrayView piece) {
+            if (std::exchange(first, false))
+                requireUTF8(piece);
+            markup.scan(piece);
+        });
+    }
+
     Held m_held;
     QByteArray m_bytes;
 };

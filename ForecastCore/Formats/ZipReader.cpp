@@ -2,7 +2,9 @@
 
 #include "Model/ReadBudget.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <zlib.h>
 
@@ -38,7 +40,7 @@ XLSXReadError damaged()
 
 } // namespace
 
-QByteArray Entry::loadInPlace() const
+QByteArray Entry::loadInPlace(const std::function<void(QByteArrayView)>& onPiece) const
 {
     if (!fits(m_archive, m_localHeaderOffset, localHeaderSize) || read32(m_archive, m_localHeaderOffset) != 0x04034B50)
         throw XLSXReadError::notAWorkbook();
@@ -55,7 +57,7 @@ QByteArray Entry::loadInPlace() const
             QStringLiteral("a part would unpack to more than 1,000 times its packed size"));
     if (m_method == 0)
         return QByteArray::fromRawData(m_archive.constData() + dataOffset, m_compressedSize);
-    return inflate(QByteArrayView(m_archive.constData() + dataOffset, m_compressedSize), m_uncompressedSize);
+    return inflate(QByteArrayView(m_archive.constData() + dataOffset, m_compressedSize), m_uncompressedSize, onPiece);
 }
 
 qint64 Entry::loadCost() const { return m_method == 0 ? 0 : ReadBudget::bytesCost(m_uncompressedSize); }
@@ -111,7 +113,7 @@ QHash<QString, Entry> entries(const QByteArray& archive, const std::function<voi
     return result;
 }
 
-QByteArray inflate(QByteArrayView data, qint64 expectedSize)
+QByteArray inflate(QByteArrayView data, qint64 expectedSize, const std::function<void(QByteArrayView)>& onPiece)
 {
     if (expectedSize <= 0)
         return {};
@@ -122,13 +124,23 @@ QByteArray inflate(QByteArrayView data, qint64 expectedSize)
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) // negative: raw DEFLATE, no zlib header
         throw damaged();
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ended(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(expectedSize);
-    const int status = ::inflate(&stream, Z_FINISH);
-    const qint64 produced = qint64(stream.total_out);
-    inflateEnd(&stream);
+    // Unpacked a piece at a time only for a reader that looks at the pieces:
+    // one call is quickest otherwise.
+    const qint64 pieceSize = onPiece ? qint64(1) << 20 : expectedSize;
+    qint64 produced = 0;
+    int status = Z_OK;
+    while (produced < expectedSize && status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        stream.avail_out = uInt(std::min(pieceSize, expectedSize - produced));
+        status = ::inflate(&stream, Z_NO_FLUSH);
+        const qint64 now = qint64(stream.total_out);
+        if (onPiece && now > produced)
+            onPiece(QByteArrayView(out.constData() + produced, now - produced));
+        produced = now;
+    }
     // A full buffer is accepted even when the stream would go on; anything
     // else (damage, or a stream that ends early) is refused.
     if (produced != expectedSize || (status != Z_STREAM_END && status != Z_BUF_ERROR && status != Z_OK))

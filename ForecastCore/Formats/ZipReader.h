@@ -40,8 +40,10 @@ public:
     // The bytes load() gives, with its checks and refusals, without copying
     // those of a stored entry: they are then the archive's own, valid while
     // this entry (which holds the archive) lives. A reader of a large stored
-    // part spares a copy of it.
-    QByteArray loadInPlace() const;
+    // part spares a copy of it. `onPiece`, when given, sees the unpacked bytes
+    // of a packed entry a piece at a time as they come: a reader that refuses
+    // what a piece shows (by throwing) is spared unpacking the rest.
+    QByteArray loadInPlace(const std::function<void(QByteArrayView piece)>& onPiece = {}) const;
 
     // The most a load can give, as the central directory declares it: a
     // stream that would unpack to more is cut there.
@@ -69,7 +71,9 @@ QHash<QString, Entry> entries(const QByteArray& archive, const std::function<voi
 
 // Raw DEFLATE data unpacked to exactly the expected size; data that would
 // unpack to more is cut there. Throws XLSXReadError::unsupported when the
-// stream is damaged or ends early.
-QByteArray inflate(QByteArrayView data, qint64 expectedSize);
+// stream is damaged or ends early. `onPiece`, when given, is handed each
+// piece as it is unpacked, before the next; what it throws ends the unpacking.
+QByteArray inflate(QByteArrayView data, qint64 expectedSize,
+                   const std::function<void(QByteArrayView piece)>& onPiece = {});
 
 } // namespace ZipReader

@@ -3,6 +3,8 @@
 #include "Formats/ZipReader.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -16,6 +18,21 @@ quint16 le16(const QByteArray& bytes, qsizetype at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
     return quint16(p[0] | p[1] << 8);
+}
+
+QByteArray rawDeflate(const QByteArray& bytes)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray packed(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return packed;
 }
 
 } // namespace
@@ -138,4 +155,39 @@ TEST(ZipArchive, RefusesWhatTheFormatCannotHold)
     EXPECT_NO_THROW(ZipArchive::stored({{QString(65535, u'n'), "x"}}));
     EXPECT_THROW(ZipArchive::stored(QList<ZipArchive::Entry>(65536, {"e", {}})), ZipArchive::TooLarge);
     EXPECT_EQ(le16(ZipArchive::stored(QList<ZipArchive::Entry>(65535, {"e", {}})).right(22), 10), 65535);
+}
+
+// A reader that looks at the pieces as they unpack refuses a part in the piece
+// that shows why, and is spared unpacking the rest of it.
+TEST(ZipReader, APartUnpacksAPieceAtATimeForAReaderThatLooksAtThePieces)
+{
+    QByteArray original(5 * (1 << 20) + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < original.size(); ++i)
+        original[i] = char('a' + (i * 7 + i / 4096) % 26);
+    const QByteArray packed = rawDeflate(original);
+
+    QByteArray seen;
+    int pieces = 0;
+    EXPECT_EQ(ZipReader::inflate(packed, original.size(),
+                                 [&](QByteArrayView piece) {
+                                     seen += piece;
+                                     ++pieces;
+                                 }),
+              original);
+    EXPECT_EQ(seen, original);
+    EXPECT_GE(pieces, 6);
+
+    int calls = 0;
+    EXPECT_THROW(ZipReader::inflate(packed, original.size(),
+                                    [&](QByteArrayView) {
+                                        ++calls;
+                                        throw std::runtime_error("refused");
+                                    }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+
+    // A stream that ends early is refused whether or not the pieces are looked at.
+    EXPECT_THROW(ZipReader::inflate(packed.first(packed.size() / 2), original.size(), [](QByteArrayView) {}),
+                 XLSXReadError);
+    EXPECT_THROW(ZipReader::inflate(packed.first(packed.size() / 2), original.size()), XLSXReadError);
 }
