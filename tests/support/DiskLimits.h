@@ -19,6 +19,29 @@
 inline QString fileTooLarge() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }
 inline QString noSpaceLeft() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
 
+// What a failed write must leave: the old file's bytes, and no file beside it.
+inline QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+inline void writeOldFile(const QString& path)
+{
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old file");
+}
+
+// The folder's entries, hidden ones included, less the filler of a full disk.
+inline QStringList entriesLessFiller(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
+}
+
 // A file system of its own, small enough to fill: a tmpfs mounted on a
 // temporary folder while this lives. Mounting needs the right to; without it
 // isMounted() is false.

@@ -21,27 +21,6 @@ QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArr
     return path;
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void writeOld(const QString& path)
-{
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old file");
-}
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.removeAll(QStringLiteral("filler"));
-    return names;
-}
-
 } // namespace
 
 TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
@@ -90,7 +69,7 @@ TEST(FileDocuments, WriteExactlyTheirContent)
     QTemporaryDir dir;
     const QString csv = dir.filePath("tickets.csv");
     EXPECT_FALSE(CSVDocument{QString::fromUtf8("title\nZo\xc3\xab\n")}.write(csv));
-    EXPECT_EQ(readBytes(csv), "title\nZo\xc3\xab\n"); // no byte-order mark
+    EXPECT_EQ(readWholeFile(csv), "title\nZo\xc3\xab\n"); // no byte-order mark
 
     const QByteArray bytes("PK\x03\x04\0\xff", 6);
     const QString xlsx = dir.filePath("tickets.xlsx");
@@ -131,7 +110,7 @@ TEST(FileDocuments, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
         for (const auto& document : documents) {
             SCOPED_TRACE(document.name);
             const QString path = QDir(into).filePath(QString::fromLatin1(document.name));
-            writeOld(path);
+            writeOldFile(path);
             if (limit != Limit::fileSize)
                 disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
             std::optional<FileSizeLimit> sizeLimit;
@@ -140,8 +119,8 @@ TEST(FileDocuments, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
             const SaveResult failure = document.write(path);
             sizeLimit.reset();
             EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft()));
-            EXPECT_EQ(readBytes(path), "old file");
-            EXPECT_EQ(entries(into), QStringList({QString::fromLatin1(document.name)}));
+            EXPECT_EQ(readWholeFile(path), "old file");
+            EXPECT_EQ(entriesLessFiller(into), QStringList({QString::fromLatin1(document.name)}));
             QFile::remove(path);
             QFile::remove(disk.filePath("filler"));
         }

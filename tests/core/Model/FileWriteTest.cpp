@@ -17,27 +17,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-void writeOld(const QString& path)
-{
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old file");
-}
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.removeAll(QStringLiteral("filler"));
-    return names;
-}
-
 mode_t modeOf(const QString& path)
 {
     struct stat status {};
@@ -54,7 +33,7 @@ TEST(FileWrite, WritesTheWholeContentWhereTheWriterPutsIt)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("pack.zip");
-    writeOld(path);
+    writeOldFile(path);
     const QByteArray body(100'000, 'b');
     const auto failure = writeWholeFile(path, [&](QIODevice& out) -> std::optional<QString> {
         if (out.write("HEAD????") != 8 || out.write(body) != body.size())
@@ -65,14 +44,14 @@ TEST(FileWrite, WritesTheWholeContentWhereTheWriterPutsIt)
         return std::nullopt;
     });
     EXPECT_EQ(failure, std::nullopt);
-    EXPECT_EQ(readBytes(path), "HEADdone" + body + "TAIL");
-    EXPECT_EQ(entries(folder.path()), QStringList({"pack.zip"}));
+    EXPECT_EQ(readWholeFile(path), "HEADdone" + body + "TAIL");
+    EXPECT_EQ(entriesLessFiller(folder.path()), QStringList({"pack.zip"}));
 
     // A mail attachment is for this user's eyes only.
     const QString attachment = folder.filePath("report.pdf");
     EXPECT_EQ(writeWholeFile(attachment, QByteArray("%PDF"), FileAccess::ownerOnly), std::nullopt);
     EXPECT_EQ(modeOf(attachment), 0600u);
-    EXPECT_EQ(readBytes(attachment), "%PDF");
+    EXPECT_EQ(readWholeFile(attachment), "%PDF");
 }
 
 // A file that must not replace another (a key others may have signed with)
@@ -82,12 +61,12 @@ TEST(FileWrite, AKeptFileIsNeverReplaced)
     QTemporaryDir folder;
     const QString path = folder.filePath("file-link.key");
     EXPECT_EQ(writeWholeFile(path, QByteArray("first"), FileAccess::ownerOnly, ExistingFile::kept), std::nullopt);
-    EXPECT_EQ(readBytes(path), "first");
+    EXPECT_EQ(readWholeFile(path), "first");
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(writeWholeFile(path, QByteArray("second"), FileAccess::ownerOnly, ExistingFile::kept),
               QString::fromLocal8Bit(std::strerror(EEXIST)));
-    EXPECT_EQ(readBytes(path), "first");
-    EXPECT_EQ(entries(folder.path()), QStringList({"file-link.key"}));
+    EXPECT_EQ(readWholeFile(path), "first");
+    EXPECT_EQ(entriesLessFiller(folder.path()), QStringList({"file-link.key"}));
 }
 
 // A writer that gives up says why; its part of a file goes, the old one stays.
@@ -95,14 +74,14 @@ TEST(FileWrite, AWriterThatGivesUpLeavesTheOldFile)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("pack.zip");
-    writeOld(path);
+    writeOldFile(path);
     const auto failure = writeWholeFile(path, [](QIODevice& out) -> std::optional<QString> {
         out.write(QByteArray(50'000, 'x'));
         return QStringLiteral("The file could not be read for the pack.");
     });
     EXPECT_EQ(failure, QStringLiteral("The file could not be read for the pack."));
-    EXPECT_EQ(readBytes(path), "old file");
-    EXPECT_EQ(entries(folder.path()), QStringList({"pack.zip"}));
+    EXPECT_EQ(readWholeFile(path), "old file");
+    EXPECT_EQ(entriesLessFiller(folder.path()), QStringList({"pack.zip"}));
 }
 
 // A full disk, a disk with a little room left and a file-size limit each
@@ -121,7 +100,7 @@ TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
         const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
         for (const FileAccess access : {FileAccess::usual, FileAccess::ownerOnly}) {
             const QString path = QDir(into).filePath(QStringLiteral("file.bin"));
-            writeOld(path);
+            writeOldFile(path);
             if (limit != Limit::fileSize)
                 disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
             std::optional<FileSizeLimit> sizeLimit;
@@ -130,8 +109,8 @@ TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
             const auto failure = writeWholeFile(path, bytes, access);
             sizeLimit.reset();
             EXPECT_EQ(failure, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft());
-            EXPECT_EQ(readBytes(path), "old file");
-            EXPECT_EQ(entries(into), QStringList({QStringLiteral("file.bin")}));
+            EXPECT_EQ(readWholeFile(path), "old file");
+            EXPECT_EQ(entriesLessFiller(into), QStringList({QStringLiteral("file.bin")}));
             QFile::remove(path);
             QFile::remove(disk.filePath("filler"));
         }
