@@ -786,9 +786,15 @@ TEST(XLSXReader, CraftedStructureAndTextAreRefusedBeforeTheyCost)
 namespace {
 
 // The most resident memory `step` took above what the process held as it
-// began, in MiB, as the kernel counts it; none when the kernel does not say.
+// began, in MiB, as the kernel counts it; none when the kernel does not say,
+// nor under AddressSanitizer, whose shadow and quarantine of freed blocks make
+// the resident figure say nothing of what the reader holds.
 std::optional<double> residentPeakDuring(const std::function<void()>& step)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    step();
+    return std::nullopt;
+#else
     const auto status = [](const char* field) -> std::optional<double> {
         QFile file(QStringLiteral("/proc/self/status"));
         if (!file.open(QIODevice::ReadOnly))
@@ -808,6 +814,7 @@ std::optional<double> residentPeakDuring(const std::function<void()>& step)
     if (!peakReset || !before || !peak)
         return std::nullopt;
     return *peak - *before;
+#endif
 }
 
 constexpr double inMiB(qint64 bytes) { return double(bytes) / double(ReadBudget::mebibyte); }
