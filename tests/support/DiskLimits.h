@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 
@@ -65,12 +66,7 @@ public:
     QString path() const { return m_folder.path(); }
     QString filePath(const QString& name) const { return m_folder.filePath(name); }
     // Every entry but the filler, hidden ones included.
-    QStringList entries() const
-    {
-        QStringList names = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        names.removeAll(QStringLiteral("filler"));
-        return names;
-    }
+    QStringList entries() const { return entriesLessFiller(m_folder.path()); }
 
     // Takes every free block with one file, then gives back `leftBytes` (a
     // whole number of 4 KiB pages), so that a write finds that much room and
@@ -115,4 +111,35 @@ public:
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// The ways a write runs out of room that a writer's tests put it through: a
+// 4 KiB limit on the size of a file, a full disk, and a disk with 4 KiB left.
+enum class DiskLimit { fileSize, fullDisk, fourKiBLeft };
+
+// The system's reason for a write that `limit` stops.
+inline QString reasonFor(DiskLimit limit) { return limit == DiskLimit::fileSize ? fileTooLarge() : noSpaceLeft(); }
+
+// `limit` for as long as this lives: a file-size limit on this process, or
+// `disk` filled to leave nothing or 4 KiB, its room given back at the end.
+class ImposedLimit {
+public:
+    ImposedLimit(DiskLimit limit, const SmallFileSystem& disk) : m_disk(limit == DiskLimit::fileSize ? nullptr : &disk)
+    {
+        if (m_disk)
+            m_disk->fill(limit == DiskLimit::fourKiBLeft ? 4096 : 0);
+        else
+            m_sizeLimit.emplace(4096);
+    }
+    ~ImposedLimit()
+    {
+        if (m_disk)
+            QFile::remove(m_disk->filePath(QStringLiteral("filler")));
+    }
+    ImposedLimit(const ImposedLimit&) = delete;
+    ImposedLimit& operator=(const ImposedLimit&) = delete;
+
+private:
+    const SmallFileSystem* m_disk;
+    std::optional<FileSizeLimit> m_sizeLimit;
 };

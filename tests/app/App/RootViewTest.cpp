@@ -491,16 +491,14 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
             backUp = action;
     ASSERT_NE(backUp, nullptr);
 
-    enum class Limit { fileSize, fullDisk, fourKiBLeft };
     const struct {
         qsizetype details;
-        Limit limit;
-        QString reason;
+        DiskLimit limit;
     } cases[] = {
-        {200'000, Limit::fileSize, fileTooLarge()},
-        {0, Limit::fullDisk, noSpaceLeft()},
-        {200'000, Limit::fullDisk, noSpaceLeft()},
-        {200'000, Limit::fourKiBLeft, noSpaceLeft()},
+        {200'000, DiskLimit::fileSize},
+        {0, DiskLimit::fullDisk},
+        {200'000, DiskLimit::fullDisk},
+        {200'000, DiskLimit::fourKiBLeft},
     };
     qsizetype longTicket = 0;
     for (const auto& example : cases) {
@@ -513,37 +511,25 @@ TEST_F(RootViewTest, BackUpOntoAFullFileSystemNamesTheFullDiskAndLeavesNothing)
         }
         QTemporaryDir folder;
         SmallFileSystem disk(QStringLiteral("256k"));
-        if (example.limit != Limit::fileSize && !disk.isMounted())
+        if (example.limit != DiskLimit::fileSize && !disk.isMounted())
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
-        const QString path = example.limit == Limit::fileSize ? folder.filePath("b.json") : disk.filePath("b.json");
+        const QString path = example.limit == DiskLimit::fileSize ? folder.filePath("b.json") : disk.filePath("b.json");
+        writeOldFile(path);
         {
-            QFile old(path);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("old backup");
+            const ImposedLimit imposed(example.limit, disk);
+            backUp->trigger();
+            ASSERT_NE(view->backupPanel(), nullptr);
+            emit view->backupPanel()->fileSelected(path);
+            view->backupPanel()->close();
+            settle();
         }
-        if (example.limit != Limit::fileSize)
-            disk.fill(example.limit == Limit::fourKiBLeft ? 4096 : 0);
-        std::optional<FileSizeLimit> sizeLimit;
-        if (example.limit == Limit::fileSize)
-            sizeLimit.emplace(4096);
-
-        backUp->trigger();
-        ASSERT_NE(view->backupPanel(), nullptr);
-        emit view->backupPanel()->fileSelected(path);
-        view->backupPanel()->close();
-        settle();
-        sizeLimit.reset();
         ASSERT_TRUE(view->errorAlert()->pending().has_value());
         EXPECT_EQ(*view->errorAlert()->pending(),
                   QString::fromUtf8("\u201Cb.json\u201D couldn\u2019t be saved in the folder \u201C%1\u201D. %2.")
-                      .arg(QFileInfo(path).absolutePath(), example.reason));
-        EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
-                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                      .filter(QStringLiteral("b.json")),
+                      .arg(QFileInfo(path).absolutePath(), reasonFor(example.limit)));
+        EXPECT_EQ(entriesLessFiller(QFileInfo(path).absolutePath()).filter(QStringLiteral("b.json")),
                   QStringList({"b.json"}));
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), "old backup");
+        EXPECT_EQ(readWholeFile(path), "old file");
         if (view->errorAlert()->alert())
             view->errorAlert()->alert()->button(QMessageBox::Ok)->click();
         settle();

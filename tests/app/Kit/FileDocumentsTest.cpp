@@ -100,29 +100,25 @@ TEST(FileDocuments, EveryDocumentThatCannotBeWrittenSaysTheSystemsReason)
         {"report.pdf", [&](const QString& path) { return PDFFileDocument{bytes}.write(path); }},
     };
     SmallFileSystem disk(QStringLiteral("128k"));
-    enum class Limit { fileSize, fullDisk, fourKiBLeft };
-    for (const Limit limit : {Limit::fileSize, Limit::fullDisk, Limit::fourKiBLeft}) {
+    for (const DiskLimit limit : {DiskLimit::fileSize, DiskLimit::fullDisk, DiskLimit::fourKiBLeft}) {
         SCOPED_TRACE(int(limit));
-        if (limit != Limit::fileSize && !disk.isMounted())
+        if (limit != DiskLimit::fileSize && !disk.isMounted())
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
         QTemporaryDir folder;
-        const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
+        const QString into = limit == DiskLimit::fileSize ? folder.path() : disk.path();
         for (const auto& document : documents) {
             SCOPED_TRACE(document.name);
             const QString path = QDir(into).filePath(QString::fromLatin1(document.name));
             writeOldFile(path);
-            if (limit != Limit::fileSize)
-                disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
-            std::optional<FileSizeLimit> sizeLimit;
-            if (limit == Limit::fileSize)
-                sizeLimit.emplace(4096);
-            const SaveResult failure = document.write(path);
-            sizeLimit.reset();
-            EXPECT_EQ(failure, saveFailure(path, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft()));
+            SaveResult failure;
+            {
+                const ImposedLimit imposed(limit, disk);
+                failure = document.write(path);
+            }
+            EXPECT_EQ(failure, saveFailure(path, reasonFor(limit)));
             EXPECT_EQ(readWholeFile(path), "old file");
             EXPECT_EQ(entriesLessFiller(into), QStringList({QString::fromLatin1(document.name)}));
             QFile::remove(path);
-            QFile::remove(disk.filePath("filler"));
         }
     }
 }

@@ -322,28 +322,25 @@ TEST(ReportMailer, AnAttachmentThatCannotBeWrittenWholeIsNotHandedOn)
         QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (walk.hasNext())
             files << walk.next();
-        files.removeAll(folder + QStringLiteral("/filler"));
         return files;
     };
 
     SmallFileSystem disk(QStringLiteral("128k"));
-    enum class Limit { fileSize, fourKiBLeft };
-    for (const Limit limit : {Limit::fileSize, Limit::fourKiBLeft}) {
+    for (const DiskLimit limit : {DiskLimit::fileSize, DiskLimit::fourKiBLeft}) {
         SCOPED_TRACE(int(limit));
-        if (limit != Limit::fileSize && !disk.isMounted())
+        if (limit != DiskLimit::fileSize && !disk.isMounted())
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
         FakeMailProgram fake;
-        const QString temporary = limit == Limit::fileSize ? fake.temporary() : disk.path();
+        const QString temporary = limit == DiskLimit::fileSize ? fake.temporary() : disk.path();
         qputenv("TMPDIR", QFile::encodeName(temporary));
-        if (limit == Limit::fourKiBLeft)
-            disk.fill(4096);
-        const QString reason = limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft();
-        std::optional<FileSizeLimit> sizeLimit;
-        if (limit == Limit::fileSize)
-            sizeLimit.emplace(4096);
-        const Answer report = compose(QString(), pdf, QStringLiteral("Report"));
-        const Answer pack = composePack();
-        sizeLimit.reset();
+        const QString reason = reasonFor(limit);
+        Answer report;
+        Answer pack;
+        {
+            const ImposedLimit imposed(limit, disk);
+            report = compose(QString(), pdf, QStringLiteral("Report"));
+            pack = composePack();
+        }
         EXPECT_EQ(report.failure, "The report could not be prepared for email: " + reason + ".");
         EXPECT_EQ(pack.failure, "The pack could not be prepared for email: " + reason + ".");
         EXPECT_EQ(fake.starts(), 0);

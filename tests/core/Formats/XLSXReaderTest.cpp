@@ -817,6 +817,16 @@ std::optional<double> residentPeakDuring(const std::function<void()>& step)
 #endif
 }
 
+// The longest text a cell holds, counting digits so that it packs like text.
+QByteArray longestCellOfDigits()
+{
+    QByteArray longest;
+    for (int i = 0; longest.size() < XLSXReader::maxCellTextLength; ++i)
+        longest += QByteArray::number(i);
+    longest.truncate(XLSXReader::maxCellTextLength);
+    return longest;
+}
+
 constexpr double inMiB(qint64 bytes) { return double(bytes) / double(ReadBudget::mebibyte); }
 
 const XLSXReadError longText = XLSXReadError::unsupported("a part holds a text longer than 1,000,000 characters",
@@ -1001,11 +1011,7 @@ TEST(XLSXReader, TheBudgetCountsEveryPartOfTheReadTogether)
 // byte less refuses it: a charge left out or cut short would read it.
 TEST(XLSXReader, TheReadChargesAllItHoldsAtOnce)
 {
-    // The longest text, counting digits so that it packs like text.
-    QByteArray longest;
-    for (int i = 0; longest.size() < XLSXReader::maxCellTextLength; ++i)
-        longest += QByteArray::number(i);
-    longest.truncate(XLSXReader::maxCellTextLength);
+    const QByteArray longest = longestCellOfDigits();
     PackedPart texts("xl/sharedStrings.xml", Z_DEFAULT_STRATEGY);
     texts.append("<sst><si><t>" + longest + "</t></si></sst>");
     texts.finish();
@@ -1038,10 +1044,7 @@ TEST(XLSXReader, TheReadChargesAllItHoldsAtOnce)
 // read holds besides, reads the sheet; one byte less refuses it.
 TEST(XLSXReader, TheReadChargesACellsOwnTextAndItsCopy)
 {
-    QByteArray longest;
-    for (int i = 0; longest.size() < XLSXReader::maxCellTextLength; ++i)
-        longest += QByteArray::number(i);
-    longest.truncate(XLSXReader::maxCellTextLength);
+    const QByteArray longest = longestCellOfDigits();
     PackedPart sheet("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
     sheet.append(sheetXml("<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + longest + "</t></is></c></row>"));
     sheet.finish();

@@ -91,28 +91,24 @@ TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
 {
     const QByteArray bytes(10'000, 'x');
     SmallFileSystem disk(QStringLiteral("128k"));
-    enum class Limit { fileSize, fullDisk, fourKiBLeft };
-    for (const Limit limit : {Limit::fileSize, Limit::fullDisk, Limit::fourKiBLeft}) {
+    for (const DiskLimit limit : {DiskLimit::fileSize, DiskLimit::fullDisk, DiskLimit::fourKiBLeft}) {
         SCOPED_TRACE(int(limit));
-        if (limit != Limit::fileSize && !disk.isMounted())
+        if (limit != DiskLimit::fileSize && !disk.isMounted())
             GTEST_SKIP() << "mounting a file system of its own is not allowed here";
         QTemporaryDir folder;
-        const QString into = limit == Limit::fileSize ? folder.path() : disk.path();
+        const QString into = limit == DiskLimit::fileSize ? folder.path() : disk.path();
         for (const FileAccess access : {FileAccess::usual, FileAccess::ownerOnly}) {
             const QString path = QDir(into).filePath(QStringLiteral("file.bin"));
             writeOldFile(path);
-            if (limit != Limit::fileSize)
-                disk.fill(limit == Limit::fourKiBLeft ? 4096 : 0);
-            std::optional<FileSizeLimit> sizeLimit;
-            if (limit == Limit::fileSize)
-                sizeLimit.emplace(4096);
-            const auto failure = writeWholeFile(path, bytes, access);
-            sizeLimit.reset();
-            EXPECT_EQ(failure, limit == Limit::fileSize ? fileTooLarge() : noSpaceLeft());
+            std::optional<QString> failure;
+            {
+                const ImposedLimit imposed(limit, disk);
+                failure = writeWholeFile(path, bytes, access);
+            }
+            EXPECT_EQ(failure, reasonFor(limit));
             EXPECT_EQ(readWholeFile(path), "old file");
             EXPECT_EQ(entriesLessFiller(into), QStringList({QStringLiteral("file.bin")}));
             QFile::remove(path);
-            QFile::remove(disk.filePath("filler"));
         }
     }
 }
