@@ -1,5 +1,7 @@
 #include "Formats/TicketFileText.h"
 
+#include "Model/ReadControl.h"
+
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketFileError.h"
 #include "Formats/TicketXLSX.h"
@@ -98,8 +100,10 @@ QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZon
     return std::move(*decoded);
 }
 
-ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone)
+ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone, ReadControl* control)
 {
+    if (control)
+        control->throwIfStopped();
     const qint64 fileBytes = bytes.size();
     const QString csv = text(std::exchange(bytes, QByteArray()), fileName, timeZone);
     return TicketCSV::parse(csv, fileBytes);

@@ -13,6 +13,7 @@
 #include <optional>
 
 struct ParsedImport;
+class ReadControl;
 
 namespace TicketFileText {
 
@@ -63,7 +64,9 @@ bool hasNulNearStart(QByteArrayView bytes);
 QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc());
 
 // The rows of a chosen ticket file: its text, read by TicketCSV::parse within
-// the budget of the file's size. Throws what either throws.
-ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc());
+// the budget of the file's size. Throws what either throws, and ReadStopped
+// once `control` (when given) is told to stop; it reports its progress there.
+ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc(),
+                  ReadControl* control = nullptr);
 
 } // namespace TicketFileText
