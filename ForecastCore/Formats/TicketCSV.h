@@ -10,6 +10,7 @@
 
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
+#include "Model/ReadBudget.h"
 
 #include <QList>
 #include <QString>
@@ -90,6 +91,10 @@ ParsedImport parse(const QString& text);
 ParsedImport parse(const QString& text, qint64 fileBytes);
 // The same within a budget of `budget` bytes, counted as ReadBudget counts.
 ParsedImport parseWithin(const QString& text, qint64 budget);
+// The same within the guard's limit, looking at it between pieces of the
+// text and reporting there how far it has come; throws ReadStopped when its
+// window asks the read to stop.
+ParsedImport parseWithin(const QString& text, ReadBudget::Guard& guard);
 
 // Every ticket of the project, archived ones and those without a column too,
 // by ticket number, as comma-separated text with the header above. Cells are
