@@ -194,31 +194,10 @@ private:
         Split split;
     };
 
-    // Split by hand, so that a field of many tags never becomes more pieces
-    // than the ticket keeps. A field without a bar is a line of tags as the
-    // editor and the workbook export write them, split at commas as the
-    // editor's field splits.
     static Split split(const QString& field)
     {
         Split result;
-        if (!field.contains(u'|')) {
-            result.tags = Text::splitTags(field, TicketBounds::maxTags, &result.cut);
-            return result;
-        }
-        for (qsizetype start = 0; start <= field.size();) {
-            qsizetype end = field.indexOf(u'|', start);
-            if (end < 0)
-                end = field.size();
-            const QString tag = Text::trimmed(field.sliced(start, end - start));
-            start = end + 1;
-            if (tag.isEmpty())
-                continue;
-            if (result.tags.size() == TicketBounds::maxTags) {
-                result.cut = true;
-                break;
-            }
-            result.tags.append(tag);
-        }
+        result.tags = Text::splitFileTags(field, TicketBounds::maxTags, &result.cut);
         return result;
     }
 

@@ -1,5 +1,6 @@
 #include "Formats/XLSXReader.h"
 
+#include "Formats/XLSXEscapes.h"
 #include "Formats/ZipReader.h"
 #include "Model/Text.h"
 
@@ -580,10 +581,11 @@ public:
     {
         if (!m_inText)
             return;
-        if (m_current.size() + text.size() > maxCellTextLength)
+        // Bounded as its escapes read, not as they are written.
+        m_current.append(text);
+        if (m_current.size() > maxCellTextLength)
             throw XLSXReadError::unsupported(QStringLiteral("a shared text is longer than 1,000,000 characters"),
                                              XLSXReadError::Remedy::shorterText);
-        m_current.append(text);
     }
     void end(QStringView name)
     {
@@ -591,11 +593,11 @@ public:
             --m_phoneticDepth;
         } else if (name == u"t") {
             m_inText = false;
+            m_current.finish();
         } else if (name == u"si") {
             // Kept at its length, not with the room it grew into as its
             // pieces came: an empty one is no block at all.
-            QString text = std::exchange(m_current, QString());
-            text.squeeze();
+            QString text = m_current.take();
             m_budget.charge(ReadBudget::textCost(text) + ReadBudget::entryCost<QString>);
             strings.append(std::move(text));
             m_inItem = false;
@@ -604,7 +606,7 @@ public:
 
 private:
     Budget& m_budget;
-    QString m_current;
+    XLSXEscapes::Decoder m_current;
     bool m_inItem = false;
     bool m_inText = false;
     int m_phoneticDepth = 0;
@@ -712,6 +714,7 @@ public:
         if (name == u"c") {
             m_inCell = true;
             m_value.clear();
+            m_text.clear();
             const QXmlStreamAttributes attributes = reader.attributes();
             m_type = typeOf(attributes.value(QLatin1StringView("t")));
             const auto position = cellPosition(attributes.value(QLatin1StringView("r")));
@@ -745,18 +748,25 @@ public:
     {
         if (!m_inValue && !m_inInlineText)
             return;
-        if (m_value.size() + text.size() > maxCellTextLength)
+        // A text is bounded as its escapes read, not as they are written.
+        const bool escaped = m_type == Type::inlineString || m_type == Type::formulaString;
+        if (escaped)
+            m_text.append(text);
+        if ((escaped ? m_text.size() : m_value.size() + text.size()) > maxCellTextLength)
             throw XLSXReadError::unsupported(QStringLiteral("a cell holds more than 1,000,000 characters"),
                                              XLSXReadError::Remedy::shorterText);
-        m_value.append(text);
+        if (!escaped)
+            m_value.append(text);
     }
 
     void end(QStringView name)
     {
         if (name == u"v") {
             m_inValue = false;
+            m_text.finish();
         } else if (name == u"t") {
             m_inInlineText = false;
+            m_text.finish();
         } else if (name == u"c") {
             m_inCell = false;
             if (auto cell = makeCell())
@@ -801,6 +811,7 @@ private:
         }
         case Type::inlineString:
         case Type::formulaString:
+            return Cell::text(m_text.take());
         case Type::isoDate: { // an ISO date written as text; the importer reads it as such
             // Its own text, at its length: the value read next starts anew.
             QString text = std::exchange(m_value, QString());
@@ -962,6 +973,7 @@ private:
     qint64 m_rowOfElement = -1;
     Type m_type = Type::number;
     QString m_value;
+    XLSXEscapes::Decoder m_text; // of a text cell, read as it is written
     bool m_inValue = false;
     bool m_inInlineText = false;
     bool m_inCell = false;

@@ -15,7 +15,8 @@
 #include <variant>
 
 // Reads the cell values of a workbook's first sheet. Formulas, styles and
-// number formats are not interpreted: a date arrives as its serial number.
+// number formats are not interpreted: a date arrives as its serial number. A
+// text's escapes ("_x000D_", XLSXEscapes) are read as what they stand for.
 namespace XLSXReader {
 
 class Cell {

@@ -1,5 +1,6 @@
 #include "Formats/XLSXReader.h"
 
+#include "Formats/XLSXEscapes.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipReader.h"
@@ -415,6 +416,84 @@ TEST(XLSXReader, SharedStringsJoinRunsAndSkipPhoneticGuides)
         "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si>"
         "<si><t/></si><si><t>a &amp; b</t></si></sst>";
     EXPECT_EQ(XLSXReader::sharedStrings(xml), QStringList({"Hello world", "東京", "", "a & b"}));
+}
+
+// Spreadsheet programs and Python's writers write what XML cannot hold, or
+// would not give back, as "_xHHHH_", and an underscore that would begin one
+// as "_x005F_": a text reads each as what it stands for, in a shared text, an
+// inline text and a formula's text alike.
+TEST(XLSXReader, TextsReadTheirEscapes)
+{
+    const struct {
+        QByteArray written;
+        QString read;
+    } cases[] = {
+        {"first line_x000D_\nsecond_x000D_", "first line\r\nsecond\r"},
+        {"_x000d_|_x001F_|_x0000_|_xFFFF_", QString("\r|") + QChar(0x1F) + u'|' + QChar(0) + u'|' + QChar(0xFFFF)},
+        {"_x005F_x0041_", "_x0041_"},
+        {"_x005F__x0041_", "_A"},
+        {"_xD83D__xDE00_", QStringLiteral("\U0001F600")},
+        {"_x0041 _X0041_ _x00G1_ _x041_ _x0041", "_x0041 _X0041_ _x00G1_ _x041_ _x0041"},
+        {"__x0041__", "_A_"},
+        {"a &amp; _x0026_ &#95;x0041_", "a & & A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><t>" + c.written + "</t></si></sst>"), QStringList{c.read})
+            << c.written.toStdString();
+        EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>" + c.written + "</t></is></c>"), Cell::text(c.read))
+            << c.written.toStdString();
+        EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"str\"><f>B1</f><v>" + c.written + "</v></c>"), Cell::text(c.read))
+            << c.written.toStdString();
+    }
+
+    // Each run's text is read on its own, as it is written on its own.
+    EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><r><t>_x00</t></r><r><t>0D_</t></r></si></sst>"),
+              QStringList{"_x000D_"});
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><r><t>_x00</t></r><r><t>41_</t></r></is></c>"),
+              Cell::text("_x0041_"));
+    // A date written as text is none of the texts that carry escapes.
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"d\"><v>_x0032_026</v></c>"), Cell::text("_x0032_026"));
+}
+
+// However a text comes to the reader in pieces, an escape split between two
+// of them reads as the whole text does.
+TEST(XLSXReader, EscapesSplitBetweenPiecesReadAsWhole)
+{
+    const QString text = QStringLiteral("a_x000D_\n_x005F_x0041__x00_x0042__x");
+    const QString whole = XLSXEscapes::decoded(text);
+    EXPECT_EQ(whole, QStringLiteral("a\r\n_x0041__x00B_x"));
+    for (qsizetype first = 0; first <= text.size(); ++first) {
+        for (qsizetype second = first; second <= text.size(); ++second) {
+            XLSXEscapes::Decoder decoder;
+            decoder.append(QStringView(text).first(first));
+            decoder.append(QStringView(text).sliced(first, second - first));
+            decoder.append(QStringView(text).sliced(second));
+            EXPECT_EQ(decoder.take(), whole) << first << "," << second;
+        }
+    }
+}
+
+// A text is as long as its escapes read: a million carriage returns, written
+// in seven times as many characters, are a text the reader takes, and one
+// more is one it refuses.
+TEST(XLSXReader, ATextIsAsLongAsItsEscapesRead)
+{
+    const qsizetype longest = XLSXReader::maxCellTextLength;
+    const QByteArray returns = QByteArray("_x000D_").repeated(longest);
+    const QStringList shared = XLSXReader::sharedStrings("<sst><si><t>" + returns + "</t></si></sst>");
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_EQ(shared[0], QString(longest, u'\r'));
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>" + returns + "</t></is></c>"),
+              Cell::text(QString(longest, u'\r')));
+
+    const XLSXReadError longer =
+        readError([&] { XLSXReader::sharedStrings("<sst><si><t>" + returns + "a</t></si></sst>"); });
+    EXPECT_EQ(longer.kind(), XLSXReadError::Kind::unsupported);
+    EXPECT_TRUE(longer.detail().contains(QStringLiteral("longer than 1,000,000 characters")))
+        << longer.detail().toStdString();
+    const XLSXReadError longerCell =
+        readError([&] { onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>a" + returns + "</t></is></c>"); });
+    EXPECT_EQ(longerCell.kind(), XLSXReadError::Kind::unsupported);
 }
 
 TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
