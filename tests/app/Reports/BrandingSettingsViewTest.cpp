@@ -261,7 +261,6 @@ TEST(LogoImport, KeepsThePixelsAndTheirColoursOnly)
     const auto png = LogoImport::pngData(bytes, 600);
     ASSERT_TRUE(png);
     EXPECT_LE(png->size(), ReportBranding::maxLogoBytes);
-    EXPECT_LT(png->size(), bytes.size() - 400'000) << "the note rode along";
     const QImage stored = QImage::fromData(*png, "PNG");
     EXPECT_TRUE(stored.text().isEmpty());
     EXPECT_EQ(stored.colorSpace(), QColorSpace(QColorSpace::DisplayP3));

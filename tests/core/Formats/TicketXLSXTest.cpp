@@ -1,6 +1,7 @@
 #include "Formats/TicketXLSX.h"
 
 #include "Formats/ISODateTime.h"
+#include "Formats/TicketCSV.h"
 #include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/XLSXWriter.h"
