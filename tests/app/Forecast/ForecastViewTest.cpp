@@ -333,13 +333,15 @@ TEST(ForecastLogList, ALongNotesTipWrapsWithinTheScreen)
     QHelpEvent help(QEvent::ToolTip, at, list.mapToGlobal(at));
     QApplication::sendEvent(&list, &help);
     QApplication::processEvents();
+    // Shown, or fading in, at the size it will show at: the one tip there is.
     QLabel* tip = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* label = qobject_cast<QLabel*>(top); label && top->inherits("QTipLabel") && label->isVisible())
+        if (auto* label = qobject_cast<QLabel*>(top); label && top->inherits("QTipLabel"))
             tip = label;
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->text(), plainToolTip(row.note));
-    EXPECT_TRUE(list.screen()->geometry().contains(tip->geometry())) << tip->width();
+    const QRect screen = list.screen()->geometry();
+    EXPECT_TRUE(screen.contains(tip->geometry())) << tip->width();
     QToolTip::hideText();
     QApplication::processEvents();
 }

@@ -208,7 +208,7 @@ TEST(ChartKit, DayTicksInMoreThanOneYearCarryTheirYear)
         return scale;
     };
     // Weeks after 2 Sep 2031, the way a forecast's outcome is drawn.
-    const auto weeks = [](double to, int desired) {
+    const auto weeksAfter = [](double to, int desired) {
         Scale scale;
         scale.domain = std::pair(0.0, to);
         scale.desiredTicks = desired;
@@ -233,8 +233,8 @@ TEST(ChartKit, DayTicksInMoreThanOneYearCarryTheirYear)
         {"all of one year", dates(20089 * day, 20452 * day, 6), false}, // 1 Jan to 30 Dec 2025
         {"across New Year, a week apart", dates(oct2024 + 70 * day, oct2024 + 110 * day, 6), true},
         {"across New Year, days apart", dates(oct2024 + 80 * day, oct2024 + 95 * day, 6), true},
-        {"weeks within a year", weeks(10, 5), false},
-        {"ticks 350 days apart", weeks(50, 1), true, 350},
+        {"weeks within a year", weeksAfter(10, 5), false},
+        {"ticks 350 days apart", weeksAfter(50, 1), true, 350},
         {"two years", dates(oct2024, oct2024 + 730 * day, 6), true},
         {"four years", dates(oct2024 - 3 * 364 * day, oct2024 + 364 * day, 6), true},
         {"weekly bands within a year", weekBands(CivilDate(2026, 8, 7), 12), false},
@@ -256,8 +256,9 @@ TEST(ChartKit, DayTicksInMoreThanOneYearCarryTheirYear)
                 QString::number(shown.day()) + u' ' + QLocale::c().monthName(shown.month(), QLocale::ShortFormat);
             EXPECT_EQ(tick.label, c.withYear ? dayAndMonth + u' ' + QString::number(shown.year()) : dayAndMonth);
         }
-        if (c.daysApart > 0)
+        if (c.daysApart > 0) {
             EXPECT_EQ(c.scale.day(layout.xTicks[0].value).daysTo(c.scale.day(layout.xTicks[1].value)), c.daysApart);
+        }
     }
     Chart tenDays;
     tenDays.font = QApplication::font();
