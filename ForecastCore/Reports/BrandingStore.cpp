@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace BrandingStore {
 
@@ -205,8 +206,9 @@ SettingsFile readSettings(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         if (file.exists())
-            return {{}, false, file.errorString()};
+            return {{}, false, systemReason(error)};
         return {};
     }
     if (file.size() > maxFileBytes)

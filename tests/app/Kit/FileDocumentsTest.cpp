@@ -1,5 +1,7 @@
 #include "Kit/FileDocuments.h"
 
+#include "Model/FileWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,8 +81,8 @@ TEST(FileDocuments, WriteExactlyTheirContent)
     // The reason is the failed step's own; nothing is made on the way.
     const SaveResult missingFolder = BackupDocument{"{}"}.write(dir.filePath("no/such/folder/backup.json"));
     EXPECT_EQ(missingFolder, QString::fromUtf8("\u201Cbackup.json\u201D couldn\u2019t be saved in the folder "
-                                               "\u201C%1\u201D. No such file or directory.")
-                                 .arg(dir.filePath("no/such/folder")));
+                                               "\u201C%1\u201D. %2.")
+                                 .arg(dir.filePath("no/such/folder"), systemReason(ENOENT)));
     EXPECT_FALSE(QDir(dir.filePath("no")).exists());
 }
 
