@@ -473,7 +473,10 @@ void ImportView::showReadingProgress()
     if (!m_readControl)
         return;
     const double fraction = m_readControl->fraction();
-    m_readingLabel->setText(readingText(m_readingName, fraction));
+    // Laid out afresh only when the figure moves, not at every tick.
+    NamedText text = readingText(m_readingName, fraction);
+    if (text.text() != m_readingLabel->text())
+        m_readingLabel->setText(std::move(text));
     m_readingBar->setValue(int(std::lround(fraction * m_readingBar->maximum())));
 }
 
