@@ -98,7 +98,10 @@ constexpr int deepestNesting = 1024;
 // a tree of the whole document.
 class Decoder {
 public:
-    Decoder(File& file, Cuts& cuts, qint64 budget) : m_file(file), m_cuts(cuts), m_budget(budget) {}
+    Decoder(File& file, Cuts& cuts, qint64 budget, ReadBudget::Guard& guard)
+        : m_file(file), m_cuts(cuts), m_budget(budget), m_guard(guard)
+    {
+    }
 
     [[noreturn]] void fail(std::string_view member, const char* problem) const
     {
@@ -143,6 +146,7 @@ public:
     bool start_array(std::size_t) { return open(Value::Kind::list); }
     bool key(std::string& name)
     {
+        look();
         // No member's name comes near the bound: a longer one is no backup.
         if (isLong(name))
             fail("member name", "longer than any text may be");
@@ -158,8 +162,18 @@ public:
     }
 
 private:
+    // Every so many events, the guard's measure of what the read holds,
+    // whatever holds it.
+    void look()
+    {
+        constexpr int eventsBetweenLooks = 1 << 16;
+        if (++m_events % eventsBetweenLooks == 0 && m_guard.exceeded())
+            throw BackupError::tooManyRecords();
+    }
+
     bool scalar(const Value& value)
     {
+        look();
         if (m_skipping > 0)
             return true;
         if (m_frames.empty())
@@ -200,6 +214,8 @@ private:
     Cuts& m_cuts;
     qint64 m_budget;
     qint64 m_spent = 0;
+    ReadBudget::Guard& m_guard;
+    qint64 m_events = 0;
     std::vector<std::unique_ptr<Frame>> m_frames;
     int m_depth = 0;
     int m_skipping = 0; // levels of an unknown member's value still open
@@ -503,6 +519,7 @@ private:
 
 bool Decoder::open(Value::Kind kind)
 {
+    look();
     if (++m_depth > deepestNesting)
         throw DecodingError("not JSON: too deeply nested");
     if (m_skipping > 0) {
@@ -598,7 +615,11 @@ File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts)
     passages.push_back({nullptr, nullptr});
     File file;
     Cuts counted;
-    Decoder decoder(file, counted, budget);
+    // The records' budget is what the read may hold less the file and what
+    // the parser and the save take.
+    ReadBudget::Guard guard(budget + ReadBudget::bytesCost(bytes.size()) + 16 * ReadBudget::mebibyte,
+                            ReadBudget::bytesCost(bytes.size()));
+    Decoder decoder(file, counted, budget, guard);
     // Failures, a failed allocation among them, come out of the parser as
     // exceptions: none is caught on the way.
     nlohmann::json::sax_parse(PassingIterator(bytes.cbegin(), passages.data()),

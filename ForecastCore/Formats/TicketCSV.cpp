@@ -194,31 +194,10 @@ private:
         Split split;
     };
 
-    // Split by hand, so that a field of many tags never becomes more pieces
-    // than the ticket keeps. A field without a bar is a line of tags as the
-    // editor and the workbook export write them, split at commas as the
-    // editor's field splits.
     static Split split(const QString& field)
     {
         Split result;
-        if (!field.contains(u'|')) {
-            result.tags = Text::splitTags(field, TicketBounds::maxTags, &result.cut);
-            return result;
-        }
-        for (qsizetype start = 0; start <= field.size();) {
-            qsizetype end = field.indexOf(u'|', start);
-            if (end < 0)
-                end = field.size();
-            const QString tag = Text::trimmed(field.sliced(start, end - start));
-            start = end + 1;
-            if (tag.isEmpty())
-                continue;
-            if (result.tags.size() == TicketBounds::maxTags) {
-                result.cut = true;
-                break;
-            }
-            result.tags.append(tag);
-        }
+        result.tags = Text::splitFileTags(field, TicketBounds::maxTags, &result.cut);
         return result;
     }
 
@@ -316,7 +295,10 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
 // will hold beside it, so that no file is read that its import could not hold.
 class ReadCost {
 public:
-    ReadCost(const QString& text, qint64 budget) : m_budget(budget), m_held(ReadBudget::textCost(text)) {}
+    ReadCost(const QString& text, ReadBudget::Guard& guard)
+        : m_guard(guard), m_budget(guard.limit()), m_held(ReadBudget::textCost(text)), m_textLength(text.size())
+    {
+    }
 
     // Adds what the result and the tags gained since the last call, which
     // read at most one record, and that record; throws
@@ -333,6 +315,20 @@ public:
             throw TicketCSVError::tooLarge();
     }
 
+    // Every piece of about a mebibyte of fields: the guard's stop and
+    // measure, and how far the read has come.
+    void look(const CSV::Record& record)
+    {
+        for (const QString& field : record)
+            m_sinceLook += field.size() + 1;
+        if (m_sinceLook < lookEvery)
+            return;
+        m_read += std::exchange(m_sinceLook, 0);
+        if (m_guard.exceeded())
+            throw TicketCSVError::tooLarge();
+        m_guard.report(m_read, m_textLength);
+    }
+
 private:
     static qint64 rowCost(const ImportedRow& row, bool withTags)
     {
@@ -341,8 +337,14 @@ private:
                + textCost(row.assigneeName) + (withTags ? ReadBudget::listCost(row.tags) : 0) + importCostPerRow;
     }
 
+    static constexpr qint64 lookEvery = 1 << 20;
+
+    ReadBudget::Guard& m_guard;
     qint64 m_budget;
     qint64 m_held;
+    qint64 m_textLength;
+    qint64 m_read = 0; // characters of fields read, up to the last look
+    qint64 m_sinceLook = 0;
     qsizetype m_rows = 0;
     qsizetype m_issues = 0;
 };
@@ -385,7 +387,13 @@ ParsedImport parse(const QString& text, qint64 fileBytes)
 
 ParsedImport parseWithin(const QString& text, qint64 budget)
 {
-    ReadCost cost(text, budget);
+    ReadBudget::Guard guard(budget, ReadBudget::textCost(text));
+    return parseWithin(text, guard);
+}
+
+ParsedImport parseWithin(const QString& text, ReadBudget::Guard& guard)
+{
+    ReadCost cost(text, guard);
     TagSplits tagSplits;
     ParsedImport result;
     qsizetype row = 0;
@@ -401,6 +409,7 @@ ParsedImport parseWithin(const QString& text, qint64 budget)
         }
         // Without a title column the rest of the text is only checked, so
         // that a file that cannot be read at all says so first.
+        cost.look(record);
     });
     if (row == 0)
         throw TicketCSVError::empty();

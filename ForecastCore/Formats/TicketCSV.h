@@ -10,6 +10,7 @@
 
 #include "Model/Instant.h"
 #include "Model/ModelEnums.h"
+#include "Model/ReadBudget.h"
 
 #include <QList>
 #include <QString>
@@ -78,9 +79,8 @@ QList<qsizetype> columnsRead(const QStringList& header);
 // and what importing that will hold (importCostPerRow) would pass
 // ReadBudget::forFile of the file (1 GiB for any file up to 240 MiB);
 // everything else is an issue of the result. A tags field is split at its
-// vertical bars, or, when it holds none, at commas as the ticket editor's
-// field splits (Text::splitTags), so that the workbook export's tags come
-// back one by one. A row's tags past
+// vertical bars and its commas (Text::splitFileTags), so that the tags of
+// both exports come back one by one. A row's tags past
 // TicketBounds::maxTags are dropped with a warning. Rows whose tags field is
 // the same text as one of the last few distinct ones (a workbook's shared
 // string, a column filled down) share its list of tags, charged once.
@@ -90,6 +90,10 @@ ParsedImport parse(const QString& text);
 ParsedImport parse(const QString& text, qint64 fileBytes);
 // The same within a budget of `budget` bytes, counted as ReadBudget counts.
 ParsedImport parseWithin(const QString& text, qint64 budget);
+// The same within the guard's limit, looking at it between pieces of the
+// text and reporting there how far it has come; throws ReadStopped when its
+// window asks the read to stop.
+ParsedImport parseWithin(const QString& text, ReadBudget::Guard& guard);
 
 // Every ticket of the project, archived ones and those without a column too,
 // by ticket number, as comma-separated text with the header above. Cells are

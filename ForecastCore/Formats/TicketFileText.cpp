@@ -1,10 +1,11 @@
 #include "Formats/TicketFileText.h"
 
-#include "Model/ReadControl.h"
-
 #include "Formats/TicketCSV.h"
+#include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileError.h"
 #include "Formats/TicketXLSX.h"
+#include "Model/ReadBudget.h"
+#include "Model/ReadControl.h"
 
 #include <QStringDecoder>
 
@@ -82,10 +83,12 @@ bool hasNulNearStart(QByteArrayView bytes)
     return bytes.first(std::min(bytes.size(), utf16ProbeLength)).contains('\0');
 }
 
-QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone)
+namespace {
+
+QString textWithin(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone, ReadBudget::Guard& guard)
 {
     if (isWorkbookName(fileName))
-        return TicketXLSX::csv(std::move(bytes), timeZone);
+        return TicketXLSX::csv(std::move(bytes), timeZone, guard);
     // Refused at once: decoded as 8-bit text, such a file would cost twice its
     // size to end in a sentence about a missing title column.
     if (hasUTF32Mark(bytes))
@@ -100,13 +103,32 @@ QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZon
     return std::move(*decoded);
 }
 
+} // namespace
+
+QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone)
+{
+    ReadBudget::Guard guard(ReadBudget::forFile(bytes.size()), ReadBudget::bytesCost(bytes.size()));
+    return textWithin(std::move(bytes), fileName, timeZone, guard);
+}
+
 ParsedImport rows(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone, ReadControl* control)
 {
-    if (control)
-        control->throwIfStopped();
     const qint64 fileBytes = bytes.size();
-    const QString csv = text(std::exchange(bytes, QByteArray()), fileName, timeZone);
-    return TicketCSV::parse(csv, fileBytes);
+    ReadBudget::Guard guard(ReadBudget::forFile(fileBytes), ReadBudget::bytesCost(fileBytes), control);
+    if (guard.exceeded())
+        throw TicketCSVError::tooLarge();
+    // A workbook's sheet is most of its read; a text file's decoding is quick.
+    const double textShare = isWorkbookName(fileName) ? 0.8 : 0.1;
+    const QString csv = [&] {
+        const ReadBudget::Guard::Step step(guard, 0, textShare);
+        return textWithin(std::exchange(bytes, QByteArray()), fileName, timeZone, guard);
+    }();
+    ParsedImport parsed = [&] {
+        const ReadBudget::Guard::Step step(guard, textShare, 1);
+        return TicketCSV::parseWithin(csv, guard);
+    }();
+    guard.report(1, 1);
+    return parsed;
 }
 
 } // namespace TicketFileText

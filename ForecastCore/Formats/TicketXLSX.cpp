@@ -65,6 +65,12 @@ QString dateText(double serial, const QTimeZone& timeZone)
 
 QString csv(QByteArray workbook, const QTimeZone& timeZone)
 {
+    ReadBudget::Guard guard(ReadBudget::forFile(workbook.size()), ReadBudget::bytesCost(workbook.size()));
+    return csv(std::move(workbook), timeZone, guard);
+}
+
+QString csv(QByteArray workbook, const QTimeZone& timeZone, ReadBudget::Guard& guard)
+{
     // The columns the ticket reader takes nothing from are left out below
     // the header as the sheet is read: their cells become empty fields. The
     // header is written whole, so that the reader still names each column it
@@ -82,7 +88,10 @@ QString csv(QByteArray workbook, const QTimeZone& timeZone)
     // the sheet, which becomes the text a row at a time. The reader has
     // charged the text with the sheet, so the two together stay within its
     // budget.
-    XLSXReader::Sheet sheet = XLSXReader::firstSheet(std::move(workbook), columnsRead);
+    XLSXReader::Sheet sheet = [&] {
+        const ReadBudget::Guard::Step reading(guard, 0, 0.9);
+        return XLSXReader::firstSheet(std::move(workbook), columnsRead, guard);
+    }();
     if (!holdsValue(sheet.header))
         throw TicketCSVError::empty();
 
@@ -97,7 +106,16 @@ QString csv(QByteArray workbook, const QTimeZone& timeZone)
     fields.fill(QString());
     XLSXWriter::OffsetLookup offsets(timeZone);
 
-    for (XLSXReader::Row& row : sheet.rows) {
+    const ReadBudget::Guard::Step writing(guard, 0.9, 1);
+    // Looked at as often as the parser looks at a piece of the sheet.
+    constexpr qsizetype rowsBetweenLooks = 4096;
+    for (qsizetype at = 0; at < sheet.rows.size(); ++at) {
+        if (at % rowsBetweenLooks == 0) {
+            if (guard.exceeded())
+                throw XLSXReadError::tooLarge();
+            guard.report(at, sheet.rows.size());
+        }
+        XLSXReader::Row& row = sheet.rows[at];
         for (qsizetype slot = 0; slot < sheet.columns.size(); ++slot) {
             const auto& cell = row[slot];
             QString& field = fields[sheet.columns[slot]];

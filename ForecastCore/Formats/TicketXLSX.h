@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/ReadBudget.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -28,6 +30,9 @@ QString headerKey(const QString& header);
 // without any value. A caller that moves the bytes in holds them only while
 // the sheet is read.
 QString csv(QByteArray workbook, const QTimeZone& timeZone = QTimeZone::utc());
+// The same within the guard's limit (XLSXReader::firstSheet), looking at it
+// between pieces and rows; throws ReadStopped when its window asks.
+QString csv(QByteArray workbook, const QTimeZone& timeZone, ReadBudget::Guard& guard);
 
 // The field of a number in a date column, the serial read as a clock in
 // `timeZone` shows it: the UTC date-time of that instant, or only its day

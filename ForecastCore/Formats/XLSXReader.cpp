@@ -1,5 +1,6 @@
 #include "Formats/XLSXReader.h"
 
+#include "Formats/XLSXEscapes.h"
 #include "Formats/ZipReader.h"
 #include "Model/Text.h"
 
@@ -24,10 +25,11 @@ namespace {
 
 enum class ParseEnd { finished, stopped, malformed };
 
-// What one read holds, counted against its budget as it goes.
+// What one read holds, counted against its budget as it goes, and watched
+// by the read's guard between pieces.
 class Budget {
 public:
-    explicit Budget(qint64 limit) : m_limit(limit) {}
+    explicit Budget(ReadBudget::Guard& guard) : m_guard(guard), m_limit(guard.limit()) {}
     Budget(const Budget&) = delete;
     Budget& operator=(const Budget&) = delete;
 
@@ -41,7 +43,19 @@ public:
     }
     void release(qint64 bytes) { m_held -= bytes; }
 
+    // Between pieces: throws ReadStopped when the read was asked to stop,
+    // and XLSXReadError::tooLarge when the process holds more for the read
+    // than its budget, whatever holds it.
+    void look()
+    {
+        if (m_guard.exceeded())
+            throw XLSXReadError::tooLarge();
+    }
+
+    ReadBudget::Guard& guard() { return m_guard; }
+
 private:
+    ReadBudget::Guard& m_guard;
     qint64 m_limit;
     qint64 m_held = 0;
 };
@@ -154,6 +168,8 @@ private:
         m_state = state;
         m_run = 0;
         m_referenceBytes = 0;
+        m_afterCR = false;
+        m_escapeBytes = 0;
         m_tail = 0;
         m_tailBytes = 0;
     }
@@ -227,10 +243,13 @@ private:
         return units;
     }
 
-    // A reference ("&amp;", "&#x1F600;") is the one or two units it stands
-    // for: one up to eight bytes, two up to ten, as long as any writer writes
-    // one. A reference padded with zeros past that, which the parser holds as
-    // it is written, counts a unit for each byte beyond.
+    // A text is counted as the handler gets it: a reference ("&amp;",
+    // "&#x1F600;") as the one or two units it stands for, a line end written
+    // as CR LF as the one LF the parser makes of it, and an escape of a
+    // spreadsheet's text ("_x000D_") as the one character it stands for. A
+    // reference padded with zeros past the ten bytes of the longest one,
+    // which the parser holds as it is written, counts a unit for each byte
+    // beyond.
     void countText(const char* from, const char* to)
     {
         qint64 units = 0;
@@ -238,23 +257,80 @@ private:
             if (m_referenceBytes == 0) {
                 const auto* ampersand = static_cast<const char*>(std::memchr(from, '&', size_t(to - from)));
                 const char* next = ampersand ? ampersand : to;
-                units += utf16Units(from, next);
+                units += textUnits(from, next);
                 from = next;
                 if (!ampersand)
                     break;
                 m_referenceBytes = 1;
-                ++units;
+                m_referenceValue = 0;
+                m_afterCR = false;
+                m_escapeBytes = 0;
                 ++from;
             } else {
-                const char c = *from++;
-                ++m_referenceBytes;
-                if (m_referenceBytes == 9 || m_referenceBytes > 10)
-                    ++units;
-                if (c == ';')
-                    m_referenceBytes = 0;
+                units += stepInReference(*from++);
             }
         }
         countRun(units);
+    }
+
+    // The units of a stretch of text outside references.
+    qint64 textUnits(const char* from, const char* to)
+    {
+        qint64 units = 0;
+        for (; from < to; ++from) {
+            const auto byte = static_cast<unsigned char>(*from);
+            units += (byte & 0xC0) != 0x80; // every byte but a continuation starts a character
+            units += byte >= 0xF0;          // and one of four bytes is two units
+            if (byte == '\n' && m_afterCR)
+                --units;
+            m_afterCR = byte == '\r';
+            if (stepInEscape(byte))
+                units -= 6;
+        }
+        return units;
+    }
+
+    // Whether the byte ends an escape "_xHHHH_" of four hexadecimal digits.
+    bool stepInEscape(unsigned char byte)
+    {
+        const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+        if (m_escapeBytes == 1 && byte == 'x') {
+            m_escapeBytes = 2;
+        } else if (m_escapeBytes >= 2 && m_escapeBytes < 6 && hex) {
+            ++m_escapeBytes;
+        } else if (m_escapeBytes == 6 && byte == '_') {
+            // The next escape may begin only after this one's last byte.
+            m_escapeBytes = 0;
+            return true;
+        } else {
+            m_escapeBytes = byte == '_' ? 1 : 0;
+        }
+        return false;
+    }
+
+    // The units of a reference's byte: one or two at its end, as the
+    // character it names is, and one for each byte past the tenth.
+    qint64 stepInReference(char c)
+    {
+        ++m_referenceBytes;
+        qint64 units = m_referenceBytes > 10 ? 1 : 0;
+        if (c == ';') {
+            units += m_referenceValue >= 0x10000 ? 2 : 1;
+            m_referenceBytes = 0;
+        } else if (m_referenceBytes == 2) {
+            m_referenceHex = false;
+            m_referenceNumeric = c == '#';
+        } else if (m_referenceNumeric && m_referenceBytes == 3 && (c == 'x' || c == 'X')) {
+            m_referenceHex = true;
+        } else if (m_referenceNumeric) {
+            const int digit = c >= '0' && c <= '9'                     ? c - '0'
+                              : m_referenceHex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : m_referenceHex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                       : 0;
+            // Past the last character a reference may name the parser refuses it.
+            m_referenceValue = std::min<qint64>(m_referenceValue * (m_referenceHex ? 16 : 10) + digit, 0x110000);
+        }
+        return units;
     }
 
     // A comment, character data section, processing instruction or
@@ -316,7 +392,12 @@ private:
     char m_quote = 0;
     qint64 m_run = 0;            // units of the run at hand
     qint64 m_referenceBytes = 0; // of the reference at hand in a text, none outside one
-    quint16 m_tail = 0;          // the last two bytes of a markup run
+    qint64 m_referenceValue = 0; // the character it names, as far as it is read
+    bool m_referenceNumeric = false;
+    bool m_referenceHex = false;
+    bool m_afterCR = false; // the last byte of the text was a CR
+    int m_escapeBytes = 0;  // of an escape "_xHHHH_" the text may be in
+    quint16 m_tail = 0;     // the last two bytes of a markup run
     int m_tailBytes = 0;
 };
 
@@ -381,6 +462,8 @@ ParseEnd parse(const QByteArray& xml, Handler& handler, Budget& budget)
     qsizetype fed = 0;
     MarkupBounds markup;
     const auto feed = [&] {
+        budget.look();
+        budget.guard().report(fed, xml.size());
         // Not copied: the part outlives the parser, which decodes a piece
         // into text of its own as it reads it.
         const QByteArray piece = QByteArray::fromRawData(xml.constData() + fed, std::min(pieceSize, xml.size() - fed));
@@ -451,22 +534,29 @@ public:
     void end(QStringView) {}
 };
 
+// Finds the target of the one relationship the workbook's first sheet names;
+// the others are passed by, not kept.
 class RelationshipParser {
 public:
-    QHash<QString, QString> map;
+    explicit RelationshipParser(QString id) : m_id(std::move(id)) {}
+
+    std::optional<QString> target;
 
     bool start(QStringView name, const QXmlStreamReader& reader)
     {
         if (name != u"Relationship")
             return true;
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (attributes.hasAttribute(QStringLiteral("Id")) && attributes.hasAttribute(QStringLiteral("Target")))
-            map.insert(attributes.value(QStringLiteral("Id")).toString(),
-                       attributes.value(QStringLiteral("Target")).toString());
-        return true;
+        if (attributes.value(QLatin1StringView("Id")) != m_id || !attributes.hasAttribute(QLatin1StringView("Target")))
+            return true;
+        target = attributes.value(QLatin1StringView("Target")).toString();
+        return false;
     }
     void characters(QStringView) {}
     void end(QStringView) {}
+
+private:
+    QString m_id;
 };
 
 class SharedStringsParser {
@@ -491,10 +581,11 @@ public:
     {
         if (!m_inText)
             return;
-        if (m_current.size() + text.size() > maxCellTextLength)
+        // Bounded as its escapes read, not as they are written.
+        m_current.append(text);
+        if (m_current.size() > maxCellTextLength)
             throw XLSXReadError::unsupported(QStringLiteral("a shared text is longer than 1,000,000 characters"),
                                              XLSXReadError::Remedy::shorterText);
-        m_current.append(text);
     }
     void end(QStringView name)
     {
@@ -502,11 +593,11 @@ public:
             --m_phoneticDepth;
         } else if (name == u"t") {
             m_inText = false;
+            m_current.finish();
         } else if (name == u"si") {
             // Kept at its length, not with the room it grew into as its
             // pieces came: an empty one is no block at all.
-            QString text = std::exchange(m_current, QString());
-            text.squeeze();
+            QString text = m_current.take();
             m_budget.charge(ReadBudget::textCost(text) + ReadBudget::entryCost<QString>);
             strings.append(std::move(text));
             m_inItem = false;
@@ -515,7 +606,7 @@ public:
 
 private:
     Budget& m_budget;
-    QString m_current;
+    XLSXEscapes::Decoder m_current;
     bool m_inItem = false;
     bool m_inText = false;
     int m_phoneticDepth = 0;
@@ -623,6 +714,7 @@ public:
         if (name == u"c") {
             m_inCell = true;
             m_value.clear();
+            m_text.clear();
             const QXmlStreamAttributes attributes = reader.attributes();
             m_type = typeOf(attributes.value(QLatin1StringView("t")));
             const auto position = cellPosition(attributes.value(QLatin1StringView("r")));
@@ -656,18 +748,25 @@ public:
     {
         if (!m_inValue && !m_inInlineText)
             return;
-        if (m_value.size() + text.size() > maxCellTextLength)
+        // A text is bounded as its escapes read, not as they are written.
+        const bool escaped = m_type == Type::inlineString || m_type == Type::formulaString;
+        if (escaped)
+            m_text.append(text);
+        if ((escaped ? m_text.size() : m_value.size() + text.size()) > maxCellTextLength)
             throw XLSXReadError::unsupported(QStringLiteral("a cell holds more than 1,000,000 characters"),
                                              XLSXReadError::Remedy::shorterText);
-        m_value.append(text);
+        if (!escaped)
+            m_value.append(text);
     }
 
     void end(QStringView name)
     {
         if (name == u"v") {
             m_inValue = false;
+            m_text.finish();
         } else if (name == u"t") {
             m_inInlineText = false;
+            m_text.finish();
         } else if (name == u"c") {
             m_inCell = false;
             if (auto cell = makeCell())
@@ -712,6 +811,7 @@ private:
         }
         case Type::inlineString:
         case Type::formulaString:
+            return Cell::text(m_text.take());
         case Type::isoDate: { // an ISO date written as text; the importer reads it as such
             // Its own text, at its length: the value read next starts anew.
             QString text = std::exchange(m_value, QString());
@@ -873,6 +973,7 @@ private:
     qint64 m_rowOfElement = -1;
     Type m_type = Type::number;
     QString m_value;
+    XLSXEscapes::Decoder m_text; // of a text cell, read as it is written
     bool m_inValue = false;
     bool m_inInlineText = false;
     bool m_inCell = false;
@@ -882,18 +983,22 @@ private:
 // is stored, since its bytes are then the archive's.
 class Part {
 public:
-    Part(const ZipReader::Entry& entry, Budget& budget) : m_held(budget, entry.loadCost()), m_bytes(unpacked(entry)) {}
+    Part(const ZipReader::Entry& entry, Budget& budget)
+        : m_held(budget, entry.loadCost()), m_bytes(unpacked(entry, budget))
+    {
+    }
     const QByteArray& bytes() const { return m_bytes; }
 
 private:
     // The markup's bounds are walked as the part unpacks, so a run past them
     // is refused in the piece that shows it rather than after the time of
     // unpacking the whole part; the parse walks them again as it reads.
-    static QByteArray unpacked(const ZipReader::Entry& entry)
+    static QByteArray unpacked(const ZipReader::Entry& entry, Budget& budget)
     {
         MarkupBounds markup;
         bool first = true;
         return entry.loadInPlace([&](QByteArrayView piece) {
+            budget.look();
             if (std::exchange(first, false))
                 requireUTF8(piece);
             markup.scan(piece);
@@ -1015,13 +1120,15 @@ std::optional<CellPosition> cellPosition(QStringView reference)
 
 QStringList sharedStrings(const QByteArray& xml, qint64 budget)
 {
-    Budget charged(budget);
+    ReadBudget::Guard guard(budget, 0);
+    Budget charged(guard);
     return readSharedStrings(xml, charged);
 }
 
 QList<Row> sheetRows(const QByteArray& sheetXml, const QStringList& sharedStrings, qint64 budget)
 {
-    Budget charged(budget);
+    ReadBudget::Guard guard(budget, 0);
+    Budget charged(guard);
     return readSheet(sheetXml, sharedStrings, charged);
 }
 
@@ -1033,11 +1140,31 @@ QList<Row> firstSheetRows(QByteArray workbook)
 
 namespace {
 
+// The part a relationship's target names, from the workbook's folder.
+QString partNamed(const QString& target)
+{
+    return QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+}
+
+// Unpacks and parses one part as the share from `from` to `to` of the read,
+// a quarter of it unpacking.
+template <class Handler>
+void parsePart(const ZipReader::Entry& entry, Handler& handler, Budget& budget, double from, double to,
+               const QString& damaged)
+{
+    const double unpacked = from + (to - from) / 4;
+    std::optional<ReadBudget::Guard::Step> step(std::in_place, budget.guard(), from, unpacked);
+    const Part part(entry, budget);
+    step.emplace(budget.guard(), unpacked, to);
+    if (parse(part.bytes(), handler, budget) == ParseEnd::malformed && !damaged.isEmpty())
+        throw XLSXReadError::unsupported(damaged);
+}
+
 // Finds the first sheet and its shared texts, and hands them to `read`.
 template <class Read>
-auto readFirstSheet(QByteArray workbook, qint64 budget, const Read& read)
+auto readFirstSheet(QByteArray workbook, ReadBudget::Guard& guard, const Read& read)
 {
-    Budget charged(budget);
+    Budget charged(guard);
     const Held file(charged, ReadBudget::bytesCost(workbook.size()));
     const QHash<QString, ZipReader::Entry> entries =
         ZipReader::entries(workbook, [&](qint64 bytes) { charged.charge(bytes); });
@@ -1045,23 +1172,26 @@ auto readFirstSheet(QByteArray workbook, qint64 budget, const Read& read)
     if (!entries.contains(workbookName))
         throw XLSXReadError::notAWorkbook();
     FirstSheetParser firstSheet;
-    parse(Part(*entries.constFind(workbookName), charged).bytes(), firstSheet, charged);
-
-    RelationshipParser relationships;
-    const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
-    if (entries.contains(relationshipsName))
-        parse(Part(*entries.constFind(relationshipsName), charged).bytes(), relationships, charged);
+    parsePart(*entries.constFind(workbookName), firstSheet, charged, 0, 0, QString());
 
     QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
-    if (firstSheet.id && relationships.map.contains(*firstSheet.id)) {
-        const QString target = relationships.map.value(*firstSheet.id);
-        sheetName = QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
-        // Read as a sheet, the workbook's own parts hold no cells, and the
-        // user would be told the file is empty rather than what is wrong.
-        if (sheetName == workbookName || sheetName == relationshipsName
-            || sheetName == QStringLiteral("xl/sharedStrings.xml"))
-            throw XLSXReadError::unsupported(QStringLiteral("its first sheet refers back to the workbook itself "
-                                                            "instead of to a sheet"));
+    const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const auto relationshipsEntry = entries.constFind(relationshipsName);
+    if (firstSheet.id && relationshipsEntry != entries.constEnd()) {
+        RelationshipParser relationships(*firstSheet.id);
+        parsePart(*relationshipsEntry, relationships, charged, 0, 0, QString());
+        if (relationships.target) {
+            sheetName = partNamed(*relationships.target);
+            // Read as a sheet, the workbook's own parts hold no cells, and the
+            // user would be told the file is empty rather than what is wrong.
+            if (sheetName == workbookName || sheetName == relationshipsName
+                || sheetName == QStringLiteral("xl/sharedStrings.xml"))
+                throw XLSXReadError::unsupported(QStringLiteral("its first sheet refers back to the workbook "
+                                                                "itself instead of to a sheet"));
+            if (sheetName == QStringLiteral("xl/styles.xml"))
+                throw XLSXReadError::unsupported(QStringLiteral("its first sheet refers to the workbook's styles "
+                                                                "instead of to a sheet"));
+        }
     }
     const auto sheet = entries.constFind(sheetName);
     if (sheet == entries.constEnd())
@@ -1072,16 +1202,30 @@ auto readFirstSheet(QByteArray workbook, qint64 budget, const Read& read)
     // Both weighed before either unpacks: a sheet past the budget refuses the
     // workbook before its shared texts cost anything.
     Held::weigh(charged, sheet->loadCost() + (hasSharedStrings ? texts->loadCost() : 0));
-    const QStringList strings =
-        hasSharedStrings ? readSharedStrings(Part(*texts, charged).bytes(), charged) : QStringList();
-    return read(Part(*sheet, charged).bytes(), strings, charged);
+    // Each part's share of the read by the bytes it unpacks to.
+    const double textsShare =
+        hasSharedStrings
+            ? double(texts->unpackedSize()) / double(std::max<qint64>(1, texts->unpackedSize() + sheet->unpackedSize()))
+            : 0.0;
+    QStringList strings;
+    if (hasSharedStrings) {
+        SharedStringsParser handler(charged);
+        parsePart(*texts, handler, charged, 0, textsShare, QStringLiteral("the shared strings are damaged"));
+        strings = std::move(handler.strings);
+    }
+    const double unpacked = textsShare + (1 - textsShare) / 4;
+    std::optional<ReadBudget::Guard::Step> step(std::in_place, guard, textsShare, unpacked);
+    const Part sheetPart(*sheet, charged);
+    step.emplace(guard, unpacked, 1);
+    return read(sheetPart.bytes(), strings, charged);
 }
 
 } // namespace
 
 QList<Row> firstSheetRows(QByteArray workbook, qint64 budget)
 {
-    return readFirstSheet(std::move(workbook), budget,
+    ReadBudget::Guard guard(budget, ReadBudget::bytesCost(workbook.size()));
+    return readFirstSheet(std::move(workbook), guard,
                           [](const QByteArray& sheetXml, const QStringList& strings, Budget& charged) {
                               return readSheet(sheetXml, strings, charged);
                           });
@@ -1095,7 +1239,13 @@ Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose)
 
 Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, qint64 budget)
 {
-    return readFirstSheet(std::move(workbook), budget,
+    ReadBudget::Guard guard(budget, ReadBudget::bytesCost(workbook.size()));
+    return firstSheet(std::move(workbook), choose, guard);
+}
+
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, ReadBudget::Guard& guard)
+{
+    return readFirstSheet(std::move(workbook), guard,
                           [&](const QByteArray& sheetXml, const QStringList& strings, Budget& charged) {
                               return readSheet(sheetXml, strings, choose, charged);
                           });

@@ -15,7 +15,8 @@
 #include <variant>
 
 // Reads the cell values of a workbook's first sheet. Formulas, styles and
-// number formats are not interpreted: a date arrives as its serial number.
+// number formats are not interpreted: a date arrives as its serial number. A
+// text's escapes ("_x000D_", XLSXEscapes) are read as what they stand for.
 namespace XLSXReader {
 
 class Cell {
@@ -67,9 +68,11 @@ constexpr qint64 maxCellTextLength = Text::maxReadLength;
 // What parsing a part holds besides what it hands out, at most: the piece of
 // the part it has taken in and decoded, its open elements (maxNestingDepth
 // tags of up to maxStartTagBytes), the run at hand (up to maxCellTextLength
-// characters, which the parser keeps as it decodes them and again as it takes
-// the run in anew with each piece), and the handler's copy of a cell's text.
-constexpr qint64 parserCost = 24 * ReadBudget::mebibyte;
+// characters, each written as an escape "_xHHHH_" of seven at the most,
+// which the parser keeps as it decodes them and again as it takes the run in
+// anew with each piece), and the handler's copy of a cell's text as written
+// and as it reads.
+constexpr qint64 parserCost = 64 * ReadBudget::mebibyte;
 
 struct CellPosition {
     int column; // zero-based
@@ -124,6 +127,10 @@ struct Sheet {
 Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, qint64 budget);
 // The same within ReadBudget::forFile of the workbook's size.
 Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose);
+// The same within the guard's limit, looking at it between pieces and
+// reporting there how far it has come; throws ReadStopped when its window
+// asks the read to stop.
+Sheet firstSheet(QByteArray workbook, const ColumnChoice& choose, ReadBudget::Guard& guard);
 
 // One worksheet part read with the workbook's shared strings, within
 // `budget` as firstSheetRows counts it (the part and the texts are the

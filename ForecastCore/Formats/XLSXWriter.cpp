@@ -1,5 +1,6 @@
 #include "Formats/XLSXWriter.h"
 
+#include "Formats/XLSXEscapes.h"
 #include "Formats/ZipArchive.h"
 #include "Model/Text.h"
 
@@ -27,12 +28,6 @@ constexpr int maxMessageLength = 255;
 
 enum Style { headerStyle = 1, dateTimeStyle = 2, dayStyle = 3, wrappedStyle = 4, textStyle = 5 };
 
-bool isXmlCharacter(char32_t scalar)
-{
-    return scalar == 0x9 || scalar == 0xA || scalar == 0xD || (scalar >= 0x20 && scalar <= 0xD7FF)
-           || (scalar >= 0xE000 && scalar <= 0xFFFD) || (scalar >= 0x10000 && scalar <= 0x10FFFF);
-}
-
 void appendUtf8(QByteArray& out, char32_t scalar)
 {
     if (scalar < 0x80) {
@@ -58,8 +53,12 @@ void appendEscaped(QByteArray& out, QStringView text)
     const qsizetype length = text.size();
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t unit = text[i].unicode();
+        if (XLSXEscapes::isEscapedAt(text, i)) {
+            XLSXEscapes::appendEscape(out, unit);
+            continue;
+        }
         char32_t scalar = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(unit)) {
             scalar = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
             ++i;
         }
@@ -77,9 +76,7 @@ void appendEscaped(QByteArray& out, QStringView text)
             out.append("&quot;");
             break;
         default:
-            // A lone surrogate falls outside the allowed ranges and is dropped too.
-            if (isXmlCharacter(scalar))
-                appendUtf8(out, scalar);
+            appendUtf8(out, scalar);
         }
     }
 }

@@ -112,8 +112,8 @@ QByteArray data(const Spreadsheet& sheet, const QTimeZone& timeZone);
 
 // A valid tab name: without : \ / ? * [ ], at most 31 characters, never empty.
 QString safeSheetName(const QString& name);
-// Text safe in element text and double-quoted attributes; characters XML
-// cannot carry are dropped.
+// Text safe in element text and double-quoted attributes; what XML would not
+// give back as it was is written as an escape (XLSXEscapes).
 QString escape(const QString& text);
 // 0 is A, 25 is Z, 26 is AA; a negative index gives the empty text.
 QString columnLetters(int index);

@@ -81,6 +81,31 @@ std::optional<QString> linkIntoPlace(int descriptor, const QString& path)
     return systemReason(errno);
 }
 
+// Why the file could not be opened for writing, in the system's words: the
+// save file's own texts are Qt's ("Existing file … is not writable", "Filename
+// refers to a directory") and carry the whole path, so the system is asked
+// again for the step that could not be taken, with this process's rights.
+QString openFailure(const QString& path, int openError)
+{
+    const QFileInfo target(path);
+    if (target.isDir())
+        return systemReason(EISDIR);
+    const auto refusal = [](const QString& at) -> std::optional<int> {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), W_OK, AT_EACCESS) == 0)
+            return std::nullopt;
+        return errno;
+    };
+    if (target.exists()) {
+        if (const auto error = refusal(path))
+            return systemReason(*error);
+    }
+    if (const auto error = refusal(target.absolutePath()))
+        return systemReason(*error);
+    // The new file beside it could not be made for a reason a check of rights
+    // does not show (no room for one more file, too many open files).
+    return systemReason(openError != 0 ? openError : EIO);
+}
+
 } // namespace
 
 std::optional<QString> writeWholeFile(const QString& path, const FileContent& content, FileAccess access,
@@ -88,7 +113,7 @@ std::optional<QString> writeWholeFile(const QString& path, const FileContent& co
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return openFailure(path, errno);
     std::optional<QString> failure;
     if (access == FileAccess::ownerOnly && ::fchmod(file.handle(), 0600) != 0)
         failure = systemReason(errno);

@@ -6,13 +6,17 @@
 // as bytes (a one-letter tag is two bytes of a file, a block of 32 and a
 // list entry of 24 when kept), so a reader counts what it keeps as it goes,
 // through these functions, and refuses the file before that passes its
-// budget, rather than trusting the file's size.
+// budget, rather than trusting the file's size. Such a count is only as good
+// as its list of what is kept, so every read is also watched by a Guard,
+// which measures what the process holds as each piece is read.
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
+
+class ReadControl;
 
 namespace ReadBudget {
 
@@ -58,5 +62,63 @@ inline qint64 listCost(const QStringList& list)
         cost += textCost(text);
     return cost;
 }
+
+// What the process's heap holds: the blocks handed out and not given back,
+// those mapped on their own among them. Zero where the allocator does not say.
+qint64 heapHeld();
+
+// Watches one read of a chosen file, whatever it keeps and however it keeps
+// it: by what the heap holds since the guard began, with what the read held
+// before it (the file's bytes, read by the caller), and by the stop and the
+// progress of the window that waits for the read, when there is one. A
+// reader looks at it between pieces of about a mebibyte, so that no piece
+// can take more than a few times its size before it is seen. The reader's
+// own count still refuses a file as soon as what it keeps says so; the guard
+// holds where that count missed a holding.
+class Guard {
+public:
+    Guard(qint64 limit, qint64 heldBefore, ReadControl* control = nullptr);
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    qint64 limit() const { return m_limit; }
+
+    // Throws ReadStopped when the window asked the read to stop; else
+    // whether the read holds more than its limit, by the heap's measure. A
+    // reader that is told so throws its own refusal of a file too large.
+    bool exceeded();
+
+    // What the read holds by the heap's measure: what it held before and
+    // what the heap gained since, never less than the first.
+    qint64 held() const;
+
+    // How far the step at hand has come, for the window waiting (when there
+    // is one): `done` of its `total` units.
+    void report(qint64 done, qint64 total);
+
+    // While it lives, the step at hand is the share from `from` to `to` (0
+    // to 1) of the step around it, the whole read at first: a reader of
+    // several parts gives each its share, and each part reports in its own.
+    class Step {
+    public:
+        Step(Guard& guard, double from, double to);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Guard& m_guard;
+        double m_outerFrom;
+        double m_outerTo;
+    };
+
+private:
+    qint64 m_limit;
+    qint64 m_heldBefore;
+    qint64 m_heapAtStart;
+    ReadControl* m_control;
+    double m_stepFrom = 0.0;
+    double m_stepTo = 1.0;
+};
 
 } // namespace ReadBudget

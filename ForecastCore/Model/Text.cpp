@@ -93,21 +93,24 @@ QStringList words(const QString& text)
 
 QString joinedTags(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
 
-QStringList splitTags(QStringView line, qsizetype limit, bool* cut)
+namespace {
+
+template <class Separator, class Space>
+QStringList splitAt(QStringView line, qsizetype limit, bool* cut, Separator isSeparator, Space isSpace)
 {
     QStringList tags;
     if (cut)
         *cut = false;
     for (qsizetype start = 0; start <= line.size();) {
-        qsizetype end = line.indexOf(u',', start);
-        if (end < 0)
-            end = line.size();
+        qsizetype end = start;
+        while (end < line.size() && !isSeparator(line.at(end)))
+            ++end;
         qsizetype first = start;
         qsizetype last = end;
         start = end + 1;
-        while (first < last && isHorizontalSpace(line.at(first)))
+        while (first < last && isSpace(line.at(first)))
             ++first;
-        while (last > first && isHorizontalSpace(line.at(last - 1)))
+        while (last > first && isSpace(line.at(last - 1)))
             --last;
         if (first == last)
             continue;
@@ -119,6 +122,20 @@ QStringList splitTags(QStringView line, qsizetype limit, bool* cut)
         tags.append(line.sliced(first, last - first).toString());
     }
     return tags;
+}
+
+} // namespace
+
+QStringList splitTags(QStringView line, qsizetype limit, bool* cut)
+{
+    return splitAt(
+        line, limit, cut, [](QChar c) { return c == u','; }, isHorizontalSpace);
+}
+
+QStringList splitFileTags(QStringView field, qsizetype limit, bool* cut)
+{
+    return splitAt(
+        field, limit, cut, [](QChar c) { return c == u',' || c == u'|'; }, [](QChar c) { return c.isSpace(); });
 }
 
 qsizetype tagCount(QStringView line)

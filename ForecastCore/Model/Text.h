@@ -45,6 +45,14 @@ QString joinedTags(const QStringList& tags);
 QStringList splitTags(QStringView line, qsizetype limit = std::numeric_limits<qsizetype>::max(), bool* cut = nullptr);
 // How many tags splitTags finds in the line, counted without making them.
 qsizetype tagCount(QStringView line);
+// The tags a tags field of a ticket file stands for: split at every vertical
+// bar (the CSV export's joint) and every comma (the workbook export's, as the
+// field above joins them), each piece trimmed of white space and line ends,
+// empty pieces dropped, at most `limit` made as splitTags makes them. No tag
+// comes back holding its neighbour, through either export, nor holding a
+// comma; a tag that held a bar or a comma comes back in pieces.
+QStringList splitFileTags(QStringView field, qsizetype limit = std::numeric_limits<qsizetype>::max(),
+                          bool* cut = nullptr);
 
 // --- Case -------------------------------------------------------------------
 

@@ -183,6 +183,40 @@ QByteArray writtenText(const QString& text)
     return out.toUtf8();
 }
 
+struct SettingsFile {
+    QList<QByteArray> lines;           // none when there is no file
+    bool tooLarge = false;             // past the bound, so not read
+    std::optional<QString> unreadable; // the system's reason it could not be read
+};
+
+// Said of a settings file past the bound: it is never read, nor replaced
+// unread, which would lose whatever else it holds.
+QString oversized(const QString& path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("\u201C%1\u201D in the folder \u201C%2\u201D is larger than branding settings can be, so it "
+                          "was left as it is, unread.")
+        .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+}
+
+// The file's lines, read no further than the bound, even when it grows while
+// it is read.
+SettingsFile readSettings(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            return {{}, false, file.errorString()};
+        return {};
+    }
+    if (file.size() > maxFileBytes)
+        return {{}, true, std::nullopt};
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        return {{}, true, std::nullopt};
+    return {linesOf(bytes), false, std::nullopt};
+}
+
 } // namespace
 
 QString settingsPath()
@@ -191,12 +225,18 @@ QString settingsPath()
            + QStringLiteral("/Vendrimo/Vendrimo.conf");
 }
 
+std::optional<QString> setAside()
+{
+    const QString path = settingsPath();
+    if (QFileInfo(path).size() <= maxFileBytes)
+        return std::nullopt;
+    return oversized(path) + QStringLiteral(" Reports carry no branding until it is moved out of that folder.");
+}
+
 ReportBranding load()
 {
-    QFile file(settingsPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto setting = findSetting(linesOf(file.readAll()));
+    const SettingsFile file = readSettings(settingsPath());
+    const auto setting = findSetting(file.lines);
     if (!setting)
         return {};
     const auto json = storedJson(setting->written);
@@ -208,15 +248,14 @@ ReportBranding load()
 std::optional<QString> save(const ReportBranding& branding)
 {
     const QString path = settingsPath();
-    const auto failed = [&](const QString& reason) {
-        return QStringLiteral("The branding was not saved. ") + saveFailure(path, reason);
-    };
-    QFile old(path);
-    QList<QByteArray> lines;
-    if (old.open(QIODevice::ReadOnly))
-        lines = linesOf(old.readAll());
-    else if (old.exists())
-        return failed(old.errorString()); // what else it holds is not lost
+    const QString notSaved = QStringLiteral("The branding was not saved. ");
+    // A file that was not read is kept, so what else it holds is not lost.
+    SettingsFile old = readSettings(path);
+    if (old.tooLarge)
+        return notSaved + oversized(path) + QStringLiteral(" Move it out of that folder to save the branding.");
+    if (old.unreadable)
+        return notSaved + saveFailure(path, *old.unreadable);
+    QList<QByteArray>& lines = old.lines;
 
     const QByteArray line = settingsKey.toLatin1() + '=' + writtenText(QString::fromUtf8(branding.toJson()));
     if (const auto setting = findSetting(lines)) {
@@ -230,7 +269,7 @@ std::optional<QString> save(const ReportBranding& branding)
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (const auto reason = writeWholeFile(path, lines.join('\n') + '\n'))
-        return failed(*reason);
+        return notSaved + saveFailure(path, *reason);
     return std::nullopt;
 }
 

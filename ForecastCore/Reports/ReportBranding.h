@@ -14,6 +14,11 @@ struct ReportBranding {
     QString contact;      // a free contact line, exactly as typed
     std::optional<QByteArray> logoPNG;
 
+    // The largest logo stored: a PNG of 600 by 600 pixels of 16 bits a channel,
+    // colour and alpha, takes 2.9 MB at worst (pixels that do not compress);
+    // the rest is room for the colour profile it carries.
+    static constexpr qsizetype maxLogoBytes = 4 * 1024 * 1024;
+
     // "Prepared by " and the trimmed name and business joined with ", ";
     // absent when both are blank.
     std::optional<QString> preparedByLine() const;

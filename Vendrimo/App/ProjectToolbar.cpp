@@ -102,10 +102,10 @@ ProjectToolbar::ProjectToolbar(bool hasProject, QWidget* parent) : QWidget(paren
         auto* segment = new QToolButton;
         segment->setText(title(mode));
         const int number = static_cast<int>(m_modeButtons->buttons().size()) + 1;
-        segment->setToolTip(
+        segment->setToolTip(plainToolTip(
             title(mode) + QStringLiteral(" (")
             + QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number)).toString(QKeySequence::NativeText)
-            + u')');
+            + u')'));
         segment->setCheckable(true);
         segment->setChecked(mode == m_mode);
         segment->setFocusPolicy(Qt::TabFocus);
@@ -159,7 +159,7 @@ ProjectToolbar::ProjectToolbar(bool hasProject, QWidget* parent) : QWidget(paren
             icon.addPixmap(symbolPixmap(symbol, QColor(0xB8, 0xBE, 0xC6), 16, ratio), QIcon::Disabled);
         QAction* action = m_toolbar->addAction(icon, menuText);
         action->setIconText(name);
-        action->setToolTip(name);
+        action->setToolTip(plainToolTip(name));
         return action;
     };
     connect(entry(QStringLiteral("People"), QStringLiteral("&People\u2026"), QStringLiteral("person.2")),

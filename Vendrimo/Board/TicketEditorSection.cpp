@@ -72,7 +72,7 @@ QToolButton* TicketEditorSection::makeRemoveButton(const QString& help, const QS
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setIcon(symbolIcon(QStringLiteral("xmark.circle"), secondaryTextColour(), 16));
-    button->setToolTip(help);
+    button->setToolTip(plainToolTip(help));
     button->setAccessibleName(help);
     connect(button, &QToolButton::clicked, this, [this, remove = std::move(remove)] {
         perform([&remove](BoardService& service, Ticket&) { remove(service); });

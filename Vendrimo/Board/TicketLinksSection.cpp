@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,10 +71,7 @@ TicketLinksSection::TicketLinksSection(TicketDetailView& editor) : TicketEditorS
     m_target = new ElidedComboBox(8);
     m_target->setObjectName(QStringLiteral("linkTargetPicker"));
     m_target->setAccessibleName(QStringLiteral("Ticket"));
-    if (auto* list = qobject_cast<QListView*>(m_target->view()))
-        list->setUniformItemSizes(true);
     m_target->setModel(m_targets);
-    m_target->setMaxVisibleItems(16);
     connect(m_target, &QComboBox::activated, this, [this](int index) {
         m_linkTarget = m_targets->idAt(index);
         m_add->setEnabled(!m_linkTarget.isNull());

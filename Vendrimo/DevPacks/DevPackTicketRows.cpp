@@ -172,7 +172,7 @@ bool DevPackTicketRows::event(QEvent* event)
         if (row >= 0 && row < rowCount()) {
             for (Count which : counts)
                 if (countRect(row, which).contains(help->pos())) {
-                    QToolTip::showText(help->globalPos(), toolTip(which), this, countRect(row, which));
+                    QToolTip::showText(help->globalPos(), plainToolTip(toolTip(which)), this, countRect(row, which));
                     return true;
                 }
         }

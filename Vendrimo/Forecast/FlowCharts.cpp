@@ -47,13 +47,15 @@ namespace FlowCharts {
 ChartKit::Chart throughput(const FlowSeries& series)
 {
     ChartKit::Chart chart = base(QStringLiteral("Tickets finished"));
-    chart.x.kind = ChartKit::ScaleKind::category;
     chart.y.desiredTicks = 4;
     chart.y.wholeNumbers = true;
     QColor bar = accentColour();
     bar.setAlphaF(0.8f);
+    std::vector<CivilDate> ends;
+    for (const WeekThroughput& week : series.throughput)
+        ends.push_back(week.end);
+    ChartKit::setDayBands(chart.x, ends);
     for (std::size_t i = 0; i < series.throughput.size(); ++i) {
-        chart.x.categories << displayShort(series.throughput[i].end);
         chart.bars.push_back({double(i), double(series.throughput[i].count), 0, bar, {}});
     }
     const QColor orange = colourOf(NamedColour::orange);

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -78,9 +77,9 @@ bool ForecastLogList::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const std::optional<std::size_t> row = rowAt(help->pos().y());
         if (row && deleteRect(*row).contains(help->pos()))
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(ForecastLogRow::deleteHelp), this);
+            QToolTip::showText(help->globalPos(), plainToolTip(ForecastLogRow::deleteHelp), this);
         else if (row && !m_rows[*row].note.isEmpty())
-            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(m_rows[*row].note), this);
+            QToolTip::showText(help->globalPos(), plainToolTip(m_rows[*row].note), this);
         else
             QToolTip::hideText();
         return true;

@@ -4,7 +4,6 @@
 #include "Kit/Appearance.h"
 #include "Kit/ChartWidget.h"
 #include "Kit/ViewHelpers.h"
-#include "Model/CivilDateConversions.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,10 +29,12 @@ ChartKit::Chart HistoryChart::chart(const std::vector<PeriodCount>& history)
     ChartKit::Chart chart;
     chart.font = fontFor(TextStyle::caption);
     chart.textColour = secondaryTextColour();
-    chart.x.kind = ChartKit::ScaleKind::category;
     chart.y.desiredTicks = 4;
+    std::vector<CivilDate> ends;
+    for (const PeriodCount& period : history)
+        ends.push_back(period.window.end);
+    ChartKit::setDayBands(chart.x, ends);
     for (std::size_t i = 0; i < history.size(); ++i) {
-        chart.x.categories << displayShort(history[i].window.end);
         chart.bars.push_back(
             {double(i), double(history[i].count), 0, colourOf(sourceColour(history[i].provenance)), {}});
     }

@@ -190,13 +190,14 @@ std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
     for (double value : values) {
         Tick tick;
         tick.value = value;
-        if (scale.kind == ScaleKind::category)
+        // Days are labelled below, all of them by one rule.
+        if (!days && scale.kind == ScaleKind::category)
             tick.label = Text::shownPart(scale.label ? scale.label(value) : scale.categories.value(qsizetype(value)));
         else if (!days)
             tick.label = scale.label ? scale.label(value) : defaultLabel(value);
         ticks.push_back(std::move(tick));
     }
-    if (days && scale.kind != ScaleKind::category)
+    if (days)
         labelDays(scale, ticks);
     return ticks;
 }
@@ -436,7 +437,22 @@ bool daysNeedYear(const std::vector<QDate>& days)
         if (!last.isValid() || day > last)
             last = day;
     }
-    return first.isValid() && last >= first.addYears(1);
+    return first.isValid() && last.year() != first.year();
+}
+
+void setDayBands(Scale& scale, const std::vector<CivilDate>& bandDays)
+{
+    scale.kind = ScaleKind::category;
+    scale.categories.clear();
+    std::vector<QDate> days;
+    for (const CivilDate& day : bandDays) {
+        days.emplace_back(int(day.year), int(day.month), int(day.day));
+        scale.categories << displayShort(day);
+    }
+    scale.day = [days = std::move(days)](double band) {
+        const double index = std::round(band);
+        return index >= 0 && index < double(days.size()) ? days[std::size_t(index)] : QDate();
+    };
 }
 
 std::vector<double> niceTicks(double lo, double hi, int desired, bool wholeNumbers)

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "CivilDate.h"
+
 class QPaintDevice;
 class QPainter;
 
@@ -48,19 +50,24 @@ struct Scale {
     // The label of a tick value; empty text leaves the tick unlabelled. By
     // default numbers are written with six significant digits.
     std::function<QString(double)> label;
-    // Values that stand for days (a date scale's, or weeks after a day): the
-    // day of a value, invalid where there is none. Such ticks are labelled by
-    // `dayText`, with the year wherever the labelled days are a year or more
-    // apart, so that runs a year apart never read as days of one year. A
-    // date scale without it, or a label of its own, labels the UTC day.
+    // Values that stand for days (a date scale's, weeks after a day, or the
+    // bands of a category scale): the day of a value, invalid where there is
+    // none. Such ticks are labelled by `dayText`, every one with its year once
+    // the labelled days fall in more than one year, so that a reader places
+    // each tick whichever of them are shown, however far apart they are. A date
+    // scale without it, or a label of its own, labels the UTC day.
     std::function<QDate(double)> day;
     // How a tick's day is written; by default "5 Oct", or "5 Oct 2026".
     std::function<QString(QDate, bool withYear)> dayText;
 };
 
-// Whether labels of these days carry their year: some two of them are a year
-// or more apart, so that a day and month alone could stand twice.
+// Whether labels of these days carry their year: some two of them fall in
+// different years, so that a day and month alone would not place them.
 bool daysNeedYear(const std::vector<QDate>& days);
+
+// Makes `scale` a category scale of one band per day (weeks by their last day,
+// say), named "5 Oct" and labelled by the rule of every axis of days.
+void setDayBands(Scale& scale, const std::vector<CivilDate>& days);
 
 // One line of an annotation, in its own font and colour.
 struct AnnotationLine {

@@ -1,5 +1,6 @@
 #include "Kit/ElidedComboBox.h"
 
+#include "Kit/PickerChoices.h"
 #include "Model/Text.h"
 
 #include <QStyleOptionComboBox>
@@ -29,6 +30,12 @@ QString ElidedComboBox::shownText(const QStyleOptionComboBox& option) const
     // The style draws the label a pixel in from each side of the field.
     return option.fontMetrics.elidedText(Text::shownPart(option.currentText), Qt::ElideRight,
                                          std::max(0, field.width() - 4));
+}
+
+void ElidedComboBox::showPopup()
+{
+    fitPickerList(this);
+    QComboBox::showPopup();
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*)

@@ -17,6 +17,10 @@ public:
     // The text the closed picker shows at its width.
     QString shownText() const;
 
+    // Opens the list, a long one as short as every picker's (fitPickerList),
+    // however its model was made.
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

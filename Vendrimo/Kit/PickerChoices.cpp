@@ -64,9 +64,7 @@ void fitToEntries(QComboBox* picker)
     QAbstractItemView* view = picker->view();
     const int count = picker->count();
     const bool isLong = count > measuredPickerChoices;
-    useLongPickerStyle(picker, isLong);
-    if (auto* list = qobject_cast<QListView*>(view); list && list->uniformItemSizes() != isLong)
-        list->setUniformItemSizes(isLong);
+    fitPickerList(picker);
     const QVariant madePolicy = picker->property(measuredPolicyProperty);
     if (!isLong && madePolicy.isValid()) {
         picker->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(madePolicy.toInt()));
@@ -115,6 +113,15 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker)
     for (int i = 0; i < picker->count(); ++i)
         choices.push_back(pickerChoice(picker, i));
     return choices;
+}
+
+void fitPickerList(QComboBox* picker)
+{
+    const bool isLong = picker->count() > measuredPickerChoices;
+    useLongPickerStyle(picker, isLong);
+    if (auto* list = qobject_cast<QListView*>(picker->view()); list && list->uniformItemSizes() != isLong)
+        list->setUniformItemSizes(isLong);
+    picker->setMaxVisibleItems(std::min(picker->maxVisibleItems(), pickerListRows));
 }
 
 void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices)

@@ -22,6 +22,8 @@ struct PickerChoice {
 // screen shows; its entries drop down in a list of a few rows, in "More" of the
 // filter bar too.
 constexpr int measuredPickerChoices = 1'000;
+// The most rows a picker's list shows at once.
+constexpr int pickerListRows = 10;
 
 // The entry at `index` as the picker holds it, and all of them.
 PickerChoice pickerChoice(const QComboBox* picker, int index);
@@ -31,6 +33,10 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker);
 // entry shows its text's shown part (Text::shownPart). Every entry can be
 // chosen however many there are; see measuredPickerChoices for what is measured.
 void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices);
+// Drops the entries of a picker of more than measuredPickerChoices down as a
+// list of at most pickerListRows rows below it that lays out only those in
+// view, whatever model holds them; an ElidedComboBox does so as it opens.
+void fitPickerList(QComboBox* picker);
 // The widest a picker's list (or a menu of its entries) may be: a little less
 // than its screen's free width. The picker itself keeps the width it was made
 // with, however long its entries.

@@ -111,6 +111,10 @@ BrandingSettingsView::BrandingSettingsView(std::function<void()> onChange, QWidg
     column->addStretch(1);
 
     showBranding();
+    // The form shows the empty branding then, and each edit says it was not
+    // saved; this says why, before the first.
+    if (const auto setAside = BrandingStore::setAside())
+        m_errorAlert->show(*setAside);
 
     connect(m_preparedBy, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit([&](ReportBranding& b) { b.preparedBy = text; }); });

@@ -1,6 +1,9 @@
 #include "Reports/LogoImport.h"
 
+#include "Reports/ReportBranding.h"
+
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -8,7 +11,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace LogoImport {
 
@@ -43,6 +48,28 @@ QImage image(const QByteArray& bytes, int maxDimension)
     return image;
 }
 
+namespace {
+
+// The image's pixels and the colours they mean, nothing else: the notes a file
+// carries (text chunks, comments, of any length) would ride along into the
+// settings file and every report. A colour profile larger than any of the
+// kind the decoder reads (tables it does not use) is replaced by the pixels'
+// colours in sRGB.
+QImage pixelsOnly(QImage image)
+{
+    if (image.colorSpace().iccProfile().size() > maxProfileBytes)
+        image.convertToColorSpace(QColorSpace::SRgb);
+    QImage pixels(image.size(), image.format());
+    pixels.setColorTable(image.colorTable());
+    pixels.setColorSpace(image.colorSpace());
+    const auto lineBytes = size_t(std::min(pixels.bytesPerLine(), image.bytesPerLine()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.scanLine(y), image.constScanLine(y), lineBytes);
+    return pixels;
+}
+
+} // namespace
+
 std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
 {
     const QImage image = LogoImport::image(bytes, maxDimension);
@@ -53,7 +80,10 @@ std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
     QImageWriter writer(&out, "png");
-    if (!writer.write(image))
+    if (!writer.write(pixelsOnly(image)))
+        return std::nullopt;
+    // The settings file's bound is reckoned from this.
+    if (png.size() > ReportBranding::maxLogoBytes)
         return std::nullopt;
     return png;
 }

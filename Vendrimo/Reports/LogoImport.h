@@ -15,6 +15,9 @@ inline constexpr int maxDimension = 600;
 inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 // Decoding refuses images whose full size would need more memory than this.
 inline constexpr int allocationLimitMiB = 256;
+// The largest colour profile a stored logo keeps; real ones of the kind the
+// decoder reads take a few kilobytes.
+inline constexpr qsizetype maxProfileBytes = 1024 * 1024;
 
 // The image within the decoding limits, scaled down (never up) so that its
 // longer side is at most maxDimension and turned as its orientation says; a
@@ -22,8 +25,9 @@ inline constexpr int allocationLimitMiB = 256;
 QImage image(const QByteArray& bytes, int maxDimension);
 
 // The image scaled down (never up) so that its longer side is at most
-// maxDimension, turned as its orientation says, as PNG bytes; nothing when the
-// bytes are no readable image or too large to decode.
+// maxDimension, turned as its orientation says, as PNG bytes of its pixels and
+// colour profile only; nothing when the bytes are no readable image or too
+// large to decode.
 std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension);
 
 // The whole content of a regular file of at most maxFileBytes; nothing for a

@@ -2,7 +2,6 @@
 
 #include "Kit/ReportColours.h"
 #include "Kit/ReportText.h"
-#include "Model/CivilDateConversions.h"
 
 #include <QPainter>
 
@@ -17,11 +16,13 @@ ChartKit::Chart ReportThroughputChart::chart() const
     chart.font = ReportText::font(8);
     chart.textColour = ReportColours::secondary();
     chart.gridColour = ReportColours::divider();
-    chart.x.kind = ChartKit::ScaleKind::category;
     chart.x.grid = false;
     chart.y.wholeNumbers = true;
+    std::vector<CivilDate> ends;
+    for (const WeekThroughput& week : m_weeks)
+        ends.push_back(week.end);
+    ChartKit::setDayBands(chart.x, ends);
     for (size_t i = 0; i < m_weeks.size(); ++i) {
-        chart.x.categories << displayShort(m_weeks[i].end);
         chart.bars.push_back(
             {double(i), double(m_weeks[i].count), 0, ReportColours::tinted(ReportColours::blue(), 0.8), std::nullopt});
     }

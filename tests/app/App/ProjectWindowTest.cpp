@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "PickerRows.h"
 #include "ScreenshotSupport.h"
 
 namespace {
@@ -598,6 +599,8 @@ TEST(ProjectWindow, APickerOfMoreTagsThanItMeasuresOffersEachAndFiltersByIt)
         titles.sort();
         return titles;
     };
+
+    EXPECT_EQ(shownListRows(picker), pickerListRows);
 
     // The last entry, from the open list.
     picker->setFocus();

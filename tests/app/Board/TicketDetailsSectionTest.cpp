@@ -26,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "PickerRows.h"
 #include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
@@ -368,6 +369,16 @@ TEST(TicketEditorDetails, LongNamesInLongListsLeaveEveryControlWithinTheSheet)
     ASSERT_TRUE(list->isVisible());
     EXPECT_LE(list->width(), epics->screen()->availableGeometry().width());
     epics->hidePopup();
+
+    // Every long list drops down as many rows, whatever model holds its entries.
+    int longPickers = 0;
+    for (QComboBox* picker : editor->findChildren<QComboBox*>()) {
+        if (picker->count() <= measuredPickerChoices)
+            continue;
+        ++longPickers;
+        EXPECT_EQ(shownListRows(picker), pickerListRows) << picker->objectName().toStdString();
+    }
+    EXPECT_GE(longPickers, 2) << "the epics and the link targets";
 }
 
 namespace {

@@ -199,6 +199,32 @@ TEST(ResultViews, TheOutcomeChartAsBarsOrCurve)
     EXPECT_EQ(view.outcomeChartWidget()->chart().bars.size(), 4u);
 }
 
+// A forecast whose outcomes run over New Year years out says the year of each
+// tick it labels.
+TEST(ResultViews, AnOutcomeChartYearsOutNamesTheYearOfEachTick)
+{
+    WhenForecast result;
+    result.asOf = CivilDate(2026, 3, 5);
+    result.backlog = 900;
+    result.histogram = {bin(300, 2000, HistogramBand::p50), bin(336, 6000, HistogramBand::p50),
+                        bin(350, 2000, HistogramBand::p85)};
+    result.periods = {{50, 336.0}, {85, 350.0}};
+    result.dates = {{50, CivilDate(2032, 8, 12)}, {85, CivilDate(2032, 11, 18)}};
+    for (const bool curve : {false, true}) {
+        const ChartKit::Chart chart = WhenResultView::outcomeChart(result, curve);
+        const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart, QRectF(0, 0, 600, 300));
+        int shown = 0;
+        for (const ChartKit::Tick& tick : layout.xTicks) {
+            if (tick.labelRect.isEmpty())
+                continue;
+            ++shown;
+            EXPECT_TRUE(tick.label.endsWith(u' ' + QString::number(chart.x.day(tick.value).year())))
+                << tick.label.toStdString();
+        }
+        EXPECT_GE(shown, 2);
+    }
+}
+
 TEST(ResultViews, TheHistoryChartNamesWeeksByTheirLastDay)
 {
     std::vector<PeriodCount> weeks = {

@@ -7,18 +7,22 @@
 #include "Forecast/WhenResultView.h"
 #include "Kit/Chance.h"
 #include "Kit/ErrorAlert.h"
+#include "Kit/ViewHelpers.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <ctime>
@@ -310,6 +314,36 @@ TEST(ForecastView, TheCommitmentIsStoredAsTheDayPickedInAnyTimeZone)
     else
         qputenv("TZ", saved);
     tzset();
+}
+
+// A long note, as the log's tool tip, reads as written and wraps within the
+// screen, where a tip of non-breaking spaces would run off it on one line.
+TEST(ForecastLogList, ALongNotesTipWrapsWithinTheScreen)
+{
+    ForecastLogRow row;
+    row.title = QStringLiteral("When done");
+    row.note = QStringLiteral("Assumes the <b>vendor</b> delivers the ledger export & the regional sign-off ")
+                   .repeated(7)
+                   .left(528);
+    ForecastLogList list;
+    list.setRows({row});
+    list.resize(400, list.heightForWidth(400));
+    list.show();
+    const QPoint at = list.rowRect(0).topLeft() + QPoint(20, 10);
+    QHelpEvent help(QEvent::ToolTip, at, list.mapToGlobal(at));
+    QApplication::sendEvent(&list, &help);
+    QApplication::processEvents();
+    // Shown, or fading in, at the size it will show at: the one tip there is.
+    QLabel* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(top); label && top->inherits("QTipLabel"))
+            tip = label;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), plainToolTip(row.note));
+    const QRect screen = list.screen()->geometry();
+    EXPECT_TRUE(screen.contains(tip->geometry())) << tip->width();
+    QToolTip::hideText();
+    QApplication::processEvents();
 }
 
 TEST(ForecastView, LoggingKeepsTheResultAndListsTheEntriesNewestFirst)

@@ -12,6 +12,7 @@
 #include "Kit/DayText.h"
 #include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
+#include "Model/FileWrite.h"
 #include "Model/UserCalendar.h"
 
 #include <QAction>
@@ -552,10 +553,8 @@ TEST_F(ImportViewTest, BothTemplatesAreSavedThroughTheirPanelsAndReadBack)
     view->csvTemplateAction()->trigger();
     emit view->templatePanel()->fileSelected(folder.path());
     const QFileInfo target(folder.path());
-    EXPECT_EQ(takeAlert(),
-              QString::fromUtf8("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D. Filename "
-                                "refers to a directory.")
-                  .arg(target.fileName(), target.absolutePath()));
+    EXPECT_EQ(takeAlert(), QString::fromUtf8("\u201C%1\u201D couldn\u2019t be saved in the folder \u201C%2\u201D. %3.")
+                               .arg(target.fileName(), target.absolutePath(), systemReason(EISDIR)));
 }
 
 TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace ChartKit;
@@ -191,39 +192,72 @@ TEST(ChartKit, DateScalesTickOnWholeDays)
     EXPECT_EQ(layout.xTicks.front().label, "6 Oct");
 }
 
-// Ticks of days carry the year once some two of them are a year or more
-// apart, whatever turns a value into its day; within a year they read "d MMM",
-// also across New Year.
-TEST(ChartKit, DayTicksAYearOrMoreApartCarryTheirYear)
+// Ticks of days carry their year, every one, once the days fall in more than
+// one year, however close or far apart and whatever turns a value into its
+// day (a date, weeks after a day, a band of a week); within a year they read
+// "d MMM".
+TEST(ChartKit, DayTicksInMoreThanOneYearCarryTheirYear)
 {
     const double day = 86400;
     const double oct2024 = 20002 * day; // 6 Oct 2024
+    const auto dates = [&](double from, double to, int desired) {
+        Scale scale;
+        scale.kind = ScaleKind::date;
+        scale.domain = std::pair(from, to);
+        scale.desiredTicks = desired;
+        return scale;
+    };
+    // Weeks after 2 Sep 2031, the way a forecast's outcome is drawn.
+    const auto weeksAfter = [](double to, int desired) {
+        Scale scale;
+        scale.domain = std::pair(0.0, to);
+        scale.desiredTicks = desired;
+        scale.day = [](double value) { return QDate(2031, 9, 2).addDays(qint64(std::round(value * 7))); };
+        return scale;
+    };
+    const auto weekBands = [](CivilDate first, int count) {
+        std::vector<CivilDate> ends;
+        for (int i = 0; i < count; ++i)
+            ends.push_back(first.addingDays(7 * i));
+        Scale scale;
+        setDayBands(scale, ends);
+        return scale;
+    };
     const struct {
         const char* what;
-        double from;
-        double to;
+        Scale scale;
         bool withYear;
+        int daysApart = 0; // between the first two ticks, where it matters
     } cases[] = {
-        {"ten days", oct2024, oct2024 + 10 * day, false},
-        {"across New Year", oct2024 + 60 * day, oct2024 + 120 * day, false},
-        {"a day short of a year", oct2024, oct2024 + 364 * day, false},
-        {"two years", oct2024, oct2024 + 730 * day, true},
-        {"four years", oct2024 - 3 * 364 * day, oct2024 + 364 * day, true},
+        {"ten days", dates(oct2024, oct2024 + 10 * day, 6), false},
+        {"all of one year", dates(20089 * day, 20452 * day, 6), false}, // 1 Jan to 30 Dec 2025
+        {"across New Year, a week apart", dates(oct2024 + 70 * day, oct2024 + 110 * day, 6), true},
+        {"across New Year, days apart", dates(oct2024 + 80 * day, oct2024 + 95 * day, 6), true},
+        {"weeks within a year", weeksAfter(10, 5), false},
+        {"ticks 350 days apart", weeksAfter(50, 1), true, 350},
+        {"two years", dates(oct2024, oct2024 + 730 * day, 6), true},
+        {"four years", dates(oct2024 - 3 * 364 * day, oct2024 + 364 * day, 6), true},
+        {"weekly bands within a year", weekBands(CivilDate(2026, 8, 7), 12), false},
+        {"weekly bands across New Year", weekBands(CivilDate(2026, 11, 20), 12), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Chart chart;
         chart.font = QApplication::font();
-        chart.x.kind = ScaleKind::date;
-        chart.x.domain = std::pair(c.from, c.to);
-        chart.x.desiredTicks = 6;
+        chart.x = c.scale;
+        for (qsizetype i = 0; i < c.scale.categories.size(); ++i)
+            chart.bars.push_back({double(i), 1, 0, Qt::blue, {}});
         const ChartLayout layout = layoutChart(chart, QRectF(0, 0, 900, 200));
         ASSERT_GE(layout.xTicks.size(), 2u);
         for (const Tick& tick : layout.xTicks) {
-            const QDate shown = QDate(1970, 1, 1).addDays(qint64(tick.value / day));
+            const QDate shown =
+                c.scale.day ? c.scale.day(tick.value) : QDate(1970, 1, 1).addDays(qint64(tick.value / day));
             const QString dayAndMonth =
                 QString::number(shown.day()) + u' ' + QLocale::c().monthName(shown.month(), QLocale::ShortFormat);
             EXPECT_EQ(tick.label, c.withYear ? dayAndMonth + u' ' + QString::number(shown.year()) : dayAndMonth);
+        }
+        if (c.daysApart > 0) {
+            EXPECT_EQ(c.scale.day(layout.xTicks[0].value).daysTo(c.scale.day(layout.xTicks[1].value)), c.daysApart);
         }
     }
     Chart tenDays;
@@ -247,8 +281,8 @@ TEST(ChartKit, DayTicksAYearOrMoreApartCarryTheirYear)
     EXPECT_EQ(layoutChart(weeks, QRectF(0, 0, 900, 200)).xTicks.front().label, "01-05");
 
     EXPECT_FALSE(daysNeedYear({}));
-    EXPECT_FALSE(daysNeedYear({QDate(2024, 3, 1), QDate(2025, 2, 28), QDate()}));
-    EXPECT_TRUE(daysNeedYear({QDate(2025, 10, 27), QDate(2024, 10, 27)}));
+    EXPECT_FALSE(daysNeedYear({QDate(2025, 1, 1), QDate(2025, 12, 31), QDate()}));
+    EXPECT_TRUE(daysNeedYear({QDate(2024, 12, 31), QDate(2025, 1, 1)}));
 }
 
 TEST(ChartKit, APdfPageKeepsTheTextsAsText)

@@ -7,14 +7,17 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -233,6 +236,54 @@ TEST(LogoImport, ScalesDownNeverUpAndRefusesHugeImages)
 
     EXPECT_FALSE(LogoImport::pngData({}, 600));
     EXPECT_FALSE(LogoImport::pngData("GIF89a but not really", 600));
+}
+
+// A stored logo is its pixels and colours, whatever notes the picked file
+// carried: the largest, 600 pixels a side of 16-bit colour that does not
+// compress, stays within the logo's bound, so the settings file stays within
+// its own.
+TEST(LogoImport, KeepsThePixelsAndTheirColoursOnly)
+{
+    QImage noise(600, 600, QImage::Format_RGBA64);
+    QRandomGenerator random(88);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.bytesPerLine() / 4);
+    QString note;
+    for (int i = 0; i < 500'000; ++i)
+        note += QChar(u'a' + random.bounded(26));
+    noise.setText(QStringLiteral("Comment"), note);
+    noise.setColorSpace(QColorSpace::DisplayP3);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&buffer, "PNG"));
+
+    const auto png = LogoImport::pngData(bytes, 600);
+    ASSERT_TRUE(png);
+    EXPECT_LE(png->size(), ReportBranding::maxLogoBytes);
+    const QImage stored = QImage::fromData(*png, "PNG");
+    EXPECT_TRUE(stored.text().isEmpty());
+    EXPECT_EQ(stored.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGBA64), noise.convertToFormat(QImage::Format_RGBA64));
+}
+
+// A settings file too large to be read is named when the form opens; an edit
+// then says it was not saved, and the file stays as it is.
+TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedAndKept)
+{
+    ASSERT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
+    ASSERT_TRUE(QFile::resize(BrandingStore::settingsPath(), BrandingStore::maxFileBytes + 1));
+    BrandingSettingsView form;
+    form.show();
+    EXPECT_EQ(form.errorAlert()->pending(), BrandingStore::setAside());
+    EXPECT_EQ(form.branding(), ReportBranding{});
+    ASSERT_NE(form.errorAlert()->alert(), nullptr);
+    form.errorAlert()->alert()->accept();
+    QTest::keyClicks(form.contactField(), "x");
+    ASSERT_TRUE(form.errorAlert()->pending());
+    EXPECT_TRUE(form.errorAlert()->pending()->startsWith(QStringLiteral("The branding was not saved. ")));
+    EXPECT_EQ(QFileInfo(BrandingStore::settingsPath()).size(), BrandingStore::maxFileBytes + 1);
+    QFile::remove(BrandingStore::settingsPath());
 }
 
 // An edit that cannot be stored says why in the form's alert and stays in the

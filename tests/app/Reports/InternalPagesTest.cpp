@@ -444,22 +444,23 @@ TEST(AccuracyPage, TableCellsAndTheirLimits)
 // one year, and only there; the PDF reads it back.
 TEST(AccuracyPage, ForecastDaysOfMoreThanOneYearCarryTheYear)
 {
+    // Newest first, as the report lists them: the first is the latest year.
     AccuracyReport report;
-    report.whenOutcomes = {whenOutcome(0, WhenVerdict::stillOpen(3)), whenOutcome(365, WhenVerdict::stillOpen(3)),
-                           whenOutcome(120, WhenVerdict::stillOpen(3))};
-    report.byDateOutcomes = {byDate(0, 1, 4), byDate(30, 1, 4)};
+    report.whenOutcomes = {whenOutcome(365, WhenVerdict::stillOpen(3)), whenOutcome(120, WhenVerdict::stillOpen(3)),
+                           whenOutcome(0, WhenVerdict::stillOpen(3))};
+    report.byDateOutcomes = {byDate(30, 1, 4), byDate(0, 1, 4)};
     report.whenCalibration = {{50, 0, 0}, {70, 0, 0}, {85, 0, 0}, {95, 0, 0}};
     report.byDateCalibration = {{50, 0, 2}, {70, 0, 2}, {85, 0, 2}, {95, 2, 2}};
     const AccuracyPage page(report);
     const auto when = page.whenCells();
     ASSERT_EQ(when.size(), 3u);
-    EXPECT_EQ(when[0][0].text, "1 Sep 2026");
-    EXPECT_EQ(when[1][0].text, "1 Sep 2027");
-    EXPECT_EQ(when[2][0].text, "30 Dec 2026");
+    EXPECT_EQ(when[0][0].text, "1 Sep 2027");
+    EXPECT_EQ(when[1][0].text, "30 Dec 2026");
+    EXPECT_EQ(when[2][0].text, "1 Sep 2026");
     const auto byDates = page.byDateCells();
     ASSERT_EQ(byDates.size(), 2u);
-    EXPECT_EQ(byDates[0][0].text, "1 Sep") << "forecasts of one year keep the short day";
-    EXPECT_EQ(byDates[1][0].text, "1 Oct");
+    EXPECT_EQ(byDates[0][0].text, "1 Oct") << "forecasts of one year keep the short day";
+    EXPECT_EQ(byDates[1][0].text, "1 Sep");
 
     const auto made =
         render(std::vector{std::make_shared<AccuracyPage>(report)}, "Forecast accuracy", "accuracy-years");

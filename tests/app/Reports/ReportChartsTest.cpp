@@ -95,9 +95,9 @@ TEST(ReportCurveChart, AxisReadsWeeksAsDaysAfterTheForecastDay)
     EXPECT_EQ(chart.x.day(-0.5), QDate(2026, 10, 27)); // −3.5 days
     EXPECT_EQ(chart.x.day(0), QDate(2026, 10, 31));
     EXPECT_FALSE(chart.x.day(std::nan("")).isValid());
-    // Within a year the ticks read "14 Nov"; a forecast that runs more than a
-    // year out writes the year of each.
-    for (const auto& [last, withYear] : {std::pair(9, false), std::pair(80, true)}) {
+    // Within a year the ticks read "14 Nov"; a forecast that runs into the next
+    // year writes the year of each.
+    for (const auto& [last, withYear] : {std::pair(4, false), std::pair(9, true), std::pair(80, true)}) {
         const ChartKit::Chart made = ReportCurveChart(forecast(bins({{1, 10}, {last, 10}}), {}, {})).chart();
         const ChartKit::ChartLayout layout = ChartKit::layoutChart(made, QRectF(0, 0, 500, 230));
         ASSERT_FALSE(layout.xTicks.empty());

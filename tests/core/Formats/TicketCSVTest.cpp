@@ -156,9 +156,10 @@ TEST(TicketCSVParse, DatesPriorityTagsAndBlocked)
     EXPECT_TRUE(parsed.rows[3].tags.isEmpty());
 }
 
-// Bars separate tags; a field without one is a line of tags as the editor's
-// field and the workbook export write them, split at its commas.
-TEST(TicketCSVParse, TagsSplitAtBarsElseAtCommas)
+// Bars separate tags, as the CSV export writes them, and so do commas, as the
+// editor's field and the workbook export write them: no tag is read holding
+// either.
+TEST(TicketCSVParse, TagsSplitAtBarsAndCommas)
 {
     const struct {
         const char* field;
@@ -167,7 +168,9 @@ TEST(TicketCSVParse, TagsSplitAtBarsElseAtCommas)
         {"backend|design", {"backend", "design"}},
         {"\"backend, design\"", {"backend", "design"}},
         {"\" a ,, b ,\"", {"a", "b"}},
-        {"\"x|a,b\"", {"x", "a,b"}},
+        {"\"x|a,b\"", {"x", "a", "b"}},
+        {"\"a|b, c\"", {"a", "b", "c"}},
+        {"\" a\n| b ,\tc\r\n\"", {"a", "b", "c"}},
         {"single", {"single"}},
         {"\"Big data, ui, ui\"", {"Big data", "ui", "ui"}},
     };

@@ -6,11 +6,16 @@
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXReadError.h"
 #include "Formats/ZipArchive.h"
+#include "Model/ReadControl.h"
 
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "LargeTicketFiles.h"
 #include "TestData.h"
 
 TEST(TicketFileText, Windows1252AgreesWithAnIndependentCodecOnEveryByte)
@@ -100,4 +105,43 @@ TEST(TicketFileText, RefusalsCarryTheirSentences)
     }
     // Text named as a workbook goes to the workbook reader, which refuses it.
     EXPECT_THROW(TicketFileText::text(QByteArray("title\nA\n"), QStringLiteral("tickets.XLSX")), XLSXReadError);
+}
+
+// A read of a large file, workbook or text, tells its window how far it has
+// come, moving on as it goes, and ends as soon as the window asks, keeping
+// nothing; left alone it reads to the end, which it reports.
+TEST(TicketFileText, AReadSaysHowFarItHasComeAndStopsWhenItsWindowAsks)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"export.xlsx", LargeTicketFiles::ownExport(20'000, 200)},
+        {"tracker.csv", LargeTicketFiles::trackerCSV(20'000, 40).toUtf8()},
+    };
+    for (const auto& file : files) {
+        ReadControl control;
+        std::atomic<bool> ended = false;
+        std::atomic<double> stoppedAt = -1;
+        std::thread window([&] {
+            while (!ended && control.fraction() < 0.3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stoppedAt = control.fraction();
+            control.stop();
+        });
+        EXPECT_THROW(TicketFileText::rows(file.bytes, QString::fromLatin1(file.name), QTimeZone::utc(), &control),
+                     ReadStopped)
+            << file.name;
+        ended = true;
+        window.join();
+        EXPECT_GE(stoppedAt, 0.3) << file.name;
+        EXPECT_LT(control.fraction(), 1.0) << file.name;
+
+        ReadControl unstopped;
+        EXPECT_EQ(
+            TicketFileText::rows(file.bytes, QString::fromLatin1(file.name), QTimeZone::utc(), &unstopped).rows.size(),
+            20'000)
+            << file.name;
+        EXPECT_EQ(unstopped.fraction(), 1.0) << file.name;
+    }
 }

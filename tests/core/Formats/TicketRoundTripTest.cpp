@@ -11,10 +11,12 @@
 #include "Formats/TicketSheet.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
+#include "Model/Text.h"
 
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -134,6 +136,105 @@ TEST_F(TicketRoundTrip, WorkbookExportComesBackFieldByFieldInTheUsersZone)
                              warningOn(1, "Column \"Checklist\" is not recognised and was ignored."),
                          });
         expectSameTickets(imported, true, zone);
+    }
+}
+
+// The exports imported again, each with the warnings its reader gives.
+struct Export {
+    const char* name;
+    std::function<QByteArray(const Project&)> write;
+    QString fileName;
+    bool shownBlocked;
+    QList<ImportIssue> issues;
+    std::optional<QTimeZone> dueDay;
+};
+
+std::vector<Export> exports()
+{
+    return {
+        {"CSV",
+         [](const Project& p) { return TicketCSV::exportTickets(p).toUtf8(); },
+         QStringLiteral("t.csv"),
+         false,
+         {}},
+        {"workbook",
+         [](const Project& p) { return TicketSheet::xlsx(p, QTimeZone::utc()); },
+         QStringLiteral("t.xlsx"),
+         true,
+         {
+             warningOn(1, "Column \"Key\" is not recognised and was ignored."),
+             warningOn(1, "Column \"Cycle days\" is not recognised and was ignored."),
+             warningOn(1, "Column \"Checklist\" is not recognised and was ignored."),
+         },
+         QTimeZone::utc()},
+    };
+}
+
+// Texts a workbook holds only as escapes, or would read as escapes, come back
+// character for character through both exports, and no ticket is lost: not
+// even one whose title is control characters alone.
+TEST_F(TicketRoundTrip, TextsOfEveryCharacterComeBackThroughBothExports)
+{
+    const QString controls = QString(QChar(0x01)) + QChar(0x02) + QChar(0x1F);
+    const auto tickets = byNumber(*demo);
+    ASSERT_GE(tickets.size(), 6u);
+    tickets[0]->setTitle(QStringLiteral("Two lines\r\nin CR LF"));
+    tickets[0]->setDetails(QStringLiteral("first\r\nsecond\rafter a lone CR\nthen LF\r\n\r\nlast"));
+    tickets[1]->setTitle(QStringLiteral("_x0041_ and _x005F_ stay as written"));
+    tickets[1]->setDetails(QStringLiteral("snake_x0041_case _x00e9_ _x0041\r\n__x0042__ _xD83D__xDE00_"));
+    tickets[1]->setTags({QStringLiteral("_x0041_"), QStringLiteral("two\r\nlines"), QStringLiteral("lone\rcr")});
+    tickets[2]->setTitle(controls);
+    tickets[2]->setDetails(QStringLiteral("tab\there") + QChar(0x0B) + QChar(0x0C) + QChar(0x7F) + QChar(0x85)
+                           + QChar(0xFFFE) + u'x');
+    tickets[2]->setTags({controls, QStringLiteral("in\ta tab")});
+    tickets[3]->setTitle(QStringLiteral("_x000D_"));
+    context.save();
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const Project& imported =
+            importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues);
+        expectSameTickets(imported, e.shownBlocked, e.dueDay);
+    }
+}
+
+// A tag holding a bar or a comma comes back in pieces, but never with its
+// neighbour inside it: the CSV export joins tags with bars, the workbook
+// export with commas.
+TEST_F(TicketRoundTrip, NoTagComesBackHoldingItsNeighbour)
+{
+    const auto tickets = byNumber(*demo);
+    tickets[0]->setTags({"a|b", "c"});
+    tickets[1]->setTags({"x", "y,z", "w"});
+    context.save();
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const auto after =
+            byNumber(importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues));
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[0]->tags(), (QStringList{"a", "b", "c"}));
+        EXPECT_EQ(after[1]->tags(), (QStringList{"x", "y", "z", "w"}));
+    }
+}
+
+// The longest description a ticket keeps, all line breaks of a carriage
+// return and a line feed, is written in many times its length as a
+// workbook's escapes, and still comes back whole.
+TEST_F(TicketRoundTrip, TheLongestDescriptionOfLineBreaksComesBackWhole)
+{
+    const QString longest = QStringLiteral("x\r\n").repeated(333'333) + u'x';
+    ASSERT_EQ(longest.size(), Text::maxReadLength);
+    byNumber(*demo)[0]->setDetails(longest);
+    context.save();
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const Project& imported =
+            importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues);
+        const auto after = byNumber(imported);
+        ASSERT_FALSE(after.empty());
+        EXPECT_TRUE(after[0]->details() == longest) << after[0]->details().size();
     }
 }
 

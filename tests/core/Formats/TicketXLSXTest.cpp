@@ -1,7 +1,9 @@
 #include "Formats/TicketXLSX.h"
 
 #include "Formats/ISODateTime.h"
+#include "Formats/TicketCSV.h"
 #include "Formats/TicketCSVError.h"
+#include "Formats/TicketFileText.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 
@@ -159,4 +161,24 @@ TEST(TicketXLSX, WorkbookWrittenByLibreOffice)
               "Ünïcode ✓ 東京,,Done,Low,2025-12-31,,,FALSE,,,,\n"
               "Third,\"  padded  \",Doing,Medium,2026-03-29T01:15:30Z,2026-03-01,,FALSE,,,,\n"
               ",,,,,,,,,,,\n");
+}
+
+// XlsxWriter keeps carriage returns and control characters in a workbook as
+// "_x000D_" and "_x0001_", and a text that reads as such as "_x005F_x0041_"
+// (tools/xlsxwriter_escapes_fixture.py wrote the file): each imports as the
+// text that was written.
+TEST(TicketXLSX, WorkbookWrittenByXlsxWriterKeepsItsEscapedCharacters)
+{
+    const ParsedImport parsed =
+        TicketFileText::rows(testData(QStringLiteral("xlsx/xlsxwriter_escapes.xlsx")), QStringLiteral("t.xlsx"));
+    EXPECT_TRUE(parsed.issues.isEmpty());
+    ASSERT_EQ(parsed.rows.size(), 3);
+    EXPECT_EQ(parsed.rows[0].title, "Two lines\r\nin CR LF");
+    EXPECT_EQ(parsed.rows[0].details, "first line\r\nsecond line\rafter a lone CR");
+    EXPECT_EQ(parsed.rows[0].tags, (QStringList{"a", "b"}));
+    EXPECT_EQ(parsed.rows[1].title, "_x0041_ stays as written");
+    EXPECT_EQ(parsed.rows[1].details, "snake_x0041_case, _x005F_ and _x00e9_");
+    EXPECT_EQ(parsed.rows[1].tags, QStringList{"_x0042_"});
+    EXPECT_EQ(parsed.rows[2].title, QStringLiteral("\x01\x02"));
+    EXPECT_EQ(parsed.rows[2].details, QStringLiteral("tab\there, unit separator \x1F"));
 }

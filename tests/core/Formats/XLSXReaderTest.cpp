@@ -1,5 +1,6 @@
 #include "Formats/XLSXReader.h"
 
+#include "Formats/XLSXEscapes.h"
 #include "Formats/XLSXWriter.h"
 #include "Formats/ZipArchive.h"
 #include "Formats/ZipReader.h"
@@ -128,6 +129,9 @@ public:
     }
     // Ended on a byte, to be appended to other parts.
     void finishAsRun() { pack({}, Z_SYNC_FLUSH); }
+
+    // Bytes that are not DEFLATE data, as a damaged part holds.
+    void appendPacked(const QByteArray& bytes) { m_packed += bytes; }
 
     // Makes the archive declare another size than the part unpacks to, as a
     // zip that lies about its sizes does.
@@ -412,6 +416,84 @@ TEST(XLSXReader, SharedStringsJoinRunsAndSkipPhoneticGuides)
         "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh></si>"
         "<si><t/></si><si><t>a &amp; b</t></si></sst>";
     EXPECT_EQ(XLSXReader::sharedStrings(xml), QStringList({"Hello world", "東京", "", "a & b"}));
+}
+
+// Spreadsheet programs and Python's writers write what XML cannot hold, or
+// would not give back, as "_xHHHH_", and an underscore that would begin one
+// as "_x005F_": a text reads each as what it stands for, in a shared text, an
+// inline text and a formula's text alike.
+TEST(XLSXReader, TextsReadTheirEscapes)
+{
+    const struct {
+        QByteArray written;
+        QString read;
+    } cases[] = {
+        {"first line_x000D_\nsecond_x000D_", "first line\r\nsecond\r"},
+        {"_x000d_|_x001F_|_x0000_|_xFFFF_", QString("\r|") + QChar(0x1F) + u'|' + QChar(0) + u'|' + QChar(0xFFFF)},
+        {"_x005F_x0041_", "_x0041_"},
+        {"_x005F__x0041_", "_A"},
+        {"_xD83D__xDE00_", QStringLiteral("\U0001F600")},
+        {"_x0041 _X0041_ _x00G1_ _x041_ _x0041", "_x0041 _X0041_ _x00G1_ _x041_ _x0041"},
+        {"__x0041__", "_A_"},
+        {"a &amp; _x0026_ &#95;x0041_", "a & & A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><t>" + c.written + "</t></si></sst>"), QStringList{c.read})
+            << c.written.toStdString();
+        EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>" + c.written + "</t></is></c>"), Cell::text(c.read))
+            << c.written.toStdString();
+        EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"str\"><f>B1</f><v>" + c.written + "</v></c>"), Cell::text(c.read))
+            << c.written.toStdString();
+    }
+
+    // Each run's text is read on its own, as it is written on its own.
+    EXPECT_EQ(XLSXReader::sharedStrings("<sst><si><r><t>_x00</t></r><r><t>0D_</t></r></si></sst>"),
+              QStringList{"_x000D_"});
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><r><t>_x00</t></r><r><t>41_</t></r></is></c>"),
+              Cell::text("_x0041_"));
+    // A date written as text is none of the texts that carry escapes.
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"d\"><v>_x0032_026</v></c>"), Cell::text("_x0032_026"));
+}
+
+// However a text comes to the reader in pieces, an escape split between two
+// of them reads as the whole text does.
+TEST(XLSXReader, EscapesSplitBetweenPiecesReadAsWhole)
+{
+    const QString text = QStringLiteral("a_x000D_\n_x005F_x0041__x00_x0042__x");
+    const QString whole = XLSXEscapes::decoded(text);
+    EXPECT_EQ(whole, QStringLiteral("a\r\n_x0041__x00B_x"));
+    for (qsizetype first = 0; first <= text.size(); ++first) {
+        for (qsizetype second = first; second <= text.size(); ++second) {
+            XLSXEscapes::Decoder decoder;
+            decoder.append(QStringView(text).first(first));
+            decoder.append(QStringView(text).sliced(first, second - first));
+            decoder.append(QStringView(text).sliced(second));
+            EXPECT_EQ(decoder.take(), whole) << first << "," << second;
+        }
+    }
+}
+
+// A text is as long as its escapes read: a million carriage returns, written
+// in seven times as many characters, are a text the reader takes, and one
+// more is one it refuses.
+TEST(XLSXReader, ATextIsAsLongAsItsEscapesRead)
+{
+    const qsizetype longest = XLSXReader::maxCellTextLength;
+    const QByteArray returns = QByteArray("_x000D_").repeated(longest);
+    const QStringList shared = XLSXReader::sharedStrings("<sst><si><t>" + returns + "</t></si></sst>");
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_EQ(shared[0], QString(longest, u'\r'));
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>" + returns + "</t></is></c>"),
+              Cell::text(QString(longest, u'\r')));
+
+    const XLSXReadError longer =
+        readError([&] { XLSXReader::sharedStrings("<sst><si><t>" + returns + "a</t></si></sst>"); });
+    EXPECT_EQ(longer.kind(), XLSXReadError::Kind::unsupported);
+    EXPECT_TRUE(longer.detail().contains(QStringLiteral("longer than 1,000,000 characters")))
+        << longer.detail().toStdString();
+    const XLSXReadError longerCell =
+        readError([&] { onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>a" + returns + "</t></is></c>"); });
+    EXPECT_EQ(longerCell.kind(), XLSXReadError::Kind::unsupported);
 }
 
 TEST(XLSXReader, RefusesDamagedPartsDocumentTypesAndHugeGrids)
@@ -904,9 +986,11 @@ TEST(XLSXReader, ARunOfAnyKindIsRefusedOnceItPassesTheLongestCell)
 
 // At the longest a cell may hold a run of any kind reads, its parser holding
 // no more than its cost, and a run one character longer is refused. A
-// character is a UTF-16 unit of the text, however it is written: a reference
-// counts as the character it stands for, one padded with zeros past any
-// writer's by its bytes.
+// character is a UTF-16 unit of the text as the reader gets it, however it is
+// written: a reference counts as the character it stands for (two units from
+// U+10000, five digits or more), one padded with zeros past any writer's by
+// its bytes, a line end written CR LF as the one LF the parser makes of it,
+// and a spreadsheet's escape "_x000D_" as its one character.
 TEST(XLSXReader, RunsReadUpToTheLongestCellWithinTheParsersCost)
 {
     const qsizetype longest = XLSXReader::maxCellTextLength;
@@ -927,7 +1011,14 @@ TEST(XLSXReader, RunsReadUpToTheLongestCellWithinTheParsersCost)
         {"a text of references", "<x>", QByteArray("&amp;").repeated(longest), "&lt;", "</x>", longText},
         {"a text of references to characters of two units", "<x>", QByteArray("&#128512;").repeated(longest / 2),
          "&#65;", "</x>", longText},
-        {"a reference padded with zeros", "<x>", padded(longest + 8), "a", "</x>", longText},
+        {"a text of five-digit references", "<x>", QByteArray("&#65536;").repeated(longest / 2), "&#65;", "</x>",
+         longText},
+        {"a text of hexadecimal references of two units", "<x>", QByteArray("&#x10000;").repeated(longest / 2), "&#65;",
+         "</x>", longText},
+        {"a reference padded with zeros", "<x>", padded(longest + 9), "a", "</x>", longText},
+        {"a text of CR LF line ends", "<x>", QByteArray("\r\n").repeated(longest), "\r", "</x>", longText},
+        {"a text of lone CRs", "<x>", QByteArray("\r").repeated(longest), "\r", "</x>", longText},
+        {"a text of escaped carriage returns", "<x>", QByteArray("_x000D_").repeated(longest), "_", "</x>", longText},
         {"a character data section", "<x><![CDATA[", QByteArray(longest, 'a'), "a", "]]></x>", longText},
         {"a comment", "<!--", QByteArray(longest, 'a'), "a", "-->", longComment},
         {"a processing instruction", "<?pi ", QByteArray(longest - 3, 'a'), "a", "?>", longInstruction},
@@ -971,7 +1062,8 @@ TEST(XLSXReader, TheNamesOfTheArchivesEntriesAreCharged)
     const qint64 budget = ReadBudget::bytesCost(padded.size()) + 32 * ReadBudget::mebibyte;
     EXPECT_EQ(XLSXReader::firstSheetRows(plain, budget).size(), 1);
     EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(padded, budget); }), XLSXReadError::tooLarge());
-    EXPECT_EQ(XLSXReader::firstSheetRows(padded, budget + 64 * ReadBudget::mebibyte).size(), 1);
+    EXPECT_EQ(XLSXReader::firstSheetRows(padded, budget + 64 * ReadBudget::mebibyte + XLSXReader::parserCost).size(),
+              1);
 
     qint64 charged = 0;
     EXPECT_EQ(ZipReader::entries(padded, [&](qint64 bytes) { charged += bytes; }).size(), 1'002);
@@ -1148,4 +1240,190 @@ TEST(XLSXReader, PartsInAnyEncodingButUTF8AreRefused)
         EXPECT_EQ(XLSXReader::sheetRows(lead + body, {}),
                   QList<Row>({Row({Cell::text(QStringLiteral("\u2200 \u4E3E"))})}))
             << lead.toStdString();
+}
+
+namespace {
+
+const char* const relationshipsStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+const char* const firstSheetRelationship =
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/>";
+
+// A part of a workbook made of a head, `megabytes` of items and a tail; each
+// item is numbered, so that no two are alike, and padded to pack a few
+// hundred to one.
+std::unique_ptr<PackedPart> partOfItems(const QString& name, const QByteArray& head,
+                                        const std::function<QByteArray(qint64)>& item, qint64 megabytes,
+                                        const QByteArray& tail)
+{
+    auto part = std::make_unique<PackedPart>(name, Z_DEFAULT_STRATEGY);
+    part->append(head);
+    qint64 number = 0;
+    for (qint64 block = 0; block < megabytes; ++block) {
+        QByteArray items;
+        while (items.size() < 1'000'000)
+            items += item(number++);
+        part->append(items);
+    }
+    part->append(tail);
+    part->finish();
+    return part;
+}
+
+} // namespace
+
+// Whatever a workbook holds, and however many of it, the read keeps within
+// its budget: more than a hundred megabytes of small items in each part the reader
+// opens or passes by, packed within the archive's rule, are read or refused
+// with no more held than the budget. What the reader does not need it does
+// not keep: the relationships other than the first sheet's, the sheets after
+// it, the parts it never opens and the elements it ignores cost nothing kept.
+TEST(XLSXReader, AnyCountOfSmallItemsInAnyPartIsReadOrRefusedWithinTheBudget)
+{
+    // The part, its parser and what the reader keeps of the rest fit; the
+    // part again as texts does not.
+    constexpr qint64 megabytes = 128;
+    const qint64 budget = 384 * ReadBudget::mebibyte;
+    const QByteArray padding(200, 'p');
+    const QByteArray workbookXml =
+        XLSXWriter::workbook({Spreadsheet{"Tickets", {}, {}, {}, {}, 0, false, false}}).toUtf8();
+    const QByteArray oneCell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    const QByteArray oneText = "<sst><si><t>title</t></si>";
+    enum class Outcome { read, readOrRefused };
+    const struct {
+        const char* what;
+        QString part;
+        QByteArray head;
+        std::function<QByteArray(qint64)> item;
+        QByteArray tail;
+        Outcome outcome;
+    } cases[] = {
+        {"relationships", "xl/_rels/workbook.xml.rels", relationshipsStart,
+         [&](qint64 n) {
+             return "<Relationship Id=\"rId" + QByteArray::number(n + 2) + "\" Type=\"t\" Target=\"" + padding
+                    + QByteArray::number(n) + ".xml\"/>";
+         },
+         QByteArray(firstSheetRelationship) + "</Relationships>", Outcome::read},
+        {"sheets after the first", "xl/workbook.xml",
+         "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Tickets\" sheetId=\"1\" r:id=\"rId1\"/>",
+         [&](qint64 n) {
+             return "<sheet name=\"" + padding + QByteArray::number(n) + "\" sheetId=\"" + QByteArray::number(n + 2)
+                    + "\" r:id=\"rId" + QByteArray::number(n + 2) + "\"/>";
+         },
+         "</sheets></workbook>", Outcome::read},
+        {"content types", "[Content_Types].xml", "<Types>",
+         [&](qint64 n) {
+             return "<Override PartName=\"/" + padding + QByteArray::number(n) + "\" ContentType=\"x\"/>";
+         },
+         "</Types>", Outcome::read},
+        {"styles", "xl/styles.xml", "<styleSheet><cellXfs>",
+         [&](qint64 n) {
+             return "<xf numFmtId=\"" + QByteArray::number(n) + "\" fontId=\"0\"/><!--" + padding + "-->";
+         },
+         "</cellXfs></styleSheet>", Outcome::read},
+        {"shared texts", "xl/sharedStrings.xml", oneText,
+         [&](qint64 n) { return "<si><t>" + QByteArray::number(n) + "</t></si>"; }, "</sst>", Outcome::readOrRefused},
+        {"runs of a rich text", "xl/sharedStrings.xml", oneText + "<si>",
+         [&](qint64 n) { return "<r><rPr><b/><sz val=\"" + QByteArray::number(n) + "\"/></rPr><t></t></r>"; },
+         "</si></sst>", Outcome::read},
+        {"rows without cells", "xl/worksheets/sheet1.xml", sheetStart + oneCell,
+         [&](qint64 n) { return "<row r=\"" + QByteArray::number(n + 2) + "\" spans=\"1:1\"/>"; }, sheetEnd,
+         Outcome::read},
+        {"cells", "xl/worksheets/sheet1.xml", sheetStart + oneCell,
+         [&](qint64 n) {
+             const qint64 row = 2 + n / 1024; // ten thousand rows or so
+             return "<c r=\"" + XLSXWriter::columnLetters(int(n % 1024)).toUtf8() + QByteArray::number(row) + "\"><v>"
+                    + QByteArray::number(n) + "</v></c>";
+         },
+         sheetEnd, Outcome::readOrRefused},
+        {"elements the reader ignores", "xl/worksheets/sheet1.xml", sheetStart + oneCell,
+         [&](qint64 n) { return "<ignored n=\"" + QByteArray::number(n) + "\">" + padding + "</ignored>"; }, sheetEnd,
+         Outcome::read},
+    };
+    for (const auto& c : cases) {
+        const auto bulk = partOfItems(c.part, c.head, c.item, megabytes, c.tail);
+        ASSERT_LT(bulk->unpacked(), ZipReader::maxExpansion * bulk->packed().size()) << c.what;
+        std::vector<std::unique_ptr<PackedPart>> others;
+        const auto plain = [&](const QString& name, const QByteArray& xml) {
+            if (name == c.part)
+                return;
+            others.push_back(std::make_unique<PackedPart>(name, Z_DEFAULT_STRATEGY));
+            others.back()->append(xml);
+            others.back()->finish();
+        };
+        plain(QStringLiteral("xl/workbook.xml"), workbookXml);
+        plain(QStringLiteral("xl/_rels/workbook.xml.rels"),
+              QByteArray(relationshipsStart) + firstSheetRelationship + "</Relationships>");
+        plain(QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml(oneCell));
+        plain(QStringLiteral("xl/sharedStrings.xml"), oneText + "</sst>");
+        std::vector<const PackedPart*> parts{bulk.get()};
+        for (const auto& other : others)
+            parts.push_back(other.get());
+        const QByteArray workbook = deflatedArchive(parts);
+
+        std::optional<XLSXReadError> refusal;
+        QList<Row> rows;
+        const auto peak = residentPeakDuring([&] {
+            try {
+                rows = XLSXReader::firstSheetRows(workbook, budget);
+            } catch (const XLSXReadError& error) {
+                refusal = error;
+            }
+        });
+        if (c.outcome == Outcome::read) {
+            EXPECT_EQ(refusal, std::nullopt) << c.what;
+            ASSERT_FALSE(rows.isEmpty()) << c.what;
+            EXPECT_EQ(rows[0][0], Cell::text(QStringLiteral("title"))) << c.what;
+        }
+        if (peak) {
+            EXPECT_LT(*peak, inMiB(budget)) << c.what;
+        }
+    }
+}
+
+// A first sheet whose relationship points at the workbook's styles is a
+// workbook that says the wrong thing, not an empty one.
+TEST(XLSXReader, AFirstSheetThatIsTheStylesSaysSo)
+{
+    const QByteArray relationships =
+        QByteArray(relationshipsStart) + "<Relationship Id=\"rId1\" Type=\"t\" Target=\"styles.xml\"/></Relationships>";
+    const QByteArray workbook = ZipArchive::stored({
+        {"xl/workbook.xml", XLSXWriter::workbook({Spreadsheet{"Tickets", {}, {}, {}, {}, 0, false, false}}).toUtf8()},
+        {"xl/_rels/workbook.xml.rels", relationships},
+        {"xl/styles.xml", "<styleSheet/>"},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"A1\"><v>1</v></c></row>")},
+    });
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(workbook); }),
+              XLSXReadError::unsupported("its first sheet refers to the workbook's styles instead of to a sheet"));
+}
+
+// A comment or processing instruction ends at its own closing, not at any
+// ">" inside it: what follows that ">" is still the comment's.
+TEST(XLSXReader, AMarkupRunEndsAtItsOwnClosingNotAtAnyGreaterThan)
+{
+    const QByteArray longest(XLSXReader::maxCellTextLength, 'a');
+    EXPECT_EQ(readError([&] { XLSXReader::sheetRows(sheetXml("<!-- a > b" + longest + "-->"), {}); }), longComment);
+    EXPECT_EQ(readError([&] { XLSXReader::sheetRows(sheetXml("<?pi a > b" + longest + "?>"), {}); }), longInstruction);
+    EXPECT_EQ(
+        XLSXReader::sheetRows(sheetXml("<!-- <c r=\"A1\"><v>9</v></c> > --><row><c r=\"A1\"><v>1</v></c></row>"), {}),
+        QList<Row>{Row{Cell::number(1)}});
+}
+
+// A run past its bound is refused in the piece of the part that shows it,
+// as the part unpacks: the rest of the part, here data that cannot be
+// unpacked, is never reached.
+TEST(XLSXReader, APartIsWalkedAsItUnpacks)
+{
+    PackedPart sheet("xl/worksheets/sheet1.xml", Z_DEFAULT_STRATEGY);
+    sheet.append(QByteArray(sheetStart) + "<!--");
+    sheet.append(QByteArray(1 << 20, 'a'), 4);
+    sheet.finishAsRun();
+    PackedPart garbage(QString(), Z_DEFAULT_STRATEGY);
+    garbage.appendPacked(QByteArray(4096, '\xFF'));
+    sheet.append(garbage);
+    sheet.declareUnpacked(sheet.unpacked() + 8 * (1 << 20));
+    const QByteArray workbook = craftedWorkbook({&sheet});
+    EXPECT_EQ(readError([&] { XLSXReader::firstSheetRows(workbook); }), longComment);
 }

@@ -38,16 +38,34 @@ QString dataSection(const Spreadsheet& s, const QTimeZone& zone = QTimeZone(0))
 
 } // namespace
 
-TEST(XLSXWriter, EscapesEntitiesAndDropsWhatXmlCannotCarry)
+// What XML cannot hold, or would not give back (a carriage return comes back
+// a line feed), is written as spreadsheet programs write it, and so is an
+// underscore that would otherwise begin such an escape.
+TEST(XLSXWriter, EscapesEntitiesAndWhatXmlWouldNotGiveBack)
 {
     const struct {
         QString in;
         QString out;
     } cases[] = {
         {"a & b < c > d \"e\" 'f'", "a &amp; b &lt; c &gt; d &quot;e&quot; 'f'"},
-        {QString("tab\tlf\ncr\r") + QChar(0x0C) + QChar(0x01) + QChar(0x1F) + "end", "tab\tlf\ncr\rend"},
-        {QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + "y", "xy"}, // non-characters, lone surrogate
-        {QStringLiteral("é 😀 \uE000 \uFFFD"), QStringLiteral("é 😀 \uE000 \uFFFD")},
+        {"tab\tlf\n", "tab\tlf\n"},
+        {"crlf\r\ncr\r", "crlf_x000D_\ncr_x000D_"},
+        {QString("c") + QChar(0x00) + QChar(0x01) + QChar(0x0B) + QChar(0x0C) + QChar(0x1F) + "d",
+         "c_x0000__x0001__x000B__x000C__x001F_d"},
+        {QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + "y", "x_xFFFE__xFFFF_y"}, // non-characters
+        {QString("lone ") + QChar(0xD800) + " " + QChar(0xDC00) + QChar(0xD83D), "lone _xD800_ _xDC00__xD83D_"},
+        {QStringLiteral("é 😀 \uE000 \uFFFD \u007F \u0085"), QStringLiteral("é 😀 \uE000 \uFFFD \u007F \u0085")},
+        // Texts that would read as escapes.
+        {"_x0041_", "_x005F_x0041_"},
+        {"_x00e9_ _xABCD_", "_x005F_x00e9_ _x005F_xABCD_"},
+        {"_x005F_", "_x005F_x005F_"},
+        {"_x0041__x0042_", "_x005F_x0041__x005F_x0042_"},
+        {"_x0041\r", "_x005F_x0041_x000D_"}, // closed by the escape that follows
+        {"_x0041\u0001", "_x005F_x0041_x0001_"},
+        // Underscores that begin none are written as they are.
+        {"_x0041 _X0041_ _x00G1_ _x041_ snake_case_x", "_x0041 _X0041_ _x00G1_ _x041_ snake_case_x"},
+        {"_x0041\n", "_x0041\n"},
+        {"__x0041_", "__x005F_x0041_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(XLSXWriter::escape(c.in), c.out) << c.in.toStdString();

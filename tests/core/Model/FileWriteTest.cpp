@@ -11,9 +11,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "DiskLimits.h"
+#include "FileRights.h"
 
 namespace {
 
@@ -111,6 +113,44 @@ TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
             QFile::remove(path);
         }
     }
+}
+
+// A file that cannot be opened for writing is named by the system's reason,
+// as every other failure is, never by Qt's text with the whole path, and what
+// is there stays: a folder in the file's place, a folder the user may not
+// write in, and a file or folder on a disk mounted read-only.
+TEST(FileWrite, AFileThatCannotBeOpenedSaysTheSystemsReason)
+{
+    QTemporaryDir folder;
+    const QString directory = folder.filePath(QStringLiteral("pack.zip"));
+    ASSERT_TRUE(QDir().mkdir(directory));
+    EXPECT_EQ(writeWholeFile(directory, QByteArray("x")), systemReason(EISDIR));
+    EXPECT_TRUE(QFileInfo(directory).isDir());
+
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    writeOldFile(locked + QStringLiteral("/file.bin"));
+    {
+        const ModeFor readOnly(locked, 0500);
+        const WithoutFileRights user;
+        for (const QString& name : {QStringLiteral("file.bin"), QStringLiteral("new.bin")})
+            EXPECT_EQ(writeWholeFile(locked + u'/' + name, QByteArray("x")), systemReason(EACCES))
+                << name.toStdString();
+    }
+    EXPECT_EQ(readWholeFile(locked + QStringLiteral("/file.bin")), "old file");
+    EXPECT_EQ(entriesLessFiller(locked), QStringList({QStringLiteral("file.bin")}));
+
+    // Root writes a file of any mode, but nothing on a read-only disk.
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a file system of its own is not allowed here";
+    writeOldFile(disk.filePath(QStringLiteral("file.bin")));
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+              0);
+    for (const QString& name : {QStringLiteral("file.bin"), QStringLiteral("new.bin")})
+        EXPECT_EQ(writeWholeFile(disk.filePath(name), QByteArray("x")), systemReason(EROFS)) << name.toStdString();
+    EXPECT_EQ(readWholeFile(disk.filePath(QStringLiteral("file.bin"))), "old file");
+    EXPECT_EQ(disk.entries(), QStringList({QStringLiteral("file.bin")}));
 }
 
 TEST(FileWrite, TheFilesSavedBeforeAFailureAreNamed)

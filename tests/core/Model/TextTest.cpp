@@ -81,6 +81,34 @@ TEST(Text, TagsSplitAtCommasTrimmedOfSpacesAndTabsOnly)
     EXPECT_FALSE(cut);
 }
 
+// A ticket file's tags field is split at both exports' joints, and so never
+// gives a tag holding a comma.
+TEST(Text, FileTagsSplitAtBarsAndCommasTrimmedOfAllWhiteSpace)
+{
+    const struct {
+        const char* what;
+        QString field;
+        QStringList tags;
+    } cases[] = {
+        {"the CSV export's joint", QStringLiteral("a|b|c"), {"a", "b", "c"}},
+        {"the workbook export's", QStringLiteral("a|b, c"), {"a", "b", "c"}},
+        {"both, blank pieces dropped", QStringLiteral("|a,,b| ,|"), {"a", "b"}},
+        {"line ends trimmed, inner ones kept", QStringLiteral("\r\n a\r\nb \n|\u00A0c\u2028"), {"a\r\nb", "c"}},
+        {"case, inner spaces and repeats kept",
+         QStringLiteral("Big data|big data, Big data"),
+         {"Big data", "big data", "Big data"}},
+        {"nothing", QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::splitFileTags(c.field), c.tags) << c.what;
+
+    bool cut = false;
+    EXPECT_EQ(Text::splitFileTags(u"a|b,c", 2, &cut), (QStringList{"a", "b"}));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(Text::splitFileTags(u"a|b|, ", 2, &cut), (QStringList{"a", "b"}));
+    EXPECT_FALSE(cut);
+}
+
 TEST(Text, CaseMappingsAreFullAndLocaleFree)
 {
     const Pair upper[] = {

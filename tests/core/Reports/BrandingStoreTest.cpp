@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include "DiskLimits.h"
+#include "FileRights.h"
 
 namespace {
 
@@ -24,7 +27,30 @@ protected:
         QFile file(BrandingStore::settingsPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    static void writeFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(BrandingStore::settingsPath()).absolutePath());
+        QFile file(BrandingStore::settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QString notSaved(const QString& reason)
+    {
+        return QStringLiteral("The branding was not saved. ") + saveFailure(BrandingStore::settingsPath(), reason);
+    }
 };
+
+// The bytes this process has read from files so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 const ReportBranding awkward{QString::fromUtf8("Ada \"The\" Lovelace \\ Co; a=b, c"),
                              QString::fromUtf8("Zoë & 株式会社 🚀"), QStringLiteral("  @mail\t "),
@@ -104,9 +130,7 @@ TEST_F(BrandingStoreTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheOldRecord)
 {
     const ReportBranding old{"Ada", "Acme", "", std::nullopt};
     const ReportBranding withLogo{"Ada", "Acme", "", QByteArray(10'000, 'p')};
-    const auto expected = [](const QString& reason) {
-        return QStringLiteral("The branding was not saved. ") + saveFailure(BrandingStore::settingsPath(), reason);
-    };
+    const auto expected = [](const QString& reason) { return notSaved(reason); };
     const auto entries = [] {
         QStringList names = QFileInfo(BrandingStore::settingsPath())
                                 .dir()
@@ -144,4 +168,103 @@ TEST_F(BrandingStoreTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheOldRecord)
         QFile::remove(disk.filePath(QStringLiteral("filler")));
     }
     qputenv("XDG_CONFIG_HOME", configHome);
+}
+
+// The largest record this application writes (the largest logo and three
+// line fields full of what takes the most bytes to write) reads whole; a file
+// of exactly the bound reads too.
+TEST_F(BrandingStoreTest, TheLargestFileThisApplicationWritesReadsWhole)
+{
+    QByteArray logo(ReportBranding::maxLogoBytes, Qt::Uninitialized);
+    QRandomGenerator(88).fillRange(reinterpret_cast<quint32*>(logo.data()), logo.size() / 4);
+    const QString field(32'767, QChar(u'\x01'));
+    const ReportBranding largest{field, field, field, logo};
+    ASSERT_EQ(BrandingStore::save(largest), std::nullopt);
+    const qint64 size = QFileInfo(BrandingStore::settingsPath()).size();
+    EXPECT_LE(size, BrandingStore::maxFileBytes);
+    EXPECT_GT(size, BrandingStore::maxFileBytes - 1'100'000) << "the bound sits just above the largest file";
+    EXPECT_EQ(BrandingStore::load(), largest);
+    EXPECT_EQ(BrandingStore::setAside(), std::nullopt);
+}
+
+// A file past the bound is none this application wrote: it is never read,
+// not even in part, and never replaced, so whatever else it holds stays; the
+// reports carry no branding and the user reads why and what to do. Its head
+// holds a record, which a read would find.
+TEST_F(BrandingStoreTest, AFilePastTheBoundIsSetAsideUnreadAndKept)
+{
+    const ReportBranding ada{"Ada", "Acme", "", std::nullopt};
+    ASSERT_EQ(BrandingStore::save(ada), std::nullopt);
+    const QByteArray head = fileBytes() + "\n[window]\ngeometry=1\n";
+    for (const qint64 size : {BrandingStore::maxFileBytes, BrandingStore::maxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        const bool past = size > BrandingStore::maxFileBytes;
+        writeFile(head);
+        // Sparse: it takes no room, and reads in no time whatever its size,
+        // so only the count of bytes read tells whether it was read.
+        ASSERT_TRUE(QFile::resize(BrandingStore::settingsPath(), size));
+        const QByteArray before = fileBytes();
+
+        const qint64 readBefore = bytesRead();
+        EXPECT_EQ(BrandingStore::load(), past ? ReportBranding{} : ada);
+        if (past) {
+            const QString unread = QString::fromUtf8("\u201CVendrimo.conf\u201D in the folder \u201C")
+                                   + QDir::toNativeSeparators(QFileInfo(BrandingStore::settingsPath()).absolutePath())
+                                   + QString::fromUtf8("\u201D is larger than branding settings can be, so it was "
+                                                       "left as it is, unread.");
+            EXPECT_EQ(BrandingStore::setAside(),
+                      unread + " Reports carry no branding until it is moved out of that folder.");
+            const BrandingStore::Update update = BrandingStore::update([](ReportBranding& b) { b.contact = "x"; });
+            EXPECT_EQ(update.failure,
+                      "The branding was not saved. " + unread + " Move it out of that folder to save the branding.");
+            EXPECT_LT(bytesRead() - readBefore, 64 * 1024) << "the file was read";
+            EXPECT_EQ(fileBytes(), before);
+        } else {
+            EXPECT_GE(bytesRead() - readBefore, size);
+            EXPECT_EQ(BrandingStore::setAside(), std::nullopt);
+        }
+    }
+}
+
+// Only the record of the [General] section is ours: a key of the same name in
+// another section is neither read nor replaced, and a save that adds the
+// record puts it in the [General] section there is, once however often it
+// saves.
+TEST_F(BrandingStoreTest, OnlyTheGeneralSectionsRecordIsOurs)
+{
+    const ReportBranding other{"Other", "", "", std::nullopt};
+    {
+        QSettings file = settings();
+        file.setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+        file.setValue(QStringLiteral("old/") + BrandingStore::settingsKey, QString::fromUtf8(other.toJson()));
+    }
+    EXPECT_EQ(BrandingStore::load(), ReportBranding{});
+    for (const QString& name : {QStringLiteral("Ada"), QStringLiteral("Grace")}) {
+        EXPECT_EQ(BrandingStore::save({name, "", "", std::nullopt}), std::nullopt);
+        EXPECT_EQ(BrandingStore::load(), (ReportBranding{name, "", "", std::nullopt}));
+    }
+    const QByteArray bytes = fileBytes();
+    EXPECT_EQ(bytes.count("[General]"), 1) << bytes.toStdString();
+    EXPECT_EQ(bytes.count(BrandingStore::settingsKey.toLatin1() + '='), 2) << bytes.toStdString();
+    QSettings reread = settings();
+    EXPECT_EQ(reread.value(QStringLiteral("theme")).toString(), "dark");
+    EXPECT_EQ(
+        ReportBranding::fromJson(reread.value(QStringLiteral("old/") + BrandingStore::settingsKey).toString().toUtf8()),
+        other);
+}
+
+// A settings file that cannot be read is never replaced: what else it holds
+// would be lost with it.
+TEST_F(BrandingStoreTest, AnUnreadableFileIsNeverReplaced)
+{
+    settings().setValue(QStringLiteral("theme"), QStringLiteral("dark"));
+    ASSERT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
+    const QByteArray before = fileBytes();
+    {
+        const ModeFor unreadable(BrandingStore::settingsPath(), 0);
+        const WithoutFileRights user;
+        EXPECT_EQ(BrandingStore::load(), ReportBranding{});
+        EXPECT_EQ(BrandingStore::save({"Grace", "", "", std::nullopt}), notSaved(systemReason(EACCES)));
+    }
+    EXPECT_EQ(fileBytes(), before);
 }
