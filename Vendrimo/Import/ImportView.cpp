@@ -4,14 +4,18 @@
 #include "Formats/TicketFileText.h"
 #include "Import/ImportIssueList.h"
 #include "Import/ImportIssueModel.h"
+#include "Import/TicketFileRead.h"
 #include "Kit/Appearance.h"
+#include "Kit/BackgroundRun.h"
 #include "Kit/DayText.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Kit/FormParts.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/IntegerText.h"
 #include "Model/ModelContext.h"
 #include "Model/Models.h"
+#include "Model/ReadControl.h"
 #include "Model/UserCalendar.h"
 
 #include <QAction>
@@ -22,19 +26,26 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// How often the sheet shows how far a read has come.
+constexpr int readingTick = 100;
 
 QFont monospaced(QFont font)
 {
@@ -46,7 +57,11 @@ QFont monospaced(QFont font)
 } // namespace
 
 ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent, Clock clock)
-    : Sheet(parent), m_context(context), m_projectID(project.id())
+    : Sheet(parent),
+      m_context(context),
+      m_projectID(project.id()),
+      m_readRun(new BackgroundRun(this)),
+      m_readingTimer(new QTimer(this))
 {
     m_clock = std::move(clock);
     setObjectName(QStringLiteral("importView"));
@@ -98,6 +113,26 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     actions->addWidget(m_fileNameLabel, 1);
     layout->addLayout(actions);
 
+    m_readingRow = new QWidget;
+    auto* reading = new QHBoxLayout(m_readingRow);
+    reading->setContentsMargins(0, 0, 0, 0);
+    reading->setSpacing(10);
+    m_readingLabel = new ElidedNamesLabel(1);
+    m_readingLabel->setObjectName(QStringLiteral("readingFile"));
+    m_readingLabel->setFont(fontFor(TextStyle::callout));
+    setSecondaryColour(m_readingLabel);
+    reading->addWidget(m_readingLabel, 1);
+    m_readingBar = new QProgressBar;
+    m_readingBar->setObjectName(QStringLiteral("readingProgress"));
+    m_readingBar->setRange(0, 1000);
+    m_readingBar->setTextVisible(false);
+    m_readingBar->setFixedSize(160, 8);
+    reading->addWidget(m_readingBar);
+    m_readingRow->hide();
+    layout->addWidget(m_readingRow);
+    m_readingTimer->setInterval(readingTick);
+    connect(m_readingTimer, &QTimer::timeout, this, &ImportView::showReadingProgress);
+
     m_guideArea = new QScrollArea;
     m_guideArea->setObjectName(QStringLiteral("columnGuide"));
     m_guideArea->setWidgetResizable(true);
@@ -135,7 +170,12 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     connect(m_csvTemplateAction, &QAction::triggered, this, &ImportView::saveCSVTemplate);
     connect(m_guideButton, &QPushButton::clicked, this, [this] { setShowingGuide(!m_showingGuide); });
     connect(m_historyToggle, &QCheckBox::toggled, this, [this](bool on) { m_extendHistory = on; });
-    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] {
+        if (isReading())
+            stopReading();
+        else
+            reject();
+    });
     connect(m_importButton, &QPushButton::clicked, this, &ImportView::runImport);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
@@ -210,29 +250,55 @@ void ImportView::load(const QString& path)
 {
     if (path.isEmpty())
         return;
-    const QString name = QFileInfo(path).fileName();
-    std::optional<FileDocumentError> unreadable;
-    if (!m_errorAlert->attempt(
-            [&] {
-                DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path);
-                if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-                    unreadable = *error;
-                    return;
-                }
-                // Moved in, so that the file's bytes go once they are text. A
-                // workbook's dates are read in the zone the export writes them in.
-                ParsedImport parsed = TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data), name,
-                                                           QTimeZone::systemTimeZone());
-                m_parsed = std::move(parsed);
-            },
-            ResourceError::outOfMemoryReadingFile()))
+    dropRead();
+    auto control = std::make_shared<ReadControl>();
+    m_readControl = control;
+    m_readingName = QFileInfo(path).fileName();
+    m_readRun->start(
+        [path, control, zone = QTimeZone::systemTimeZone()] { return TicketFileRead::read(path, zone, *control); },
+        [this](TicketFileRead read) { readEnded(std::move(read)); },
+        [this](const QString& sentence) {
+            TicketFileRead failed;
+            failed.refusal = sentence;
+            readEnded(std::move(failed));
+        });
+    m_readingTimer->start();
+    showState();
+}
+
+void ImportView::stopReading()
+{
+    if (!isReading())
         return;
-    if (unreadable) {
-        m_errorAlert->show(description(*unreadable));
+    dropRead();
+    showState();
+    // The read was what the keyboard waited for; the way to another is here.
+    m_chooseButton->setFocus();
+}
+
+void ImportView::dropRead()
+{
+    // Stopped, not only forgotten: its work would run on for seconds and
+    // hold the file's memory the while.
+    if (m_readControl)
+        m_readControl->stop();
+    m_readRun->invalidate();
+    m_readControl.reset();
+    m_readingTimer->stop();
+}
+
+void ImportView::readEnded(TicketFileRead read)
+{
+    dropRead();
+    if (read.stopped || read.refusal) {
+        showState();
+        if (read.refusal)
+            m_errorAlert->show(*read.refusal);
         return;
     }
+    m_parsed = std::move(read.parsed);
     m_report.reset();
-    m_fileName = name;
+    m_fileName = m_readingName;
     showState();
     // What the sheet is for now, also when the chooser was opened by Return
     // on "Choose file…", which would otherwise get the keyboard back.
@@ -240,9 +306,33 @@ void ImportView::load(const QString& path)
         m_importButton->setFocus();
 }
 
+ImportView::~ImportView()
+{
+    // The work holds its own share of the control and nothing of the sheet.
+    if (m_readControl)
+        m_readControl->stop();
+}
+
+void ImportView::done(int result)
+{
+    dropRead();
+    Sheet::done(result);
+}
+
+void ImportView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops the read first; the next one closes the sheet.
+    if (isReading() && event->matches(QKeySequence::Cancel)) {
+        stopReading();
+        event->accept();
+        return;
+    }
+    Sheet::keyPressEvent(event);
+}
+
 void ImportView::runImport()
 {
-    if (!m_parsed)
+    if (!m_parsed || isReading())
         return;
     Project* project = m_context.object<Project>(m_projectID);
     if (!project)
@@ -316,6 +406,16 @@ QString ImportView::reportText(const ImportReport& report)
            + plainIntegerText(report.createdPeople) + QStringLiteral(" people.");
 }
 
+NamedText ImportView::readingText(const QString& fileName, double fraction)
+{
+    // Rounded down, so that 100% is never shown while the rows are still to come.
+    const auto percent = qint64(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+    return NamedText()
+        .words(QStringLiteral("Reading \u201C"))
+        .name(fileName)
+        .words(QStringLiteral("\u201D\u2026 ") + plainIntegerText(percent) + u'%');
+}
+
 QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)
 {
     const QDate day = UserCalendar{zone}.dayOf(start);
@@ -325,8 +425,9 @@ QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const Q
 
 void ImportView::showState()
 {
-    const bool done = m_report.has_value();
-    const bool preview = !done && m_parsed.has_value();
+    const bool reading = isReading();
+    const bool done = !reading && m_report.has_value();
+    const bool preview = !reading && !done && m_parsed.has_value();
     qsizetype ready = 0;
     if (done) {
         m_summary->setText(reportText(*m_report));
@@ -345,9 +446,12 @@ void ImportView::showState()
                                             : readyText(expected.ready, skippedRows(expected.issues)));
         m_issueList->setIssues(std::move(expected.issues));
         ready = expected.refusal ? 0 : expected.ready;
-    } else {
+    } else if (!reading) {
         m_issueList->setIssues({});
     }
+    m_readingRow->setVisible(reading);
+    if (reading)
+        showReadingProgress();
     m_summary->setVisible(done || preview);
     m_historyToggle->setVisible(preview);
     m_movedStart->setVisible(done && m_report->projectHistoryExtendedTo.has_value());
@@ -364,9 +468,21 @@ void ImportView::showState()
     showFileName();
 }
 
+void ImportView::showReadingProgress()
+{
+    if (!m_readControl)
+        return;
+    const double fraction = m_readControl->fraction();
+    // Laid out afresh only when the figure moves, not at every tick.
+    NamedText text = readingText(m_readingName, fraction);
+    if (text.text() != m_readingLabel->text())
+        m_readingLabel->setText(std::move(text));
+    m_readingBar->setValue(int(std::lround(fraction * m_readingBar->maximum())));
+}
+
 void ImportView::showFileName()
 {
-    const QString name = m_fileName.value_or(QString());
+    const QString name = isReading() ? m_readingName : m_fileName.value_or(QString());
     m_fileNameLabel->setText(
         m_fileNameLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(0, m_fileNameLabel->width())));
     m_fileNameLabel->setToolTip(plainToolTip(name));

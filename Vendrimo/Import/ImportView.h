@@ -4,6 +4,7 @@
 #include "Formats/TicketImport.h"
 #include "Kit/Clock.h"
 #include "Kit/FileDocuments.h"
+#include "Kit/NamedText.h"
 #include "Kit/Sheet.h"
 #include "Kit/WrappingLabel.h"
 
@@ -15,16 +16,23 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BackgroundRun;
+class ElidedNamesLabel;
 class ImportIssueList;
 class ModelContext;
 class Project;
+class ReadControl;
+struct TicketFileRead;
 class QAction;
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -38,6 +46,13 @@ class QVBoxLayout;
 // import several files; a file that cannot be read leaves what was shown and
 // raises the alert.
 //
+// The file is read and parsed on the thread pool, so the sheet keeps
+// answering while a large file takes seconds: it says which file it reads and
+// how far it has come, offers no Import, and Cancel or Escape stop the read,
+// as choosing another file or closing the sheet does; a stopped read leaves
+// what was shown before. Only the preview and the import, which read and
+// write the store, run on the window's thread.
+//
 // The sheet also explains every column of the format (the column guide) and
 // saves the two import templates. It holds the project by identifier and
 // everything it shows is a plain value, so no model object is read after the
@@ -46,17 +61,24 @@ class ImportView : public Sheet {
     Q_OBJECT
 public:
     ImportView(ModelContext& context, Project& project, QWidget* parent = nullptr, Clock clock = Clock());
+    ~ImportView() override;
 
     // The CSV template (the header line and one example line), built once.
     static const QString& csvTemplate();
 
     // Opens the panel that chooses a ticket file; its choice goes to load().
     void chooseFile();
-    // Reads the file at `path` (a workbook by its name, else text) and parses
-    // it. On success the sheet shows its preview and forgets any report.
+    // Starts reading the file at `path` (a workbook by its name, else text)
+    // and parsing it, stopping a read under way. When it ends the sheet shows
+    // its preview and forgets any report, or shows why it was refused.
     void load(const QString& path);
-    // Imports the parsed rows into the project; a refusal or a failed save is
-    // shown in the alert and the preview stays, so Import can be pressed again.
+    // Stops the read under way, if any; the sheet shows what it showed before.
+    void stopReading();
+    // Whether the sheet waits for a read.
+    bool isReading() const { return m_readControl != nullptr; }
+    // Imports the parsed rows into the project (never while a file is read);
+    // a refusal or a failed save is shown in the alert and the preview stays,
+    // so Import can be pressed again.
     void runImport();
 
     // Build a template and open the save panel for it.
@@ -78,6 +100,8 @@ public:
     static QString readyText(qsizetype rows, qsizetype skipped);
     // "Imported 12 tickets, created 2 epics and 1 people."
     static QString reportText(const ImportReport& report);
+    // "Reading “plan.xlsx”… 40%", the name a part the label may cut.
+    static NamedText readingText(const QString& fileName, double fraction);
     // "The project start moved back to Oct 5, 2026, so the imported weeks count
     // as real throughput.", the day as the locale writes it in the zone.
     static QString movedStartText(Instant start, const QTimeZone& zone = QTimeZone::systemTimeZone(),
@@ -90,6 +114,11 @@ public:
     QAction* csvTemplateAction() const { return m_csvTemplateAction; }
     QPushButton* guideButton() const { return m_guideButton; }
     WrappingLabel* fileNameLabel() const { return m_fileNameLabel; }
+    // Shown while a file is read.
+    ElidedNamesLabel* readingLabel() const { return m_readingLabel; }
+    QProgressBar* readingBar() const { return m_readingBar; }
+    // The runs of the reads, stale ones included.
+    BackgroundRun* readRun() const { return m_readRun; }
     QScrollArea* guideArea() const { return m_guideArea; }
     WrappingLabel* summaryLabel() const { return m_summary; }
     QCheckBox* historyToggle() const { return m_historyToggle; }
@@ -102,15 +131,23 @@ public:
     QFileDialog* openPanel() const { return m_openPanel; }
     QFileDialog* templatePanel() const { return m_templatePanel; }
 
+    // Closing the sheet, however it is asked for, stops a read under way.
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* makeGuide() const;
     void openTemplatePanel(const QStringList& nameFilters, const QString& fileName,
                            std::function<SaveResult(const QString&)> write);
+    // Stops the read under way and forgets it, showing nothing.
+    void dropRead();
+    void readEnded(TicketFileRead read);
     void showState();
     void showFileName();
+    void showReadingProgress();
 
     ModelContext& m_context;
     Clock m_clock;
@@ -121,6 +158,12 @@ private:
     std::optional<ParsedImport> m_parsed;
     std::optional<ImportReport> m_report;
     bool m_extendHistory = true;
+    // The read the sheet waits for and the name of its file; shared with the
+    // work, which outlives the sheet when the sheet closes first.
+    std::shared_ptr<ReadControl> m_readControl;
+    QString m_readingName;
+    BackgroundRun* m_readRun;
+    QTimer* m_readingTimer;
 
     QPushButton* m_chooseButton;
     QToolButton* m_templateButton;
@@ -128,6 +171,9 @@ private:
     QAction* m_csvTemplateAction;
     QPushButton* m_guideButton;
     WrappingLabel* m_fileNameLabel;
+    QWidget* m_readingRow;
+    ElidedNamesLabel* m_readingLabel;
+    QProgressBar* m_readingBar;
     QScrollArea* m_guideArea;
     WrappingLabel* m_summary;
     QCheckBox* m_historyToggle;

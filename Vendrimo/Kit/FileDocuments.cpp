@@ -1,6 +1,7 @@
 #include "Kit/FileDocuments.h"
 
 #include "Formats/TicketFileText.h"
+#include "Model/ReadControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,15 +14,23 @@
 
 namespace {
 
+// What one read of the file asks for: small enough that a stop asked for
+// between two is seen within a few milliseconds, whatever the disk.
+constexpr qint64 pieceBytes = 1024 * 1024;
+
 // The whole file, or one byte past the cap. The buffer is what the file
 // measured (and one byte to see it grew since): asking Qt for the cap at once
 // would reserve twice the cap for as long as the bytes are kept.
-std::optional<QByteArray> readUpTo(QFile& file, qint64 measured, qint64 maxBytes)
+std::optional<QByteArray> readUpTo(QFile& file, qint64 measured, qint64 maxBytes, ReadControl* control)
 {
     QByteArray bytes(std::min(measured, maxBytes) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (control) {
+            control->throwIfStopped();
+            control->report(filled, measured);
+        }
+        const qint64 got = file.read(bytes.data() + filled, std::min<qint64>(bytes.size() - filled, pieceBytes));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -37,7 +46,8 @@ std::optional<QByteArray> readUpTo(QFile& file, qint64 measured, qint64 maxBytes
     return bytes;
 }
 
-DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
+DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt,
+                                           ReadControl* control = nullptr)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -47,7 +57,7 @@ DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qi
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FileDocumentError::corruptFile;
-    std::optional<QByteArray> bytes = maxBytes ? readUpTo(file, info.size(), *maxBytes) : file.readAll();
+    std::optional<QByteArray> bytes = maxBytes ? readUpTo(file, info.size(), *maxBytes, control) : file.readAll();
     if (!bytes || file.error() != QFileDevice::NoError)
         return FileDocumentError::corruptFile;
     if (maxBytes && bytes->size() > *maxBytes)
@@ -63,9 +73,10 @@ SaveResult writeRegularFile(const QString& path, const QByteArray& bytes)
 }
 
 template <typename Document>
-DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64> maxBytes = std::nullopt)
+DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64> maxBytes = std::nullopt,
+                                       ReadControl* control = nullptr)
 {
-    auto bytes = readRegularFile(path, maxBytes);
+    auto bytes = readRegularFile(path, maxBytes, control);
     if (auto* error = std::get_if<FileDocumentError>(&bytes))
         return *error;
     return Document{std::get<QByteArray>(std::move(bytes))};
@@ -140,9 +151,9 @@ DocumentResult<XLSXDocument> XLSXDocument::read(const QString& path) { return by
 
 SaveResult XLSXDocument::write(const QString& path) const { return writeRegularFile(path, data); }
 
-DocumentResult<TicketFileDocument> TicketFileDocument::read(const QString& path)
+DocumentResult<TicketFileDocument> TicketFileDocument::read(const QString& path, ReadControl* control)
 {
-    return bytesDocument<TicketFileDocument>(path, TicketFileText::maxFileSize);
+    return bytesDocument<TicketFileDocument>(path, TicketFileText::maxFileSize, control);
 }
 
 QStringList BackupDocument::nameFilters() { return {QStringLiteral("JSON files (*.json)")}; }

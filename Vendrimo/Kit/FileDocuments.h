@@ -9,6 +9,8 @@
 #include <optional>
 #include <variant>
 
+class ReadControl;
+
 // The text and bytes that the save and open panels hand over: a CSV file of
 // tickets, an Excel workbook, a backup and a PDF report. Each reads and writes one regular
 // file; none of them picks a file name.
@@ -64,7 +66,9 @@ struct XLSXDocument {
 struct TicketFileDocument {
     QByteArray data;
 
-    static DocumentResult<TicketFileDocument> read(const QString& path);
+    // Given a control, the read reports its progress there (in the step the
+    // caller began) and throws ReadStopped at the first piece after a stop.
+    static DocumentResult<TicketFileDocument> read(const QString& path, ReadControl* control = nullptr);
 };
 
 struct BackupDocument {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -108,6 +109,7 @@ std::unique_ptr<ImportView> openSheet(Store& store)
 
 void toScreen(ImportView& view)
 {
+    QTest::qWaitFor([&] { return !view.isReading(); }, 600000);
     QApplication::processEvents();
     view.repaint();
 }

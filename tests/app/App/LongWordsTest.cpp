@@ -524,6 +524,7 @@ TEST(LongWords, NoViewOrSheetGrowsPastItsWindow)
                  window->openImport();
                  settle();
                  window->importView()->load(importFile);
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return !window->importView()->isReading(); }));
              }},
         };
         for (const auto& [what, open] : sheets) {
@@ -742,6 +743,7 @@ TEST_F(ScreenshotTest, LongWordsInTheIterationPanelAndSheets)
         shown.window->openImport();
         settle();
         shown.window->importView()->load(writeImportFile(folder));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.window->importView()->isReading(); }));
         settle();
         saveShot(shown.window->importView(), QStringLiteral("long-words-import") + suffix);
         closeSheets(&shown.main);

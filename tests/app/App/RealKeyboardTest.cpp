@@ -222,7 +222,8 @@ TEST(RealKeyboard, Inner)
     ASSERT_TRUE(becomesActive(import->openPanel())) << "Return on Choose file… opens the chooser";
     ASSERT_TRUE(input.type(path));
     ASSERT_TRUE(input.key(Qt::Key_Return));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return import->openPanel() == nullptr && import->isActiveWindow() && !import->isReading(); }));
     EXPECT_EQ(import->summaryLabel()->text(), "4 tickets ready to import, 0 rows skipped.");
     EXPECT_TRUE(import->importButton()->hasFocus());
     shootScreen("import-loaded");

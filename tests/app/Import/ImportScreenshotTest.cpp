@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ TEST_F(ImportScreenshots, EmptyPreviewGuideAndDone)
                "\"the fifth of October in the year two thousand and twenty-six, at half past nine\",,\n");
     file.close();
     view.load(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isReading(); }));
     saveShot(&view, "import-preview");
 
     view.setShowingGuide(true);

@@ -7,33 +7,45 @@
 #include "Formats/TicketSheet.h"
 #include "Import/ImportIssueList.h"
 #include "Import/ImportIssueModel.h"
+#include "Import/TicketFileRead.h"
+#include "Kit/BackgroundRun.h"
 #include "Kit/DayText.h"
+#include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/FileWrite.h"
 #include "Model/UserCalendar.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <malloc.h>
 #include <memory>
+#include <optional>
 
 #include "BoardFixture.h"
+#include "LargeTicketFiles.h"
 #include "ScreenshotSupport.h"
 #include "StoreLock.h"
 #include "TestData.h"
@@ -62,8 +74,9 @@ protected:
         return path;
     }
 
-    // Chooses the file through the open panel, as a user would.
-    void choose(const QString& path)
+    // Chooses the file through the open panel, as a user would, and waits
+    // for its read unless told not to.
+    void choose(const QString& path, bool wait = true)
     {
         view->chooseButton()->click();
         QFileDialog* panel = view->openPanel();
@@ -71,6 +84,19 @@ protected:
         panel->selectFile(path);
         static_cast<QDialog*>(panel)->accept();
         QApplication::processEvents();
+        if (wait)
+            waitForRead();
+    }
+
+    void load(const QString& path)
+    {
+        view->load(path);
+        waitForRead();
+    }
+
+    void waitForRead()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReading(); }, 60000));
     }
 
     // Dismisses the alert and returns the sentence it showed ("" when none).
@@ -284,7 +310,7 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         {folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format."},
     };
     for (const Case& c : cases) {
-        view->load(c.path);
+        load(c.path);
         EXPECT_EQ(takeAlert(), QString::fromUtf8(c.sentence)) << c.path.toStdString();
         EXPECT_EQ(view->parsed(), before);
         EXPECT_EQ(view->fileName(), "plan.csv");
@@ -460,6 +486,7 @@ TEST(ImportViewStore, AFailedSaveLeavesNothingAndASecondImportBringsEachTicketOn
     view.setAttribute(Qt::WA_DeleteOnClose, false);
     view.show();
     view.load(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isReading(); }));
     whileStoreLocked(path, [&] { view.importButton()->click(); });
     ASSERT_NE(view.errorAlert()->alert(), nullptr);
     view.errorAlert()->alert()->button(QMessageBox::Ok)->click();
@@ -540,6 +567,233 @@ TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
         QTest::keySequence(view, keys);
         EXPECT_EQ(closed.count(), 1) << keys.toString().toStdString();
         EXPECT_FALSE(view->isVisible());
+        delete view;
+        view = nullptr;
+    }
+}
+
+namespace {
+
+// A team's sheet long enough that reading it takes seconds, stored as it is
+// (one byte of file for each byte read, far within the 1,000 : 1 rule); made
+// once.
+const QByteArray& slowWorkbook()
+{
+    static const QByteArray bytes = ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(120'000));
+    return bytes;
+}
+
+// The longest the event loop may go without a turn while a file is read, and
+// the longest a stopped read may run on.
+constexpr qint64 longestPause = 400;
+constexpr qint64 stopWithin = 500;
+
+// Counts the turns of the event loop while it lives, through a timer, and the
+// longest wait between two.
+class LoopTurns {
+public:
+    LoopTurns()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_since.restart());
+            ++m_turns;
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 longest() const { return m_longest; }
+    int turns() const { return m_turns; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    int m_turns = 0;
+};
+
+// What the process holds, in MiB, as the kernel counts it; none where it does
+// not say, and under AddressSanitizer, whose quarantine of freed blocks is not
+// the read's holding.
+std::optional<double> residentMiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return std::nullopt;
+#else
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return std::nullopt;
+#endif
+}
+
+} // namespace
+
+TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
+{
+    f.add("Already here", f.backlog);
+    const QStringList tickets = projectTitles();
+    open();
+    choose(write("plan.csv", goodAndBad));
+    const std::optional<ParsedImport> before = view->parsed();
+    const QString summary = view->summaryLabel()->text();
+    const QString slow = write("team.xlsx", slowWorkbook());
+    // What the test freed goes back first, so that only the read's holding counts.
+    malloc_trim(0);
+    const std::optional<double> residentBefore = residentMiB();
+
+    LoopTurns loop;
+    choose(slow, false);
+    ASSERT_TRUE(view->isReading());
+    EXPECT_TRUE(view->readingLabel()->isVisible());
+    EXPECT_TRUE(view->readingBar()->isVisible());
+    EXPECT_TRUE(view->readingLabel()->text().startsWith(QString::fromUtf8("Reading \u201Cteam.xlsx\u201D\u2026 ")));
+    EXPECT_EQ(view->fileNameLabel()->text(), "team.xlsx");
+    // Nothing to import until the rows are in; another file may be chosen.
+    EXPECT_FALSE(view->importButton()->isEnabled());
+    EXPECT_TRUE(view->chooseButton()->isEnabled());
+    EXPECT_FALSE(view->summaryLabel()->isVisible());
+    EXPECT_FALSE(view->historyToggle()->isVisible());
+    EXPECT_FALSE(view->issueList()->isVisible());
+
+    QTest::qWait(1000);
+    ASSERT_TRUE(view->isReading()) << "read within a second: the workbook should be larger";
+    EXPECT_LE(loop.longest(), longestPause);
+    EXPECT_GE(loop.turns(), 1000 / longestPause);
+    // The file's bytes are in by now; the bar and the sentence follow.
+    const int shown = view->readingBar()->value();
+    EXPECT_GE(shown, int(TicketFileRead::fileShare * view->readingBar()->maximum()));
+    EXPECT_EQ(view->readingLabel()->text(),
+              ImportView::readingText("team.xlsx", double(shown) / view->readingBar()->maximum()).text());
+
+    QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
+    QElapsedTimer stopping;
+    stopping.start();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(view->isVisible()) << "the first Escape stops the read and leaves the sheet open";
+    EXPECT_FALSE(view->isReading());
+    EXPECT_FALSE(view->readingLabel()->isVisible());
+    EXPECT_FALSE(view->readingBar()->isVisible());
+    EXPECT_EQ(view->parsed(), before);
+    EXPECT_EQ(view->fileName(), "plan.csv");
+    EXPECT_EQ(view->fileNameLabel()->text(), "plan.csv");
+    EXPECT_TRUE(view->summaryLabel()->isVisible());
+    EXPECT_EQ(view->summaryLabel()->text(), summary);
+    EXPECT_TRUE(view->issueList()->isVisible());
+    EXPECT_TRUE(view->importButton()->isEnabled());
+    EXPECT_EQ(view->focusWidget(), view->chooseButton());
+
+    // The work itself ends soon after, and what it read never arrives.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
+    EXPECT_LT(stopping.elapsed(), stopWithin);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_FALSE(ended.at(0).at(1).toBool());
+    QTest::qWait(50);
+    EXPECT_EQ(view->parsed(), before);
+    EXPECT_EQ(view->summaryLabel()->text(), summary);
+    EXPECT_EQ(takeAlert(), "");
+    EXPECT_EQ(projectTitles(), tickets);
+    // Nor does the memory it took stay with the process: hundreds of MiB
+    // while it read, what the C library keeps at the top of the worker's
+    // first heap (up to 64 MiB, which no trim of a thread's arena gives back)
+    // afterwards.
+    const std::optional<double> residentAfter = residentMiB();
+    if (residentBefore && residentAfter) {
+        EXPECT_LT(*residentAfter - *residentBefore, 72.0);
+    }
+
+    // Nothing read any more: Escape closes the sheet, as ever.
+    QSignalSpy closed(view, &QDialog::finished);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(ImportViewTest, AReadThatEndsShowsWhatReadingAtOnceShowed)
+{
+    const QByteArray workbook = ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(1'000));
+    open();
+    choose(write("team.xlsx", workbook));
+    EXPECT_EQ(takeAlert(), "");
+    ASSERT_TRUE(view->parsed());
+    EXPECT_EQ(*view->parsed(), TicketFileText::rows(workbook, "team.xlsx", QTimeZone::systemTimeZone()));
+    EXPECT_EQ(view->fileName(), "team.xlsx");
+    EXPECT_FALSE(view->readingLabel()->isVisible());
+    EXPECT_TRUE(view->summaryLabel()->isVisible());
+    // The board has no "Doing" column: a third of the rows is skipped.
+    EXPECT_EQ(view->summaryLabel()->text(), "666 tickets ready to import, 334 rows skipped.");
+    ASSERT_TRUE(view->importButton()->isEnabled());
+    EXPECT_EQ(view->focusWidget(), view->importButton());
+    EXPECT_TRUE(f.project->tickets().empty());
+    EXPECT_FALSE(view->readRun()->isRunning());
+
+    EXPECT_EQ(ImportView::readingText("plan.csv", 0.0).text(),
+              QString::fromUtf8("Reading \u201Cplan.csv\u201D\u2026 0%"));
+    // Rounded down: 100% only once the rows are in.
+    EXPECT_EQ(ImportView::readingText("plan.csv", 0.999).text(),
+              QString::fromUtf8("Reading \u201Cplan.csv\u201D\u2026 99%"));
+    const NamedText text = ImportView::readingText("a, b.csv", 0.4);
+    ASSERT_EQ(text.parts.size(), 3u);
+    EXPECT_EQ(text.parts[1], (NamedText::Part{"a, b.csv", true}));
+}
+
+// Cancel, another file and closing the sheet each stop a read under way.
+TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
+{
+    const QString slow = write("team.xlsx", slowWorkbook());
+    const QString more = write("more.csv", "title\nAnother\n");
+    struct Case {
+        const char* what;
+        std::function<void()> interrupt;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Cancel", [&] { view->cancelButton()->click(); },
+         [&] {
+             EXPECT_TRUE(view->isVisible());
+             EXPECT_FALSE(view->parsed());
+             EXPECT_FALSE(view->fileName());
+             EXPECT_FALSE(view->summaryLabel()->isVisible());
+             EXPECT_FALSE(view->importButton()->isEnabled());
+             EXPECT_EQ(view->focusWidget(), view->chooseButton());
+         }},
+        {"another file", [&] { choose(more); },
+         [&] {
+             EXPECT_EQ(view->fileName(), "more.csv");
+             EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
+             EXPECT_EQ(view->focusWidget(), view->importButton());
+         }},
+        {"closing", [&] { view->close(); }, [&] { EXPECT_FALSE(view->isVisible()); }},
+        // The sheet goes at once, as one deleted on close does, the read under way.
+        {"deleting",
+         [&] {
+             delete view;
+             view = nullptr;
+         },
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        open();
+        choose(slow, false);
+        ASSERT_TRUE(view->isReading()) << c.what;
+        QTest::qWait(200);
+        c.interrupt();
+        if (view) {
+            EXPECT_FALSE(view->isReading()) << c.what;
+        }
+        c.check();
+        // The pool runs nothing else here: when it is idle, the read has ended.
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(int(stopWithin))) << c.what;
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        if (view) {
+            EXPECT_FALSE(view->readRun()->isRunning()) << c.what;
+            EXPECT_NE(view->fileName(), "team.xlsx") << c.what;
+            EXPECT_EQ(takeAlert(), "") << c.what;
+        }
+        EXPECT_TRUE(f.project->tickets().empty()) << c.what;
         delete view;
         view = nullptr;
     }

@@ -1,6 +1,8 @@
 #include "Kit/FileDocuments.h"
 
+#include "Formats/TicketFileText.h"
 #include "Model/FileWrite.h"
+#include "Model/ReadControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +66,46 @@ TEST(FileDocuments, ACappedReadHoldsNoMoreThanTheFile)
     EXPECT_EQ(data, content);
     // Not the cap: a restore keeps these bytes while the whole store is built.
     EXPECT_LE(data.capacity(), content.size() + 1);
+}
+
+// Read in pieces for a window that waits: its share of the progress, a stop
+// between pieces, and the same refusals as a read that nobody watches.
+TEST(FileDocuments, ATicketFileReadReportsItsProgressAndStops)
+{
+    QTemporaryDir dir;
+    QByteArray content(5 * 1024 * 1024 + 7, 'x');
+    content[content.size() - 1] = 'y';
+    const QString path = writeBytes(dir, "team.xlsx", content);
+
+    ReadControl control;
+    control.beginStep(0, 0.25);
+    const auto read = TicketFileDocument::read(path, &control);
+    ASSERT_TRUE(std::holds_alternative<TicketFileDocument>(read));
+    EXPECT_EQ(std::get<TicketFileDocument>(read).data, content);
+    EXPECT_DOUBLE_EQ(control.fraction(), 0.25);
+
+    ReadControl stopped;
+    stopped.stop();
+    EXPECT_THROW(TicketFileDocument::read(path, &stopped), ReadStopped);
+    EXPECT_EQ(stopped.fraction(), 0.0);
+
+    QFile large(dir.filePath("huge.csv"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(TicketFileText::maxFileSize + 1)); // sparse: costs no disk
+    large.close();
+    struct Case {
+        QString path;
+        FileDocumentError error;
+    };
+    for (const Case& c :
+         {Case{large.fileName(), FileDocumentError::tooLarge}, Case{dir.path(), FileDocumentError::corruptFile},
+          Case{dir.filePath("missing.csv"), FileDocumentError::corruptFile}}) {
+        ReadControl watched;
+        const auto refused = TicketFileDocument::read(c.path, &watched);
+        ASSERT_TRUE(std::holds_alternative<FileDocumentError>(refused)) << c.path.toStdString();
+        EXPECT_EQ(std::get<FileDocumentError>(refused), c.error) << c.path.toStdString();
+        EXPECT_EQ(std::get<FileDocumentError>(TicketFileDocument::read(c.path)), c.error);
+    }
 }
 
 TEST(FileDocuments, WriteExactlyTheirContent)

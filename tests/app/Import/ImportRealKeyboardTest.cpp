@@ -1,0 +1,115 @@
+#include "App/MainWindow.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
+#include "Formats/ZipArchive.h"
+#include "Import/ImportView.h"
+#include "Kit/ElidedNamesLabel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "BoardFixture.h"
+#include "LargeTicketFiles.h"
+#include "RealDesktop.h"
+#include "ScreenshotSupport.h"
+
+// A long read of a chosen file as a user meets it on a desktop: the sheet
+// keeps answering, and Escape pressed on the keyboard stops the read, then
+// closes the sheet. In a second run of this program on a display of its own
+// with openbox, at a laptop's size and on a small screen.
+namespace {
+
+const char* innerMarker = "VENDRIMO_IMPORT_REAL_KEYBOARD";
+
+void runOnScreen(QSize size) { runOnDesktop(innerMarker, size, QStringLiteral("ImportRealKeyboard.Inner")); }
+
+// The whole screen, window frames included, when pictures are asked for.
+void shootScreen(const QString& name)
+{
+    if (shotFolder().isEmpty())
+        return;
+    QTest::qWait(200);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString file = QStringLiteral("import-%1-%2x%3.png")
+                             .arg(name)
+                             .arg(screen->geometry().width())
+                             .arg(screen->geometry().height());
+    EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
+}
+
+} // namespace
+
+TEST(ImportRealKeyboard, OnALaptopScreen)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the keys in a second process";
+    runOnScreen(QSize(1440, 900));
+}
+
+TEST(ImportRealKeyboard, OnASmallScreen)
+{
+    if (qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "runs the keys in a second process";
+    runOnScreen(QSize(1024, 700));
+}
+
+TEST(ImportRealKeyboard, Inner)
+{
+    if (!qEnvironmentVariableIsSet(innerMarker))
+        GTEST_SKIP() << "the second process of ImportRealKeyboard";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    Desktop desktop;
+    RealInput& input = desktop.input;
+    ASSERT_TRUE(input.isConnected());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path =
+        folder.filePath("A ticket export from the old tracker with every project since 2019, March 2026.xlsx");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(120'000)));
+    file.close();
+
+    BoardFixture f;
+    MainWindow window(f.context);
+    ASSERT_TRUE(launches(window));
+    auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(project, nullptr);
+    project->openImport();
+    ImportView* import = project->importView();
+    ASSERT_TRUE(becomesActive(import));
+    ASSERT_TRUE(import->chooseButton()->hasFocus());
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(becomesActive(import->openPanel()));
+    ASSERT_TRUE(input.type(path));
+    ASSERT_TRUE(input.key(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
+    ASSERT_TRUE(import->isReading());
+
+    QTest::qWait(1000);
+    ASSERT_TRUE(import->isReading()) << "read within a second: the workbook should be larger";
+    EXPECT_TRUE(import->readingLabel()->isVisible());
+    EXPECT_TRUE(import->chooseButton()->hasFocus());
+    shootScreen("reading");
+
+    // The first Escape stops the read and leaves the sheet with the keyboard
+    // on "Choose file…"; the second closes it.
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 2000)) << "Escape stops the read";
+    EXPECT_TRUE(import->isVisible());
+    EXPECT_FALSE(import->parsed());
+    EXPECT_TRUE(import->chooseButton()->hasFocus());
+    shootScreen("stopped");
+    ASSERT_TRUE(input.key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project->importView() == nullptr; })) << "then closes the sheet";
+    EXPECT_TRUE(f.project->tickets().empty());
+}
