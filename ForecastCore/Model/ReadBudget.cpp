@@ -16,8 +16,15 @@ qint64 heapHeld()
 #endif
 }
 
+// A read that is one step of its window's (after reading the file, say)
+// reports within that step.
 Guard::Guard(qint64 limit, qint64 heldBefore, ReadControl* control)
-    : m_limit(limit), m_heldBefore(heldBefore), m_heapAtStart(heapHeld()), m_control(control)
+    : m_limit(limit),
+      m_heldBefore(heldBefore),
+      m_heapAtStart(heapHeld()),
+      m_control(control),
+      m_stepFrom(control ? control->stepFrom() : 0.0),
+      m_stepTo(control ? control->stepTo() : 1.0)
 {
 }
 

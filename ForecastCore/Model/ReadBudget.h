@@ -97,7 +97,8 @@ public:
     void report(qint64 done, qint64 total);
 
     // While it lives, the step at hand is the share from `from` to `to` (0
-    // to 1) of the step around it, the whole read at first: a reader of
+    // to 1) of the step around it, at first the window's step at hand (the
+    // whole read, unless the window gave the guard's read a share): a reader of
     // several parts gives each its share, and each part reports in its own.
     class Step {
     public:
@@ -117,8 +118,8 @@ private:
     qint64 m_heldBefore;
     qint64 m_heapAtStart;
     ReadControl* m_control;
-    double m_stepFrom = 0.0;
-    double m_stepTo = 1.0;
+    double m_stepFrom;
+    double m_stepTo;
 };
 
 } // namespace ReadBudget

@@ -48,6 +48,10 @@ public:
             store(m_from + (m_to - m_from) * std::clamp(double(done) / double(total), 0.0, 1.0));
     }
 
+    // The read's thread: the share of the whole read the step at hand covers.
+    double stepFrom() const { return m_from; }
+    double stepTo() const { return m_to; }
+
     // Any thread: the share of the whole read done, 0 to 1; it never goes back.
     double fraction() const { return m_fraction.load(std::memory_order_relaxed); }
 

@@ -39,6 +39,7 @@ TicketFileRead TicketFileRead::read(const QString& path, const QTimeZone& timeZo
                     outcome.refusal = description(*error);
                     return;
                 }
+                control.beginStep(fileShare, 1);
                 // Moved in, so that the file's bytes go once they are text. A
                 // workbook's dates are read in the zone the export writes them in.
                 ParsedImport parsed = TicketFileText::rows(std::move(std::get<TicketFileDocument>(document).data),

@@ -109,7 +109,8 @@ std::unique_ptr<ImportView> openSheet(Store& store)
 
 void toScreen(ImportView& view)
 {
-    QTest::qWaitFor([&] { return !view.isReading(); }, 600000);
+    if (!QTest::qWaitFor([&] { return !view.isReading(); }, 600000))
+        qFatal("the read did not end within ten minutes");
     QApplication::processEvents();
     view.repaint();
 }

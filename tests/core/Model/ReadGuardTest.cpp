@@ -69,4 +69,13 @@ TEST(ReadGuard, TheWindowsStopEndsTheReadAndItsProgressMovesOn)
     EXPECT_FALSE(guard.exceeded());
     control.stop();
     EXPECT_THROW(guard.exceeded(), ReadStopped);
+
+    // A read that is one step of its window's reports within that step.
+    ReadControl window;
+    window.beginStep(0, 0.1);
+    window.report(1, 1);
+    window.beginStep(0.1, 1);
+    ReadBudget::Guard afterTheFile(ReadBudget::floor, 0, &window);
+    afterTheFile.report(1, 2);
+    EXPECT_DOUBLE_EQ(window.fraction(), 0.55);
 }
