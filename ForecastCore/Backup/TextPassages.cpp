@@ -1,6 +1,7 @@
 #include "Backup/TextPassages.h"
 
 #include "Backup/Backup.h"
+#include "Model/Text.h"
 
 #include <algorithm>
 #include <string>
@@ -12,17 +13,6 @@ namespace {
 
 [[noreturn]] void notJSON(const char* problem) { throw DecodingError(std::string("not JSON: ") + problem); }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The UTF-16 unit of the "\uXXXX" escape at `at`, or -1.
 int escapedUnit(const char* at, const char* end)
 {
@@ -30,7 +20,7 @@ int escapedUnit(const char* at, const char* end)
         return -1;
     int unit = 0;
     for (int i = 2; i < 6; ++i) {
-        const int digit = hexValue(at[i]);
+        const int digit = Text::hexDigitValue(static_cast<unsigned char>(at[i]));
         if (digit < 0)
             return -1;
         unit = unit * 16 + digit;

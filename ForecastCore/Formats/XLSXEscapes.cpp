@@ -1,5 +1,7 @@
 #include "Formats/XLSXEscapes.h"
 
+#include "Model/Text.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -8,18 +10,6 @@
 namespace XLSXEscapes {
 namespace {
 
-int hexValue(QChar c)
-{
-    const char16_t unit = c.unicode();
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    return -1;
-}
-
 // Whether the units from `at` are "_x" and four hexadecimal digits, those
 // that there are: an escape but for its closing underscore.
 bool beginsEscape(QStringView text, qsizetype at)
@@ -27,7 +17,9 @@ bool beginsEscape(QStringView text, qsizetype at)
     const qsizetype end = std::min(text.size(), at + escapeLength - 1);
     for (qsizetype i = at; i < end; ++i) {
         const qsizetype place = i - at;
-        const bool fits = place == 0 ? text[i] == u'_' : place == 1 ? text[i] == u'x' : hexValue(text[i]) >= 0;
+        const bool fits = place == 0   ? text[i] == u'_'
+                          : place == 1 ? text[i] == u'x'
+                                       : Text::hexDigitValue(text[i].unicode()) >= 0;
         if (!fits)
             return false;
     }
@@ -103,7 +95,7 @@ void Decoder::append(QStringView piece)
         m_text.append(source.sliced(start, at - start));
         char16_t unit = 0;
         for (qsizetype i = at + 2; i < at + escapeLength - 1; ++i)
-            unit = char16_t(unit << 4 | hexValue(source[i]));
+            unit = char16_t(unit << 4 | Text::hexDigitValue(source[i].unicode()));
         m_text.append(QChar(unit));
         start = at + escapeLength;
         at = source.indexOf(u'_', start);

@@ -293,7 +293,7 @@ private:
     // Whether the byte ends an escape "_xHHHH_" of four hexadecimal digits.
     bool stepInEscape(unsigned char byte)
     {
-        const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
+        const bool hex = Text::hexDigitValue(byte) >= 0;
         if (m_escapeBytes == 1 && byte == 'x') {
             m_escapeBytes = 2;
         } else if (m_escapeBytes >= 2 && m_escapeBytes < 6 && hex) {
@@ -323,10 +323,8 @@ private:
         } else if (m_referenceNumeric && m_referenceBytes == 3 && (c == 'x' || c == 'X')) {
             m_referenceHex = true;
         } else if (m_referenceNumeric) {
-            const int digit = c >= '0' && c <= '9'                     ? c - '0'
-                              : m_referenceHex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : m_referenceHex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                       : 0;
+            const int value = Text::hexDigitValue(static_cast<unsigned char>(c));
+            const int digit = value >= 0 && (m_referenceHex || value < 10) ? value : 0;
             // Past the last character a reference may name the parser refuses it.
             m_referenceValue = std::min<qint64>(m_referenceValue * (m_referenceHex ? 16 : 10) + digit, 0x110000);
         }

@@ -158,4 +158,17 @@ QString storedFromShown(const QString& field, const QString& stored, qsizetype l
 // The sum of the text's Unicode scalar values (not of its UTF-16 code units).
 std::uint64_t scalarSum(const QString& text);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other
+// character; a byte is taken as the character of its value.
+constexpr int hexDigitValue(char32_t c)
+{
+    if (c >= U'0' && c <= U'9')
+        return int(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return int(c - U'a' + 10);
+    if (c >= U'A' && c <= U'F')
+        return int(c - U'A' + 10);
+    return -1;
+}
+
 } // namespace Text

@@ -85,18 +85,6 @@ QColor readableOn(const QColor& colour, const QColor& background, double minimum
 
 namespace {
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 quint64 scalarSum(const QString& text)
 {
     quint64 sum = 0;
@@ -117,7 +105,7 @@ std::optional<QColor> colorFromHex(QStringView text)
         return std::nullopt;
     quint32 value = 0;
     for (QChar c : text) {
-        const int digit = hexDigitValue(c);
+        const int digit = Text::hexDigitValue(c.unicode());
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + quint32(digit);

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QRect>
+#include <QScreen>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -24,6 +25,21 @@
 // program on a display of its own with openbox (`marker` tells the second run
 // that it is one), the application laid out as at launch, and the keyboard
 // and mouse of that display.
+
+// The whole screen, window frames included, as `prefix`-`name`-WxH.png, when
+// pictures are asked for.
+inline void shootScreen(const QString& prefix, const QString& name)
+{
+    if (shotFolder().isEmpty())
+        return;
+    QTest::qWait(200);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QString file = QStringLiteral("%1-%2-%3x%4.png")
+                             .arg(prefix, name)
+                             .arg(screen->geometry().width())
+                             .arg(screen->geometry().height());
+    EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
+}
 
 inline void runOnDesktop(const char* marker, QSize size, const QString& inner, int timeoutMs = 120000)
 {

@@ -53,18 +53,7 @@ void runOnScreen(QSize size, const QString& inner = QStringLiteral("RealKeyboard
 }
 
 // The whole screen, window frames included, when pictures are asked for.
-void shootScreen(const QString& name)
-{
-    if (shotFolder().isEmpty())
-        return;
-    QTest::qWait(200);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QString file = QStringLiteral("keyboard-%1-%2x%3.png")
-                             .arg(name)
-                             .arg(screen->geometry().width())
-                             .arg(screen->geometry().height());
-    EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
-}
+void shootScreen(const QString& name) { shootScreen(QStringLiteral("keyboard"), name); }
 
 } // namespace
 

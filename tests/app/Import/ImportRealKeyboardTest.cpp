@@ -32,18 +32,7 @@ const char* innerMarker = "VENDRIMO_IMPORT_REAL_KEYBOARD";
 void runOnScreen(QSize size) { runOnDesktop(innerMarker, size, QStringLiteral("ImportRealKeyboard.Inner")); }
 
 // The whole screen, window frames included, when pictures are asked for.
-void shootScreen(const QString& name)
-{
-    if (shotFolder().isEmpty())
-        return;
-    QTest::qWait(200);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QString file = QStringLiteral("import-%1-%2x%3.png")
-                             .arg(name)
-                             .arg(screen->geometry().width())
-                             .arg(screen->geometry().height());
-    EXPECT_TRUE(screen->grabWindow(0).save(QDir(shotFolder()).filePath(file)));
-}
+void shootScreen(const QString& name) { shootScreen(QStringLiteral("import"), name); }
 
 } // namespace
 
