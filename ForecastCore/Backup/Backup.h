@@ -326,6 +326,10 @@ QByteArray encode(const File& file, qint64 largest = std::numeric_limits<qint64>
 // file's size, and std::bad_alloc when memory runs out.
 File decode(const QByteArray& bytes, Cuts* cuts = nullptr);
 File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts = nullptr);
+// The same, watched by `guard` (made on the calling thread): it refuses the
+// file with BackupError::tooManyRecords once the read holds more than its
+// limit, whatever the budget's count makes of it.
+File decodeWithin(const QByteArray& bytes, qint64 budget, ReadBudget::Guard& guard, Cuts* cuts = nullptr);
 
 // What a restore accepts: a document that decodes, names the backup format
 // exactly, has a version no newer than ours, holds each record once (no

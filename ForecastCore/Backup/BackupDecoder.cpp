@@ -162,12 +162,12 @@ public:
     }
 
 private:
-    // Every so many events, the guard's measure of what the read holds,
-    // whatever holds it.
+    // At every event, the guard's measure of what the read holds, whatever
+    // holds it: an event holds at most a text at the bound, so nothing grows
+    // by more than a few mebibytes unseen. The look costs a comparison.
     void look()
     {
-        constexpr int eventsBetweenLooks = 1 << 16;
-        if (++m_events % eventsBetweenLooks == 0 && m_guard.exceeded())
+        if (m_guard.exceeded())
             throw BackupError::tooManyRecords();
     }
 
@@ -215,7 +215,6 @@ private:
     qint64 m_budget;
     qint64 m_spent = 0;
     ReadBudget::Guard& m_guard;
-    qint64 m_events = 0;
     std::vector<std::unique_ptr<Frame>> m_frames;
     int m_depth = 0;
     int m_skipping = 0; // levels of an unknown member's value still open
@@ -608,6 +607,15 @@ File decode(const QByteArray& bytes, Cuts* cuts) { return decodeWithin(bytes, re
 
 File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts)
 {
+    // The records' budget is what the read may hold less the file and what
+    // the parser and the save take.
+    ReadBudget::Guard guard(budget + ReadBudget::bytesCost(bytes.size()) + 16 * ReadBudget::mebibyte,
+                            ReadBudget::bytesCost(bytes.size()));
+    return decodeWithin(bytes, budget, guard, cuts);
+}
+
+File decodeWithin(const QByteArray& bytes, qint64 budget, ReadBudget::Guard& guard, Cuts* cuts)
+{
     // Two units more than the records keep, for the cut to find a character's
     // boundary; no run outside the texts is longer than a text at the bound
     // is written, six bytes a unit.
@@ -615,10 +623,6 @@ File decodeWithin(const QByteArray& bytes, qint64 budget, Cuts* cuts)
     passages.push_back({nullptr, nullptr});
     File file;
     Cuts counted;
-    // The records' budget is what the read may hold less the file and what
-    // the parser and the save take.
-    ReadBudget::Guard guard(budget + ReadBudget::bytesCost(bytes.size()) + 16 * ReadBudget::mebibyte,
-                            ReadBudget::bytesCost(bytes.size()));
     Decoder decoder(file, counted, budget, guard);
     // Failures, a failed allocation among them, come out of the parser as
     // exceptions: none is caught on the way.

@@ -1,27 +1,16 @@
 #include "Model/ReadBudget.h"
 
 #include "Model/ReadControl.h"
-
-#include <malloc.h>
+#include "Model/ThreadHeap.h"
 
 namespace ReadBudget {
-
-qint64 heapHeld()
-{
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 // A read that is one step of its window's (after reading the file, say)
 // reports within that step.
 Guard::Guard(qint64 limit, qint64 heldBefore, ReadControl* control)
     : m_limit(limit),
       m_heldBefore(heldBefore),
-      m_heapAtStart(heapHeld()),
+      m_threadAtStart(ThreadHeap::held()),
       m_control(control),
       m_stepFrom(control ? control->stepFrom() : 0.0),
       m_stepTo(control ? control->stepTo() : 1.0)
@@ -32,12 +21,14 @@ bool Guard::exceeded()
 {
     if (m_control)
         m_control->throwIfStopped();
-    return held() > m_limit;
+    const qint64 now = held();
+    m_peak = std::max(m_peak, now);
+    return now > m_limit;
 }
 
 // What the read held before may be let go of during it (the file's bytes,
-// once they are text), and the heap then holds less than at the start.
-qint64 Guard::held() const { return std::max<qint64>(0, m_heldBefore + heapHeld() - m_heapAtStart); }
+// once they are text), and the thread then holds less than at the start.
+qint64 Guard::held() const { return std::max<qint64>(0, m_heldBefore + ThreadHeap::held() - m_threadAtStart); }
 
 void Guard::report(qint64 done, qint64 total)
 {

@@ -8,7 +8,7 @@
 // through these functions, and refuses the file before that passes its
 // budget, rather than trusting the file's size. Such a count is only as good
 // as its list of what is kept, so every read is also watched by a Guard,
-// which measures what the process holds as each piece is read.
+// which measures what the read's thread holds as each piece is read.
 
 #include <QString>
 #include <QStringList>
@@ -63,18 +63,17 @@ inline qint64 listCost(const QStringList& list)
     return cost;
 }
 
-// What the process's heap holds: the blocks handed out and not given back,
-// those mapped on their own among them. Zero where the allocator does not say.
-qint64 heapHeld();
-
 // Watches one read of a chosen file, whatever it keeps and however it keeps
-// it: by what the heap holds since the guard began, with what the read held
+// it: by what the thread that reads holds of the heap since the guard began
+// (ThreadHeap: what other threads take or give back meanwhile is none of the
+// read's, and a look costs the same on any heap), with what the read held
 // before it (the file's bytes, read by the caller), and by the stop and the
-// progress of the window that waits for the read, when there is one. A
-// reader looks at it between pieces of about a mebibyte, so that no piece
-// can take more than a few times its size before it is seen. The reader's
-// own count still refuses a file as soon as what it keeps says so; the guard
-// holds where that count missed a holding.
+// progress of the window that waits for the read, when there is one. A guard
+// is made and looked at on the thread that reads. A reader looks at it at
+// least every mebibyte or so of what it reads or builds, so that no step can
+// take more than a few times that before it is seen. The reader's own count
+// still refuses a file as soon as what it keeps says so; the guard holds
+// where that count missed a holding.
 class Guard {
 public:
     Guard(qint64 limit, qint64 heldBefore, ReadControl* control = nullptr);
@@ -84,13 +83,16 @@ public:
     qint64 limit() const { return m_limit; }
 
     // Throws ReadStopped when the window asked the read to stop; else
-    // whether the read holds more than its limit, by the heap's measure. A
+    // whether the read holds more than its limit, by the thread's measure. A
     // reader that is told so throws its own refusal of a file too large.
     bool exceeded();
 
-    // What the read holds by the heap's measure: what it held before and
-    // what the heap gained since, never less than the first.
+    // What the read holds by the thread's measure: what it held before and
+    // what the thread took since, never less than nothing.
     qint64 held() const;
+
+    // The most the read held at any look so far.
+    qint64 peak() const { return m_peak; }
 
     // How far the step at hand has come, for the window waiting (when there
     // is one): `done` of its `total` units.
@@ -116,7 +118,8 @@ public:
 private:
     qint64 m_limit;
     qint64 m_heldBefore;
-    qint64 m_heapAtStart;
+    qint64 m_threadAtStart;
+    qint64 m_peak = 0;
     ReadControl* m_control;
     double m_stepFrom;
     double m_stepTo;

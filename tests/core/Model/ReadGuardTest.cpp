@@ -1,5 +1,6 @@
 #include "Model/ReadBudget.h"
 #include "Model/ReadControl.h"
+#include "Model/ThreadHeap.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,9 +24,8 @@ std::unique_ptr<char[]> heldBlock(qint64 bytes)
 // read held before it began (the file) counts until it is let go of too.
 TEST(ReadGuard, MeasuresWhatTheReadHoldsWhateverHoldsIt)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps its own count";
-#endif
+    if (!ThreadHeap::counted())
+        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
     constexpr qint64 limit = 64 * ReadBudget::mebibyte;
     ReadBudget::Guard guard(limit, 16 * ReadBudget::mebibyte);
     EXPECT_FALSE(guard.exceeded());
