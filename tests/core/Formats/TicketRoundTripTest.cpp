@@ -251,6 +251,41 @@ TEST_F(TicketRoundTrip, TagsComeBackAsTheEditorKeptThem)
     }
 }
 
+// A NUL in a ticket (a workbook's escape "_x0000_" brings one) is a character
+// of its text, as any other: both exports bring it back, whether it falls
+// among the first bytes of the file or far into it.
+TEST_F(TicketRoundTrip, ANulComesBackThroughBothExportsWhereverItStands)
+{
+    const QString nul(QChar(0));
+    const auto tickets = byNumber(*demo);
+    ASSERT_GE(tickets.size(), 20u);
+    tickets[0]->setTitle(nul + QStringLiteral(" first"));
+    tickets[0]->setTags({nul, QStringLiteral("ui") + nul});
+    tickets.back()->setDetails(QStringLiteral("last") + nul);
+    context.save();
+    const QByteArray csv = TicketCSV::exportTickets(*demo).toUtf8();
+    ASSERT_LT(csv.indexOf('\0'), TicketFileText::utf16ProbeLength);
+    ASSERT_GT(csv.lastIndexOf('\0'), TicketFileText::utf16ProbeLength);
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const Project& imported =
+            importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues);
+        expectSameTickets(imported, e.shownBlocked, e.dueDay);
+    }
+
+    // The workbook's escape brings it in, and the CSV export of what it
+    // brought reads again.
+    const QByteArray workbook = TicketSheet::xlsx(*demo, QTimeZone::utc());
+    const Project& fromWorkbook = importedInto(QStringLiteral("From the workbook"), workbook, QStringLiteral("t.xlsx"),
+                                               QTimeZone::utc(), exports()[1].issues);
+    ASSERT_EQ(byNumber(fromWorkbook)[0]->title(), tickets[0]->title());
+    const Project& again =
+        importedInto(QStringLiteral("Again"), TicketCSV::exportTickets(fromWorkbook).toUtf8(), QStringLiteral("t.csv"));
+    EXPECT_EQ(byNumber(again)[0]->title(), tickets[0]->title());
+    EXPECT_EQ(byNumber(again).back()->details(), tickets.back()->details());
+}
+
 // The longest description a ticket keeps, all line breaks of a carriage
 // return and a line feed, is written in many times its length as a
 // workbook's escapes, and still comes back whole.
