@@ -153,7 +153,7 @@ public:
         bool cut = false; // the field named more than TicketBounds::maxTags tags
     };
 
-    // The tags of a trimmed tags field.
+    // The tags of a tags field.
     const Split& of(const QString& field)
     {
         m_lastWasHeld = false;
@@ -213,10 +213,11 @@ private:
 void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns, TagSplits& tagSplits,
                 ParsedImport& result)
 {
-    const auto value = [&](Field field) {
+    const auto raw = [&](Field field) {
         const qsizetype column = columns.of[static_cast<std::size_t>(field)];
-        return column >= 0 && column < record.size() ? Text::trimmed(record.at(column)) : QString();
+        return column >= 0 && column < record.size() ? record.at(column) : QString();
     };
+    const auto value = [&](Field field) { return Text::trimmed(raw(field)); };
 
     if (record.size() > columns.headerSize)
         result.issues.append(
@@ -267,7 +268,9 @@ void readRecord(const CSV::Record& record, qsizetype row, const Columns& columns
                 warning(row, QStringLiteral("Priority %1 is not recognised; Medium was used.").arg(quoted(priority))));
     }
 
-    const TagSplits::Split& tags = tagSplits.of(value(Field::tags));
+    // Each tag is trimmed as the editor trims it, the field as a whole not
+    // otherwise, so that a tag kept with a line break at its end comes back.
+    const TagSplits::Split& tags = tagSplits.of(raw(Field::tags));
     imported.tags = tags.tags;
     if (tags.cut)
         result.issues.append(warning(row, QStringLiteral("The row has more than %1 tags; the first %1 were kept.")

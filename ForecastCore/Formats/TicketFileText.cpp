@@ -52,7 +52,7 @@ std::optional<QString> decode(const QByteArray& bytes)
     // is never held as two texts at once. A sequence cut off at the end of
     // the file counts as invalid.
     if (!bytes.isValidUtf8())
-        return decodeWindows1252(bytes);
+        return hasNulNearStart(bytes) ? std::nullopt : decodeWindows1252(bytes);
     return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(bytes);
 }
 
@@ -95,8 +95,6 @@ QString textWithin(QByteArray bytes, const QString& fileName, const QTimeZone& t
         throw TicketFileError::utf32();
     if (looksLikeUTF16(bytes))
         throw TicketFileError::utf16();
-    if (hasNulNearStart(bytes))
-        throw TicketFileError::notText();
     std::optional<QString> decoded = decode(bytes);
     if (!decoded)
         throw TicketFileError::notText();

@@ -25,7 +25,9 @@ constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
 bool isWorkbookName(const QString& fileName);
 
 // Strict UTF-8 (a leading byte-order mark is dropped), else Windows-1252; no
-// value when neither reads the bytes.
+// value when neither reads the bytes. A NUL is a character of UTF-8 text, as
+// of any ticket's text; near the start of bytes that are no UTF-8 it marks a
+// binary file, which Windows-1252 would read as garbage.
 std::optional<QString> decode(const QByteArray& bytes);
 
 // Windows-1252 by its own table. The five bytes that encoding leaves
@@ -48,17 +50,17 @@ bool hasUTF32Mark(QByteArrayView bytes);
 // file, not UTF-16.
 bool looksLikeUTF16(QByteArrayView bytes);
 
-// Whether the first utf16ProbeLength bytes hold a NUL, which no text in UTF-8
-// or Windows-1252 does.
+// Whether the first utf16ProbeLength bytes hold a NUL, which no text in
+// Windows-1252 does.
 bool hasNulNearStart(QByteArrayView bytes);
 
 // The CSV text of a file named `fileName`. Throws the workbook reader's
 // XLSXReadError or TicketCSVError::empty for a workbook,
 // TicketFileError::utf16 for UTF-16 text and utf32 for UTF-32 text with its
-// mark (before decoding anything), and
-// TicketFileError::notText for bytes that are no text (a NUL near the start
-// that is not UTF-16's, or bytes neither encoding reads). The bytes are let go
-// of once decoded: a caller that moves them in holds the file only once.
+// mark (before decoding anything), and TicketFileError::notText for bytes
+// that are no text (bytes neither encoding reads, as decode says). The bytes
+// are let go of once decoded: a caller that moves them in holds the file only
+// once.
 // A workbook's dates are read as a clock in `timeZone` shows them
 // (TicketXLSX::csv).
 QString text(QByteArray bytes, const QString& fileName, const QTimeZone& timeZone = QTimeZone::utc());

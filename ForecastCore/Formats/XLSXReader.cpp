@@ -333,10 +333,12 @@ private:
 
     // A comment, character data section, processing instruction or
     // declaration, whose end is a ">" after the two bytes closesRun() looks
-    // for, wherever the piece ended.
+    // for, wherever the piece ended. Character data reaches the handler as a
+    // text does, its line ends and escapes counted alike; it holds no
+    // references.
     void countMarkupRun(const char* from, const char* to)
     {
-        countRun(utf16Units(from, to));
+        countRun(m_state == State::characterData ? textUnits(from, to) : utf16Units(from, to));
         for (const char* last = std::max(from, to - 2); last < to; ++last) {
             m_tail = quint16(m_tail << 8 | static_cast<unsigned char>(*last));
             m_tailBytes = std::min(m_tailBytes + 1, 2);

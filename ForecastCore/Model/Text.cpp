@@ -12,6 +12,17 @@ namespace {
 
 bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
+QStringView horizontallyTrimmed(QStringView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isHorizontalSpace(text.at(first)))
+        ++first;
+    while (last > first && isHorizontalSpace(text.at(last - 1)))
+        --last;
+    return text.sliced(first, last - first);
+}
+
 // Maps a UTF-16 code unit so that comparing mapped units orders texts by
 // scalar value: surrogates (scalars from U+10000) must rank above U+E000..U+FFFF.
 char16_t codePointOrderUnit(char16_t unit)
@@ -66,13 +77,8 @@ QString trimmed(const QString& text)
 
 QString trimmedHorizontal(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text.at(begin)))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    const QStringView kept = horizontallyTrimmed(text);
+    return kept.size() == text.size() ? text : kept.toString();
 }
 
 QStringList words(const QString& text)
@@ -93,64 +99,61 @@ QStringList words(const QString& text)
 
 QString joinedTags(const QStringList& tags) { return tags.join(QStringLiteral(", ")); }
 
+QStringView trimmedTag(QStringView piece) { return horizontallyTrimmed(piece); }
+
 namespace {
 
-template <class Separator, class Space>
-QStringList splitAt(QStringView line, qsizetype limit, bool* cut, Separator isSeparator, Space isSpace)
+bool isComma(QChar c) { return c == u','; }
+
+// Calls `take` with each tag of the line, in order, until it returns false.
+template <class Separator, class Take>
+void forEachTag(QStringView line, Separator isSeparator, Take take)
 {
-    QStringList tags;
-    if (cut)
-        *cut = false;
     for (qsizetype start = 0; start <= line.size();) {
         qsizetype end = start;
         while (end < line.size() && !isSeparator(line.at(end)))
             ++end;
-        qsizetype first = start;
-        qsizetype last = end;
+        const QStringView tag = trimmedTag(line.sliced(start, end - start));
         start = end + 1;
-        while (first < last && isSpace(line.at(first)))
-            ++first;
-        while (last > first && isSpace(line.at(last - 1)))
-            --last;
-        if (first == last)
-            continue;
+        if (!tag.isEmpty() && !take(tag))
+            return;
+    }
+}
+
+template <class Separator>
+QStringList splitAt(QStringView line, qsizetype limit, bool* cut, Separator isSeparator)
+{
+    QStringList tags;
+    if (cut)
+        *cut = false;
+    forEachTag(line, isSeparator, [&](QStringView tag) {
         if (tags.size() == limit) {
             if (cut)
                 *cut = true;
-            break;
+            return false;
         }
-        tags.append(line.sliced(first, last - first).toString());
-    }
+        tags.append(tag.toString());
+        return true;
+    });
     return tags;
 }
 
 } // namespace
 
-QStringList splitTags(QStringView line, qsizetype limit, bool* cut)
-{
-    return splitAt(
-        line, limit, cut, [](QChar c) { return c == u','; }, isHorizontalSpace);
-}
+QStringList splitTags(QStringView line, qsizetype limit, bool* cut) { return splitAt(line, limit, cut, isComma); }
 
 QStringList splitFileTags(QStringView field, qsizetype limit, bool* cut)
 {
-    return splitAt(
-        field, limit, cut, [](QChar c) { return c == u',' || c == u'|'; }, [](QChar c) { return c.isSpace(); });
+    return splitAt(field, limit, cut, [](QChar c) { return c == u',' || c == u'|'; });
 }
 
 qsizetype tagCount(QStringView line)
 {
-    // A piece between commas is a tag once it holds more than spaces and tabs.
     qsizetype count = 0;
-    bool inTag = false;
-    for (const QChar c : line) {
-        if (c == u',')
-            inTag = false;
-        else if (!inTag && !isHorizontalSpace(c)) {
-            inTag = true;
-            ++count;
-        }
-    }
+    forEachTag(line, isComma, [&count](QStringView) {
+        ++count;
+        return true;
+    });
     return count;
 }
 

@@ -37,20 +37,25 @@ QStringList words(const QString& text);
 // A ticket's tags as one line, the way the ticket editor's field shows them
 // and the ticket sheet writes them: joined by a comma and a space.
 QString joinedTags(const QStringList& tags);
+// A piece of a tags line as a tag: spaces and tabs trimmed at both ends (every
+// Unicode space separator among them), line breaks kept. The one trim of a
+// tag, in the editor and in the import alike, so that a tag comes back from
+// either export as it was kept.
+QStringView trimmedTag(QStringView piece);
 // The tags such a line stands for, wherever it was typed or read: split at
-// every comma, each piece trimmed of spaces and tabs (line breaks stay), empty
-// pieces dropped; case, inner spaces and repeats stay. At most `limit` are
-// made, so that a line of many commas never becomes more pieces than a ticket
-// keeps; `cut`, when given, says whether the line names more.
+// every comma, each piece a trimmedTag, empty pieces dropped; case, inner
+// spaces and repeats stay. At most `limit` are made, so that a line of many
+// commas never becomes more pieces than a ticket keeps; `cut`, when given,
+// says whether the line names more.
 QStringList splitTags(QStringView line, qsizetype limit = std::numeric_limits<qsizetype>::max(), bool* cut = nullptr);
 // How many tags splitTags finds in the line, counted without making them.
 qsizetype tagCount(QStringView line);
 // The tags a tags field of a ticket file stands for: split at every vertical
 // bar (the CSV export's joint) and every comma (the workbook export's, as the
-// field above joins them), each piece trimmed of white space and line ends,
-// empty pieces dropped, at most `limit` made as splitTags makes them. No tag
-// comes back holding its neighbour, through either export, nor holding a
-// comma; a tag that held a bar or a comma comes back in pieces.
+// field above joins them), each piece a trimmedTag, empty pieces dropped, at
+// most `limit` made as splitTags makes them. No tag comes back holding its
+// neighbour, through either export, nor holding a comma; a tag that held a
+// bar or a comma comes back in pieces.
 QStringList splitFileTags(QStringView field, qsizetype limit = std::numeric_limits<qsizetype>::max(),
                           bool* cut = nullptr);
 

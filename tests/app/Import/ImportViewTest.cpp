@@ -299,7 +299,7 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         {write("utf32.csv", QByteArray("\xFF\xFE\0\0t\0\0\0i\0\0\0\n\0\0\0", 16)), utf32},
         {write("utf32be.csv", QByteArray("\0\0\xFE\xFF\0\0\0t\0\0\0i\0\0\0\n", 16)), utf32},
         {write("picture.csv", testData("image/picture.png")), "The file could not be read as text."},
-        {write("nul.csv", QByteArray("title\nA\0B\n", 10)), "The file could not be read as text."},
+        {write("nul.csv", QByteArray("title\nA\0\xE9\n", 10)), "The file could not be read as text."},
         {write("empty.csv", ""), "The file is empty."},
         {write("no-title.csv", "description,estimate\nx,3\n"), "The first row must contain a \"title\" column."},
         {write("open.csv", "title\n\"never closed\n"),

@@ -170,7 +170,8 @@ TEST(TicketCSVParse, TagsSplitAtBarsAndCommas)
         {"\" a ,, b ,\"", {"a", "b"}},
         {"\"x|a,b\"", {"x", "a", "b"}},
         {"\"a|b, c\"", {"a", "b", "c"}},
-        {"\" a\n| b ,\tc\r\n\"", {"a", "b", "c"}},
+        // Trimmed as the editor trims a tag: line breaks stay.
+        {"\" a\n| b ,\tc\r\n\"", {"a\n", "b", "c\r\n"}},
         {"single", {"single"}},
         {"\"Big data, ui, ui\"", {"Big data", "ui", "ui"}},
     };

@@ -70,7 +70,7 @@ TEST(TicketFileBounds, ARowKeepsItsFirstTagsUpToTheBound)
     }
 }
 
-TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndOtherNULsAreNoText)
+TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndNULsOutsideUTF8AreNoText)
 {
     const QString csv = QStringLiteral("title,tags\nCafé,ui\n");
     QStringEncoder littleEndian(QStringEncoder::Utf16LE);
@@ -90,10 +90,14 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndOtherNULsAreN
         QByteArray bytes;
         Outcome outcome;
     };
-    QByteArray oneNul = csv.toUtf8();
-    oneNul.insert(8, '\0');
-    const QByteArray atProbeEnd = QByteArray(TicketFileText::utf16ProbeLength - 7, 'x').prepend("title\n") + '\0';
-    const QByteArray late = QByteArray(TicketFileText::utf16ProbeLength, 'x').prepend("title\n") + '\0' + "\n";
+    // A NUL in UTF-8 text is a character of it, as in a ticket that holds
+    // one; near the start of bytes that are no UTF-8 it is a binary file's.
+    const auto withNul = [](QByteArray bytes, qsizetype at) { return bytes.insert(at, '\0'); };
+    const QByteArray utf8 = csv.toUtf8();
+    const QByteArray windows1252 = csv.toLatin1();
+    const qsizetype probeEnd = TicketFileText::utf16ProbeLength - 1;
+    const QByteArray longUTF8 = utf8 + QByteArray(TicketFileText::utf16ProbeLength, 'x') + '\n';
+    const QByteArray long1252 = windows1252 + QByteArray(TicketFileText::utf16ProbeLength, 'x') + '\n';
     const Case cases[] = {
         {"little-endian with its mark", "\xFF\xFE" + utf16LE, Outcome::utf16},
         {"big-endian with its mark", "\xFE\xFF" + utf16BE, Outcome::utf16},
@@ -107,14 +111,15 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndOtherNULsAreN
         {"UTF-32's little-endian mark alone", QByteArray("\xFF\xFE\0\0", 4), Outcome::utf32},
         {"UTF-16's mark before a NUL character", QByteArray("\xFF\xFE\0", 3), Outcome::utf16},
         {"a picture", testData(QStringLiteral("image/picture.png")), Outcome::notText},
-        {"UTF-8 with one NUL", oneNul, Outcome::notText},
-        {"a NUL as the last byte looked at", atProbeEnd, Outcome::notText},
-        {"a NUL alone", QByteArray(1, '\0'), Outcome::notText},
-        {"NULs only", QByteArray(64, '\0'), Outcome::notText},
-        {"UTF-32 without a mark: NULs on both sides", utf32LE, Outcome::notText},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF" + csv.toUtf8(), Outcome::read},
+        {"Windows-1252 with one NUL", withNul(windows1252, 8), Outcome::notText},
+        {"Windows-1252 with a NUL as the last byte looked at", withNul(long1252, probeEnd), Outcome::notText},
+        {"UTF-32 without a mark: NULs on both sides, no UTF-8", utf32LE, Outcome::notText},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, Outcome::read},
+        {"UTF-8 with one NUL", withNul(utf8, 8), Outcome::read},
+        {"UTF-8 with a NUL as the last byte looked at", withNul(longUTF8, probeEnd), Outcome::read},
+        {"a NUL far into UTF-8 text", withNul(longUTF8, probeEnd + 1), Outcome::read},
         // Past the first bytes a NUL is only a character of the text.
-        {"a NUL far into UTF-8 text", late, Outcome::read},
+        {"a NUL far into Windows-1252 text", withNul(long1252, probeEnd + 1), Outcome::read},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

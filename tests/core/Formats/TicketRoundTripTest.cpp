@@ -218,6 +218,74 @@ TEST_F(TicketRoundTrip, NoTagComesBackHoldingItsNeighbour)
     }
 }
 
+// A tag comes back as the editor kept it, line breaks at its ends included,
+// through both exports: the import trims a tag as the editor does.
+TEST_F(TicketRoundTrip, TagsComeBackAsTheEditorKeptThem)
+{
+    const struct {
+        const char* what;
+        QString typed;
+    } cases[] = {
+        {"line feeds", QStringLiteral(" \nui, backend\n ,a\nb")},
+        {"CR LF", QStringLiteral("\r\nfirst\r\n, second\r\n")},
+        {"line separators", QStringLiteral("\u2028ui\u2028,\tx\u2028y")},
+        {"next lines", QStringLiteral("\u0085ui, ui\u0085,\u0085")},
+        {"spaces and tabs", QStringLiteral("\t ui \u00A0, \u3000backend")},
+    };
+    const auto tickets = byNumber(*demo);
+    ASSERT_GE(tickets.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        tickets[i]->setTags(Text::splitTags(cases[i].typed));
+    context.save();
+    // What the editor keeps: line breaks stay, spaces and tabs go.
+    EXPECT_EQ(tickets[0]->tags(), (QStringList{"\nui", "backend\n", "a\nb"}));
+    EXPECT_EQ(tickets[4]->tags(), (QStringList{"ui", "backend"}));
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const auto after =
+            byNumber(importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues));
+        ASSERT_GE(after.size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(after[i]->tags(), tickets[i]->tags()) << cases[i].what;
+    }
+}
+
+// A NUL in a ticket (a workbook's escape "_x0000_" brings one) is a character
+// of its text, as any other: both exports bring it back, whether it falls
+// among the first bytes of the file or far into it.
+TEST_F(TicketRoundTrip, ANulComesBackThroughBothExportsWhereverItStands)
+{
+    const QString nul(QChar(0));
+    const auto tickets = byNumber(*demo);
+    ASSERT_GE(tickets.size(), 20u);
+    tickets[0]->setTitle(nul + QStringLiteral(" first"));
+    tickets[0]->setTags({nul, QStringLiteral("ui") + nul});
+    tickets.back()->setDetails(QStringLiteral("last") + nul);
+    context.save();
+    const QByteArray csv = TicketCSV::exportTickets(*demo).toUtf8();
+    ASSERT_LT(csv.indexOf('\0'), TicketFileText::utf16ProbeLength);
+    ASSERT_GT(csv.lastIndexOf('\0'), TicketFileText::utf16ProbeLength);
+
+    for (const Export& e : exports()) {
+        SCOPED_TRACE(e.name);
+        const Project& imported =
+            importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues);
+        expectSameTickets(imported, e.shownBlocked, e.dueDay);
+    }
+
+    // The workbook's escape brings it in, and the CSV export of what it
+    // brought reads again.
+    const QByteArray workbook = TicketSheet::xlsx(*demo, QTimeZone::utc());
+    const Project& fromWorkbook = importedInto(QStringLiteral("From the workbook"), workbook, QStringLiteral("t.xlsx"),
+                                               QTimeZone::utc(), exports()[1].issues);
+    ASSERT_EQ(byNumber(fromWorkbook)[0]->title(), tickets[0]->title());
+    const Project& again =
+        importedInto(QStringLiteral("Again"), TicketCSV::exportTickets(fromWorkbook).toUtf8(), QStringLiteral("t.csv"));
+    EXPECT_EQ(byNumber(again)[0]->title(), tickets[0]->title());
+    EXPECT_EQ(byNumber(again).back()->details(), tickets.back()->details());
+}
+
 // The longest description a ticket keeps, all line breaks of a carriage
 // return and a line feed, is written in many times its length as a
 // workbook's escapes, and still comes back whole.

@@ -485,6 +485,12 @@ TEST(XLSXReader, ATextIsAsLongAsItsEscapesRead)
     EXPECT_EQ(shared[0], QString(longest, u'\r'));
     EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t>" + returns + "</t></is></c>"),
               Cell::text(QString(longest, u'\r')));
+    // So are they as character data, and so are line ends written CR LF there.
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" + returns + "]]></t></is></c>"),
+              Cell::text(QString(longest, u'\r')));
+    EXPECT_EQ(onlyCell("<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[" + QByteArray("\r\n").repeated(longest)
+                       + "]]></t></is></c>"),
+              Cell::text(QString(longest, u'\n')));
 
     const XLSXReadError longer =
         readError([&] { XLSXReader::sharedStrings("<sst><si><t>" + returns + "a</t></si></sst>"); });
@@ -1020,6 +1026,10 @@ TEST(XLSXReader, RunsReadUpToTheLongestCellWithinTheParsersCost)
         {"a text of lone CRs", "<x>", QByteArray("\r").repeated(longest), "\r", "</x>", longText},
         {"a text of escaped carriage returns", "<x>", QByteArray("_x000D_").repeated(longest), "_", "</x>", longText},
         {"a character data section", "<x><![CDATA[", QByteArray(longest, 'a'), "a", "]]></x>", longText},
+        {"a character data section of CR LF line ends", "<x><![CDATA[", QByteArray("\r\n").repeated(longest), "\r",
+         "]]></x>", longText},
+        {"a character data section of escaped carriage returns", "<x><![CDATA[",
+         QByteArray("_x000D_").repeated(longest), "_", "]]></x>", longText},
         {"a comment", "<!--", QByteArray(longest, 'a'), "a", "-->", longComment},
         {"a processing instruction", "<?pi ", QByteArray(longest - 3, 'a'), "a", "?>", longInstruction},
     };

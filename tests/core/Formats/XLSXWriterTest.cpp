@@ -54,6 +54,7 @@ TEST(XLSXWriter, EscapesEntitiesAndWhatXmlWouldNotGiveBack)
          "c_x0000__x0001__x000B__x000C__x001F_d"},
         {QString("x") + QChar(0xFFFE) + QChar(0xFFFF) + "y", "x_xFFFE__xFFFF_y"}, // non-characters
         {QString("lone ") + QChar(0xD800) + " " + QChar(0xDC00) + QChar(0xD83D), "lone _xD800_ _xDC00__xD83D_"},
+        {QString(QChar(0xDE00)) + "first", "_xDE00_first"}, // a low half with no unit before it
         {QStringLiteral("é 😀 \uE000 \uFFFD \u007F \u0085"), QStringLiteral("é 😀 \uE000 \uFFFD \u007F \u0085")},
         // Texts that would read as escapes.
         {"_x0041_", "_x005F_x0041_"},

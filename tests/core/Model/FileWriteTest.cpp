@@ -13,6 +13,9 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 #include "DiskLimits.h"
 #include "FileRights.h"
@@ -24,6 +27,29 @@ mode_t modeOf(const QString& path)
     struct stat status {};
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     return status.st_mode & 0777;
+}
+
+// What `step` gives, run as a user without root's rights over file modes. It
+// runs on a thread of its own that gives them up for good: asked whether a
+// file may be written, the system otherwise lets root take back what
+// WithoutFileRights set aside, and the save file asks.
+template <class Step>
+auto asUser(Step step)
+{
+    decltype(step()) result{};
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct rights[2]{};
+        if (::syscall(SYS_capget, &header, rights) == 0) {
+            for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                rights[right / 32].effective &= ~(std::uint32_t(1) << (right % 32));
+                rights[right / 32].permitted &= ~(std::uint32_t(1) << (right % 32));
+            }
+            EXPECT_EQ(::syscall(SYS_capset, &header, rights), 0);
+        }
+        result = step();
+    }).join();
+    return result;
 }
 
 } // namespace
@@ -118,7 +144,8 @@ TEST(FileWrite, AWriteThatCannotGoOnSaysTheSystemsReason)
 // A file that cannot be opened for writing is named by the system's reason,
 // as every other failure is, never by Qt's text with the whole path, and what
 // is there stays: a folder in the file's place, a folder the user may not
-// write in, and a file or folder on a disk mounted read-only.
+// write in, a read-only file, and a file or folder on a disk mounted
+// read-only.
 TEST(FileWrite, AFileThatCannotBeOpenedSaysTheSystemsReason)
 {
     QTemporaryDir folder;
@@ -139,6 +166,16 @@ TEST(FileWrite, AFileThatCannotBeOpenedSaysTheSystemsReason)
     }
     EXPECT_EQ(readWholeFile(locked + QStringLiteral("/file.bin")), "old file");
     EXPECT_EQ(entriesLessFiller(locked), QStringList({QStringLiteral("file.bin")}));
+
+    // A read-only file in a folder the user may write in is the file's own
+    // refusal, and is not replaced.
+    const QString readOnly = folder.filePath(QStringLiteral("read-only.bin"));
+    writeOldFile(readOnly);
+    {
+        const ModeFor mode(readOnly, 0400);
+        EXPECT_EQ(asUser([&] { return writeWholeFile(readOnly, QByteArray("x")); }), systemReason(EACCES));
+    }
+    EXPECT_EQ(readWholeFile(readOnly), "old file");
 
     // Root writes a file of any mode, but nothing on a read-only disk.
     SmallFileSystem disk;

@@ -82,8 +82,8 @@ TEST(Text, TagsSplitAtCommasTrimmedOfSpacesAndTabsOnly)
 }
 
 // A ticket file's tags field is split at both exports' joints, and so never
-// gives a tag holding a comma.
-TEST(Text, FileTagsSplitAtBarsAndCommasTrimmedOfAllWhiteSpace)
+// gives a tag holding a comma; each tag is trimmed as the editor trims it.
+TEST(Text, FileTagsSplitAtBarsAndCommasTrimmedOfSpacesAndTabsOnly)
 {
     const struct {
         const char* what;
@@ -92,15 +92,20 @@ TEST(Text, FileTagsSplitAtBarsAndCommasTrimmedOfAllWhiteSpace)
     } cases[] = {
         {"the CSV export's joint", QStringLiteral("a|b|c"), {"a", "b", "c"}},
         {"the workbook export's", QStringLiteral("a|b, c"), {"a", "b", "c"}},
-        {"both, blank pieces dropped", QStringLiteral("|a,,b| ,|"), {"a", "b"}},
-        {"line ends trimmed, inner ones kept", QStringLiteral("\r\n a\r\nb \n|\u00A0c\u2028"), {"a\r\nb", "c"}},
+        {"both, blank pieces dropped", QStringLiteral("|a,,b| ,\t|"), {"a", "b"}},
+        {"line breaks kept, inner and at the ends",
+         QStringLiteral("\r\n a\r\nb \n|\u00A0c\u2028, \u0085d"),
+         {"\r\n a\r\nb \n", "c\u2028", "\u0085d"}},
         {"case, inner spaces and repeats kept",
          QStringLiteral("Big data|big data, Big data"),
          {"Big data", "big data", "Big data"}},
         {"nothing", QString(), {}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Text::splitFileTags(c.field), c.tags) << c.what;
+        EXPECT_EQ(Text::splitTags(QString(c.field).replace(u'|', u',')), c.tags)
+            << c.what << ": the editor keeps the same tags";
+    }
 
     bool cut = false;
     EXPECT_EQ(Text::splitFileTags(u"a|b,c", 2, &cut), (QStringList{"a", "b"}));
