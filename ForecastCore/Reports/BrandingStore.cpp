@@ -207,9 +207,10 @@ SettingsFile readSettings(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        if (file.exists())
-            return {{}, false, systemReason(error)};
-        return {};
+        if (!file.exists())
+            return {};
+        // Qt refuses a folder itself, leaving errno as an earlier call set it.
+        return {{}, false, systemReason(QFileInfo(path).isDir() ? EISDIR : error)};
     }
     if (file.size() > maxFileBytes)
         return {{}, true, std::nullopt};

@@ -90,49 +90,56 @@ ErrorAlert::ErrorAlert(QWidget* host) : QObject(host), m_host(host) {}
 void ErrorAlert::show(const QString& sentence)
 {
     m_pending = sentence;
-    if (m_alert) {
-        setMessage(m_alert, sentence);
-        return;
+    if (!m_alert) {
+        auto* box = new QMessageBox(m_host);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        returnFocusOnClose(*box);
+        // The sentence comes from a service or a file name; it must never be
+        // read as markup.
+        box->setTextFormat(Qt::PlainText);
+        box->setText(title);
+        box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
+                                        box->devicePixelRatioF()));
+        QPushButton* ok = box->addButton(QMessageBox::Ok);
+        ok->setIcon(QIcon());
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+        connect(box, &QMessageBox::finished, this, [this] {
+            // The box is deleted later: a sentence that comes meanwhile gets
+            // a box of its own.
+            m_alert = nullptr;
+            m_pending.reset();
+            emit dismissed();
+        });
+        m_alert = box;
     }
-    auto* box = new QMessageBox(m_host);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    returnFocusOnClose(*box);
-    // The sentence comes from a service or a file name; it must never be
-    // read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    setMessage(box, sentence);
-    box->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), QColor(0xF5, 0x9E, 0x0B), 48,
-                                    box->devicePixelRatioF()));
-    QPushButton* ok = box->addButton(QMessageBox::Ok);
-    ok->setIcon(QIcon());
-    box->setDefaultButton(ok);
-    box->setEscapeButton(ok);
-    connect(box, &QMessageBox::finished, this, [this] {
-        m_pending.reset();
-        emit dismissed();
-    });
-    m_alert = box;
-    openOverHost();
+    setMessage(m_alert, sentence);
+    if (!m_alert->isVisible())
+        openOverHost();
 }
 
 void ErrorAlert::openOverHost()
 {
-    QWidget* window = m_host->window();
-    if (window->isVisible())
+    if (m_host->window()->isVisible())
         m_alert->open();
     else
-        window->installEventFilter(this);
+        m_host->installEventFilter(this);
 }
 
 bool ErrorAlert::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show && watched == m_host->window()) {
-        watched->removeEventFilter(this);
-        // The window is shown after its show event: the alert follows it.
+    // The host's own show event, not its window's: a view raises its alert
+    // while it is built, before it is put into the sheet or window that shows
+    // it, and whatever that window is, the host is shown with it.
+    if (watched == m_host && event->type() == QEvent::Show) {
+        m_host->removeEventFilter(this);
+        // The host is shown before its window is: the alert follows the window.
         if (m_alert)
-            QTimer::singleShot(0, m_alert, [alert = m_alert] { alert->open(); });
+            QTimer::singleShot(0, m_alert, [alert = m_alert] {
+                if (!alert->isVisible())
+                    alert->open();
+            });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -49,9 +49,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Opens the alert over the host's window; over one not shown yet (a
-    // sentence of a view still being built) once it has been shown, so that
-    // the alert comes up last and has the keyboard.
+    // Opens the alert over the host's window, or, while that is not shown (a
+    // sentence of a view still being built), once the host is shown, in
+    // whichever sheet or window it has been placed meanwhile; it comes up
+    // last, so that it has the keyboard.
     void openOverHost();
 
     QWidget* m_host;

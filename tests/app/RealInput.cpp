@@ -199,15 +199,50 @@ bool RealInput::click(const QWidget& widget, QPoint at)
 {
     if (!m_connection)
         return false;
-    const QPoint global = widget.mapToGlobal(at == QPoint(-1, -1) ? widget.rect().center() : at);
+    const QPoint inWidget = at == QPoint(-1, -1) ? widget.rect().center() : at;
+    if (!pointAt(widget, inWidget))
+        return false;
     DeliveryCounter pressed(QEvent::MouseButtonPress);
     DeliveryCounter released(QEvent::MouseButtonRelease);
-    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(global.x()),
-                        std::int16_t(global.y()), 0);
     xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, leftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, leftButton, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
     return waitForDelivery(pressed, released, 1);
+}
+
+bool RealInput::pointAt(const QWidget& widget, QPoint at)
+{
+    const auto target = xcb_window_t(widget.window()->winId());
+    const QPoint inWindow = widget.mapTo(widget.window(), at);
+    // A sheet is active as soon as the window manager gives it the keyboard,
+    // which may be before it has framed and placed it (on a busy machine,
+    // long before): a click sent then lands where Qt has not drawn the sheet
+    // yet, on the window beneath, which the sheet blocks. A user clicks what
+    // is on the screen; so does this, once the server has the sheet there.
+    return QTest::qWaitFor(
+        [&] {
+            const QPoint global = widget.mapToGlobal(at);
+            xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(global.x()),
+                                std::int16_t(global.y()), 0);
+            sync();
+            // The innermost window under the pointer, and where in it.
+            xcb_window_t under = m_root;
+            QPoint there;
+            for (;;) {
+                xcb_query_pointer_reply_t* pointer =
+                    xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, under), nullptr);
+                if (!pointer)
+                    return false;
+                const xcb_window_t child = pointer->child;
+                there = QPoint(pointer->win_x, pointer->win_y);
+                std::free(pointer);
+                if (child == XCB_NONE)
+                    break;
+                under = child;
+            }
+            return under == target && there == inWindow;
+        },
+        10000);
 }
 
 void RealInput::sync()

@@ -33,7 +33,8 @@ public:
     // A printable ASCII key with Control held, as a shortcut is typed.
     bool control(QChar key);
     // A click of the left button at `at` in `widget`'s coordinates (its
-    // middle by default).
+    // middle by default), once the window it is in lies there on the screen,
+    // over every other.
     bool click(const QWidget& widget, QPoint at = QPoint(-1, -1));
 
 private:
@@ -45,6 +46,9 @@ private:
     // The key that writes `keysym`, or none (code 0).
     KeyStroke strokeFor(std::uint32_t keysym) const;
     bool stroke(KeyStroke keyStroke);
+    // Moves the pointer over `at` in `widget`, once the server has its window
+    // there; false when it never has.
+    bool pointAt(const QWidget& widget, QPoint at);
     // Sends what is queued and waits until the server has handled it.
     void sync();
     // Waits a little, if need be, until the server gives its keyboard to the

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -179,4 +180,47 @@ TEST(ErrorAlert, NamesTheAlertHasRoomForStayWhole)
         EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width()) << word.toStdString();
     EXPECT_LE(box->frameGeometry().width(), box->screen()->availableGeometry().width());
     box->done(0);
+}
+
+// A view raises its alert while it is built, before it is placed: the alert
+// opens over whichever window shows the view, once it is shown, however deep
+// the view sits and wherever it was placed meanwhile; a second sentence before
+// then is the one shown.
+TEST(ErrorAlert, ASentenceOfAViewNotShownYetOpensOnceItIsShownWhereverItIsPlaced)
+{
+    enum class Placing { inAWindowShownLater, intoAShownWindow, movedIntoAnotherWindow };
+    for (const Placing placing :
+         {Placing::inAWindowShownLater, Placing::intoAShownWindow, Placing::movedIntoAnotherWindow}) {
+        SCOPED_TRACE(int(placing));
+        QWidget first;
+        QWidget second;
+        auto* view = new QWidget;
+        ErrorAlert alert(view);
+        alert.show("The settings file was set aside.");
+        alert.show("The settings file was left unread.");
+        auto* box = new QWidget(&first);
+        auto* boxLayout = new QVBoxLayout(box);
+        QWidget* shownIn = &first;
+        if (placing == Placing::intoAShownWindow) {
+            first.show();
+            boxLayout->addWidget(view);
+        } else {
+            boxLayout->addWidget(view);
+            if (placing == Placing::movedIntoAnotherWindow) {
+                auto* outer = new QWidget(&second);
+                (new QVBoxLayout(outer))->addWidget(box);
+                shownIn = &second;
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(alert.alert()->isVisible()) << "opened before its view is shown";
+            shownIn->show();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert.alert() && alert.alert()->isVisible(); }));
+        EXPECT_EQ(alert.alert()->parentWidget()->window(), shownIn);
+        EXPECT_EQ(alert.alert()->informativeText(), "The settings file was left unread.");
+        alert.alert()->accept();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending() && alert.alert() == nullptr; }));
+        first.hide();
+        second.hide();
+    }
 }

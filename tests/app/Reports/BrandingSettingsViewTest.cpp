@@ -1,10 +1,15 @@
 #include "Reports/BrandingSettingsView.h"
 
+#include "App/MainWindow.h"
+#include "App/ProjectWindow.h"
+#include "App/RootView.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/FileWrite.h"
 #include "Reports/BrandingStore.h"
 #include "Reports/LogoImport.h"
+#include "Reports/ReportsSheet.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QColorSpace>
@@ -16,15 +21,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "BoardFixture.h"
 #include "DiskLimits.h"
 
 namespace {
@@ -267,21 +275,96 @@ TEST(LogoImport, KeepsThePixelsAndTheirColoursOnly)
     EXPECT_EQ(stored.convertToFormat(QImage::Format_RGBA64), noise.convertToFormat(QImage::Format_RGBA64));
 }
 
-// A settings file too large to be read is named when the form opens; an edit
-// then says it was not saved, and the file stays as it is.
-TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedAndKept)
+namespace {
+
+// The alert shown now, over whichever window, once it has come up.
+QMessageBox* shownAlert()
+{
+    QMessageBox* shown = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box && box->isVisible() && box->text() == ErrorAlert::title)
+                shown = box;
+        }
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+void dismiss(QMessageBox* alert)
+{
+    const QPointer<QMessageBox> shown = alert;
+    QTest::mouseClick(alert->defaultButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }));
+}
+
+} // namespace
+
+// A settings file too large to be read is named as soon as the branding form
+// is shown, wherever it is placed (it raises the alert while it is built,
+// before it has a window): in the Reports sheet's Branding… and in the
+// settings window. An edit then says it was not saved, and the file stays as
+// it is.
+TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedWhereverTheFormIsShown)
 {
     ASSERT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
     ASSERT_TRUE(QFile::resize(BrandingStore::settingsPath(), BrandingStore::maxFileBytes + 1));
-    BrandingSettingsView form;
-    form.show();
-    EXPECT_EQ(form.errorAlert()->pending(), BrandingStore::setAside());
-    EXPECT_EQ(form.branding(), ReportBranding{});
-    ASSERT_NE(form.errorAlert()->alert(), nullptr);
-    form.errorAlert()->alert()->accept();
-    QTest::keyClicks(form.contactField(), "x");
-    ASSERT_TRUE(form.errorAlert()->pending());
-    EXPECT_TRUE(form.errorAlert()->pending()->startsWith(QStringLiteral("The branding was not saved. ")));
+    const std::optional<QString> setAside = BrandingStore::setAside();
+    ASSERT_TRUE(setAside);
+    BoardFixture f;
+    MainWindow window(f.context);
+    window.resize(1024, 700);
+    window.show();
+    auto* project = qobject_cast<ProjectWindow*>(window.rootView()->projectView());
+    ASSERT_NE(project, nullptr);
+
+    // The form in a window, its alert over it: the sentence is read, and an
+    // edit says it was not kept.
+    const auto expectNamedOver = [&](QWidget* formWindow) {
+        auto* form = formWindow->findChild<BrandingSettingsView*>();
+        ASSERT_NE(form, nullptr);
+        QMessageBox* alert = shownAlert();
+        ASSERT_NE(alert, nullptr) << "no alert is shown";
+        EXPECT_EQ(alert->parentWidget()->window(), formWindow);
+        EXPECT_EQ(alert->informativeText(), *setAside);
+        EXPECT_EQ(form->branding(), ReportBranding{});
+        dismiss(alert);
+
+        QTest::keyClicks(form->contactField(), "x");
+        alert = shownAlert();
+        ASSERT_NE(alert, nullptr) << "an edit that was not saved shows no alert";
+        EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("The branding was not saved. ")));
+        dismiss(alert);
+    };
+
+    QAction* reports = nullptr;
+    for (QAction* action : project->toolbar()->actions())
+        if (action->iconText() == "Reports")
+            reports = action;
+    ASSERT_NE(reports, nullptr);
+    reports->trigger();
+    ReportsSheet* sheet = project->reportsSheet();
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* brandingButton = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Branding\u2026"))
+            brandingButton = button;
+    ASSERT_NE(brandingButton, nullptr);
+    QTest::mouseClick(brandingButton, Qt::LeftButton);
+    QDialog* branding = sheet->brandingSheet();
+    ASSERT_NE(branding, nullptr);
+    expectNamedOver(branding);
+    branding->reject();
+    sheet->reject();
+
+    QAction* settings = window.findChild<QAction*>("settingsAction");
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    QPointer<SettingsWindow> settingsWindow = window.showSettings();
+    expectNamedOver(settingsWindow);
+    settingsWindow->close();
+
     EXPECT_EQ(QFileInfo(BrandingStore::settingsPath()).size(), BrandingStore::maxFileBytes + 1);
     QFile::remove(BrandingStore::settingsPath());
 }
