@@ -11,7 +11,9 @@ choice (?:) between such texts. The places a tool tip is given: setToolTip and
 setTabToolTip (their last argument), QToolTip::showText (its second), a
 setData or setItemData for Qt::ToolTipRole (the argument before the role), and
 any other mention of Qt::ToolTipRole (a model's data(): the next return).
-Exit status 1 when there is such a place, so the check can run from a script.
+Exit status 1 when there is such a place, so the check can run from a script;
+2 when it misjudges its own cases or finds no source to read (a wrong root
+would otherwise pass for a clean tree).
 
     tools/tool_tips.py [root]
 """
@@ -224,15 +226,20 @@ def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     count = 0
     for folder in FOLDERS:
+        scanned = 0
         for directory, _, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
                 if not name.endswith((".h", ".cpp")):
                     continue
+                scanned += 1
                 path = os.path.join(directory, name)
                 with open(path, encoding="utf-8") as source:
                     for line, text in offences(source.read()):
                         print(f"{os.path.relpath(path, root)}:{line}: a tool tip not through plainToolTip: {text}")
                         count += 1
+        if not scanned:
+            print(f"tool_tips.py: no source file under {os.path.join(root, folder)}")
+            return 2
     return 1 if count else 0
 
 

@@ -17,8 +17,8 @@ public:
     // The text the closed picker shows at its width.
     QString shownText() const;
 
-    // Opens the list, a long one as short as every picker's (fitPickerList),
-    // however its model was made.
+    // Opens the list as wide as every picker's and, a long one, as short
+    // (fitPickerList), however its model was made.
     void showPopup() override;
 
 protected:

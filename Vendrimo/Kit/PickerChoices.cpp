@@ -56,12 +56,9 @@ bool isSizedByEntries(QComboBox::SizeAdjustPolicy policy)
 
 // A picker keeps the width rule it was made with however many entries it
 // holds: one sized by a few letters stays so, one sized by its entries is, and
-// of many entries only by its first ones. Its list is as wide as its widest
-// entry within the screen, and lays out the rows that come into view, all of
-// one height, once it holds many.
+// of many entries only by its first ones.
 void fitToEntries(QComboBox* picker)
 {
-    QAbstractItemView* view = picker->view();
     const int count = picker->count();
     const bool isLong = count > measuredPickerChoices;
     fitPickerList(picker);
@@ -72,16 +69,6 @@ void fitToEntries(QComboBox* picker)
         picker->setProperty(measuredPolicyProperty, QVariant());
         picker->setProperty(measuredLengthProperty, QVariant());
     }
-    int widestText = 0;
-    int widestRow = 0;
-    const QFontMetrics metrics = picker->fontMetrics();
-    for (int row = 0; row < std::min(count, measuredPickerChoices); ++row) {
-        const QModelIndex index = picker->model()->index(row, picker->modelColumn(), picker->rootModelIndex());
-        if (isLong)
-            widestText = std::max(widestText, metrics.horizontalAdvance(picker->itemText(row)));
-        widestRow = std::max(widestRow, view->sizeHintForIndex(index).width());
-    }
-    view->setMinimumWidth(std::min(widestRow + 24, widestPickerList(*picker)));
     if (!isLong)
         return;
     const auto policy =
@@ -90,6 +77,10 @@ void fitToEntries(QComboBox* picker)
         return;
     // Qt would measure every entry for the picker's width: it is given the
     // width of the first ones instead, counted in capital Xs.
+    const QFontMetrics metrics = picker->fontMetrics();
+    int widestText = 0;
+    for (int row = 0; row < measuredPickerChoices; ++row)
+        widestText = std::max(widestText, metrics.horizontalAdvance(picker->itemText(row)));
     if (!madePolicy.isValid()) {
         picker->setProperty(measuredPolicyProperty, int(policy));
         picker->setProperty(measuredLengthProperty, picker->minimumContentsLength());
@@ -117,11 +108,19 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker)
 
 void fitPickerList(QComboBox* picker)
 {
-    const bool isLong = picker->count() > measuredPickerChoices;
+    const int count = picker->count();
+    const bool isLong = count > measuredPickerChoices;
     useLongPickerStyle(picker, isLong);
-    if (auto* list = qobject_cast<QListView*>(picker->view()); list && list->uniformItemSizes() != isLong)
+    QAbstractItemView* view = picker->view();
+    if (auto* list = qobject_cast<QListView*>(view); list && list->uniformItemSizes() != isLong)
         list->setUniformItemSizes(isLong);
     picker->setMaxVisibleItems(std::min(picker->maxVisibleItems(), pickerListRows));
+    int widestRow = 0;
+    for (int row = 0; row < std::min(count, measuredPickerChoices); ++row) {
+        const QModelIndex index = picker->model()->index(row, picker->modelColumn(), picker->rootModelIndex());
+        widestRow = std::max(widestRow, view->sizeHintForIndex(index).width());
+    }
+    view->setMinimumWidth(std::min(widestRow + 24, widestPickerList(*picker)));
 }
 
 void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices)

@@ -33,9 +33,11 @@ std::vector<PickerChoice> pickerChoices(const QComboBox* picker);
 // entry shows its text's shown part (Text::shownPart). Every entry can be
 // chosen however many there are; see measuredPickerChoices for what is measured.
 void setPickerChoices(QComboBox* picker, std::vector<PickerChoice> choices);
-// Drops the entries of a picker of more than measuredPickerChoices down as a
-// list of at most pickerListRows rows below it that lays out only those in
-// view, whatever model holds them; an ElidedComboBox does so as it opens.
+// Fits a picker's list to its entries, whatever model holds them: as wide as
+// its widest entry within the screen (widestPickerList), and a picker of more
+// than measuredPickerChoices entries drops them down as a list of at most
+// pickerListRows rows below it that lays out only those in view.
+// setPickerChoices does so as it fills the picker, an ElidedComboBox as it opens.
 void fitPickerList(QComboBox* picker);
 // The widest a picker's list (or a menu of its entries) may be: a little less
 // than its screen's free width. The picker itself keeps the width it was made

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTime>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -236,11 +238,73 @@ void registerResources()
     Q_UNUSED(registered);
 }
 
+namespace {
+
+// However tall the screen, a tip longer than this is a page, not a tip.
+constexpr int mostToolTipLines = 20;
+
+// The smallest screen's free room: a tip is made once, when it is set, and
+// shows on whichever screen its window has been moved to by then.
+QSize smallestScreen()
+{
+    QSize smallest;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QSize room = screen->availableGeometry().size();
+        smallest = smallest.isEmpty() ? room : smallest.boundedTo(room);
+    }
+    return smallest;
+}
+
+// As much of the text as a tip shows in the lines that fit on the screen,
+// ending in an ellipsis where it goes on. A tip wraps at most 80 "x" wide (and
+// at the screen's width where that is less); it is kept to half the screen's
+// height, so that it stands whole above or below the pointer even where Qt
+// lays it out narrower than that.
+QString toolTipPart(const QString& text)
+{
+    const QFont font = QToolTip::font();
+    const QFontMetrics metrics(font);
+    const QSize screen = smallestScreen();
+    int width = 80 * metrics.horizontalAdvance(u'x');
+    int lines = mostToolTipLines;
+    if (!screen.isEmpty()) {
+        // Less the tip's frame and margins.
+        width = std::min(width, screen.width() - 16);
+        lines = std::clamp(screen.height() / 2 / std::max(1, metrics.lineSpacing()), 3, mostToolTipLines);
+    }
+    QString flowing = text;
+    for (QChar& character : flowing)
+        if (character == u'\n' || character == u'\r')
+            character = QChar::LineSeparator;
+    QTextLayout layout(flowing, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qsizetype lastStart = 0;
+    qsizetype end = 0;
+    for (int line = 0; line < lines; ++line) {
+        QTextLine next = layout.createLine();
+        if (!next.isValid())
+            break;
+        next.setLineWidth(std::max(1, width));
+        lastStart = next.textStart();
+        end = lastStart + next.textLength();
+    }
+    layout.endLayout();
+    if (end >= text.size())
+        return text;
+    return text.left(lastStart)
+           + metrics.elidedText(singleLine(text.mid(lastStart)) + QChar(0x2026), Qt::ElideRight, width);
+}
+
+} // namespace
+
 QString plainToolTip(const QString& text)
 {
     // Rich text, which a tool tip wraps at its own width; a word too long for
     // that width gets places to break, or it would run off the screen.
-    return Qt::convertFromPlainText(withBreakOpportunities(Text::shownPart(text)), Qt::WhiteSpaceNormal);
+    return Qt::convertFromPlainText(withBreakOpportunities(toolTipPart(Text::shownPart(text))), Qt::WhiteSpaceNormal);
 }
 
 QFrame* horizontalDivider()

@@ -107,7 +107,8 @@ Instant localNoon(CivilDate day, const UserCalendar& calendar = UserCalendar::cu
 
 // A text from the user or a file as a tool tip (its shown part), the one way
 // such a text becomes one: escaped, as a tool tip that looks like markup would
-// be drawn as markup, and wrapped within the screen, a long word broken too.
+// be drawn as markup, and wrapped within the screen, a long word broken too;
+// a text longer than the screen holds shows its first lines and an ellipsis.
 QString plainToolTip(const QString& text);
 
 // A hairline across a window, in the separator colour, between a bar and what it heads.

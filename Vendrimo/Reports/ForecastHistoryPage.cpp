@@ -26,6 +26,34 @@ constexpr double rowPadding = 3;
 const std::vector<ReportColumn> tableColumns = {{0, Qt::AlignLeft},   {66, Qt::AlignRight},       {66, Qt::AlignRight},
                                                 {66, Qt::AlignRight}, {36, Qt::AlignRight, true}, {78, Qt::AlignRight}};
 
+constexpr double secondsPerDay = 86'400;
+
+// The whole UTC day where a date axis ticks that the calendar names `day`.
+double tickOf(CivilDate day, const UserCalendar& calendar)
+{
+    const double midnight = utcMidnight(day).secondsSince1970;
+    for (double candidate : {midnight, midnight + secondsPerDay, midnight - secondsPerDay})
+        if (civilDateLocal(Instant(candidate), calendar) == day)
+            return candidate;
+    return midnight;
+}
+
+// The span of a date axis whose marks lie from `lo` to `hi`, on the days
+// `first` to `last`: those days' ticks within it, so that runs of one day
+// tick that day (rather than only the next, a day from the first run), and
+// room at both ends, so that a dot at the end of a line is drawn whole. A day
+// wide at least, centred, so that marks of one day stand clear of its tick
+// and of the axis' ends without reaching the next day's tick.
+std::pair<double, double> spanOfDays(double lo, double hi, CivilDate first, CivilDate last,
+                                     const UserCalendar& calendar)
+{
+    const double from = std::min(lo, tickOf(first, calendar));
+    const double to = std::max(hi, tickOf(last, calendar));
+    const double middle = (from + to) / 2;
+    const double half = std::max((to - from) * 9 / 16, secondsPerDay / 2);
+    return {middle - half, middle + half};
+}
+
 QColor levelColour(const QString& level)
 {
     if (level == QLatin1String("50%"))
@@ -148,6 +176,23 @@ ChartKit::Chart ForecastHistoryPage::chart() const
     chart.y.title = QStringLiteral("Date");
 
     const std::vector<HistoryLine> all = lines();
+    if (!m_points.empty()) {
+        const auto [firstRun, lastRun] = std::minmax_element(
+            m_points.begin(), m_points.end(), [](const ForecastHistoryPoint& a, const ForecastHistoryPoint& b) {
+                return a.runAt.secondsSince1970 < b.runAt.secondsSince1970;
+            });
+        chart.x.domain = spanOfDays(firstRun->runAt.secondsSince1970, lastRun->runAt.secondsSince1970,
+                                    civilDateLocal(firstRun->runAt, m_calendar),
+                                    civilDateLocal(lastRun->runAt, m_calendar), m_calendar);
+        std::vector<CivilDate> days;
+        for (const ForecastHistoryPoint& point : m_points)
+            days.insert(days.end(), {point.p50, point.p85, point.p95});
+        if (m_points.back().commitment)
+            days.push_back(*m_points.back().commitment);
+        const auto [first, last] = std::minmax_element(days.begin(), days.end());
+        chart.y.domain = spanOfDays(localNoon(*first, m_calendar).secondsSince1970,
+                                    localNoon(*last, m_calendar).secondsSince1970, *first, *last, m_calendar);
+    }
     for (const QString& level : {QStringLiteral("50%"), QStringLiteral("85%"), QStringLiteral("95%")}) {
         ChartKit::Series series;
         series.colour = levelColour(level);

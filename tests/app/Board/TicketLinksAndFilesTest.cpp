@@ -2,13 +2,16 @@
 #include "Board/LinkedFileOpening.h"
 #include "Board/TicketFilesSection.h"
 #include "Board/TicketLinksSection.h"
+#include "Kit/PickerChoices.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
 // The Links and Files sections: links seen from both tickets, the target
@@ -130,6 +134,45 @@ TEST(TicketEditorLinks, ShowsLinksFromBothSidesAndKeepsChoicesAfterARefusal)
     QApplication::processEvents();
     EXPECT_TRUE(links->rows().empty());
     EXPECT_EQ(a->outgoingLinks().size(), 1);
+}
+
+// The ticket picker's list is as wide as its entries within the screen, as
+// every picker's is, though the picker asks for a few letters and has a model
+// of its own: on the smallest window a title reads whole, among a few tickets
+// and among more than are measured, which drop down as a list.
+TEST(TicketEditorLinks, TheTicketListIsAsWideAsItsEntriesWithinTheScreen)
+{
+    AppliedAppearance appearance;
+    for (const int more : {0, measuredPickerChoices}) {
+        SCOPED_TRACE(more);
+        BoardFixture f;
+        Ticket* edited = f.add("Checkout", f.backlog);
+        f.add("Set up repository and CI", f.backlog);
+        f.add(QStringLiteral("Migrate the ledger ").repeated(30).trimmed(), f.backlog);
+        f.addMany(more);
+        EditorWindow shown(f);
+        shown.window.resize(900, 600);
+        TicketDetailView* editor = shown.open(edited);
+        ASSERT_NE(editor, nullptr);
+        editor->resize(QSize(900, 600).expandedTo(editor->minimumSize()));
+        QApplication::processEvents();
+        QComboBox* picker = editor->linksSection()->targetPicker();
+        ASSERT_EQ(picker->count(), 3 + more);
+        const QString title = QStringLiteral("MOB-2  Set up repository and CI");
+        ASSERT_EQ(picker->itemText(1), title);
+        picker->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* list = picker->view();
+        ASSERT_TRUE(list->window()->isVisible());
+        const int needed = list->fontMetrics().horizontalAdvance(title);
+        EXPECT_GT(needed, picker->width()) << "the picker is narrower than the title";
+        EXPECT_GE(list->viewport()->width(), needed);
+        EXPECT_LE(list->window()->width(), picker->screen()->availableGeometry().width());
+        picker->hidePopup();
+        QApplication::processEvents();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
 }
 
 TEST(TicketEditorFiles, LinksPickedFilesInOrderShowsMissingOnesAndRemovesOnlyTheReference)

@@ -1,6 +1,8 @@
 #include "Forecast/AccuracyCard.h"
 #include "Forecast/ColdStartCard.h"
 #include "Forecast/CommitmentLine.h"
+#include "Forecast/FlowCharts.h"
+#include "Forecast/FlowSeries.h"
 #include "Forecast/ForecastLogRow.h"
 #include "Forecast/ForecastTexts.h"
 #include "Forecast/HistoryChart.h"
@@ -10,6 +12,7 @@
 #include "Kit/ChartWidget.h"
 #include "Model/CivilDateConversions.h"
 #include "Model/Models.h"
+#include "Reports/ReportThroughputChart.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -239,6 +242,41 @@ TEST(ResultViews, TheHistoryChartNamesWeeksByTheirLastDay)
     EXPECT_EQ(chart.bars[1].value, 6);
     ASSERT_EQ(chart.legend.size(), 4u);
     EXPECT_EQ(chart.legend[0].label, "Finished work");
+}
+
+// Every chart of a bar a week names each week by its last day, and once the
+// weeks run over New Year by its year too: "27 Dec 2026", "3 Jan 2027".
+TEST(WeeklyCharts, WeeksOverNewYearAreNamedWithTheirYear)
+{
+    std::vector<PeriodCount> periods;
+    std::vector<WeekThroughput> weeks;
+    std::vector<CivilDate> ends;
+    for (int i = 0; i < 6; ++i) {
+        const CivilDate end = CivilDate(2026, 12, 13).addingDays(7 * i);
+        periods.push_back({{end.addingDays(-6), end}, i + 1, ProvenanceTier::actual});
+        weeks.push_back({end.addingDays(-6), end, i + 1});
+        ends.push_back(end);
+    }
+    FlowSeries flow;
+    flow.throughput = weeks;
+    flow.averageThroughput = 3.5;
+    const struct {
+        const char* what;
+        ChartKit::Chart chart;
+    } cases[] = {
+        {"the forecast's history", HistoryChart::chart(periods)},
+        {"the report's throughput", ReportThroughputChart(weeks, 3.5).chart()},
+        {"the flow tab's throughput", FlowCharts::throughput(flow)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartKit::ChartLayout layout = ChartKit::layoutChart(c.chart, QRectF(0, 0, 900, 200));
+        ASSERT_EQ(layout.xTicks.size(), ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            EXPECT_EQ(layout.xTicks[i].label, displayText(ends[i]));
+        EXPECT_EQ(layout.xTicks[2].label, "27 Dec 2026");
+        EXPECT_EQ(layout.xTicks[3].label, "3 Jan 2027");
+    }
 }
 
 TEST(ForecastLogRow, TextsOfARecord)

@@ -8,14 +8,19 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTimeZone>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include "ScreenshotSupport.h"
+#include "SecondRun.h"
 
 TEST(ColorFromHex, ReadsOnlySixHexDigitsBetweenHashes)
 {
@@ -140,6 +145,90 @@ TEST(PlainToolTip, ReadsAsWrittenAndWrapsWithinTheScreen)
         EXPECT_EQ(label->height() > 3 * label->fontMetrics().lineSpacing(), c.wraps) << label->height();
         QToolTip::hideText();
         QApplication::processEvents();
+    }
+}
+
+namespace {
+
+const char* tipScreenMarker = "VENDRIMO_TIP_SCREEN";
+const char* tipScreenSize = "VENDRIMO_TIP_SCREEN_SIZE";
+
+// The tool tip shown, or fading in at the size it will show at; null when none.
+QLabel* shownToolTip()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(top); label && top->inherits("QTipLabel") && top->isVisible())
+            return label;
+    return nullptr;
+}
+
+} // namespace
+
+// A text longer than the screen holds shows its first lines and an ellipsis,
+// the tip whole on the screen wherever the pointer stands: on the smallest
+// screen the application is made for and on a laptop's, each an offscreen
+// screen of that size in a second run of this program.
+TEST(PlainToolTip, ALongTextIsCutToWhatTheScreenHolds)
+{
+    if (qEnvironmentVariableIsSet(tipScreenMarker))
+        GTEST_SKIP() << "runs on a screen of its size in a second process";
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    for (const QSize size : {QSize(900, 600), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        QFile config(scratch.filePath(QStringLiteral("screen-%1.json").arg(size.width())));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral(R"({"screens": [{"name": "Tip", "x": 0, "y": 0, "width": %1, "height": %2,
+                                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .toUtf8());
+        config.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           QStringLiteral("offscreen:configfile=") + config.fileName());
+        environment.insert(tipScreenSize, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        expectPassesInSecondRun(tipScreenMarker, QStringLiteral("PlainToolTip.InnerOnAScreen"), environment, 60000);
+    }
+}
+
+TEST(PlainToolTip, InnerOnAScreen)
+{
+    if (!qEnvironmentVariableIsSet(tipScreenMarker))
+        GTEST_SKIP() << "the second process of PlainToolTip.ALongTextIsCutToWhatTheScreenHolds";
+    AppliedAppearance appearance;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()), qEnvironmentVariable(tipScreenSize));
+    const QChar zeroWidthSpace(0x200B);
+    const QString note = QStringLiteral("Assumes the vendor delivers the ledger export and the regional sign-off "
+                                        "before the freeze. ")
+                             .repeated(60)
+                             .left(5000);
+    const QString german = QStringLiteral("Die Abnahmeprüfung der Schnittstellenänderungen durch die Fachabteilung "
+                                          "verzögert sich bis nach der Quartalsplanung. ")
+                               .repeated(20)
+                               .left(2000);
+    struct Case {
+        const char* what;
+        QString text;
+    };
+    for (const Case& c : {Case{"a note of 5,000 letters", note}, Case{"2,000 letters of German", german}}) {
+        SCOPED_TRACE(c.what);
+        const QString tip = plainToolTip(c.text);
+        const QString shown = QTextDocumentFragment::fromHtml(tip).toPlainText().remove(zeroWidthSpace);
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.size();
+        EXPECT_TRUE(c.text.startsWith(shown.chopped(1).trimmed()));
+        EXPECT_GT(shown.size(), 500) << "a good part of the text shows";
+        for (const QPoint pointer :
+             {QPoint(screen.center().x(), 10), screen.center(), QPoint(screen.center().x(), screen.bottom() - 10)}) {
+            QToolTip::showText(pointer, tip);
+            QLabel* label = shownToolTip();
+            ASSERT_NE(label, nullptr) << pointer.y();
+            EXPECT_EQ(label->text(), tip);
+            EXPECT_TRUE(screen.contains(label->geometry())) << pointer.y() << ": " << label->height();
+            QToolTip::hideText();
+            QApplication::processEvents();
+        }
     }
 }
 

@@ -9,6 +9,10 @@
 #include "Reports/RiskPage.h"
 #include "Reports/WorkloadPage.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -254,6 +258,63 @@ TEST(ForecastHistoryPage, ChartTicksOfRunsAYearApartCarryTheYear)
                "Forecast history", "history-years");
     const QString text = made.pdf->pageText(1).simplified();
     EXPECT_TRUE(text.contains(layout.xTicks.front().label)) << text.toStdString();
+}
+
+// Two forecasts logged on one day, at any hour and in any zone: the run axis
+// ticks that day (the next one too only where a run is close to midnight),
+// and every dot (the 95% one, at the top, too) is drawn whole inside the
+// plot, as is each of forecasts weeks apart.
+TEST(ForecastHistoryPage, LogsOfOneDayTickThatDayAndEveryDotIsWhole)
+{
+    const CivilDate day(2026, 10, 5);
+    const auto logged = [&](const UserCalendar& calendar, int hour, int minute) {
+        ForecastHistoryPoint made = point(0, 0);
+        made.asOf = day;
+        made.runAt = Instant::fromDateTime(QDateTime(QDate(2026, 10, 5), QTime(hour, minute), calendar.timeZone));
+        return made;
+    };
+    for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/Sao_Paulo"}) {
+        const UserCalendar calendar{QTimeZone(zone), Qt::Monday};
+        struct Case {
+            std::string what;
+            std::vector<ForecastHistoryPoint> points;
+            QStringList ticks; // all of them, or the first ones where a run is close to midnight
+        };
+        const Case cases[] = {
+            {"after midnight", {logged(calendar, 0, 5), logged(calendar, 0, 20)}, {"5 Oct"}},
+            {"in the morning", {logged(calendar, 10, 0), logged(calendar, 10, 5)}, {"5 Oct"}},
+            {"before midnight", {logged(calendar, 23, 30), logged(calendar, 23, 55)}, {"5 Oct"}},
+            {"weeks apart", {point(0, 0), point(1, 3), point(2, 5)}, {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + ", " + c.what);
+            const ForecastHistoryPage page(c.points, calendar);
+            const ChartKit::Chart chart = page.chart();
+            const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart, QRectF(0, 0, 500, 230));
+            QStringList ticks;
+            for (const ChartKit::Tick& tick : layout.xTicks)
+                ticks << tick.label;
+            if (!c.ticks.isEmpty()) {
+                const bool nearMidnight = c.what != "in the morning";
+                EXPECT_EQ(nearMidnight ? ticks.mid(0, 1) : ticks, c.ticks) << ticks.join(", ").toStdString();
+                EXPECT_LE(ticks.size(), nearMidnight ? 2 : 1);
+            }
+            EXPECT_GE(ticks.size(), 1);
+            EXPECT_GE(layout.yTicks.size(), 2u);
+            for (const ChartKit::PointMark& dot : chart.points) {
+                const double diameter = std::sqrt(dot.size);
+                const QRectF drawn(layout.xPosition(dot.point.x()) - diameter / 2,
+                                   layout.yPosition(dot.point.y()) - diameter / 2, diameter, diameter);
+                EXPECT_TRUE(layout.plot.contains(drawn))
+                    << "a dot at " << drawn.x() << "," << drawn.y() << " of a plot from " << layout.plot.x() << ","
+                    << layout.plot.y();
+            }
+        }
+    }
+    const auto made = render(
+        std::vector{std::make_shared<ForecastHistoryPage>(std::vector{logged(utc, 10, 0), logged(utc, 10, 5)}, utc)},
+        "Forecast history", "history-one-day");
+    EXPECT_TRUE(made.pdf->pageText(1).contains(QStringLiteral("5 Oct")));
 }
 
 // ---- Risks -----------------------------------------------------------------
