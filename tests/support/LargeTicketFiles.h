@@ -152,19 +152,20 @@ inline QString trackerCSV(qsizetype rows, qsizetype columns)
     return CSV::encode(records, QStringLiteral(","));
 }
 
-// An honest ticket CSV of about `bytes` bytes, accents among its first rows
-// written as letters with combining marks beside the delimiters and quotes,
-// as a tool that writes decomposed text leaves them, so that its read needs
-// the text's character boundaries from the start.
-inline QByteArray accentedCSV(qint64 bytes)
+// An honest ticket CSV of about `bytes` bytes, descriptions of
+// `descriptionLength` characters, accents among its first rows written as
+// letters with combining marks beside the delimiters and quotes, as a tool
+// that writes decomposed text leaves them, so that its read needs the text's
+// character boundaries from the start.
+inline QByteArray accentedCSV(qint64 bytes, qsizetype descriptionLength)
 {
     QByteArray text = "title,description,tags,created_at\n";
     text += QStringLiteral("Caf\u00E9 au lait,\"Cre\u0300me \"\"bru\u0302le\u0301e\"\"\",re\u0301sume\u0301|"
                            "cafe\u0301,2026-01-05T09:00:00Z\n")
                 .toUtf8();
     for (qint64 n = 1; text.size() < bytes; ++n)
-        text += ownText(n, "Title", 45).toUtf8() + ',' + ownText(n, "Description", 160).toUtf8() + ",web|area-"
-                + QByteArray::number(n % 40) + ",2026-01-05T09:00:00Z\n";
+        text += ownText(n, "Title", 45).toUtf8() + ',' + ownText(n, "Description", descriptionLength).toUtf8()
+                + ",web|area-" + QByteArray::number(n % 40) + ",2026-01-05T09:00:00Z\n";
     return text;
 }
 

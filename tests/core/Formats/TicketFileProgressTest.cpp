@@ -29,7 +29,7 @@ const std::vector<Kind>& kinds()
 {
     static const std::vector<Kind> all = [] {
         std::vector<Kind> made;
-        const QByteArray csv = LargeTicketFiles::accentedCSV(8 << 20);
+        const QByteArray csv = LargeTicketFiles::accentedCSV(8 << 20, 160);
         made.push_back({"accents.csv", csv, csv.count('\n') - 1});
         made.push_back({"names.xlsx", LargeTicketFiles::longNamesWorkbook(6'000, 2'500, 10'000), 10'000});
         made.push_back({"links.xlsx", LargeTicketFiles::bulkyWorkbook(40'000, 10'000), 10'000});
