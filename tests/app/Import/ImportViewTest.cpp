@@ -734,6 +734,38 @@ TEST_F(ImportViewTest, AReadThatEndsShowsWhatReadingAtOnceShowed)
     EXPECT_EQ(text.parts[1], (NamedText::Part{"a, b.csv", true}));
 }
 
+// Choosing and stopping a large file again and again leaves one read at work
+// at a time: the file chosen last is read once the stopped reads have ended,
+// and the memory they took goes back.
+TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
+{
+    const QString slow = write("team.xlsx", slowWorkbook());
+    const QString more = write("more.csv", "title\nAnother\n");
+    open();
+    malloc_trim(0);
+    const std::optional<double> residentBefore = residentMiB();
+    QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
+    for (int time = 0; time < 4; ++time) {
+        choose(slow, false);
+        ASSERT_TRUE(view->isReading());
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(view->isReading());
+    }
+    choose(more);
+    EXPECT_EQ(takeAlert(), "");
+    EXPECT_EQ(view->fileName(), "more.csv");
+    EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
+    ASSERT_EQ(ended.count(), 5);
+    const auto delivered =
+        std::count_if(ended.begin(), ended.end(), [](const QList<QVariant>& run) { return run.at(1).toBool(); });
+    EXPECT_EQ(delivered, 1) << "the stopped reads' rows never arrive";
+    const std::optional<double> residentAfter = residentMiB();
+    if (residentBefore && residentAfter) {
+        EXPECT_LT(*residentAfter - *residentBefore, 72.0);
+    }
+}
+
 // Cancel, another file and closing the sheet each stop a read under way.
 TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
 {
