@@ -3,7 +3,7 @@
 #include "Model/IntegerText.h"
 #include "Model/Text.h"
 
-#include <optional>
+#include <algorithm>
 #include <vector>
 
 CSVError::CSVError(Kind kind, QString sentence, qsizetype record)
@@ -51,8 +51,10 @@ constexpr char16_t carriageReturn = u'\r';
 
 // Answers whether a range of the text is one whole user-perceived character.
 // No code unit below U+0300 extends a character or is prepended to the next,
-// so for ordinary text the neighbouring units decide at once; the text's full
-// segmentation is computed only the first time that is not enough.
+// so for ordinary text the neighbouring units decide at once; otherwise the
+// boundaries are found a window at a time around the range, never for the
+// whole text at once, so that a long text costs no more memory for them than
+// a window and its reader's stop is seen between records.
 class Characters {
 public:
     Characters(const QString& text, qsizetype start) : m_text(text), m_start(start) {}
@@ -63,21 +65,50 @@ public:
         const bool quietAfter = end >= m_text.size() || m_text.at(end).unicode() < 0x300;
         if (quietBefore && quietAfter && end - begin == 1 && m_text.at(begin).unicode() < 0x80)
             return true;
-        if (!m_boundaries)
-            m_boundaries = Text::graphemeBoundaries(m_text);
         // The start of the text proper is a boundary whatever stood before it:
         // a dropped byte-order mark is a character of its own.
-        const bool atBegin = begin <= m_start || (*m_boundaries)[static_cast<std::size_t>(begin)];
-        return atBegin && (*m_boundaries)[static_cast<std::size_t>(end)];
+        return (begin <= m_start || isBoundary(begin)) && isBoundary(end);
     }
 
     // A quote that carries a combining mark is not a quote.
     bool isQuote(qsizetype i) { return m_text.at(i) == quote && isWhole(i, i + 1); }
 
 private:
+    static constexpr qsizetype windowLength = 1 << 16;
+
+    bool isBoundary(qsizetype at)
+    {
+        if (m_boundaries.empty() || at < m_windowStart || at > m_windowEnd)
+            findWindowAround(at);
+        return m_boundaries[static_cast<std::size_t>(at - m_windowStart)];
+    }
+
+    // Between two offsets where the boundaries start afresh, so that those of
+    // the window are those of the whole text. Ordinary text has such offsets
+    // every few units; a text without one for a window's length is taken on
+    // from the window before, or from its start.
+    void findWindowAround(qsizetype at)
+    {
+        const QStringView text(m_text);
+        qsizetype from = at;
+        const qsizetype lowest = std::max<qsizetype>(0, at - windowLength);
+        while (from > lowest && !Text::graphemesStartAfresh(text, from))
+            --from;
+        if (!Text::graphemesStartAfresh(text, from))
+            from = !m_boundaries.empty() && m_windowEnd <= at ? m_windowEnd : 0;
+        qsizetype to = std::max(at, std::min(text.size(), from + windowLength));
+        while (!Text::graphemesStartAfresh(text, to))
+            ++to;
+        m_boundaries = Text::graphemeBoundaries(text.sliced(from, to - from));
+        m_windowStart = from;
+        m_windowEnd = to;
+    }
+
     const QString& m_text;
     qsizetype m_start;
-    std::optional<std::vector<bool>> m_boundaries;
+    std::vector<bool> m_boundaries;
+    qsizetype m_windowStart = 0;
+    qsizetype m_windowEnd = 0;
 };
 
 class DelimiterMatcher {

@@ -28,32 +28,80 @@ constexpr std::array<char16_t, 32> highControls = {
 
 bool isWorkbookName(const QString& fileName) { return fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive); }
 
-std::optional<QString> decodeWindows1252(QByteArrayView bytes)
+namespace {
+
+constexpr qsizetype pieceSize = 1 << 20;
+
+// Where the piece that starts at `from` ends: about a mebibyte on, moved back
+// to the start of a character. Four continuation bytes in a row are no UTF-8,
+// so a piece ends within three bytes of its size or the text is invalid.
+qsizetype pieceEnd(QByteArrayView bytes, qsizetype from)
+{
+    qsizetype end = std::min(bytes.size(), from + pieceSize);
+    const auto continues = [&](qsizetype at) { return at < bytes.size() && (uchar(bytes[at]) & 0xC0) == 0x80; };
+    for (int back = 0; back < 3 && end > from + 1 && continues(end); ++back)
+        --end;
+    return end;
+}
+
+} // namespace
+
+std::optional<QString> decodeWindows1252(QByteArrayView bytes, const DecodeProgress& progress)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F) {
-            const char16_t mapped = highControls[byte - 0x80];
-            if (mapped == 0)
-                return std::nullopt;
-            *out++ = mapped;
-        } else {
-            *out++ = byte;
+    for (qsizetype from = 0; from < bytes.size(); from += pieceSize) {
+        if (progress)
+            progress(from, bytes.size());
+        for (const char c : bytes.sliced(from, std::min(pieceSize, bytes.size() - from))) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 && byte <= 0x9F) {
+                const char16_t mapped = highControls[byte - 0x80];
+                if (mapped == 0)
+                    return std::nullopt;
+                *out++ = mapped;
+            } else {
+                *out++ = byte;
+            }
         }
     }
     return text;
 }
 
-std::optional<QString> decode(const QByteArray& bytes)
+std::optional<QString> decode(const QByteArray& bytes, const DecodeProgress& progress)
 {
     // Checked before either decoding, so that a file of hundreds of megabytes
     // is never held as two texts at once. A sequence cut off at the end of
-    // the file counts as invalid.
-    if (!bytes.isValidUtf8())
-        return hasNulNearStart(bytes) ? std::nullopt : decodeWindows1252(bytes);
-    return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless).decode(bytes);
+    // the file counts as invalid. The check is told as the first half of the
+    // work, the decoding as the second.
+    const qint64 size = bytes.size();
+    const auto told = [&](qint64 done) {
+        if (progress)
+            progress(done, 2 * size);
+    };
+    const DecodeProgress decoding = [&](qint64 done, qint64) { told(size + done); };
+    for (qsizetype from = 0; from < bytes.size();) {
+        told(from);
+        const qsizetype end = pieceEnd(bytes, from);
+        if (!QByteArrayView(bytes).sliced(from, end - from).isValidUtf8())
+            return hasNulNearStart(bytes) ? std::nullopt : decodeWindows1252(bytes, decoding);
+        from = end;
+    }
+    // A piece at a time into one text, whose room the bytes bound: UTF-8
+    // never gives more units than it has bytes. Each piece ends at a
+    // character's start, and the decoder drops a byte-order mark at the
+    // text's start alone.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype from = 0; from < bytes.size();) {
+        decoding(from, size);
+        const qsizetype end = pieceEnd(bytes, from);
+        out = decoder.appendToBuffer(out, QByteArrayView(bytes).sliced(from, end - from));
+        from = end;
+    }
+    text.truncate(out - text.constData());
+    return text;
 }
 
 bool hasUTF32Mark(QByteArrayView bytes)
@@ -95,7 +143,11 @@ QString textWithin(QByteArray bytes, const QString& fileName, const QTimeZone& t
         throw TicketFileError::utf32();
     if (looksLikeUTF16(bytes))
         throw TicketFileError::utf16();
-    std::optional<QString> decoded = decode(bytes);
+    std::optional<QString> decoded = decode(bytes, [&](qint64 done, qint64 total) {
+        if (guard.exceeded())
+            throw TicketCSVError::tooLarge();
+        guard.report(done, total);
+    });
     if (!decoded)
         throw TicketFileError::notText();
     return std::move(*decoded);

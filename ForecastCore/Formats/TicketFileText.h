@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <functional>
 #include <optional>
 
 struct ParsedImport;
@@ -24,16 +25,21 @@ constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
 // A name ending in ".xlsx", in any letter case.
 bool isWorkbookName(const QString& fileName);
 
+// How far a decode has come: `done` of its `total` units, told between
+// pieces of about a mebibyte. What it throws ends the decode.
+using DecodeProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Strict UTF-8 (a leading byte-order mark is dropped), else Windows-1252; no
 // value when neither reads the bytes. A NUL is a character of UTF-8 text, as
 // of any ticket's text; near the start of bytes that are no UTF-8 it marks a
-// binary file, which Windows-1252 would read as garbage.
-std::optional<QString> decode(const QByteArray& bytes);
+// binary file, which Windows-1252 would read as garbage. Checked and decoded
+// a piece at a time, each told to `progress` when given.
+std::optional<QString> decode(const QByteArray& bytes, const DecodeProgress& progress = {});
 
 // Windows-1252 by its own table. The five bytes that encoding leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give no value, so that a binary
 // file is refused rather than shown as a preview of garbage.
-std::optional<QString> decodeWindows1252(QByteArrayView bytes);
+std::optional<QString> decodeWindows1252(QByteArrayView bytes, const DecodeProgress& progress = {});
 
 // How many of a text file's first bytes are looked at for NULs.
 constexpr qsizetype utf16ProbeLength = 1024;

@@ -44,7 +44,7 @@ public:
     void release(qint64 bytes) { m_held -= bytes; }
 
     // Between pieces: throws ReadStopped when the read was asked to stop,
-    // and XLSXReadError::tooLarge when the process holds more for the read
+    // and XLSXReadError::tooLarge when the reading thread holds more for the read
     // than its budget, whatever holds it.
     void look()
     {
@@ -997,11 +997,14 @@ private:
     {
         MarkupBounds markup;
         bool first = true;
+        qint64 done = 0;
         return entry.loadInPlace([&](QByteArrayView piece) {
             budget.look();
             if (std::exchange(first, false))
                 requireUTF8(piece);
             markup.scan(piece);
+            done += piece.size();
+            budget.guard().report(done, entry.unpackedSize());
         });
     }
 
@@ -1146,13 +1149,20 @@ QString partNamed(const QString& target)
     return QDir::cleanPath(target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
 }
 
-// Unpacks and parses one part as the share from `from` to `to` of the read,
-// a quarter of it unpacking.
+// Where the share from `from` to `to` of a read of a part is past its
+// unpacking: a quarter of it for a packed part, none for a stored one, whose
+// bytes are the archive's at once.
+double unpackedAt(const ZipReader::Entry& entry, double from, double to)
+{
+    return entry.loadCost() > 0 ? from + (to - from) / 4 : from;
+}
+
+// Unpacks and parses one part as the share from `from` to `to` of the read.
 template <class Handler>
 void parsePart(const ZipReader::Entry& entry, Handler& handler, Budget& budget, double from, double to,
                const QString& damaged)
 {
-    const double unpacked = from + (to - from) / 4;
+    const double unpacked = unpackedAt(entry, from, to);
     std::optional<ReadBudget::Guard::Step> step(std::in_place, budget.guard(), from, unpacked);
     const Part part(entry, budget);
     step.emplace(budget.guard(), unpacked, to);
@@ -1166,20 +1176,59 @@ auto readFirstSheet(QByteArray workbook, ReadBudget::Guard& guard, const Read& r
 {
     Budget charged(guard);
     const Held file(charged, ReadBudget::bytesCost(workbook.size()));
-    const QHash<QString, ZipReader::Entry> entries =
-        ZipReader::entries(workbook, [&](qint64 bytes) { charged.charge(bytes); });
+    // The directory's share of the read is its share of the archive, less
+    // the local headers, which repeat its names before each part's bytes:
+    // nothing of a workbook as programs write it, nearly all of one made of
+    // names.
+    qint64 directoryBytes = 0;
+    const auto directoryShare = [&](qint64 directory) {
+        const qint64 parts = std::max<qint64>(0, workbook.size() - 2 * directory);
+        return double(directory) / double(std::max<qint64>(1, directory + parts));
+    };
+    std::optional<ReadBudget::Guard::Step> directoryStep;
+    const QHash<QString, ZipReader::Entry> entries = ZipReader::entries(
+        workbook, [&](qint64 bytes) { charged.charge(bytes); },
+        [&](qint64 done, qint64 total) {
+            if (!directoryStep) {
+                directoryBytes = total;
+                directoryStep.emplace(guard, 0, directoryShare(total));
+            }
+            charged.look();
+            guard.report(done, total);
+        });
+    directoryStep.reset();
     const QString workbookName = QStringLiteral("xl/workbook.xml");
-    if (!entries.contains(workbookName))
+    const auto workbookEntry = entries.constFind(workbookName);
+    if (workbookEntry == entries.constEnd())
         throw XLSXReadError::notAWorkbook();
-    FirstSheetParser firstSheet;
-    parsePart(*entries.constFind(workbookName), firstSheet, charged, 0, 0, QString());
-
     QString sheetName = QStringLiteral("xl/worksheets/sheet1.xml");
     const QString relationshipsName = QStringLiteral("xl/_rels/workbook.xml.rels");
     const auto relationshipsEntry = entries.constFind(relationshipsName);
+    const auto texts = entries.constFind(QStringLiteral("xl/sharedStrings.xml"));
+    const bool hasSharedStrings = texts != entries.constEnd();
+
+    // The rest of the read by the bytes each part unpacks to; which sheet is
+    // the first is known only once the workbook part and its relationships
+    // are read, so until then the largest sheet stands for it.
+    qint64 largestSheet = 0;
+    for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
+        if (entry.key().startsWith(QLatin1String("xl/worksheets/")))
+            largestSheet = std::max(largestSheet, entry->unpackedSize());
+    }
+    const double workbookPart = double(workbookEntry->unpackedSize());
+    const double relationshipsPart =
+        relationshipsEntry != entries.constEnd() ? double(relationshipsEntry->unpackedSize()) : 0.0;
+    const double partsBytes = std::max(1.0, workbookPart + relationshipsPart + double(largestSheet)
+                                                + (hasSharedStrings ? double(texts->unpackedSize()) : 0.0));
+    const double directoryEnd = directoryShare(directoryBytes);
+    const double workbookEnd = directoryEnd + (1 - directoryEnd) * workbookPart / partsBytes;
+    const double relationshipsEnd = workbookEnd + (1 - directoryEnd) * relationshipsPart / partsBytes;
+
+    FirstSheetParser firstSheet;
+    parsePart(*workbookEntry, firstSheet, charged, directoryEnd, workbookEnd, QString());
     if (firstSheet.id && relationshipsEntry != entries.constEnd()) {
         RelationshipParser relationships(*firstSheet.id);
-        parsePart(*relationshipsEntry, relationships, charged, 0, 0, QString());
+        parsePart(*relationshipsEntry, relationships, charged, workbookEnd, relationshipsEnd, QString());
         if (relationships.target) {
             sheetName = partNamed(*relationships.target);
             // Read as a sheet, the workbook's own parts hold no cells, and the
@@ -1197,8 +1246,7 @@ auto readFirstSheet(QByteArray workbook, ReadBudget::Guard& guard, const Read& r
     if (sheet == entries.constEnd())
         throw XLSXReadError::noSheet();
 
-    const auto texts = entries.constFind(QStringLiteral("xl/sharedStrings.xml"));
-    const bool hasSharedStrings = texts != entries.constEnd();
+    const ReadBudget::Guard::Step rest(guard, relationshipsEnd, 1);
     // Both weighed before either unpacks: a sheet past the budget refuses the
     // workbook before its shared texts cost anything.
     Held::weigh(charged, sheet->loadCost() + (hasSharedStrings ? texts->loadCost() : 0));
@@ -1213,7 +1261,7 @@ auto readFirstSheet(QByteArray workbook, ReadBudget::Guard& guard, const Read& r
         parsePart(*texts, handler, charged, 0, textsShare, QStringLiteral("the shared strings are damaged"));
         strings = std::move(handler.strings);
     }
-    const double unpacked = textsShare + (1 - textsShare) / 4;
+    const double unpacked = unpackedAt(*sheet, textsShare, 1);
     std::optional<ReadBudget::Guard::Step> step(std::in_place, guard, textsShare, unpacked);
     const Part sheetPart(*sheet, charged);
     step.emplace(guard, unpacked, 1);

@@ -15,6 +15,7 @@ constexpr qint64 endRecordSize = 22;
 constexpr qint64 maxCommentLength = 65535;
 constexpr qint64 directoryHeaderSize = 46;
 constexpr qint64 localHeaderSize = 30;
+constexpr qint64 progressEvery = qint64(1) << 20;
 
 quint32 read16(const QByteArray& bytes, qint64 at)
 {
@@ -69,7 +70,8 @@ QByteArray Entry::load() const
     return bytes;
 }
 
-QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64)>& charge)
+QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64)>& charge,
+                              const std::function<void(qint64, qint64)>& progress)
 {
     const qint64 n = archive.size();
     if (n < endRecordSize)
@@ -88,10 +90,19 @@ QHash<QString, Entry> entries(const QByteArray& archive, const std::function<voi
 
     const quint32 count = read16(archive, endRecord + 10);
     qint64 at = read32(archive, endRecord + 16);
+    // The bytes from the directory's start to its end record, whatever sizes
+    // the record states.
+    const qint64 total = std::max<qint64>(0, endRecord - at);
+    const qint64 first = at;
+    qint64 nextProgress = at;
     // Not reserved for the count the record states: the names in the bytes
     // are what is held, each charged as it is read.
     QHash<QString, Entry> result;
     for (quint32 i = 0; i < count; ++i) {
+        if (progress && at >= nextProgress) {
+            progress(std::clamp<qint64>(at - first, 0, total), total);
+            nextProgress = at + progressEvery;
+        }
         if (!fits(archive, at, directoryHeaderSize) || read32(archive, at) != 0x02014B50)
             throw XLSXReadError::notAWorkbook();
         const int method = int(read16(archive, at + 10));
@@ -110,6 +121,8 @@ QHash<QString, Entry> entries(const QByteArray& archive, const std::function<voi
         result.insert(name, Entry(archive, localHeaderOffset, compressedSize, method, uncompressedSize));
         at += directoryHeaderSize + nameLength + extraLength + commentLength;
     }
+    if (progress)
+        progress(total, total);
     return result;
 }
 

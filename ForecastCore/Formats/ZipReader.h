@@ -66,8 +66,12 @@ private:
 // name replaces an earlier one. Each entry is passed to `charge`, as what
 // holding it and its name costs, before it is held: a reader of a file it did
 // not write counts them against its budget, and a charge that throws ends the
-// read. Throws XLSXReadError::notAWorkbook when the bytes are no zip archive.
-QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64 bytes)>& charge = {});
+// read. `progress`, when given, is told as the walk starts and then about
+// every mebibyte of the directory how many of its `total` bytes are read; a
+// directory of many long names takes seconds, and what it throws ends the
+// walk. Throws XLSXReadError::notAWorkbook when the bytes are no zip archive.
+QHash<QString, Entry> entries(const QByteArray& archive, const std::function<void(qint64 bytes)>& charge = {},
+                              const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 // Raw DEFLATE data unpacked to exactly the expected size; data that would
 // unpack to more is cut there. Throws XLSXReadError::unsupported when the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <functional>
 
 // Thrown by a read whose control was told to stop. It is nobody's failure:
 // the read keeps nothing and the window says nothing of it.
@@ -48,6 +49,11 @@ public:
             store(m_from + (m_to - m_from) * std::clamp(double(done) / double(total), 0.0, 1.0));
     }
 
+    // For whoever follows a read piece by piece (a test, a benchmark): called
+    // on the read's thread with the fraction each time the read moves it on.
+    // Set before the read starts.
+    void setWatcher(std::function<void(double fraction)> watcher) { m_watcher = std::move(watcher); }
+
     // The read's thread: the share of the whole read the step at hand covers.
     double stepFrom() const { return m_from; }
     double stepTo() const { return m_to; }
@@ -61,6 +67,8 @@ private:
         double seen = m_fraction.load(std::memory_order_relaxed);
         while (fraction > seen && !m_fraction.compare_exchange_weak(seen, fraction, std::memory_order_relaxed)) {
         }
+        if (m_watcher)
+            m_watcher(m_fraction.load(std::memory_order_relaxed));
     }
 
     std::atomic<bool> m_stopped{false};
@@ -68,4 +76,5 @@ private:
     // Touched by the read's thread alone.
     double m_from = 0.0;
     double m_to = 1.0;
+    std::function<void(double)> m_watcher;
 };

@@ -308,7 +308,7 @@ bool containsIgnoringCaseAndAccents(const QString& haystack, const QString& need
     return foldedForSearch(haystack).contains(foldedForSearch(needle));
 }
 
-std::vector<bool> graphemeBoundaries(const QString& text)
+std::vector<bool> graphemeBoundaries(QStringView text)
 {
     const qsizetype size = text.size();
     std::vector<bool> boundaries(static_cast<std::size_t>(size) + 1, false);
@@ -316,7 +316,7 @@ std::vector<bool> graphemeBoundaries(const QString& text)
     boundaries[static_cast<std::size_t>(size)] = true;
     if (size == 0)
         return boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     while (finder.toNextBoundary() != -1)
         boundaries[static_cast<std::size_t>(finder.position())] = true;
 
@@ -344,6 +344,25 @@ std::vector<bool> graphemeBoundaries(const QString& text)
         }
     }
     return boundaries;
+}
+
+bool graphemesStartAfresh(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    const char16_t before = text.at(at - 1).unicode();
+    const char16_t here = text.at(at).unicode();
+    // Nothing joins a line end but CR LF, and nothing looks back past one.
+    if (before == u'\n' || (before == u'\r' && here != u'\n'))
+        return true;
+    // No unit below U+0300 extends or joins a character, nor is it a regional
+    // indicator, a Hangul jamo or an Indic consonant, so none looks back past
+    // itself; only a unit prepended to the next character (a few signs of
+    // Arabic, Syriac and Malayalam, and, taken as such, every unit of a pair)
+    // holds one to what stands before it.
+    const bool prepends = (before >= 0x600 && before <= 0x605) || before == 0x6DD || before == 0x70F || before == 0x890
+                          || before == 0x891 || before == 0x8E2 || before == 0xD4E || QChar::isSurrogate(before);
+    return here < 0x300 && before != u'\r' && !prepends;
 }
 
 QStringList graphemes(const QString& text)

@@ -127,7 +127,14 @@ qsizetype graphemeCount(const QString& text);
 QString leftGraphemes(const QString& text, qsizetype count);
 // One flag per UTF-16 offset 0..size(): whether a user-perceived character
 // starts or ends there. Offsets 0 and size() always are boundaries.
-std::vector<bool> graphemeBoundaries(const QString& text);
+std::vector<bool> graphemeBoundaries(QStringView text);
+// Whether a user-perceived character starts at `at` whatever stands before
+// it, and the boundaries after it are those of the text from `at` on: a long
+// text's boundaries may be found a window at a time between such offsets.
+// True after a line end and where a unit below U+0300 follows one that is
+// not prepended to the next character, so nearly everywhere in ordinary
+// text; offsets 0 and size() are too.
+bool graphemesStartAfresh(QStringView text, qsizetype at);
 
 // --- Shown parts -------------------------------------------------------------
 

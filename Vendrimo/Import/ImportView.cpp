@@ -124,7 +124,7 @@ ImportView::ImportView(ModelContext& context, Project& project, QWidget* parent,
     reading->addWidget(m_readingLabel, 1);
     m_readingBar = new QProgressBar;
     m_readingBar->setObjectName(QStringLiteral("readingProgress"));
-    m_readingBar->setRange(0, 1000);
+    m_readingBar->setRange(0, 100);
     m_readingBar->setTextVisible(false);
     m_readingBar->setFixedSize(160, 8);
     reading->addWidget(m_readingBar);
@@ -406,14 +406,18 @@ QString ImportView::reportText(const ImportReport& report)
            + plainIntegerText(report.createdPeople) + QStringLiteral(" people.");
 }
 
-NamedText ImportView::readingText(const QString& fileName, double fraction)
+int ImportView::readingPercent(double fraction)
 {
     // Rounded down, so that 100% is never shown while the rows are still to come.
-    const auto percent = qint64(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+    return int(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+}
+
+NamedText ImportView::readingText(const QString& fileName, double fraction)
+{
     return NamedText()
         .words(QStringLiteral("Reading \u201C"))
         .name(fileName)
-        .words(QStringLiteral("\u201D\u2026 ") + plainIntegerText(percent) + u'%');
+        .words(QStringLiteral("\u201D\u2026 ") + plainIntegerText(readingPercent(fraction)) + u'%');
 }
 
 QString ImportView::movedStartText(Instant start, const QTimeZone& zone, const QLocale& locale)
@@ -477,7 +481,8 @@ void ImportView::showReadingProgress()
     NamedText text = readingText(m_readingName, fraction);
     if (text.text() != m_readingLabel->text())
         m_readingLabel->setText(std::move(text));
-    m_readingBar->setValue(int(std::lround(fraction * m_readingBar->maximum())));
+    // The figure the sentence gives, so that the two never disagree.
+    m_readingBar->setValue(readingPercent(fraction));
 }
 
 void ImportView::showFileName()

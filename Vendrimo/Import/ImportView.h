@@ -100,6 +100,9 @@ public:
     static QString readyText(qsizetype rows, qsizetype skipped);
     // "Imported 12 tickets, created 2 epics and 1 people."
     static QString reportText(const ImportReport& report);
+    // The whole percent of a read's `fraction` that the sheet shows, in its
+    // sentence and its bar alike.
+    static int readingPercent(double fraction);
     // "Reading “plan.xlsx”… 40%", the name a part the label may cut.
     static NamedText readingText(const QString& fileName, double fraction);
     // "The project start moved back to Oct 5, 2026, so the imported weeks count
@@ -116,6 +119,7 @@ public:
     WrappingLabel* fileNameLabel() const { return m_fileNameLabel; }
     // Shown while a file is read.
     ElidedNamesLabel* readingLabel() const { return m_readingLabel; }
+    // Its value is the percent the label gives.
     QProgressBar* readingBar() const { return m_readingBar; }
     // The runs of the reads, stale ones included.
     BackgroundRun* readRun() const { return m_readRun; }

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+#include <mutex>
 #include <utility>
 
 #if defined(__GLIBC__)
@@ -25,11 +27,31 @@ void giveFreedMemoryBack()
 #endif
 }
 
+// The one read at work at a time, in the whole process.
+std::timed_mutex& readInTurn()
+{
+    static std::timed_mutex turn;
+    return turn;
+}
+
+// How often a read waiting for its turn looks at its stop.
+constexpr std::chrono::milliseconds turnLook(20);
+
 } // namespace
 
 TicketFileRead TicketFileRead::read(const QString& path, const QTimeZone& timeZone, ReadControl& control)
 {
     TicketFileRead outcome;
+    // A file chosen again right after a stop waits here for the stopped read
+    // to end and give its memory back, rather than holding a second file's
+    // beside it; a read stopped while it waits never starts.
+    std::unique_lock turn(readInTurn(), std::defer_lock);
+    while (!turn.try_lock_for(turnLook) && !control.stopped()) {
+    }
+    if (control.stopped()) {
+        outcome.stopped = true;
+        return outcome;
+    }
     const std::optional<QString> refusal = refusalOf(
         [&] {
             try {

@@ -26,6 +26,8 @@ struct TicketFileRead {
     // `control` between pieces. A refusal of the file, of what it holds or of
     // the memory it would take ends as its sentence; a stop keeps nothing.
     // What the read freed is handed back to the system before it returns, so
-    // a stopped or refused read leaves the process as large as before.
+    // a stopped or refused read leaves the process as large as before. One
+    // read works at a time: another waits until it has returned, looking at
+    // its own control the while.
     static TicketFileRead read(const QString& path, const QTimeZone& timeZone, ReadControl& control);
 };

@@ -152,4 +152,61 @@ inline QString trackerCSV(qsizetype rows, qsizetype columns)
     return CSV::encode(records, QStringLiteral(","));
 }
 
+// An honest ticket CSV of about `bytes` bytes, descriptions of
+// `descriptionLength` characters, accents among its first rows written as
+// letters with combining marks beside the delimiters and quotes, as a tool
+// that writes decomposed text leaves them, so that its read needs the text's
+// character boundaries from the start.
+inline QByteArray accentedCSV(qint64 bytes, qsizetype descriptionLength)
+{
+    QByteArray text = "title,description,tags,created_at\n";
+    text += QStringLiteral("Caf\u00E9 au lait,\"Cre\u0300me \"\"bru\u0302le\u0301e\"\"\",re\u0301sume\u0301|"
+                           "cafe\u0301,2026-01-05T09:00:00Z\n")
+                .toUtf8();
+    for (qint64 n = 1; text.size() < bytes; ++n)
+        text += ownText(n, "Title", 45).toUtf8() + ',' + ownText(n, "Description", descriptionLength).toUtf8()
+                + ",web|area-" + QByteArray::number(n % 40) + ",2026-01-05T09:00:00Z\n";
+    return text;
+}
+
+// A team's workbook of `rows` rows and `others` more entries, each named by a
+// long path of `nameLength` bytes and holding nothing, so that its central
+// directory is a large part of it.
+inline QByteArray longNamesWorkbook(qsizetype others, qsizetype nameLength, qsizetype rows)
+{
+    QList<ZipArchive::Entry> entries = teamsWorkbookParts(rows);
+    for (qsizetype n = 0; n < others; ++n) {
+        QString name = QStringLiteral("xl/media/%1/").arg(n);
+        name += QString(nameLength - name.size(), u'n');
+        entries.append({name, QByteArray()});
+    }
+    return ZipArchive::stored(entries);
+}
+
+// A team's workbook of `rows` rows whose workbook part and relationships
+// each hold `items` entries before the one that names its sheet, as a
+// workbook of very many defined names and images does.
+inline QByteArray bulkyWorkbook(qsizetype items, qsizetype rows)
+{
+    QList<ZipArchive::Entry> entries = teamsWorkbookParts(rows);
+    QByteArray names;
+    QByteArray links;
+    for (qsizetype n = 2; n < items + 2; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        names += "<definedName name=\"name" + number + "\">T!$A$" + number + "</definedName>";
+        links += "<Relationship Id=\"rId" + number
+                 + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                   "Target=\"media/image"
+                 + number + ".png\"/>";
+    }
+    entries[0].data = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><definedNames>"
+                      + names
+                      + "</definedNames><sheets><sheet name=\"T\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    entries[1].data = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + links
+                      + "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    return ZipArchive::stored(entries);
+}
+
 } // namespace LargeTicketFiles

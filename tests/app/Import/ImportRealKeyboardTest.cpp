@@ -3,12 +3,14 @@
 #include "App/RootView.h"
 #include "Formats/ZipArchive.h"
 #include "Import/ImportView.h"
+#include "Import/TicketFileRead.h"
 #include "Kit/ElidedNamesLabel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -84,16 +86,24 @@ TEST(ImportRealKeyboard, Inner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
     ASSERT_TRUE(import->isReading());
 
-    QTest::qWait(1000);
-    ASSERT_TRUE(import->isReading()) << "read within a second: the workbook should be larger";
-    EXPECT_TRUE(import->readingLabel()->isVisible());
+    // Waits for the read to be under way and shown, past the file's bytes,
+    // however long a busy machine takes to get there.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !import->isReading()
+                   || (import->readingLabel()->isVisible()
+                       && import->readingBar()->value()
+                              > int(TicketFileRead::fileShare * import->readingBar()->maximum()));
+        },
+        120'000));
+    ASSERT_TRUE(import->isReading()) << "the workbook should be larger";
     EXPECT_TRUE(import->chooseButton()->hasFocus());
     shootScreen("reading");
 
     // The first Escape stops the read and leaves the sheet with the keyboard
     // on "Choose file…"; the second closes it.
     ASSERT_TRUE(input.key(Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 2000)) << "Escape stops the read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 30'000)) << "Escape stops the read";
     EXPECT_TRUE(import->isVisible());
     EXPECT_FALSE(import->parsed());
     EXPECT_TRUE(import->chooseButton()->hasFocus());

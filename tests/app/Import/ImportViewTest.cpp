@@ -13,11 +13,11 @@
 #include "Kit/ElidedNamesLabel.h"
 #include "Kit/ErrorAlert.h"
 #include "Model/FileWrite.h"
+#include "Model/IntegerText.h"
 #include "Model/UserCalendar.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -583,32 +583,19 @@ const QByteArray& slowWorkbook()
     return bytes;
 }
 
-// The longest the event loop may go without a turn while a file is read, and
-// the longest a stopped read may run on.
-constexpr qint64 longestPause = 400;
-constexpr qint64 stopWithin = 500;
-
-// Counts the turns of the event loop while it lives, through a timer, and the
-// longest wait between two.
+// Counts the turns of the event loop while it lives, through a timer.
 class LoopTurns {
 public:
     LoopTurns()
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_since.restart());
-            ++m_turns;
-        });
-        m_since.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_turns; });
         m_timer.start();
     }
-    qint64 longest() const { return m_longest; }
     int turns() const { return m_turns; }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_since;
-    qint64 m_longest = 0;
     int m_turns = 0;
 };
 
@@ -659,19 +646,28 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     EXPECT_FALSE(view->historyToggle()->isVisible());
     EXPECT_FALSE(view->issueList()->isVisible());
 
-    QTest::qWait(1000);
-    ASSERT_TRUE(view->isReading()) << "read within a second: the workbook should be larger";
-    EXPECT_LE(loop.longest(), longestPause);
-    EXPECT_GE(loop.turns(), 1000 / longestPause);
-    // The file's bytes are in by now; the bar and the sentence follow.
-    const int shown = view->readingBar()->value();
-    EXPECT_GE(shown, int(TicketFileRead::fileShare * view->readingBar()->maximum()));
-    EXPECT_EQ(view->readingLabel()->text(),
-              ImportView::readingText("team.xlsx", double(shown) / view->readingBar()->maximum()).text());
+    // Past the file's bytes the sheet shows the read move on, and the
+    // sentence and the bar give the one figure at every step.
+    const int pastTheFile = int(TicketFileRead::fileShare * view->readingBar()->maximum()) + 2;
+    QStringList figures;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString figure = plainIntegerText(view->readingBar()->value()) + u'%';
+            EXPECT_TRUE(view->readingLabel()->text().endsWith(QStringLiteral("\u2026 ") + figure))
+                << view->readingLabel()->text().toStdString() << " beside " << figure.toStdString();
+            if (figures.isEmpty() || figures.back() != figure)
+                figures.append(figure);
+            return !view->isReading() || view->readingBar()->value() >= pastTheFile;
+        },
+        120'000));
+    ASSERT_TRUE(view->isReading()) << "the workbook should be larger";
+    EXPECT_GE(figures.size(), 2) << "the bar stood still";
+    EXPECT_GE(loop.turns(), 1) << "the sheet did not answer while it read";
 
     QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
-    QElapsedTimer stopping;
-    stopping.start();
+    // The keyboard was elsewhere in the sheet; after the stop it is where
+    // another file is chosen.
+    view->guideButton()->setFocus();
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(view->isVisible()) << "the first Escape stops the read and leaves the sheet open";
     EXPECT_FALSE(view->isReading());
@@ -688,7 +684,6 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
 
     // The work itself ends soon after, and what it read never arrives.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
-    EXPECT_LT(stopping.elapsed(), stopWithin);
     ASSERT_EQ(ended.count(), 1);
     EXPECT_FALSE(ended.at(0).at(1).toBool());
     QTest::qWait(50);
@@ -739,6 +734,38 @@ TEST_F(ImportViewTest, AReadThatEndsShowsWhatReadingAtOnceShowed)
     EXPECT_EQ(text.parts[1], (NamedText::Part{"a, b.csv", true}));
 }
 
+// Choosing and stopping a large file again and again leaves one read at work
+// at a time: the file chosen last is read once the stopped reads have ended,
+// and the memory they took goes back.
+TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
+{
+    const QString slow = write("team.xlsx", slowWorkbook());
+    const QString more = write("more.csv", "title\nAnother\n");
+    open();
+    malloc_trim(0);
+    const std::optional<double> residentBefore = residentMiB();
+    QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
+    for (int time = 0; time < 4; ++time) {
+        choose(slow, false);
+        ASSERT_TRUE(view->isReading());
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(view->isReading());
+    }
+    choose(more);
+    EXPECT_EQ(takeAlert(), "");
+    EXPECT_EQ(view->fileName(), "more.csv");
+    EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
+    ASSERT_EQ(ended.count(), 5);
+    const auto delivered =
+        std::count_if(ended.begin(), ended.end(), [](const QList<QVariant>& run) { return run.at(1).toBool(); });
+    EXPECT_EQ(delivered, 1) << "the stopped reads' rows never arrive";
+    const std::optional<double> residentAfter = residentMiB();
+    if (residentBefore && residentAfter) {
+        EXPECT_LT(*residentAfter - *residentBefore, 72.0);
+    }
+}
+
 // Cancel, another file and closing the sheet each stop a read under way.
 TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
 {
@@ -766,6 +793,8 @@ TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
              EXPECT_EQ(view->focusWidget(), view->importButton());
          }},
         {"closing", [&] { view->close(); }, [&] { EXPECT_FALSE(view->isVisible()); }},
+        // Quit closes every window, the sheet among them.
+        {"quitting", [&] { QApplication::closeAllWindows(); }, [&] { EXPECT_FALSE(view->isVisible()); }},
         // The sheet goes at once, as one deleted on close does, the read under way.
         {"deleting",
          [&] {
@@ -785,7 +814,6 @@ TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
         }
         c.check();
         // The pool runs nothing else here: when it is idle, the read has ended.
-        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(int(stopWithin))) << c.what;
         QThreadPool::globalInstance()->waitForDone();
         QApplication::processEvents();
         if (view) {

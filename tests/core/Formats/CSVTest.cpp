@@ -83,6 +83,29 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
         EXPECT_EQ(CSV::parse(c.text, c.delimiter), c.rows) << show(c.text);
 }
 
+// A long text's character boundaries are found a window at a time: marks
+// beside its quotes and delimiters read as in a short text wherever they fall,
+// the windows' edges included.
+TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
+{
+    const QString e = QStringLiteral("e\u0301");
+    const QString letters = QString(40'000, QChar(0x416)) + "\u0301"; // no unit below U+0300 in it
+    QString text;
+    Rows expected;
+    for (int n = 0; text.size() < 400'000; ++n) {
+        const QString filler(n % 97, u'x');
+        text +=
+            QStringLiteral("caf") + e + "," + filler + "a,\u0301b,\"\u0301q\"" + e + ",\"" + e + ",\"\"" + e + "\"\n";
+        expected.append({QStringLiteral("caf") + e, filler + "a,\u0301b", "\"\u0301q\"" + e, e + ",\"" + e});
+        if (n % 50 == 0) {
+            text += letters + "," + letters + "\n";
+            expected.append({letters, letters});
+        }
+    }
+    EXPECT_EQ(CSV::detectDelimiter(text), ",");
+    EXPECT_EQ(CSV::parse(text, ","), expected);
+}
+
 TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)
 {
     for (const QString& text :

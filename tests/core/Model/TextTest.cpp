@@ -300,6 +300,42 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
     EXPECT_EQ(Text::leftGraphemes(QStringLiteral("ab"), 0), QString());
 }
 
+// Where the boundaries start afresh, those of the text from there on are
+// those of the whole text, so a long text may be segmented a window at a time.
+TEST(Text, GraphemesStartAfreshOnlyWhereNothingBeforeCounts)
+{
+    const struct {
+        QString text;
+        qsizetype at;
+        bool afresh;
+    } cases[] = {
+        {QStringLiteral("ab"), 1, true},
+        {QStringLiteral("a,"), 1, true},
+        {eAcuteDecomposed, 1, false},          // a mark joins what stands before it
+        {eAcuteDecomposed + ",", 2, true},     // a comma after the mark stands alone
+        {QStringLiteral("\r\n"), 1, false},    // CR LF is one character
+        {QStringLiteral("\n\u0301"), 1, true}, // nothing joins a line end
+        {QStringLiteral("\r\u0301"), 1, true},
+        {QStringLiteral("\u0600a"), 1, false},     // a sign prepended to the next letter
+        {QStringLiteral("\U0001F1EBa"), 2, false}, // a pair is taken as possibly joining
+        {QStringLiteral("a\u0416"), 1, false},     // a letter of another script: not known here
+        {QStringLiteral("ab"), 0, true},
+        {QStringLiteral("ab"), 2, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::graphemesStartAfresh(c.text, c.at), c.afresh) << c.text.toStdString() << " at " << c.at;
+
+    const QString mixed = QStringLiteral("caf") + eAcuteDecomposed + ", \"" + family + flagFR + flagFR + "\"\r\n"
+                          + thumbsUpDark + "x\u0600,\U0001F467" + flagFR + "\u0416\u0301;\n\u0301a";
+    const std::vector<bool> whole = Text::graphemeBoundaries(mixed);
+    for (qsizetype at = 0; at <= mixed.size(); ++at) {
+        if (!Text::graphemesStartAfresh(mixed, at))
+            continue;
+        const std::vector<bool> rest = Text::graphemeBoundaries(QStringView(mixed).sliced(at));
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + at)) << "from " << at;
+    }
+}
+
 TEST(Text, ScalarSumCountsScalarsNotCodeUnits)
 {
     EXPECT_EQ(Text::scalarSum(QString()), 0u);
