@@ -70,9 +70,10 @@ constexpr qint64 maxCellTextLength = Text::maxReadLength;
 // tags of up to maxStartTagBytes), the run at hand (up to maxCellTextLength
 // characters, each written as an escape "_xHHHH_" of seven at the most,
 // which the parser keeps as it decodes them and again as it takes the run in
-// anew with each piece), and the handler's copy of a cell's text as written
-// and as it reads.
-constexpr qint64 parserCost = 64 * ReadBudget::mebibyte;
+// anew with each piece; a character data section once more, as the parser
+// gathers it), and the handler's copy of a cell's text as written and as it
+// reads.
+constexpr qint64 parserCost = 80 * ReadBudget::mebibyte;
 
 struct CellPosition {
     int column; // zero-based

@@ -1,4 +1,5 @@
 #include "Kit/ChartKit.h"
+#include "Kit/DayText.h"
 #include "Kit/ReportColours.h"
 #include "Kit/ViewHelpers.h"
 #include "Model/CivilDateConversions.h"
@@ -273,6 +274,8 @@ TEST(ForecastHistoryPage, LogsOfOneDayTickThatDayAndEveryDotIsWhole)
         made.runAt = Instant::fromDateTime(QDateTime(QDate(2026, 10, 5), QTime(hour, minute), calendar.timeZone));
         return made;
     };
+    // Named in the user's language, as every axis of days is.
+    const QString fifth = axisDayText(QDate(2026, 10, 5), false);
     for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/Sao_Paulo"}) {
         const UserCalendar calendar{QTimeZone(zone), Qt::Monday};
         struct Case {
@@ -281,9 +284,9 @@ TEST(ForecastHistoryPage, LogsOfOneDayTickThatDayAndEveryDotIsWhole)
             QStringList ticks; // all of them, or the first ones where a run is close to midnight
         };
         const Case cases[] = {
-            {"after midnight", {logged(calendar, 0, 5), logged(calendar, 0, 20)}, {"5 Oct"}},
-            {"in the morning", {logged(calendar, 10, 0), logged(calendar, 10, 5)}, {"5 Oct"}},
-            {"before midnight", {logged(calendar, 23, 30), logged(calendar, 23, 55)}, {"5 Oct"}},
+            {"after midnight", {logged(calendar, 0, 5), logged(calendar, 0, 20)}, {fifth}},
+            {"in the morning", {logged(calendar, 10, 0), logged(calendar, 10, 5)}, {fifth}},
+            {"before midnight", {logged(calendar, 23, 30), logged(calendar, 23, 55)}, {fifth}},
             {"weeks apart", {point(0, 0), point(1, 3), point(2, 5)}, {}},
         };
         for (const Case& c : cases) {
