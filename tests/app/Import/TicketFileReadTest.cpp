@@ -13,19 +13,7 @@
 #include <thread>
 
 #include "LargeTicketFiles.h"
-
-namespace {
-
-QString written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes)
-{
-    const QString path = folder.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-} // namespace
+#include "TestData.h"
 
 // A file chosen again right after a stop is read only once the stopped read
 // has ended, so that two reads' memory is never held at once; a read stopped
@@ -33,7 +21,8 @@ QString written(const QTemporaryDir& folder, const QString& name, const QByteArr
 TEST(TicketFileRead, OneReadWorksAtATime)
 {
     QTemporaryDir folder;
-    const QString path = written(folder, "team.xlsx", ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(20'000)));
+    const QString path =
+        writtenFile(folder, "team.xlsx", ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(20'000)));
 
     ReadControl first;
     ReadControl second;

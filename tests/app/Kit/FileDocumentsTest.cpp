@@ -13,29 +13,17 @@
 #include <optional>
 
 #include "DiskLimits.h"
-
-namespace {
-
-QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-} // namespace
+#include "TestData.h"
 
 TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
 {
     QTemporaryDir dir;
-    const auto utf8 = CSVDocument::read(writeBytes(dir, "ok.csv", "title\nCaf\xc3\xa9\n"));
+    const auto utf8 = CSVDocument::read(writtenFile(dir, "ok.csv", "title\nCaf\xc3\xa9\n"));
     ASSERT_TRUE(std::holds_alternative<CSVDocument>(utf8));
     EXPECT_EQ(std::get<CSVDocument>(utf8).text, QString::fromUtf8("title\nCaf\xc3\xa9\n"));
 
     // "Café" in Latin-1: the lone 0xE9 is no UTF-8.
-    const auto latin1 = CSVDocument::read(writeBytes(dir, "latin1.csv", "title\nCaf\xe9\n"));
+    const auto latin1 = CSVDocument::read(writtenFile(dir, "latin1.csv", "title\nCaf\xe9\n"));
     ASSERT_TRUE(std::holds_alternative<FileDocumentError>(latin1));
     EXPECT_EQ(std::get<FileDocumentError>(latin1), FileDocumentError::corruptFile);
 
@@ -48,7 +36,7 @@ TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
 TEST(FileDocuments, BackupReadStopsAtItsCap)
 {
     QTemporaryDir dir;
-    const QString path = writeBytes(dir, "backup.json", "0123456789");
+    const QString path = writtenFile(dir, "backup.json", "0123456789");
     EXPECT_EQ(std::get<BackupDocument>(BackupDocument::read(path, 10)).data, "0123456789");
     const auto tooLarge = BackupDocument::read(path, 9);
     ASSERT_TRUE(std::holds_alternative<FileDocumentError>(tooLarge));
@@ -59,7 +47,7 @@ TEST(FileDocuments, ACappedReadHoldsNoMoreThanTheFile)
 {
     QTemporaryDir dir;
     const QByteArray content(100'000, 'x');
-    const QString path = writeBytes(dir, "backup.json", content);
+    const QString path = writtenFile(dir, "backup.json", content);
     const auto read = BackupDocument::read(path, 512LL * 1024 * 1024);
     ASSERT_TRUE(std::holds_alternative<BackupDocument>(read));
     const QByteArray& data = std::get<BackupDocument>(read).data;
@@ -75,7 +63,7 @@ TEST(FileDocuments, ATicketFileReadReportsItsProgressAndStops)
     QTemporaryDir dir;
     QByteArray content(5 * 1024 * 1024 + 7, 'x');
     content[content.size() - 1] = 'y';
-    const QString path = writeBytes(dir, "team.xlsx", content);
+    const QString path = writtenFile(dir, "team.xlsx", content);
 
     ReadControl control;
     control.beginStep(0, 0.25);
