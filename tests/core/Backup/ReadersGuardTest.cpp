@@ -2,6 +2,7 @@
 #include "Formats/CSV.h"
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketCSVError.h"
+#include "Formats/TicketFileText.h"
 #include "Formats/TicketXLSX.h"
 #include "Formats/XLSXReadError.h"
 #include "Formats/XLSXReader.h"
@@ -10,6 +11,7 @@
 #include "Model/ModelContext.h"
 #include "Model/Persistence.h"
 #include "Model/ReadBudget.h"
+#include "Model/ReadControl.h"
 #include "Model/ThreadHeap.h"
 #include "Model/UserFacingError.h"
 
@@ -231,4 +233,38 @@ TEST(ReadersGuard, WhatOtherThreadsTakeOrGiveBackIsNoneOfTheReads)
         heldBefore.push_back(ballast(mebibyte));
     const QString tooLarge = readBeside(ReadBudget::floor - peak / 2, [&](std::atomic<bool>&) { heldBefore.clear(); });
     EXPECT_EQ(tooLarge.toStdString(), TicketCSVError::tooLarge().sentence().toStdString());
+}
+
+// A ticket file's read counts the file it was given as held until it lets it
+// go: with a holding that leaves room for what the read takes but not for the
+// file beside it, the read is refused.
+TEST(ReadersGuard, ATicketFilesReadCountsTheFileItWasGiven)
+{
+    if (!ThreadHeap::counted())
+        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    const QByteArray file = LargeTicketFiles::trackerCSV(90'000, 40).toUtf8();
+    const qint64 limit = ReadBudget::forFile(file.size());
+
+    // What the read takes beyond the file, at each step it reports, taken
+    // on its own thread (this one).
+    const auto readWith = [&](const std::function<void(qint64 taken)>& atEachStep) {
+        ReadControl control;
+        const qint64 before = ThreadHeap::held();
+        control.setWatcher([&](double) { atEachStep(ThreadHeap::held() - before); });
+        return refusalOf(
+            [&] { TicketFileText::rows(QByteArray(file.constData(), file.size()), "t.csv", {}, &control); });
+    };
+    qint64 most = 0;
+    ASSERT_EQ(readWith([&](qint64 taken) { most = std::max(most, taken); }).toStdString(), "");
+    const qint64 fileCost = ReadBudget::bytesCost(file.size());
+
+    // Taken as the read begins, on its thread: the read's guard, which began
+    // with the file already given, sees the most the read takes beside the
+    // file only if it counts the file too.
+    std::unique_ptr<char[]> held;
+    const QString refusal = readWith([&](qint64) {
+        if (!held)
+            held = ballast(limit - most + fileCost / 2);
+    });
+    EXPECT_EQ(refusal.toStdString(), TicketCSVError::tooLarge().sentence().toStdString());
 }
