@@ -272,6 +272,12 @@ QString toolTipPart(const QString& text)
         width = std::min(width, screen.width() - 16);
         lines = std::clamp(screen.height() / 2 / std::max(1, metrics.lineSpacing()), 3, mostToolTipLines);
     }
+    // A text that takes fewer lines than the tip holds, however it wraps,
+    // needs no layout: most tips are a name or a sentence.
+    const qint64 breaks = text.count(u'\n') + text.count(u'\r');
+    const qint64 widest = std::max(1, metrics.maxWidth());
+    if (breaks + 1 + (qint64(text.size()) * widest + width - 1) / std::max(1, width) < lines)
+        return text;
     QString flowing = text;
     for (QChar& character : flowing)
         if (character == u'\n' || character == u'\r')
