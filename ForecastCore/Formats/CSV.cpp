@@ -4,6 +4,7 @@
 #include "Model/Text.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 CSVError::CSVError(Kind kind, QString sentence, qsizetype record)
@@ -48,13 +49,33 @@ namespace {
 constexpr char16_t quote = u'"';
 constexpr char16_t lineFeed = u'\n';
 constexpr char16_t carriageReturn = u'\r';
+constexpr qsizetype watchEvery = 1 << 20;
+
+// Tells a watch every watchEvery units of a walk, at the cost of a comparison
+// at each unit.
+class Watched {
+public:
+    explicit Watched(const Watch& watch) : m_watch(watch), m_next(watch ? 0 : std::numeric_limits<qsizetype>::max()) {}
+
+    void at(qsizetype i)
+    {
+        if (i < m_next)
+            return;
+        m_next = i + watchEvery;
+        m_watch(i);
+    }
+
+private:
+    const Watch& m_watch;
+    qsizetype m_next;
+};
 
 // Answers whether a range of the text is one whole user-perceived character.
 // No code unit below U+0300 extends a character or is prepended to the next,
 // so for ordinary text the neighbouring units decide at once; otherwise the
-// boundaries are found a window at a time around the range, never for the
-// whole text at once, so that a long text costs no more memory for them than
-// a window and its reader's stop is seen between records.
+// boundaries are found a window at a time around the range, never for more
+// than two windows' length of text, so that no text costs more memory or time
+// for them than that and its reader's stop is seen throughout.
 class Characters {
 public:
     Characters(const QString& text, qsizetype start) : m_text(text), m_start(start) {}
@@ -78,29 +99,37 @@ private:
 
     bool isBoundary(qsizetype at)
     {
-        if (m_boundaries.empty() || at < m_windowStart || at > m_windowEnd)
+        if (at >= m_text.size())
+            return true;
+        if (m_boundaries.empty() || at < m_trustedFrom || at >= m_windowEnd)
             findWindowAround(at);
         return m_boundaries[static_cast<std::size_t>(at - m_windowStart)];
     }
 
-    // Between two offsets where the boundaries start afresh, so that those of
-    // the window are those of the whole text. Ordinary text has such offsets
-    // every few units; a text without one for a window's length is taken on
-    // from the window before, or from its start.
+    // Whether a character starts at an offset depends on what stands before
+    // it, never on what follows, so a window may end anywhere but inside a
+    // surrogate pair. It starts where the boundaries start afresh, so that
+    // those of the window are those of the whole text; ordinary text has such
+    // offsets every few units. Failing one within a window's length, it
+    // starts that far back: only a run of joined characters longer than that
+    // (thousands of flags in a row) would tell, and then only to a delimiter
+    // made of such characters.
     void findWindowAround(qsizetype at)
     {
         const QStringView text(m_text);
-        qsizetype from = at;
         const qsizetype lowest = std::max<qsizetype>(0, at - windowLength);
+        qsizetype from = at;
         while (from > lowest && !Text::graphemesStartAfresh(text, from))
             --from;
-        if (!Text::graphemesStartAfresh(text, from))
-            from = !m_boundaries.empty() && m_windowEnd <= at ? m_windowEnd : 0;
-        qsizetype to = std::max(at, std::min(text.size(), from + windowLength));
-        while (!Text::graphemesStartAfresh(text, to))
+        const bool afresh = Text::graphemesStartAfresh(text, from);
+        if (!afresh && from > 0 && text.at(from).isLowSurrogate())
+            --from;
+        qsizetype to = std::min(text.size(), at + windowLength);
+        if (to < text.size() && text.at(to).isLowSurrogate())
             ++to;
         m_boundaries = Text::graphemeBoundaries(text.sliced(from, to - from));
         m_windowStart = from;
+        m_trustedFrom = afresh ? from : at;
         m_windowEnd = to;
     }
 
@@ -108,6 +137,7 @@ private:
     qsizetype m_start;
     std::vector<bool> m_boundaries;
     qsizetype m_windowStart = 0;
+    qsizetype m_trustedFrom = 0; // the window's boundaries hold from here
     qsizetype m_windowEnd = 0;
 };
 
@@ -153,8 +183,9 @@ qsizetype lineEndLength(const QString& text, qsizetype i)
 
 } // namespace
 
-QString detectDelimiter(const QString& text)
+QString detectDelimiter(const QString& text, const Watch& watch)
 {
+    Watched watched(watch);
     static const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
     qsizetype counts[3] = {0, 0, 0};
     Characters characters(text, 0);
@@ -164,6 +195,7 @@ QString detectDelimiter(const QString& text)
     // doubled) is walked no further: the choice no longer matters.
     qsizetype lastCounted = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        watched.at(i);
         if (i - lastCounted > 2 * maxFieldLength + 2 || counts[0] >= maxFieldsPerRecord
             || counts[1] >= maxFieldsPerRecord || counts[2] >= maxFieldsPerRecord)
             break;
@@ -203,8 +235,9 @@ Rows parse(const QString& text, const QString& delimiter)
     return rows;
 }
 
-void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take)
+void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take, const Watch& watch)
 {
+    Watched watched(watch);
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size && text.at(i) == u'\uFEFF')
@@ -249,6 +282,7 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
             throw CSVError::fieldTooLong(records + 1);
         if (i >= size)
             break;
+        watched.at(i);
         const char16_t c = text.at(i).unicode();
         if (insideQuotes) {
             if (c == quote && characters.isQuote(i)) {

@@ -62,9 +62,14 @@ constexpr qsizetype maxRecords = 100'000;
 constexpr qsizetype maxFieldsPerRecord = 1024;
 constexpr qsizetype maxFieldLength = Text::maxReadLength;
 
+// Told, for a long text, how far a walk of it has come: the offset at hand,
+// about every mebibyte of text, inside a record or between two. What it
+// throws ends the walk.
+using Watch = std::function<void(qsizetype at)>;
+
 // The delimiter the first record uses outside quotes: ",", ";" or "\t",
 // whichever occurs most (ties in that order); "," when none occurs.
-QString detectDelimiter(const QString& text);
+QString detectDelimiter(const QString& text, const Watch& watch = {});
 
 // Reads every record. Byte-order marks at the start are dropped; LF, CR and
 // CR LF end records; blank lines are skipped, but a line holding only "" is a
@@ -77,7 +82,8 @@ Rows parse(const QString& text, const QString& delimiter);
 // The same read, handing each record to `take` as it ends rather than keeping
 // them all, so that a reader that turns records into something else holds
 // one record at a time. `take` may move from the record.
-void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take);
+void parse(const QString& text, const QString& delimiter, const std::function<void(Record&)>& take,
+           const Watch& watch = {});
 
 // Writes the records, one per line, each ended by a line feed (no records give
 // a single line feed). A field is quoted only when it holds a line end, a

@@ -318,18 +318,13 @@ public:
             throw TicketCSVError::tooLarge();
     }
 
-    // Every piece of about a mebibyte of fields: the guard's stop and
-    // measure, and how far the read has come.
-    void look(const CSV::Record& record)
+    // Every mebibyte or so of the text, inside a record or between two: the
+    // guard's stop and measure, and how far the read has come.
+    void look(qsizetype at)
     {
-        for (const QString& field : record)
-            m_sinceLook += field.size() + 1;
-        if (m_sinceLook < lookEvery)
-            return;
-        m_read += std::exchange(m_sinceLook, 0);
         if (m_guard.exceeded())
             throw TicketCSVError::tooLarge();
-        m_guard.report(m_read, m_textLength);
+        m_guard.report(at, m_textLength);
     }
 
 private:
@@ -340,14 +335,10 @@ private:
                + textCost(row.assigneeName) + (withTags ? ReadBudget::listCost(row.tags) : 0) + importCostPerRow;
     }
 
-    static constexpr qint64 lookEvery = 1 << 20;
-
     ReadBudget::Guard& m_guard;
     qint64 m_budget;
     qint64 m_held;
     qint64 m_textLength;
-    qint64 m_read = 0; // characters of fields read, up to the last look
-    qint64 m_sinceLook = 0;
     qsizetype m_rows = 0;
     qsizetype m_issues = 0;
 };
@@ -401,19 +392,27 @@ ParsedImport parseWithin(const QString& text, ReadBudget::Guard& guard)
     ParsedImport result;
     qsizetype row = 0;
     std::optional<Columns> columns;
-    CSV::parse(text, CSV::detectDelimiter(text), [&](CSV::Record& record) {
-        ++row;
-        if (row == 1) {
-            columns = readHeader(record, result.issues);
-            cost.count(result, tagSplits, record);
-        } else if (columns) {
-            readRecord(record, row, *columns, tagSplits, result);
-            cost.count(result, tagSplits, record);
-        }
-        // Without a title column the rest of the text is only checked, so
-        // that a file that cannot be read at all says so first.
-        cost.look(record);
+    // The delimiter is found by a walk of the first record, which may be the
+    // whole text: watched as the read is, though the bar tells the read alone.
+    const QString delimiter = CSV::detectDelimiter(text, [&guard](qsizetype) {
+        if (guard.exceeded())
+            throw TicketCSVError::tooLarge();
     });
+    CSV::parse(
+        text, delimiter,
+        [&](CSV::Record& record) {
+            ++row;
+            // Without a title column the rest of the text is only checked, so
+            // that a file that cannot be read at all says so first.
+            if (row == 1) {
+                columns = readHeader(record, result.issues);
+                cost.count(result, tagSplits, record);
+            } else if (columns) {
+                readRecord(record, row, *columns, tagSplits, result);
+                cost.count(result, tagSplits, record);
+            }
+        },
+        [&cost](qsizetype at) { cost.look(at); });
     if (row == 0)
         throw TicketCSVError::empty();
     if (!columns)

@@ -1,11 +1,13 @@
 // How soon a read of a chosen file ends once it is stopped, whatever phase it
-// is in (target: within 300 ms). Three reads at full size: an honest CSV of
-// 167 MB with accents near its start (its decode, character boundaries and
-// rows), a workbook of 65,531 long entry names (its central directory), and a
-// team's workbook of 99,999 rows (its parts and rows). Each is read once
-// whole, then stopped at points over its whole length; each stop prints the
-// share of the read done when it came and the milliseconds from it to the
-// read's end, and the longest of them is the benchmark's figure.
+// is in (target: within 300 ms). Reads at full size: an honest CSV of 167 MB
+// with accents near its start (its decode, character boundaries and rows),
+// CSVs of as much in one record (of letters, and of emoji, whose delimiters
+// only the text's character boundaries tell), a workbook of 65,531 long entry
+// names (its central directory), and a team's workbook of 99,999 rows (its
+// parts and rows). Each is read once whole, then stopped at points over its
+// whole length; each stop prints the share of the read done when it came and
+// the milliseconds from it to the read's end, and the longest of them is the
+// benchmark's figure.
 #include "Formats/TicketCSV.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/ZipArchive.h"
@@ -33,6 +35,8 @@ struct Kind {
 
 const Kind kinds[] = {
     {"accents.csv", [] { return LargeTicketFiles::accentedCSV(167'000'000, 1'700); }},
+    {"record.csv", [] { return LargeTicketFiles::oneRecordCSV(167'000'000, QStringLiteral("x")); }},
+    {"emoji.csv", [] { return LargeTicketFiles::oneRecordCSV(167'000'000, QStringLiteral("\U0001F600")); }},
     {"names.xlsx", [] { return LargeTicketFiles::longNamesWorkbook(65'531, 1'950, 10); }},
     {"rows.xlsx", [] { return ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(99'999)); }},
 };
@@ -99,7 +103,10 @@ void BM_ReadStoppedInEveryPhase(benchmark::State& state)
     state.counters["longest_stop_ms"] = longest;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_ReadStoppedInEveryPhase)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadStoppedInEveryPhase)
+    ->DenseRange(0, std::size(kinds) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

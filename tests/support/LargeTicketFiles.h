@@ -169,6 +169,22 @@ inline QByteArray accentedCSV(qint64 bytes, qsizetype descriptionLength)
     return text;
 }
 
+// A ticket CSV of about `bytes` bytes whose second line is one record of as
+// many fields as a record holds, each a run of `unit` (a letter, or a
+// character beside which a delimiter is known only from the text's character
+// boundaries): a read that spends nearly all its time inside one record.
+inline QByteArray oneRecordCSV(qint64 bytes, const QString& unit)
+{
+    QByteArray text = "title,description\n";
+    const QByteArray piece = unit.toUtf8();
+    const qint64 fieldBytes = bytes / (CSV::maxFieldsPerRecord - 1);
+    const QByteArray field = piece.repeated(std::max<qint64>(1, fieldBytes / piece.size()));
+    for (qsizetype n = 1; n < CSV::maxFieldsPerRecord; ++n)
+        text += field + ',';
+    text += field + '\n';
+    return text;
+}
+
 // A team's workbook of `rows` rows and `others` more entries, each named by a
 // long path of `nameLength` bytes and holding nothing, so that its central
 // directory is a large part of it.

@@ -102,6 +102,22 @@ TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
             expected.append({letters, letters});
         }
     }
+    // A record of emoji and commas, some carrying a mark, has no offset where
+    // the boundaries start afresh for several windows' length.
+    const QString smile = QStringLiteral("\U0001F600");
+    QStringList fields{QString()};
+    for (int n = 0; n < 400; ++n) {
+        const QString run = smile.repeated(200 + n % 13);
+        const QString joint = n % 7 == 3 ? QStringLiteral(",\u0301") : QStringLiteral(",");
+        text += run + joint;
+        fields.back() += run;
+        if (joint.size() == 1)
+            fields.append(QString());
+        else
+            fields.back() += joint;
+    }
+    text += u'\n';
+    expected.append(fields);
     EXPECT_EQ(CSV::detectDelimiter(text), ",");
     EXPECT_EQ(CSV::parse(text, ","), expected);
 }

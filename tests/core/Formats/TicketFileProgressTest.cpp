@@ -16,7 +16,8 @@ namespace {
 
 // Reads of several kinds, each of whose phases takes a good part of it: the
 // decode and the character boundaries of a text with accents from its start,
-// a workbook's directory of long names, its workbook part and relationships,
+// one record as long as the file (of letters, or of characters whose
+// boundaries only the text tells), a workbook's directory of long names, its workbook part and relationships,
 // and its rows. Large enough that a piece of a mebibyte is a small share of
 // each, made once for the suite.
 struct Kind {
@@ -31,6 +32,8 @@ const std::vector<Kind>& kinds()
         std::vector<Kind> made;
         const QByteArray csv = LargeTicketFiles::accentedCSV(8 << 20, 160);
         made.push_back({"accents.csv", csv, csv.count('\n') - 1});
+        made.push_back({"record.csv", LargeTicketFiles::oneRecordCSV(8 << 20, QStringLiteral("x")), 1});
+        made.push_back({"emoji.csv", LargeTicketFiles::oneRecordCSV(16 << 20, QStringLiteral("\U0001F600")), 1});
         made.push_back({"names.xlsx", LargeTicketFiles::longNamesWorkbook(6'000, 2'500, 10'000), 10'000});
         made.push_back({"links.xlsx", LargeTicketFiles::bulkyWorkbook(40'000, 10'000), 10'000});
         made.push_back({"rows.xlsx", ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(15'000)), 15'000});

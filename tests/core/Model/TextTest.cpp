@@ -325,14 +325,25 @@ TEST(Text, GraphemesStartAfreshOnlyWhereNothingBeforeCounts)
     for (const auto& c : cases)
         EXPECT_EQ(Text::graphemesStartAfresh(c.text, c.at), c.afresh) << c.text.toStdString() << " at " << c.at;
 
+    // Flags, a family joined by ZWJ, a skin tone, Hangul jamo, an Indic
+    // conjunct with a spacing mark, a prepended sign, CR LF.
     const QString mixed = QStringLiteral("caf") + eAcuteDecomposed + ", \"" + family + flagFR + flagFR + "\"\r\n"
-                          + thumbsUpDark + "x\u0600,\U0001F467" + flagFR + "\u0416\u0301;\n\u0301a";
+                          + thumbsUpDark + "x\u0600,\U0001F467" + flagFR + "\u0416\u0301;\n\u0301a"
+                          + "\u1100\u1161\u11A8\u0915\u094D\u0937\u093F" + flagFR + flagFR + flagFR;
     const std::vector<bool> whole = Text::graphemeBoundaries(mixed);
     for (qsizetype at = 0; at <= mixed.size(); ++at) {
         if (!Text::graphemesStartAfresh(mixed, at))
             continue;
         const std::vector<bool> rest = Text::graphemeBoundaries(QStringView(mixed).sliced(at));
         EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + at)) << "from " << at;
+    }
+    // Nothing after an offset decides whether a character starts there, so
+    // a window may end anywhere but inside a pair.
+    for (qsizetype to = 1; to < mixed.size(); ++to) {
+        if (mixed.at(to).isLowSurrogate())
+            continue;
+        const std::vector<bool> first = Text::graphemeBoundaries(QStringView(mixed).first(to));
+        EXPECT_TRUE(std::equal(first.begin(), first.end() - 1, whole.begin())) << "up to " << to;
     }
 }
 
