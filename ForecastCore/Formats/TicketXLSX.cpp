@@ -109,12 +109,10 @@ QString csv(QByteArray workbook, const QTimeZone& timeZone, ReadBudget::Guard& g
     const ReadBudget::Guard::Step writing(guard, 0.9, 1);
     // Looked at before every row, whatever the rows hold: a row adds to the
     // text at most twice the cells the sheet already holds for it.
-    constexpr qsizetype rowsBetweenReports = 4096;
     for (qsizetype at = 0; at < sheet.rows.size(); ++at) {
         if (guard.exceeded())
             throw XLSXReadError::tooLarge();
-        if (at % rowsBetweenReports == 0)
-            guard.report(at, sheet.rows.size());
+        guard.report(at, sheet.rows.size());
         XLSXReader::Row& row = sheet.rows[at];
         for (qsizetype slot = 0; slot < sheet.columns.size(); ++slot) {
             const auto& cell = row[slot];
