@@ -43,6 +43,10 @@ struct Scale {
     // The axis along the scale.
     QString title;
     int desiredTicks = 5; // about this many values are marked
+    // Marks at these values (those within the domain) rather than at evenly
+    // spaced ones: the days on which something happened, say, so that no
+    // mark stands for a day without one. Not for category scales.
+    std::vector<double> tickValues;
     // Counted things (tickets, runs): the ticks fall on whole numbers only.
     bool wholeNumbers = false;
     bool grid = true; // a grid line at each tick

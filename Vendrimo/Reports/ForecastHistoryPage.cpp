@@ -38,20 +38,38 @@ double tickOf(CivilDate day, const UserCalendar& calendar)
     return midnight;
 }
 
-// The span of a date axis whose marks lie from `lo` to `hi`, on the days
-// `first` to `last`: those days' ticks within it, so that runs of one day
-// tick that day (rather than only the next, a day from the first run), and
-// room at both ends, so that a dot at the end of a line is drawn whole. A day
-// wide at least, centred, so that marks of one day stand clear of its tick
-// and of the axis' ends without reaching the next day's tick.
-std::pair<double, double> spanOfDays(double lo, double hi, CivilDate first, CivilDate last,
-                                     const UserCalendar& calendar)
+// The span of an axis whose marks lie from `from` to `to`, with room at both
+// ends, so that a dot at the end of a line is drawn whole. A day wide at
+// least, centred, so that marks of one day stand clear of the axis' ends
+// without reaching the next day's tick.
+std::pair<double, double> spanAround(double from, double to)
 {
-    const double from = std::min(lo, tickOf(first, calendar));
-    const double to = std::max(hi, tickOf(last, calendar));
     const double middle = (from + to) / 2;
     const double half = std::max((to - from) * 9 / 16, secondsPerDay / 2);
     return {middle - half, middle + half};
+}
+
+// The span of the date axis whose marks lie from `lo` to `hi`, on the days
+// `first` to `last`: those days' ticks within it, so that dates of one day
+// tick that day.
+std::pair<double, double> spanOfDays(double lo, double hi, CivilDate first, CivilDate last,
+                                     const UserCalendar& calendar)
+{
+    return spanAround(std::min(lo, tickOf(first, calendar)), std::max(hi, tickOf(last, calendar)));
+}
+
+// Where a run stands along the run axis: the day it was logged in the
+// user's calendar, as that day's UTC midnight, so that runs of one day share
+// its mark whatever the hour and the axis names each by its UTC day.
+double runDayValue(Instant runAt, const UserCalendar& calendar)
+{
+    return utcMidnight(civilDateLocal(runAt, calendar)).secondsSince1970;
+}
+
+QDate dayOfRunValue(double value)
+{
+    const CivilDate day = civilDateUTC(Instant(value));
+    return QDate(int(day.year), int(day.month), int(day.day));
 }
 
 QColor levelColour(const QString& level)
@@ -172,18 +190,21 @@ ChartKit::Chart ForecastHistoryPage::chart() const
         scale->day = [calendar](double value) { return calendar.dayOf(Instant(value)); };
         scale->dayText = [](QDate day, bool withYear) { return axisDayText(day, withYear); };
     }
+    // The run axis marks the days on which forecasts were logged, and only
+    // those: a run late in the evening stands on its own day's mark, not
+    // between it and the next day's.
+    chart.x.day = dayOfRunValue;
     chart.x.title = QStringLiteral("Forecast run");
     chart.y.title = QStringLiteral("Date");
 
     const std::vector<HistoryLine> all = lines();
     if (!m_points.empty()) {
-        const auto [firstRun, lastRun] = std::minmax_element(
-            m_points.begin(), m_points.end(), [](const ForecastHistoryPoint& a, const ForecastHistoryPoint& b) {
-                return a.runAt.secondsSince1970 < b.runAt.secondsSince1970;
-            });
-        chart.x.domain = spanOfDays(firstRun->runAt.secondsSince1970, lastRun->runAt.secondsSince1970,
-                                    civilDateLocal(firstRun->runAt, m_calendar),
-                                    civilDateLocal(lastRun->runAt, m_calendar), m_calendar);
+        for (const ForecastHistoryPoint& point : m_points)
+            chart.x.tickValues.push_back(runDayValue(point.runAt, m_calendar));
+        std::sort(chart.x.tickValues.begin(), chart.x.tickValues.end());
+        chart.x.tickValues.erase(std::unique(chart.x.tickValues.begin(), chart.x.tickValues.end()),
+                                 chart.x.tickValues.end());
+        chart.x.domain = spanAround(chart.x.tickValues.front(), chart.x.tickValues.back());
         std::vector<CivilDate> days;
         for (const ForecastHistoryPoint& point : m_points)
             days.insert(days.end(), {point.p50, point.p85, point.p95});
@@ -200,7 +221,7 @@ ChartKit::Chart ForecastHistoryPage::chart() const
         for (const HistoryLine& line : all) {
             if (line.level != level)
                 continue;
-            const QPointF at(line.runAt.secondsSince1970, line.date.secondsSince1970);
+            const QPointF at(runDayValue(line.runAt, m_calendar), line.date.secondsSince1970);
             series.points.push_back(at);
             chart.points.push_back({at, series.colour, 30});
         }

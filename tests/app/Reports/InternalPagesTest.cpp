@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -261,50 +262,80 @@ TEST(ForecastHistoryPage, ChartTicksOfRunsAYearApartCarryTheYear)
     EXPECT_TRUE(text.contains(layout.xTicks.front().label)) << text.toStdString();
 }
 
-// Two forecasts logged on one day, at any hour and in any zone: the run axis
-// ticks that day (the next one too only where a run is close to midnight),
-// and every dot (the 95% one, at the top, too) is drawn whole inside the
-// plot, as is each of forecasts weeks apart.
-TEST(ForecastHistoryPage, LogsOfOneDayTickThatDayAndEveryDotIsWhole)
+// Forecasts logged at any hour, in any zone: the run axis ticks the days
+// they were logged on in the user's calendar and no other, each dot stands
+// over its own day's tick (a run at 23:59 too, and the next one at 00:01 over
+// the next day's), and every dot (the 95% one, at the top, too) is drawn whole
+// inside the plot.
+TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
 {
-    const CivilDate day(2026, 10, 5);
-    const auto logged = [&](const UserCalendar& calendar, int hour, int minute) {
-        ForecastHistoryPoint made = point(0, 0);
-        made.asOf = day;
-        made.runAt = Instant::fromDateTime(QDateTime(QDate(2026, 10, 5), QTime(hour, minute), calendar.timeZone));
-        return made;
+    struct Run {
+        QDate day;
+        QTime time; // in the user's zone
     };
-    // Named in the user's language, as every axis of days is.
-    const QString fifth = axisDayText(QDate(2026, 10, 5), false);
-    for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/Sao_Paulo"}) {
+    const QDate seventeenth(2026, 12, 17);
+    const QDate eighteenth(2026, 12, 18);
+    struct Case {
+        std::string what;
+        std::vector<Run> runs;
+        std::vector<QDate> ticks;
+    };
+    std::vector<Case> cases;
+    for (const QTime time : {QTime(0, 1), QTime(12, 0), QTime(20, 0), QTime(22, 35), QTime(22, 53), QTime(23, 59)})
+        cases.push_back({"three at " + time.toString("HH:mm").toStdString(),
+                         {{seventeenth, time}, {seventeenth, time.addSecs(20)}, {seventeenth, time.addSecs(40)}},
+                         {seventeenth}});
+    cases.push_back({"at 23:59 and at 00:01",
+                     {{seventeenth, QTime(23, 59)}, {eighteenth, QTime(0, 1)}},
+                     {seventeenth, eighteenth}});
+    cases.push_back({"over several days",
+                     {{QDate(2026, 12, 14), QTime(9, 0)},
+                      {QDate(2026, 12, 15), QTime(23, 59)},
+                      {seventeenth, QTime(0, 1)},
+                      {seventeenth, QTime(22, 53)}},
+                     {QDate(2026, 12, 14), QDate(2026, 12, 15), seventeenth}});
+    cases.push_back(
+        {"weeks apart",
+         {{QDate(2026, 9, 3), QTime(22, 53)}, {QDate(2026, 9, 10), QTime(10, 0)}, {QDate(2026, 9, 17), QTime(23, 59)}},
+         {QDate(2026, 9, 3), QDate(2026, 9, 10), QDate(2026, 9, 17)}});
+
+    for (const char* zone :
+         {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/Sao_Paulo", "Asia/Kathmandu"}) {
         const UserCalendar calendar{QTimeZone(zone), Qt::Monday};
-        struct Case {
-            std::string what;
-            std::vector<ForecastHistoryPoint> points;
-            QStringList ticks; // all of them, or the first ones where a run is close to midnight
-        };
-        const Case cases[] = {
-            {"after midnight", {logged(calendar, 0, 5), logged(calendar, 0, 20)}, {fifth}},
-            {"in the morning", {logged(calendar, 10, 0), logged(calendar, 10, 5)}, {fifth}},
-            {"before midnight", {logged(calendar, 23, 30), logged(calendar, 23, 55)}, {fifth}},
-            {"weeks apart", {point(0, 0), point(1, 3), point(2, 5)}, {}},
-        };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(zone) + ", " + c.what);
-            const ForecastHistoryPage page(c.points, calendar);
+            std::vector<ForecastHistoryPoint> points;
+            for (const Run& run : c.runs) {
+                ForecastHistoryPoint made = point(0, int(points.size()));
+                made.asOf = CivilDate(run.day.year(), run.day.month(), run.day.day());
+                made.runAt = Instant::fromDateTime(QDateTime(run.day, run.time, calendar.timeZone));
+                points.push_back(made);
+            }
+            const ForecastHistoryPage page(points, calendar);
             const ChartKit::Chart chart = page.chart();
             const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart, QRectF(0, 0, 500, 230));
+
+            // Named in the user's language, as every axis of days is, and each label shown.
+            QStringList expected;
+            for (const QDate& day : c.ticks)
+                expected << axisDayText(day, false);
             QStringList ticks;
-            for (const ChartKit::Tick& tick : layout.xTicks)
+            for (const ChartKit::Tick& tick : layout.xTicks) {
                 ticks << tick.label;
-            if (!c.ticks.isEmpty()) {
-                const bool nearMidnight = c.what != "in the morning";
-                EXPECT_EQ(nearMidnight ? ticks.mid(0, 1) : ticks, c.ticks) << ticks.join(", ").toStdString();
-                EXPECT_LE(ticks.size(), nearMidnight ? 2 : 1);
+                EXPECT_FALSE(tick.labelRect.isEmpty()) << tick.label.toStdString();
             }
-            EXPECT_GE(ticks.size(), 1);
-            EXPECT_GE(layout.yTicks.size(), 2u);
-            for (const ChartKit::PointMark& dot : chart.points) {
+            EXPECT_EQ(ticks, expected) << ticks.join(", ").toStdString();
+
+            // Three dots per level, the runs' in their order.
+            ASSERT_EQ(chart.points.size(), 3 * points.size());
+            for (size_t i = 0; i < chart.points.size(); ++i) {
+                const ChartKit::PointMark& dot = chart.points[i];
+                const QString day = axisDayText(c.runs[i % points.size()].day, false);
+                const auto tick = std::find_if(layout.xTicks.begin(), layout.xTicks.end(),
+                                               [&](const ChartKit::Tick& t) { return t.label == day; });
+                ASSERT_NE(tick, layout.xTicks.end()) << day.toStdString();
+                EXPECT_NEAR(layout.xPosition(dot.point.x()), tick->position, 0.01) << "run " << i % points.size();
+
                 const double diameter = std::sqrt(dot.size);
                 const QRectF drawn(layout.xPosition(dot.point.x()) - diameter / 2,
                                    layout.yPosition(dot.point.y()) - diameter / 2, diameter, diameter);
@@ -312,12 +343,35 @@ TEST(ForecastHistoryPage, LogsOfOneDayTickThatDayAndEveryDotIsWhole)
                     << "a dot at " << drawn.x() << "," << drawn.y() << " of a plot from " << layout.plot.x() << ","
                     << layout.plot.y();
             }
+            EXPECT_GE(layout.yTicks.size(), 2u);
         }
     }
-    const auto made = render(
-        std::vector{std::make_shared<ForecastHistoryPage>(std::vector{logged(utc, 10, 0), logged(utc, 10, 5)}, utc)},
-        "Forecast history", "history-one-day");
-    EXPECT_TRUE(made.pdf->pageText(1).contains(QStringLiteral("5 Oct")));
+
+    // As the PDF shows it: three forecasts logged late in the evening are
+    // under their own day, and the next day is named nowhere on the page.
+    std::vector<ForecastHistoryPoint> evening;
+    for (int i = 0; i < 3; ++i) {
+        ForecastHistoryPoint made = point(0, i);
+        made.asOf = CivilDate(2026, 12, 17);
+        made.runAt = Instant::fromDateTime(QDateTime(seventeenth, QTime(22, 53, 10 * i), QTimeZone::utc()));
+        evening.push_back(made);
+    }
+    const auto made =
+        render(std::vector{std::make_shared<ForecastHistoryPage>(evening, utc)}, "Forecast history", "history-evening");
+    const QString text = made.pdf->pageText(1);
+    EXPECT_TRUE(text.contains(axisDayText(seventeenth, false))) << text.toStdString();
+    EXPECT_FALSE(text.contains(axisDayText(eighteenth, false))) << text.toStdString();
+
+    const UserCalendar berlin{QTimeZone("Europe/Berlin"), Qt::Monday};
+    std::vector<ForecastHistoryPoint> days;
+    for (int i = 0; i < 6; ++i) {
+        ForecastHistoryPoint made = point(0, i % 3);
+        const QDate day = QDate(2026, 12, 10).addDays(i + i / 2);
+        made.asOf = CivilDate(day.year(), day.month(), day.day());
+        made.runAt = Instant::fromDateTime(QDateTime(day, i % 2 ? QTime(23, 59) : QTime(0, 1), berlin.timeZone));
+        days.push_back(made);
+    }
+    render(std::vector{std::make_shared<ForecastHistoryPage>(days, berlin)}, "Forecast history", "history-days");
 }
 
 // ---- Risks -----------------------------------------------------------------
