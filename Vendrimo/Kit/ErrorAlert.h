@@ -39,7 +39,9 @@ public:
                  const ResourceError& whenOutOfMemory = ResourceError::outOfMemory());
     const std::optional<QString>& pending() const { return m_pending; }
 
-    // The open alert, for whoever drives the view; null when none is shown.
+    // The box of the pending sentence, for whoever drives the view: open, or
+    // built and waiting until its host is shown; null before the first
+    // sentence and once the user has dismissed it.
     QMessageBox* alert() const { return m_alert; }
 
 signals:

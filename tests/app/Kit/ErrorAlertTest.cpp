@@ -2,13 +2,16 @@
 
 #include "Board/BoardError.h"
 #include "Board/PMError.h"
+#include "Kit/Sheet.h"
 #include "Model/FileWrite.h"
 #include "Model/ResourceError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,10 +20,28 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 QLabel* messageLabel(QMessageBox* box) { return box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")); }
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    ShowCounter(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int& m_count;
+};
 
 } // namespace
 
@@ -223,4 +244,73 @@ TEST(ErrorAlert, ASentenceOfAViewNotShownYetOpensOnceItIsShownWhereverItIsPlaced
         first.hide();
         second.hide();
     }
+}
+
+// A view that raises its alert while it is built inside a page of its sheet
+// (so its window is, for now, that page): the page is put into a sheet that
+// is shown only later, and the alert opens over the sheet once, when the
+// sheet comes up.
+TEST(ErrorAlert, ASentenceOfAViewInsideAPageOpensOnceItsSheetIsShown)
+{
+    QWidget window;
+    window.show();
+    auto* page = new QWidget;
+    auto* view = new QWidget(page);
+    (new QVBoxLayout(page))->addWidget(view);
+    ErrorAlert alert(view);
+    alert.show("The logo file could not be read.");
+    QPointer<QMessageBox> box = alert.alert();
+    ASSERT_NE(box, nullptr);
+
+    QPointer<Sheet> sheet = new Sheet(&window);
+    (new QVBoxLayout(sheet))->addWidget(page);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->isVisible()) << "opened before its sheet is shown";
+
+    int opened = 0;
+    ShowCounter counter(box, opened);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box && box->isVisible(); }));
+    EXPECT_EQ(box->parentWidget()->window(), sheet.data());
+    EXPECT_EQ(box->informativeText(), "The logo file could not be read.");
+    // Whatever else the sheet's showing brings, the alert is not opened again.
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(alert.alert(), box.data());
+    box->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending() && alert.alert() == nullptr; }));
+    sheet->close();
+}
+
+// A sentence that comes just after the user dismissed the alert, while its
+// box is still waiting to be deleted, is shown in a new box that stays open.
+TEST(ErrorAlert, ASentenceJustAfterADismissalOpensANewAlert)
+{
+    QWidget host;
+    host.show();
+    ErrorAlert alert(&host);
+    alert.show("The first file could not be read.");
+    QPointer<QMessageBox> dismissed = alert.alert();
+    ASSERT_NE(dismissed, nullptr);
+    // Another sentence as soon as the dismissal is heard, and another just
+    // after, both before the dismissed box is gone.
+    bool heard = false;
+    QObject::connect(&alert, &ErrorAlert::dismissed, &host, [&] {
+        if (!std::exchange(heard, true))
+            alert.show("The second file could not be read.");
+    });
+    QTest::mouseClick(dismissed->buttons().first(), Qt::LeftButton);
+    ASSERT_TRUE(heard);
+    ASSERT_TRUE(dismissed) << "the dismissed box is deleted later, not at once";
+    alert.show("The third file could not be read.");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dismissed; }));
+    QApplication::processEvents();
+    QMessageBox* box = alert.alert();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->informativeText(), "The third file could not be read.");
+    EXPECT_EQ(alert.pending(), "The third file could not be read.");
+    box->accept();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert.pending() && alert.alert() == nullptr; }));
 }
