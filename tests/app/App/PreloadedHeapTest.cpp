@@ -136,8 +136,8 @@ TEST(PreloadedHeap, AHeapToolSeesTheLaunchsAllocations)
     const QStringList written = QDir(traces.path()).entryList({"launch.*"}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << run.output.right(4000).toStdString();
     QProcess reader;
-    reader.start(print, {"--print-peaks", "0", "--print-allocators", "0", "--print-temporary", "0", "--print-leaks",
-                         "0", "--print-histogram", "", "-f", traces.filePath(written.first())});
+    reader.start(print, {"--print-peaks=0", "--print-allocators=0", "--print-temporary=0", "--print-leaks=0", "-f",
+                         traces.filePath(written.first())});
     ASSERT_TRUE(reader.waitForFinished(120'000));
     const QString summary = QString::fromUtf8(reader.readAllStandardOutput());
     static const QRegularExpression calls(QStringLiteral("calls to allocation functions: (\\d+)"));
