@@ -73,7 +73,9 @@ inline qint64 listCost(const QStringList& list)
 // least every mebibyte or so of what it reads or builds, so that no step can
 // take more than a few times that before it is seen. The reader's own count
 // still refuses a file as soon as what it keeps says so; the guard holds
-// where that count missed a holding.
+// where that count missed a holding. Where the thread's count is not kept
+// (ThreadHeap::counted), the guard sees only what the read held before it,
+// and the reader's own count holds alone.
 class Guard {
 public:
     Guard(qint64 limit, qint64 heldBefore, ReadControl* control = nullptr);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeapCountSupport.h"
 #include "LargeTicketFiles.h"
 
 namespace {
@@ -148,8 +149,7 @@ qint64 peakOf(const std::function<void(ReadBudget::Guard&)>& read)
 // the same read without it reads whole.
 TEST(ReadersGuard, EachReaderIsRefusedForAHoldingItsCountDoesNotCharge)
 {
-    if (!ThreadHeap::counted())
-        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
     for (const Reader& reader : readers()) {
         SCOPED_TRACE(reader.name);
         const qint64 peak = peakOf(reader.read);
@@ -165,8 +165,7 @@ TEST(ReadersGuard, EachReaderIsRefusedForAHoldingItsCountDoesNotCharge)
 // it, the step refuses the file.
 TEST(ReadersGuard, TheWorkbookToCSVStepLooksAfterTheSheetIsRead)
 {
-    if (!ThreadHeap::counted())
-        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
     const QByteArray workbook = workbookOfOneLongText();
     const qint64 sheetPeak =
         peakOf([&](ReadBudget::Guard& guard) { XLSXReader::firstSheet(workbook, ticketColumns, guard); });
@@ -186,8 +185,7 @@ TEST(ReadersGuard, TheWorkbookToCSVStepLooksAfterTheSheetIsRead)
 // count of what the reader keeps stays far below the budget in both.
 TEST(ReadersGuard, WhatOtherThreadsTakeOrGiveBackIsNoneOfTheReads)
 {
-    if (!ThreadHeap::counted())
-        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
     const QString text = LargeTicketFiles::trackerCSV(40'000, 20);
     const auto read = [&](ReadBudget::Guard& guard) { TicketCSV::parseWithin(text, guard); };
     const qint64 peak = peakOf(read);
@@ -240,8 +238,7 @@ TEST(ReadersGuard, WhatOtherThreadsTakeOrGiveBackIsNoneOfTheReads)
 // file beside it, the read is refused.
 TEST(ReadersGuard, ATicketFilesReadCountsTheFileItWasGiven)
 {
-    if (!ThreadHeap::counted())
-        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
     const QByteArray file = LargeTicketFiles::trackerCSV(90'000, 40).toUtf8();
     const qint64 limit = ReadBudget::forFile(file.size());
 

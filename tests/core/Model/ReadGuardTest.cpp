@@ -1,10 +1,11 @@
 #include "Model/ReadBudget.h"
 #include "Model/ReadControl.h"
-#include "Model/ThreadHeap.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include "HeapCountSupport.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ std::unique_ptr<char[]> heldBlock(qint64 bytes)
 // read held before it began (the file) counts until it is let go of too.
 TEST(ReadGuard, MeasuresWhatTheReadHoldsWhateverHoldsIt)
 {
-    if (!ThreadHeap::counted())
-        GTEST_SKIP() << "the heap is the sanitizer's, and uncounted";
+    SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
     constexpr qint64 limit = 64 * ReadBudget::mebibyte;
     ReadBudget::Guard guard(limit, 16 * ReadBudget::mebibyte);
     EXPECT_FALSE(guard.exceeded());
