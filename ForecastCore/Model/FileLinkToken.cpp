@@ -1,8 +1,8 @@
 #include "Model/FileLinkToken.h"
 
 #include "Model/FileWrite.h"
+#include "Model/RegularFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -66,9 +65,7 @@ QString keyFailure(const QString& cause) { return QStringLiteral("The file could
 
 QString keyUnreadable(const QString& reason)
 {
-    const QFileInfo key(FileLinkToken::keyPath());
-    return keyFailure(QStringLiteral("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. %3")
-                          .arg(key.fileName(), QDir::toNativeSeparators(key.absolutePath()), reason));
+    return keyFailure(RegularFile::unreadable(FileLinkToken::keyPath(), reason));
 }
 
 struct StoredKey {
@@ -78,22 +75,26 @@ struct StoredKey {
 
 StoredKey storedKey()
 {
-    const QByteArray path = QFile::encodeName(FileLinkToken::keyPath());
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return {std::nullopt, errno == ENOENT ? QString() : systemReason(errno) + u'.'};
-    QByteArray key(keySize + 1, '\0');
-    const ssize_t n = ::read(fd, key.data(), static_cast<size_t>(key.size()));
-    const int readError = errno;
-    ::close(fd);
-    if (n < 0)
-        return {std::nullopt, systemReason(readError) + u'.'};
+    // A key is never read through a link: it would sign with whatever file
+    // the link leads to.
+    auto read = RegularFile::read(FileLinkToken::keyPath(), keySize, nullptr, RegularFile::Links::refused);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&read)) {
+        switch (failure->refusal) {
+        case RegularFile::Refusal::missing:
+            return {};
+        case RegularFile::Refusal::tooLarge:
+            break;
+        case RegularFile::Refusal::notAFile:
+        case RegularFile::Refusal::unreadable:
+            return {std::nullopt, RegularFile::reason(*failure)};
+        }
+    }
     // A damaged key verifies nothing; it is never replaced silently, since
     // every token made under it would be lost with it.
-    if (n != keySize)
+    const QByteArray* key = std::get_if<QByteArray>(&read);
+    if (!key || key->size() != keySize)
         return {std::nullopt, QStringLiteral("It is damaged; remove it and link the file again.")};
-    key.resize(keySize);
-    return {std::move(key), {}};
+    return {*key, {}};
 }
 
 // Reads the installation's key, making it on first use; throws KeyError when
@@ -210,111 +211,72 @@ bool LinkedFile::exists() const { return QFileInfo::exists(m_path); }
 
 namespace {
 
-qint64 modifiedNanoseconds(const struct stat& info)
-{
-    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
-}
-
-// Opens the picked file for reading, refusing anything but that same regular
-// file; -1 otherwise. O_NONBLOCK keeps a FIFO swapped in meanwhile from
-// blocking the open; fstat then refuses it.
-int openPicked(const QString& path, const QByteArray& token, struct stat& info)
+// The picked file opened for reading, when it is still that regular file.
+// The identity is checked again on the opened file, so a file swapped in
+// after the token was verified is not read.
+std::optional<RegularFile> openPicked(const QString& path, const QByteArray& token)
 {
     const auto parsed = FileLinkToken::resolve(token);
     if (!parsed || *parsed != path)
-        return -1;
-    // The identity is checked again on the opened file, so a file swapped in after
-    // the check above is not read.
+        return std::nullopt;
     const Identity picked{readBigEndian(token, 5, 8), readBigEndian(token, 13, 8)};
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &info) == 0) {
-        const auto opened = regularFileIdentity(info);
-        if (opened && opened->device == picked.device && opened->inode == picked.inode)
-            return fd;
-    }
-    ::close(fd);
-    return -1;
+    auto opened = RegularFile::open(path, RegularFile::Links::refused);
+    auto* file = std::get_if<RegularFile>(&opened);
+    if (!file || file->device() != picked.device || file->inode() != picked.inode)
+        return std::nullopt;
+    return std::move(*file);
 }
+
+LinkedFile::Look lookAt(const RegularFile& file) { return {file.device(), file.inode(), file.size(), file.modified()}; }
 
 } // namespace
 
-std::optional<QByteArray> LinkedFile::read() const
+std::optional<RegularFile> LinkedFile::open() const
 {
     if (!m_token)
         return std::nullopt;
-    struct stat info {};
-    const int fd = openPicked(m_path, *m_token, info);
-    if (fd < 0)
+    return openPicked(m_path, *m_token);
+}
+
+std::optional<QByteArray> LinkedFile::read() const
+{
+    auto file = open();
+    if (!file)
         return std::nullopt;
-    std::optional<QByteArray> result;
-    if (info.st_size < largestFile) {
-        QByteArray bytes;
-        bytes.reserve(static_cast<qsizetype>(info.st_size));
-        char buffer[65536];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() + n <= largestFile)
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        if (n == 0)
-            result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
+    auto bytes = file->readAll(largestFile);
+    if (auto* read = std::get_if<QByteArray>(&bytes))
+        return std::move(*read);
+    return std::nullopt;
 }
 
 std::optional<LinkedFile::Look> LinkedFile::look() const
 {
-    if (!m_token)
+    const auto file = open();
+    if (!file)
         return std::nullopt;
-    struct stat info {};
-    const int fd = openPicked(m_path, *m_token, info);
-    if (fd < 0)
-        return std::nullopt;
-    ::close(fd);
-    return Look{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino), qint64(info.st_size),
-                modifiedNanoseconds(info)};
+    return lookAt(*file);
 }
 
 LinkedFile::ChunkedRead LinkedFile::readChunks(const Look& seen, const std::function<bool(QByteArrayView)>& chunk) const
 {
     if (!m_token)
         return ChunkedRead::refused;
-    struct stat info {};
-    const int fd = openPicked(m_path, *m_token, info);
-    if (fd < 0)
+    auto file = open();
+    if (!file || lookAt(*file) != seen)
         return ChunkedRead::changed; // gone, replaced or no longer readable since the look
-    const Look now{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino), qint64(info.st_size),
-                   modifiedNanoseconds(info)};
-    if (now != seen) {
-        ::close(fd);
-        return ChunkedRead::changed;
-    }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 total = 0;
-    ChunkedRead outcome = ChunkedRead::done;
-    while (true) {
-        const ssize_t n = ::read(fd, buffer.data(), static_cast<size_t>(buffer.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            outcome = ChunkedRead::refused;
-            break;
-        }
+    for (;;) {
+        const qint64 n = file->read(buffer.data(), buffer.size());
+        if (n < 0)
+            return ChunkedRead::refused;
         if (n == 0)
             break;
         total += n;
-        if (total > seen.size) { // grew while being read
-            outcome = ChunkedRead::changed;
-            break;
-        }
-        if (!chunk(QByteArrayView(buffer.constData(), n))) {
-            outcome = ChunkedRead::refused;
-            break;
-        }
+        if (total > seen.size) // grew while being read
+            return ChunkedRead::changed;
+        if (!chunk(QByteArrayView(buffer.constData(), n)))
+            return ChunkedRead::refused;
     }
-    ::close(fd);
-    if (outcome == ChunkedRead::done && total != seen.size)
-        outcome = ChunkedRead::changed;
-    return outcome;
+    return total == seen.size ? ChunkedRead::done : ChunkedRead::changed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/RegularFile.h"
 #include "Model/UserFacingError.h"
 
 #include <QByteArray>
@@ -60,8 +61,11 @@ public:
     bool exists() const;
     // True when the token verified: the file at path() is the one the user picked.
     bool isGranted() const { return m_token.has_value(); }
-    // The file's bytes: only a granted regular file, and only if it is still that
-    // file when opened. Nothing otherwise.
+    // The file opened for reading: only a granted regular file, and only if
+    // it is still that file when opened. Nothing otherwise; a pipe or a device
+    // in its place is never waited for.
+    std::optional<RegularFile> open() const;
+    // The whole of what open() opens, of at most 2 GiB.
     std::optional<QByteArray> read() const;
 
     // What a look at a granted regular file found, without reading it.

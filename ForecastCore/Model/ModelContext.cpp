@@ -1,9 +1,11 @@
 #include "Model/ModelContext.h"
 
+#include "Model/RegularFile.h"
 #include "Model/ResourceError.h"
 #include "Model/WalCheckpointer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <variant>
 
 namespace {
 
@@ -335,6 +338,19 @@ Schema ModelContext::schema() const
 
 void ModelContext::openStore()
 {
+    // SQLite opens the store and the files beside it by their paths and reads
+    // them as it finds them: a folder, device or pipe in the place of any is
+    // named here rather than met as an input and output error, or, for a
+    // device, read.
+    if (!isInMemory())
+        for (const QString& file : {m_path, m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm"),
+                                    m_path + QStringLiteral("-journal")}) {
+            const auto opened = RegularFile::open(file);
+            const auto* failure = std::get_if<RegularFile::Failure>(&opened);
+            if (failure && failure->refusal == RegularFile::Refusal::notAFile)
+                throw StoreError(StoreError::Kind::cannotOpen,
+                                 QStringLiteral("%1 is not a file").arg(QDir::toNativeSeparators(file)));
+        }
     try {
         m_db.open(m_path);
     } catch (const Sqlite::Failure& failure) {

@@ -1,15 +1,15 @@
 #include "Reports/BrandingStore.h"
 
 #include "Model/FileWrite.h"
+#include "Model/RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cerrno>
+#include <variant>
 
 namespace BrandingStore {
 
@@ -186,38 +186,39 @@ QByteArray writtenText(const QString& text)
 
 struct SettingsFile {
     QList<QByteArray> lines;           // none when there is no file
-    bool tooLarge = false;             // past the bound, so not read
+    std::optional<QString> setAside;   // why it was left unread: past the bound, or not a file
     std::optional<QString> unreadable; // the system's reason it could not be read
 };
 
-// Said of a settings file past the bound: it is never read, nor replaced
-// unread, which would lose whatever else it holds.
-QString oversized(const QString& path)
+// Said of a settings file that is never read, nor replaced unread, which
+// would lose whatever else it holds: one past the bound, or a folder, device
+// or pipe in its place, whose read could wait for good.
+QString unread(const QString& path, const RegularFile::Failure& failure)
 {
-    const QFileInfo info(path);
-    return QStringLiteral("\u201C%1\u201D in the folder \u201C%2\u201D is larger than branding settings can be, so it "
-                          "was left as it is, unread.")
-        .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
+    if (failure.refusal == RegularFile::Refusal::tooLarge)
+        return RegularFile::named(path)
+               + QStringLiteral(" is larger than branding settings can be, so it was left as it is, unread.");
+    return RegularFile::unreadable(path, RegularFile::reason(failure));
 }
 
 // The file's lines, read no further than the bound, even when it grows while
 // it is read.
 SettingsFile readSettings(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int error = errno;
-        if (!file.exists())
+    auto read = RegularFile::read(path, maxFileBytes);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&read)) {
+        switch (failure->refusal) {
+        case RegularFile::Refusal::missing:
             return {};
-        // Qt refuses a folder itself, leaving errno as an earlier call set it.
-        return {{}, false, systemReason(QFileInfo(path).isDir() ? EISDIR : error)};
+        case RegularFile::Refusal::unreadable:
+            return {{}, std::nullopt, systemReason(failure->error)};
+        case RegularFile::Refusal::notAFile:
+        case RegularFile::Refusal::tooLarge:
+            break;
+        }
+        return {{}, unread(path, *failure), std::nullopt};
     }
-    if (file.size() > maxFileBytes)
-        return {{}, true, std::nullopt};
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes)
-        return {{}, true, std::nullopt};
-    return {linesOf(bytes), false, std::nullopt};
+    return {linesOf(std::get<QByteArray>(read)), std::nullopt, std::nullopt};
 }
 
 } // namespace
@@ -230,10 +231,19 @@ QString settingsPath()
 
 std::optional<QString> setAside()
 {
+    // Opened and looked at, not read: the form asks before it reads.
     const QString path = settingsPath();
-    if (QFileInfo(path).size() <= maxFileBytes)
+    auto opened = RegularFile::open(path);
+    std::optional<QString> why;
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&opened)) {
+        if (failure->refusal == RegularFile::Refusal::notAFile)
+            why = unread(path, *failure);
+    } else if (std::get<RegularFile>(opened).size() > maxFileBytes) {
+        why = unread(path, {RegularFile::Refusal::tooLarge, 0});
+    }
+    if (!why)
         return std::nullopt;
-    return oversized(path) + QStringLiteral(" Reports carry no branding until it is moved out of that folder.");
+    return *why + QStringLiteral(" Reports carry no branding until it is moved out of that folder.");
 }
 
 ReportBranding load()
@@ -254,8 +264,8 @@ std::optional<QString> save(const ReportBranding& branding)
     const QString notSaved = QStringLiteral("The branding was not saved. ");
     // A file that was not read is kept, so what else it holds is not lost.
     SettingsFile old = readSettings(path);
-    if (old.tooLarge)
-        return notSaved + oversized(path) + QStringLiteral(" Move it out of that folder to save the branding.");
+    if (old.setAside)
+        return notSaved + *old.setAside + QStringLiteral(" Move it out of that folder to save the branding.");
     if (old.unreadable)
         return notSaved + saveFailure(path, *old.unreadable);
     QList<QByteArray>& lines = old.lines;

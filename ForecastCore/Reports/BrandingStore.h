@@ -27,8 +27,9 @@ inline constexpr qint64 maxFileBytes = 7 * 1024 * 1024;
 QString settingsPath();
 
 // The sentence that says the settings file is left unread, when it is larger
-// than maxFileBytes; none otherwise. Such a file is kept as it is: load() gives the empty branding
-// and save() refuses.
+// than maxFileBytes or no file at all (a folder, a device or a pipe, whose
+// read could wait for good); none otherwise. Such a file is kept as it is:
+// load() gives the empty branding and save() refuses.
 std::optional<QString> setAside();
 
 // The stored record, or the empty branding when nothing usable is stored.

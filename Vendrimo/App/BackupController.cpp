@@ -23,7 +23,7 @@ QString BackupController::restore(const QString& path)
     if (const auto* error = std::get_if<FileDocumentError>(&document)) {
         throw BackupFileError(*error == FileDocumentError::tooLarge ? QStringLiteral(
                                   "This file is larger than 512 MB, more than a Vendrimo backup can be.")
-                                                                    : description(*error));
+                                                                    : description(*error, path));
     }
     const Backup::Report report = Backup::restoreBackup(m_context, std::get<BackupDocument>(document).data);
     return restoreSummary(report.projects, report.tickets, report.forecasts, report.skipped);

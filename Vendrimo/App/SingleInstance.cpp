@@ -1,5 +1,7 @@
 #include "App/SingleInstance.h"
 
+#include "Model/RegularFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QThread>
 
 #include <unistd.h>
+#include <variant>
 
 #include "NumberText.h"
 
@@ -52,6 +55,16 @@ QString SingleInstance::serverName(const QString& dataFolder)
 
 SingleInstance::Role SingleInstance::claim()
 {
+    // The lock reads a lock file it finds to see whether its holder is gone,
+    // and would wait for good on a pipe in its place.
+    const QString lock = lockPath(m_folder);
+    const auto opened = RegularFile::open(lock);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&opened);
+        failure && failure->refusal == RegularFile::Refusal::notAFile) {
+        m_failure =
+            QStringLiteral("The lock file beside the database, %1, is not a file.").arg(QDir::toNativeSeparators(lock));
+        return Role::failed;
+    }
     if (!m_lock.tryLock(0)) {
         if (m_lock.error() == QLockFile::LockFailedError)
             return Role::secondary;

@@ -1,12 +1,14 @@
 #include "Board/LinkedFileOpening.h"
 
 #include "Model/Models.h"
+#include "Model/RegularFile.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -19,6 +21,9 @@ constexpr std::array runnableTypes = {
     "application/x-msi",        "application/x-java-archive",      "application/vnd.appimage",
 };
 
+// As much of the head as the shared MIME database's content rules look at.
+constexpr qsizetype contentBytes = 16 * 1024;
+
 bool isRunnableType(const QMimeType& type)
 {
     for (const char* name : runnableTypes)
@@ -29,14 +34,16 @@ bool isRunnableType(const QMimeType& type)
 
 } // namespace
 
-QString description(FileOpenRefusal refusal)
+QString description(FileOpenRefusal refusal, const QString& path)
 {
     switch (refusal) {
     case FileOpenRefusal::notVerified:
-        return QStringLiteral("This file was not linked on this computer, or it has moved since. "
-                              "Add the file again to open it.");
+        return RegularFile::named(path)
+               + QStringLiteral(" was not linked on this computer, or it has moved since. Add the file again to open "
+                                "it.");
     case FileOpenRefusal::notRegularFile:
-        return QStringLiteral("Only a file can be opened from a ticket, not a folder or a device.");
+        return RegularFile::named(path)
+               + QStringLiteral(" is not a file. Only a file can be opened from a ticket, not a folder or a device.");
     case FileOpenRefusal::runnable:
         return QStringLiteral("Programs, scripts and launchers are not opened from a ticket. "
                               "Open it from its folder if you trust it.");
@@ -44,16 +51,15 @@ QString description(FileOpenRefusal refusal)
     return {};
 }
 
-bool isRunnable(const QString& path)
+bool isRunnable(const QString& fileName, bool executable, const QByteArray& head)
 {
-    const QFileInfo info(path);
-    if (info.permissions().testAnyFlags(QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+    if (executable)
         return true;
     const QMimeDatabase types;
     // By name and by content both: a script renamed to ".txt" still starts with
     // its interpreter line, and a launcher may carry any content.
-    return isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchExtension))
-           || isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchContent));
+    return isRunnableType(types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension))
+           || isRunnableType(types.mimeTypeForData(head));
 }
 
 std::optional<FileOpenRefusal> openLinkedFile(const TicketFileLink& link)
@@ -61,12 +67,17 @@ std::optional<FileOpenRefusal> openLinkedFile(const TicketFileLink& link)
     return link.withAccess([](const LinkedFile& file) -> std::optional<FileOpenRefusal> {
         if (!file.isGranted())
             return FileOpenRefusal::notVerified;
-        const QFileInfo info(file.path());
-        if (!info.isFile() || info.isSymLink())
+        // Its type is told from the file opened here, not from its path
+        // again: a pipe swapped in meanwhile would hold the window.
+        auto opened = file.open();
+        if (!opened)
             return FileOpenRefusal::notRegularFile;
-        if (isRunnable(file.path()))
+        QByteArray head(contentBytes, Qt::Uninitialized);
+        const qint64 got = opened->read(head.data(), head.size());
+        head.truncate(qsizetype(std::max<qint64>(got, 0)));
+        if (isRunnable(QFileInfo(file.path()).fileName(), opened->isExecutable(), head))
             return FileOpenRefusal::runnable;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(info.canonicalFilePath()));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.path()));
         return std::nullopt;
     });
 }

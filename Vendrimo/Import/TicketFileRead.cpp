@@ -58,7 +58,7 @@ TicketFileRead TicketFileRead::read(const QString& path, const QTimeZone& timeZo
                 control.beginStep(0, fileShare);
                 DocumentResult<TicketFileDocument> document = TicketFileDocument::read(path, &control);
                 if (const auto* error = std::get_if<FileDocumentError>(&document)) {
-                    outcome.refusal = description(*error);
+                    outcome.refusal = description(*error, path);
                     return;
                 }
                 control.beginStep(fileShare, 1);

@@ -2,67 +2,38 @@
 
 #include "Formats/TicketFileText.h"
 #include "Model/ReadControl.h"
+#include "Model/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
 
-// What one read of the file asks for: small enough that a stop asked for
-// between two is seen within a few milliseconds, whatever the disk.
-constexpr qint64 pieceBytes = 1024 * 1024;
-
-// The whole file, or one byte past the cap. The buffer is what the file
-// measured (and one byte to see it grew since): asking Qt for the cap at once
-// would reserve twice the cap for as long as the bytes are kept.
-std::optional<QByteArray> readUpTo(QFile& file, qint64 measured, qint64 maxBytes, ReadControl* control)
-{
-    QByteArray bytes(std::min(measured, maxBytes) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (control) {
-            control->throwIfStopped();
-            control->report(filled, measured);
-        }
-        const qint64 got = file.read(bytes.data() + filled, std::min<qint64>(bytes.size() - filled, pieceBytes));
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            break;
-        filled += qsizetype(got);
-        if (filled == bytes.size()) {
-            if (filled > maxBytes)
-                break;
-            bytes.resize(qsizetype(std::min(2 * qint64(filled), maxBytes + 1)));
-        }
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
+// The bound of a read that keeps none of its own.
+constexpr qint64 unbounded = std::numeric_limits<qint64>::max() / 2;
 
 DocumentResult<QByteArray> readRegularFile(const QString& path, std::optional<qint64> maxBytes = std::nullopt,
                                            ReadControl* control = nullptr)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
+    auto bytes = RegularFile::read(path, maxBytes.value_or(unbounded), control);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&bytes)) {
+        switch (failure->refusal) {
+        case RegularFile::Refusal::notAFile:
+            return FileDocumentError::notAFile;
+        case RegularFile::Refusal::tooLarge:
+            return FileDocumentError::tooLarge;
+        case RegularFile::Refusal::missing:
+        case RegularFile::Refusal::unreadable:
+            break;
+        }
         return FileDocumentError::corruptFile;
-    if (maxBytes && info.size() > *maxBytes)
-        return FileDocumentError::tooLarge;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileDocumentError::corruptFile;
-    std::optional<QByteArray> bytes = maxBytes ? readUpTo(file, info.size(), *maxBytes, control) : file.readAll();
-    if (!bytes || file.error() != QFileDevice::NoError)
-        return FileDocumentError::corruptFile;
-    if (maxBytes && bytes->size() > *maxBytes)
-        return FileDocumentError::tooLarge;
-    return *std::move(bytes);
+    }
+    return std::get<QByteArray>(std::move(bytes));
 }
 
 SaveResult writeRegularFile(const QString& path, const QByteArray& bytes)
@@ -84,9 +55,11 @@ DocumentResult<Document> bytesDocument(const QString& path, std::optional<qint64
 
 } // namespace
 
-QString description(FileDocumentError error)
+QString description(FileDocumentError error, const QString& path)
 {
     switch (error) {
+    case FileDocumentError::notAFile:
+        return RegularFile::unreadable(path, RegularFile::reason({RegularFile::Refusal::notAFile, 0}));
     case FileDocumentError::corruptFile:
         return QStringLiteral("The file couldn\u2019t be opened because it isn\u2019t in the correct format.");
     case FileDocumentError::tooLarge:

@@ -13,14 +13,17 @@ class ReadControl;
 
 // The text and bytes that the save and open panels hand over: a CSV file of
 // tickets, an Excel workbook, a backup and a PDF report. Each reads and writes one regular
-// file; none of them picks a file name.
+// file (read through RegularFile, so a pipe or a device chosen is refused at
+// once); none of them picks a file name.
 
 // Why a file could not be read.
 enum class FileDocumentError {
-    corruptFile, // not a regular file, or (for CSV) not UTF-8 text
+    corruptFile, // gone or unreadable, or (for CSV) not UTF-8 text
     tooLarge,    // more bytes than the reader accepts
+    notAFile,    // a folder, a device or a pipe, refused unread
 };
-QString description(FileDocumentError error);
+// The sentence the user reads of a refused read of `path`.
+QString description(FileDocumentError error, const QString& path);
 // Where a save or open panel for one kind of file starts: the folder last
 // chosen for that kind since the application started, else the home folder.
 enum class PanelKind {

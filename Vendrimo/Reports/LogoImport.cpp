@@ -1,11 +1,10 @@
 #include "Reports/LogoImport.h"
 
+#include "Model/RegularFile.h"
 #include "Reports/ReportBranding.h"
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -14,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <variant>
 
 namespace LogoImport {
 
@@ -90,17 +90,10 @@ std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension)
 
 std::optional<QByteArray> readImageFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxFileBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Read no more than the cap even if the file grew since it was checked.
-    QByteArray bytes = file.read(maxFileBytes + 1);
-    if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    auto bytes = RegularFile::read(path, maxFileBytes);
+    if (auto* read = std::get_if<QByteArray>(&bytes))
+        return std::move(*read);
+    return std::nullopt;
 }
 
 } // namespace LogoImport

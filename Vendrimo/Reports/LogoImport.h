@@ -31,7 +31,8 @@ QImage image(const QByteArray& bytes, int maxDimension);
 std::optional<QByteArray> pngData(const QByteArray& bytes, int maxDimension);
 
 // The whole content of a regular file of at most maxFileBytes; nothing for a
-// folder, a device, a missing or an unreadable file.
+// folder, a device, a pipe, a missing or an unreadable file, none of which is
+// waited for.
 std::optional<QByteArray> readImageFile(const QString& path);
 
 } // namespace LogoImport

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include "DiskLimits.h"
+#include "FifoInPlace.h"
 
 namespace {
 
@@ -677,8 +678,23 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
         settle();
         EXPECT_EQ(view->restoreAlert(), nullptr);
     }
-    view->restoreFrom(dir.path());
-    EXPECT_TRUE(view->errorAlert()->pending());
+    // What is no file is refused at once and named, a pipe with no writer
+    // too, which a read would wait on for good.
+    const FifoInPlace fifo(dir.filePath("backup.json"));
+    ASSERT_TRUE(fifo.made());
+    for (const QString& path : {dir.path(), fifo.path(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        view->restoreFrom(path);
+        const QFileInfo info(path);
+        EXPECT_EQ(view->errorAlert()->pending(),
+                  QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. It is a folder, "
+                                    "a device or a pipe, not a file.")
+                      .arg(info.fileName(), info.absolutePath()));
+        ASSERT_NE(view->errorAlert()->alert(), nullptr);
+        view->errorAlert()->alert()->button(QMessageBox::Ok)->click();
+        settle();
+    }
+    EXPECT_FALSE(fifo.waited()) << "the restore waited on the pipe";
     EXPECT_EQ(context.count<Project>(), 0);
 }
 

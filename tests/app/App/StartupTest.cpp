@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FifoInPlace.h"
+
 namespace {
 
 // The program itself, started on a data folder of the test's choosing.
@@ -170,6 +172,36 @@ TEST(Startup, AStoreThatCannotBeOpenedEndsWithTheReason)
         EXPECT_TRUE(run.standardError.startsWith("The database could not be opened: "))
             << run.standardError.toStdString();
         EXPECT_TRUE(run.standardError.contains(c.reason)) << run.standardError.toStdString();
+    }
+}
+
+// A pipe where the store, a file SQLite keeps beside it or the lock belongs
+// is named and the program ends: the lock's read of a pipe waited for good.
+TEST(Startup, APipeInTheDataFolderIsNamedAndNotWaitedOn)
+{
+    struct Case {
+        const char* name;
+        const char* sentence; // %1: the pipe's path
+    };
+    for (const Case& c : {Case{"Vendrimo.store", "The database file could not be opened (%1 is not a file)."},
+                          Case{"Vendrimo.store-wal", "The database file could not be opened (%1 is not a file)."},
+                          Case{"Vendrimo.store.lock", "The lock file beside the database, %1, is not a file."}}) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(QDir(home.path()).mkdir("Vendrimo"));
+        const FifoInPlace fifo(home.filePath(QStringLiteral("Vendrimo/") + QString::fromLatin1(c.name)));
+        ASSERT_TRUE(fifo.made());
+
+        const ProgramRun run = runApplication(home.path(), 20000);
+        EXPECT_TRUE(run.finished) << "the program is still running";
+        if (!run.finished)
+            continue;
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.standardError.startsWith(QStringLiteral("The database could not be opened: ")
+                                                 + QString::fromLatin1(c.sentence).arg(fifo.path())))
+            << run.standardError.toStdString();
+        EXPECT_FALSE(fifo.waited());
+        EXPECT_TRUE(fifo.isStillAPipe());
     }
 }
 

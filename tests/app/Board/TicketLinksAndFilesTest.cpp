@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FifoInPlace.h"
 #include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
@@ -234,10 +235,19 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
         writeFile(folder.filePath("tool"), "data", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString launcher = writeFile(folder.filePath("app.desktop"), "[Desktop Entry]\nExec=sh\n");
     const QString unsigned_ = writeFile(folder.filePath("restored.pdf"), "%PDF-1.4\n");
+    const QString swapped = writeFile(folder.filePath("swapped.pdf"), "%PDF-1.4\n");
+    const QString aliased = writeFile(folder.filePath("aliased.pdf"), "%PDF-1.4\n");
     BoardFixture f;
     Ticket* ticket = f.add("Open me", f.backlog);
-    for (const QString& path : {document, script, executable, launcher})
+    for (const QString& path : {document, script, executable, launcher, swapped, aliased})
         f.service.addFileLink(*ticket, path, f.now);
+    // The same file, moved and reached through a link in its place: a link is
+    // never followed to what it leads to.
+    ASSERT_TRUE(QFile::rename(aliased, folder.filePath("moved.pdf")));
+    ASSERT_TRUE(QFile::link(folder.filePath("moved.pdf"), aliased));
+    // A pipe put where a linked file was: its read would wait for good.
+    const FifoInPlace fifo(swapped);
+    ASSERT_TRUE(fifo.made());
     // A link restored from another computer carries no token of this one.
     auto* restored =
         f.context.insert(std::make_unique<TicketFileLink>("restored.pdf", unsigned_, f.now.addingSeconds(3600)));
@@ -249,18 +259,29 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
     TicketDetailView* editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
     TicketFilesSection* files = editor->filesSection();
-    ASSERT_EQ(files->rows().size(), 5u);
+    ASSERT_EQ(files->rows().size(), 7u);
 
     struct Case {
         std::size_t row;
         QString alert;
     };
+    const QString runnable = QStringLiteral("Programs, scripts and launchers are not opened from a ticket. Open it "
+                                            "from its folder if you trust it.");
+    const auto notVerified = [&](const QString& name) {
+        return QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D was not linked on this computer, or it "
+                                 "has moved since. Add the file again to open it.")
+            .arg(name, folder.path());
+    };
     const std::vector<Case> cases{
         {0, {}},
-        {1, description(FileOpenRefusal::runnable)},
-        {2, description(FileOpenRefusal::runnable)},
-        {3, description(FileOpenRefusal::runnable)},
-        {4, description(FileOpenRefusal::notVerified)},
+        {1, runnable},
+        {2, runnable},
+        {3, runnable},
+        {4, notVerified("swapped.pdf")},
+        {5, QString::fromUtf8("\u201Caliased.pdf\u201D in the folder \u201C%1\u201D is not a file. Only a file can be "
+                              "opened from a ticket, not a folder or a device.")
+                .arg(folder.path())},
+        {6, notVerified("restored.pdf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(files->rows()[c.row].name.toStdString());
@@ -268,6 +289,7 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
         QTest::mouseClick(files->openButton(c.row), Qt::LeftButton);
         EXPECT_EQ(takeAlert(editor), c.alert);
     }
+    EXPECT_FALSE(fifo.waited()) << "the editor waited on the pipe";
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFileInfo(document).canonicalFilePath()));
 }

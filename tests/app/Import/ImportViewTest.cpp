@@ -45,6 +45,7 @@
 #include <optional>
 
 #include "BoardFixture.h"
+#include "FifoInPlace.h"
 #include "LargeTicketFiles.h"
 #include "ScreenshotSupport.h"
 #include "StoreLock.h"
@@ -283,9 +284,20 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
     ASSERT_TRUE(large.resize(TicketFileText::maxFileSize + 1)); // sparse: costs no disk
     large.close();
 
+    // A folder, a pipe with no writer and a device whose bytes never end are
+    // refused at once, by name: a read of the pipe would wait for good.
+    const FifoInPlace fifo(folder.filePath("tickets.csv"));
+    ASSERT_TRUE(fifo.made());
+    const auto notAFile = [](const QString& path) {
+        const QFileInfo info(path);
+        return QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. It is a folder, a "
+                                 "device or a pipe, not a file.")
+            .arg(info.fileName(), info.absolutePath());
+    };
+
     struct Case {
         QString path;
-        const char* sentence;
+        QString sentence;
     };
     const char* utf16 = "The file is saved as UTF-16 text, which cannot be imported. Save it again as CSV in UTF-8 and "
                         "import that file.";
@@ -307,15 +319,19 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
         {write("notes.xlsx", "title\nA\n"), "The file is not an Excel workbook (.xlsx)."},
         {large.fileName(),
          "The file is too large to be opened. Split its rows into smaller files and import them one by one."},
-        {folder.path(), "The file couldn\u2019t be opened because it isn\u2019t in the correct format."},
+        {folder.path(), notAFile(folder.path())},
+        {fifo.path(), notAFile(fifo.path())},
+        {QStringLiteral("/dev/zero"), notAFile(QStringLiteral("/dev/zero"))},
     };
     for (const Case& c : cases) {
         load(c.path);
-        EXPECT_EQ(takeAlert(), QString::fromUtf8(c.sentence)) << c.path.toStdString();
+        EXPECT_EQ(takeAlert(), c.sentence) << c.path.toStdString();
         EXPECT_EQ(view->parsed(), before);
         EXPECT_EQ(view->fileName(), "plan.csv");
         EXPECT_EQ(view->summaryLabel()->text(), "2 tickets ready to import, 2 rows skipped.");
     }
+
+    EXPECT_FALSE(fifo.waited()) << "the read waited on the pipe";
 
     // Closing the panel without a choice changes nothing either.
     view->chooseButton()->click();

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "DiskLimits.h"
+#include "FifoInPlace.h"
 #include "TestData.h"
 
 TEST(CSVDocument, ReadsUtf8AndRefusesOtherBytes)
@@ -85,15 +86,19 @@ TEST(FileDocuments, ATicketFileReadReportsItsProgressAndStops)
         QString path;
         FileDocumentError error;
     };
-    for (const Case& c :
-         {Case{large.fileName(), FileDocumentError::tooLarge}, Case{dir.path(), FileDocumentError::corruptFile},
-          Case{dir.filePath("missing.csv"), FileDocumentError::corruptFile}}) {
+    const FifoInPlace fifo(dir.filePath("pipe.csv"));
+    ASSERT_TRUE(fifo.made());
+    for (const Case& c : {Case{large.fileName(), FileDocumentError::tooLarge},
+                          Case{dir.path(), FileDocumentError::notAFile}, Case{fifo.path(), FileDocumentError::notAFile},
+                          Case{QStringLiteral("/dev/zero"), FileDocumentError::notAFile},
+                          Case{dir.filePath("missing.csv"), FileDocumentError::corruptFile}}) {
         ReadControl watched;
         const auto refused = TicketFileDocument::read(c.path, &watched);
         ASSERT_TRUE(std::holds_alternative<FileDocumentError>(refused)) << c.path.toStdString();
         EXPECT_EQ(std::get<FileDocumentError>(refused), c.error) << c.path.toStdString();
         EXPECT_EQ(std::get<FileDocumentError>(TicketFileDocument::read(c.path)), c.error);
     }
+    EXPECT_FALSE(fifo.waited()) << "a read waited on the pipe";
 }
 
 TEST(FileDocuments, WriteExactlyTheirContent)

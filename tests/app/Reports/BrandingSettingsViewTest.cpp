@@ -30,10 +30,12 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <zlib.h>
 
 #include "BoardFixture.h"
 #include "DiskLimits.h"
+#include "FifoInPlace.h"
 
 namespace {
 
@@ -70,6 +72,10 @@ protected:
         QSettings settings(QStringLiteral("Vendrimo"), QStringLiteral("Vendrimo"));
         return settings.value(BrandingStore::settingsKey).toString();
     }
+
+    // The form, in the Reports sheet and in Edit ▸ Settings…, over a settings
+    // file too large to be read or a pipe in its place.
+    void expectSetAsideFileNamed(bool pipe);
 
     QTemporaryDir folder;
 };
@@ -178,11 +184,17 @@ TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
     const auto logo = BrandingStore::load().logoPNG;
     ASSERT_TRUE(logo);
 
+    // A pipe with no writer and a device whose bytes never end are refused
+    // at once, as a folder is.
+    const FifoInPlace fifo(folder.filePath("pipe.png"));
+    ASSERT_TRUE(fifo.made());
     const QString unreadable[] = {
         writeFile("notes.png", "these are notes, not pixels"),
         writeFile("empty.jpg", {}),
         folder.filePath("missing.png"),
         folder.path(),
+        fifo.path(),
+        QStringLiteral("/dev/zero"),
     };
     for (const QString& path : unreadable) {
         SCOPED_TRACE(path.toStdString());
@@ -191,6 +203,7 @@ TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
         EXPECT_TRUE(form.problemLabel()->isVisible());
         EXPECT_EQ(BrandingStore::load().logoPNG, logo);
     }
+    EXPECT_FALSE(fifo.waited()) << "the form waited on the pipe";
 
     // Remove keeps the problem text; the next good pick clears it.
     QTest::mouseClick(form.removeButton(), Qt::LeftButton);
@@ -301,17 +314,20 @@ void dismiss(QMessageBox* alert)
 
 } // namespace
 
-// A settings file too large to be read is named as soon as the branding form
-// is shown, wherever it is placed (it raises the alert while it is built,
-// before it has a window): in the Reports sheet's Branding… and in the
-// settings window. An edit then says it was not saved, and the file stays as
-// it is.
-TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedWhereverTheFormIsShown)
+void BrandingForm::expectSetAsideFileNamed(bool pipe)
 {
-    ASSERT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
-    ASSERT_TRUE(QFile::resize(BrandingStore::settingsPath(), BrandingStore::maxFileBytes + 1));
+    std::optional<FifoInPlace> fifo;
+    if (pipe) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(BrandingStore::settingsPath()).absolutePath()));
+        fifo.emplace(BrandingStore::settingsPath());
+        ASSERT_TRUE(fifo->made());
+    } else {
+        ASSERT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
+        ASSERT_TRUE(QFile::resize(BrandingStore::settingsPath(), BrandingStore::maxFileBytes + 1));
+    }
     const std::optional<QString> setAside = BrandingStore::setAside();
     ASSERT_TRUE(setAside);
+    EXPECT_TRUE(setAside->startsWith(QString::fromUtf8("\u201CVendrimo.conf\u201D in the folder ")));
     BoardFixture f;
     MainWindow window(f.context);
     window.resize(1024, 700);
@@ -365,8 +381,27 @@ TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedWhereverTheFormIsShown)
     expectNamedOver(settingsWindow);
     settingsWindow->close();
 
-    EXPECT_EQ(QFileInfo(BrandingStore::settingsPath()).size(), BrandingStore::maxFileBytes + 1);
-    QFile::remove(BrandingStore::settingsPath());
+    if (fifo) {
+        EXPECT_FALSE(fifo->waited()) << "the window waited on the pipe";
+        EXPECT_TRUE(fifo->isStillAPipe());
+    } else {
+        EXPECT_EQ(QFileInfo(BrandingStore::settingsPath()).size(), BrandingStore::maxFileBytes + 1);
+        QFile::remove(BrandingStore::settingsPath());
+    }
+}
+
+// A settings file set aside unread, because it is too large or because a pipe
+// stands in its place (whose read held the window for good), is named as soon
+// as the branding form is shown, wherever it is placed (it raises the alert
+// while it is built, before it has a window): in the Reports sheet's
+// Branding… and in Edit ▸ Settings…. An edit then says it was not saved, and
+// the file stays as it is.
+TEST_F(BrandingForm, ASettingsFileSetAsideIsNamedWhereverTheFormIsShown)
+{
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "too large");
+        expectSetAsideFileNamed(pipe);
+    }
 }
 
 // An edit that cannot be stored says why in the form's alert and stays in the

@@ -9,15 +9,10 @@
 #include <QSettings>
 
 #include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 #include "DiskLimits.h"
+#include "FifoInPlace.h"
 #include "FileRights.h"
 
 namespace {
@@ -232,72 +227,52 @@ TEST_F(BrandingStoreTest, AFilePastTheBoundIsSetAsideUnreadAndKept)
     }
 }
 
-// A file that grows past the bound after its size was looked at is read no
-// further than the bound and set aside like one that was past it from the
-// start; the part read is not taken for the whole file. A pipe in the file's
-// place is such a file: it has no size, and gives what is written into it.
-TEST_F(BrandingStoreTest, AFileGrowingPastTheBoundAsItIsReadIsSetAside)
+// A pipe, a device or a folder where the settings file belongs is set aside
+// like a file past the bound: never read (a pipe with no writer would hold
+// the window for good), never replaced, and named with what to do. The
+// reports carry no branding meanwhile.
+TEST_F(BrandingStoreTest, APipeADeviceOrAFolderInTheFilesPlaceIsSetAsideUnread)
 {
-    ASSERT_EQ(BrandingStore::save({"Ada", "Acme", "", std::nullopt}), std::nullopt);
-    const QByteArray head = fileBytes() + "[window]\n";
-    const QByteArray filler = "geometry=" + QByteArray(1000, 'x') + '\n';
-    const qint64 total = BrandingStore::maxFileBytes + 16 * 1024 * 1024;
-    const QByteArray path = QFile::encodeName(BrandingStore::settingsPath());
-    ASSERT_TRUE(QFile::remove(BrandingStore::settingsPath()));
-    ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
-
-    qint64 written = 0;
-    std::thread writer([&] {
-        // The reader closes the pipe early: the write then fails, it does not
-        // end the process.
-        sigset_t brokenPipe;
-        sigemptyset(&brokenPipe);
-        sigaddset(&brokenPipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-        const int descriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-        if (descriptor < 0)
-            return;
-        const auto put = [&](const QByteArray& bytes) {
-            for (qsizetype at = 0; at < bytes.size();) {
-                const ssize_t done = ::write(descriptor, bytes.constData() + at, size_t(bytes.size() - at));
-                if (done < 0 && errno == EINTR)
-                    continue;
-                if (done <= 0)
-                    return false;
-                at += done;
-                written += done;
-            }
-            return true;
-        };
-        if (put(head))
-            while (written < total && put(filler)) {
-            }
-        ::close(descriptor);
-        const timespec now{0, 0};
-        sigtimedwait(&brokenPipe, nullptr, &now);
-    });
-    const ReportBranding loaded = BrandingStore::load();
-    writer.join();
-    ::unlink(path.constData());
-
-    EXPECT_EQ(loaded, ReportBranding{});
-    EXPECT_LT(written, total) << "the whole file was read";
-    EXPECT_GT(written, BrandingStore::maxFileBytes);
-}
-
-// A folder where the settings file belongs is named as the system names it,
-// not by whatever an earlier call left as the last failure.
-TEST_F(BrandingStoreTest, AFolderInTheFilesPlaceIsADirectory)
-{
-    ASSERT_TRUE(QDir().mkpath(BrandingStore::settingsPath()));
-    for (const int stale : {ENOENT, EBADF}) {
-        SCOPED_TRACE(stale);
-        errno = stale;
-        EXPECT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), notSaved(systemReason(EISDIR)));
+    const QString path = BrandingStore::settingsPath();
+    const QString unread = QString::fromUtf8("\u201CVendrimo.conf\u201D in the folder \u201C")
+                           + QDir::toNativeSeparators(QFileInfo(path).absolutePath())
+                           + QString::fromUtf8("\u201D could not be read. It is a folder, a device or a pipe, not a "
+                                               "file.");
+    const auto expectSetAside = [&] {
+        EXPECT_EQ(BrandingStore::load(), ReportBranding{});
+        EXPECT_EQ(BrandingStore::setAside(),
+                  unread + " Reports carry no branding until it is moved out of that folder.");
+        // A stale errno is not taken for the reason.
+        errno = ENOENT;
+        const BrandingStore::Update update = BrandingStore::update([](ReportBranding& b) { b.contact = "x"; });
+        EXPECT_EQ(update.failure,
+                  "The branding was not saved. " + unread + " Move it out of that folder to save the branding.");
+    };
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        SCOPED_TRACE("a pipe");
+        const FifoInPlace fifo(path);
+        ASSERT_TRUE(fifo.made());
+        expectSetAside();
+        EXPECT_FALSE(fifo.waited()) << "the pipe was waited on";
+        EXPECT_TRUE(fifo.isStillAPipe());
     }
-    EXPECT_EQ(BrandingStore::load(), ReportBranding{});
-    EXPECT_TRUE(QFileInfo(BrandingStore::settingsPath()).isDir());
-    EXPECT_TRUE(QDir(BrandingStore::settingsPath()).removeRecursively());
+    {
+        SCOPED_TRACE("a device");
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        expectSetAside();
+        EXPECT_EQ(QFileInfo(path).symLinkTarget(), "/dev/zero");
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    {
+        SCOPED_TRACE("a folder");
+        ASSERT_TRUE(QDir().mkpath(path));
+        expectSetAside();
+        EXPECT_TRUE(QFileInfo(path).isDir());
+        EXPECT_TRUE(QDir(path).removeRecursively());
+    }
+    EXPECT_EQ(BrandingStore::save({"Ada", "", "", std::nullopt}), std::nullopt);
+    EXPECT_EQ(BrandingStore::setAside(), std::nullopt);
 }
 
 // Only the record of the [General] section is ours: a key of the same name in
