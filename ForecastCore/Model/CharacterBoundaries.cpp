@@ -17,9 +17,25 @@ void check(UErrorCode status)
         throw std::runtime_error(u_errorName(status));
 }
 
-// Opening an iterator reads ICU's rules anew, which costs many times what a
-// short text (a name, a word) takes to segment, so each thread keeps the last
-// one it closed and points it at the next text.
+UBreakIterator* openIterator(UErrorCode& status)
+{
+    // The root locale: Unicode's rules as they stand, whatever the user's.
+    return ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+}
+
+// The first iterator opened reads the default locale, which in ICU 72
+// deadlocks when an allocation fails within that reading (a copy of an open
+// iterator is no way round: it takes no notice of a failed allocation). So
+// one is opened as the program starts, before anything can run short.
+[[maybe_unused]] const bool warmedUp = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_close(openIterator(status));
+    return U_SUCCESS(status);
+}();
+
+// Opening an iterator costs many times what a short text (a name, a word)
+// takes to segment, so each thread keeps the last one it closed and points it at the
+// next text.
 struct Spare {
     UBreakIterator* iterator = nullptr;
     ~Spare() { ubrk_close(iterator); }
@@ -36,9 +52,8 @@ CharacterBoundaries::CharacterBoundaries(QStringView text) : m_text(text)
         throw std::bad_alloc();
     UErrorCode status = U_ZERO_ERROR;
     m_iterator = std::exchange(spare.iterator, nullptr);
-    // The root locale: Unicode's rules as they stand, whatever the user's.
     if (!m_iterator)
-        m_iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        m_iterator = openIterator(status);
     if (U_SUCCESS(status))
         ubrk_setText(m_iterator, reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()),
                      &status);
