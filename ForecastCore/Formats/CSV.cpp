@@ -84,7 +84,8 @@ public:
         return m_boundaries.isBoundary(begin) && m_boundaries.isBoundary(end);
     }
 
-    // A quote that carries a combining mark is not a quote.
+    // A quote joined to what stands beside it (a mark after it, a prepended
+    // sign before it) is not a quote.
     bool isQuote(qsizetype i) { return m_text.at(i) == quote && isWhole(i, i + 1); }
 
 private:
