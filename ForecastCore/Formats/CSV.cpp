@@ -1,11 +1,9 @@
 #include "Formats/CSV.h"
 
+#include "Model/CharacterBoundaries.h"
 #include "Model/IntegerText.h"
-#include "Model/Text.h"
 
-#include <algorithm>
 #include <limits>
-#include <vector>
 
 CSVError::CSVError(Kind kind, QString sentence, qsizetype record)
     : UserFacingError(std::move(sentence)), m_kind(kind), m_record(record)
@@ -70,75 +68,37 @@ private:
     qsizetype m_next;
 };
 
-// Answers whether a range of the text is one whole user-perceived character.
-// No code unit below U+0300 extends a character or is prepended to the next,
-// so for ordinary text the neighbouring units decide at once; otherwise the
-// boundaries are found a window at a time around the range, never for more
-// than two windows' length of text, so that no text costs more memory or time
-// for them than that and its reader's stop is seen throughout.
+// Answers whether a range of the text is one whole user-perceived character,
+// as the whole text's boundaries have it. No unit below U+0300 extends a
+// character, joins one or is prepended to the next, and a control stands
+// alone, so an ASCII unit between such units is whole but for CR LF: for
+// ordinary text the neighbours decide at once, without asking ICU.
 class Characters {
 public:
-    Characters(const QString& text, qsizetype start) : m_text(text), m_start(start) {}
+    explicit Characters(const QString& text) : m_text(text), m_boundaries(text) {}
 
     bool isWhole(qsizetype begin, qsizetype end)
     {
-        const bool quietBefore = begin <= m_start || m_text.at(begin - 1).unicode() < 0x300;
-        const bool quietAfter = end >= m_text.size() || m_text.at(end).unicode() < 0x300;
-        if (quietBefore && quietAfter && end - begin == 1 && m_text.at(begin).unicode() < 0x80)
+        if (end - begin == 1 && standsAlone(begin))
             return true;
-        // The start of the text proper is a boundary whatever stood before it:
-        // a dropped byte-order mark is a character of its own.
-        return (begin <= m_start || isBoundary(begin)) && isBoundary(end);
+        return m_boundaries.isBoundary(begin) && m_boundaries.isBoundary(end);
     }
 
-    // A quote that carries a combining mark is not a quote.
+    // A quote joined to what stands beside it (a mark after it, a prepended
+    // sign before it) is not a quote.
     bool isQuote(qsizetype i) { return m_text.at(i) == quote && isWhole(i, i + 1); }
 
 private:
-    static constexpr qsizetype windowLength = 1 << 16;
-
-    bool isBoundary(qsizetype at)
+    bool standsAlone(qsizetype i) const
     {
-        if (at >= m_text.size())
-            return true;
-        if (m_boundaries.empty() || at < m_trustedFrom || at >= m_windowEnd)
-            findWindowAround(at);
-        return m_boundaries[static_cast<std::size_t>(at - m_windowStart)];
-    }
-
-    // Whether a character starts at an offset depends on what stands before
-    // it, never on what follows, so a window may end anywhere but inside a
-    // surrogate pair. It starts where the boundaries start afresh, so that
-    // those of the window are those of the whole text; ordinary text has such
-    // offsets every few units. Failing one within a window's length, it
-    // starts that far back: only a run of joined characters longer than that
-    // (thousands of flags in a row) would tell, and then only to a delimiter
-    // made of such characters.
-    void findWindowAround(qsizetype at)
-    {
-        const QStringView text(m_text);
-        const qsizetype lowest = std::max<qsizetype>(0, at - windowLength);
-        qsizetype from = at;
-        while (from > lowest && !Text::graphemesStartAfresh(text, from))
-            --from;
-        const bool afresh = Text::graphemesStartAfresh(text, from);
-        if (!afresh && from > 0 && text.at(from).isLowSurrogate())
-            --from;
-        qsizetype to = std::min(text.size(), at + windowLength);
-        if (to < text.size() && text.at(to).isLowSurrogate())
-            ++to;
-        m_boundaries = Text::graphemeBoundaries(text.sliced(from, to - from));
-        m_windowStart = from;
-        m_trustedFrom = afresh ? from : at;
-        m_windowEnd = to;
+        const char16_t unit = m_text.at(i).unicode();
+        const bool plainBefore = i == 0 || m_text.at(i - 1).unicode() < 0x300;
+        const bool plainAfter = i + 1 == m_text.size() || m_text.at(i + 1).unicode() < 0x300;
+        return unit < 0x80 && unit != carriageReturn && unit != lineFeed && plainBefore && plainAfter;
     }
 
     const QString& m_text;
-    qsizetype m_start;
-    std::vector<bool> m_boundaries;
-    qsizetype m_windowStart = 0;
-    qsizetype m_trustedFrom = 0; // the window's boundaries hold from here
-    qsizetype m_windowEnd = 0;
+    CharacterBoundaries m_boundaries;
 };
 
 class DelimiterMatcher {
@@ -188,7 +148,7 @@ QString detectDelimiter(const QString& text, const Watch& watch)
     Watched watched(watch);
     static const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
     qsizetype counts[3] = {0, 0, 0};
-    Characters characters(text, 0);
+    Characters characters(text);
     bool insideQuotes = false;
     // A first record that the reader refuses whichever delimiter it has (a
     // record of too many fields, a field too long even with every quote
@@ -243,7 +203,8 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
     while (i < size && text.at(i) == u'\uFEFF')
         ++i;
 
-    Characters characters(text, i);
+    // A byte-order mark is a control: a character of its own, whatever follows.
+    Characters characters(text);
     const DelimiterMatcher delimiterAt(text, delimiter, characters);
 
     qsizetype records = 0;
@@ -342,14 +303,12 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
 namespace {
 
 // Whether the text begins (or ends) with a space that stands alone as a
-// character, not one that carries a combining mark.
+// character, not one that carries a combining mark or follows a prepended sign.
 bool startsWithLoneSpace(const QString& field)
 {
     if (field.isEmpty() || field.front() != u' ')
         return false;
-    if (field.size() == 1 || field.at(1).unicode() < 0x300)
-        return true;
-    return Text::graphemeBoundaries(field)[1];
+    return field.size() == 1 || field.at(1).unicode() < 0x300 || CharacterBoundaries(field).isBoundary(1);
 }
 
 bool endsWithLoneSpace(const QString& field)
@@ -357,9 +316,7 @@ bool endsWithLoneSpace(const QString& field)
     const qsizetype size = field.size();
     if (size == 0 || field.back() != u' ')
         return false;
-    if (size == 1 || field.at(size - 2).unicode() < 0x300)
-        return true;
-    return Text::graphemeBoundaries(field)[static_cast<std::size_t>(size - 1)];
+    return size == 1 || field.at(size - 2).unicode() < 0x300 || CharacterBoundaries(field).isBoundary(size - 1);
 }
 
 bool needsQuotes(const QString& field, const QString& delimiterScalar)

@@ -46,9 +46,12 @@ private:
 // with double-quoted fields that may hold delimiters, quotes and line breaks.
 // Neither side trims fields or knows about headers.
 //
-// The text is taken as user-perceived characters: a quote or delimiter that
-// carries a combining mark is ordinary content, and CR LF is one line end.
-// A delimiter is one such character (",", ";", "\t", or any other).
+// The text is taken as user-perceived characters, by Unicode's rules over the
+// whole text (CharacterBoundaries): a quote or delimiter joined to its
+// neighbour (a combining or spacing mark, a joiner or an emoji modifier after
+// it, a prepended sign before it) is ordinary content, a control such as the
+// tab always stands alone, and CR LF is one line end. A delimiter is one such
+// character (",", ";", "\t", or any other).
 namespace CSV {
 
 using Record = QStringList;

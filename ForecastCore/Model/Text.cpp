@@ -1,8 +1,9 @@
 #include "Model/Text.h"
 
+#include "Model/CharacterBoundaries.h"
+
 #include <QChar>
 #include <QCollator>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -308,94 +309,34 @@ bool containsIgnoringCaseAndAccents(const QString& haystack, const QString& need
     return foldedForSearch(haystack).contains(foldedForSearch(needle));
 }
 
-std::vector<bool> graphemeBoundaries(QStringView text)
-{
-    const qsizetype size = text.size();
-    std::vector<bool> boundaries(static_cast<std::size_t>(size) + 1, false);
-    boundaries[0] = true;
-    boundaries[static_cast<std::size_t>(size)] = true;
-    if (size == 0)
-        return boundaries;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    while (finder.toNextBoundary() != -1)
-        boundaries[static_cast<std::size_t>(finder.position())] = true;
-
-    // Qt 6.4 miscounts regional indicators after an emoji ("👧🇫🇷" splits the
-    // flag), so flags are paired here: inside a run of regional indicators a
-    // boundary falls after every second one, counted from the run's start.
-    auto regionalIndicatorAt = [&](qsizetype i) {
-        if (i + 1 >= size || !text.at(i).isHighSurrogate() || !text.at(i + 1).isLowSurrogate())
-            return false;
-        const char32_t scalar = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-        return scalar >= 0x1F1E6 && scalar <= 0x1F1FF;
-    };
-    qsizetype i = 0;
-    while (i < size) {
-        if (!regionalIndicatorAt(i)) {
-            ++i;
-            continue;
-        }
-        qsizetype count = 0;
-        while (regionalIndicatorAt(i)) {
-            ++count;
-            i += 2;
-            if (regionalIndicatorAt(i))
-                boundaries[static_cast<std::size_t>(i)] = count % 2 == 0;
-        }
-    }
-    return boundaries;
-}
-
-bool graphemesStartAfresh(QStringView text, qsizetype at)
-{
-    if (at <= 0 || at >= text.size())
-        return true;
-    const char16_t before = text.at(at - 1).unicode();
-    const char16_t here = text.at(at).unicode();
-    // Nothing joins a line end but CR LF, and nothing looks back past one.
-    if (before == u'\n' || (before == u'\r' && here != u'\n'))
-        return true;
-    // No unit below U+0300 extends or joins a character, nor is it a regional
-    // indicator, a Hangul jamo or an Indic consonant, so none looks back past
-    // itself; only a unit prepended to the next character (a few signs of
-    // Arabic, Syriac and Malayalam, and, taken as such, every unit of a pair)
-    // holds one to what stands before it.
-    const bool prepends = (before >= 0x600 && before <= 0x605) || before == 0x6DD || before == 0x70F || before == 0x890
-                          || before == 0x891 || before == 0x8E2 || before == 0xD4E || QChar::isSurrogate(before);
-    return here < 0x300 && before != u'\r' && !prepends;
-}
-
 QStringList graphemes(const QString& text)
 {
     QStringList result;
-    const std::vector<bool> boundaries = graphemeBoundaries(text);
-    qsizetype start = 0;
-    for (qsizetype i = 1; i <= text.size(); ++i) {
-        if (boundaries[static_cast<std::size_t>(i)]) {
-            result.append(text.mid(start, i - start));
-            start = i;
-        }
+    CharacterBoundaries boundaries(text);
+    for (qsizetype start = 0; start < text.size();) {
+        const qsizetype end = boundaries.following(start);
+        result.append(text.mid(start, end - start));
+        start = end;
     }
     return result;
 }
 
 qsizetype graphemeCount(const QString& text)
 {
-    const std::vector<bool> boundaries = graphemeBoundaries(text);
-    return std::count(boundaries.begin() + 1, boundaries.end(), true);
+    CharacterBoundaries boundaries(text);
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); at = boundaries.following(at))
+        ++count;
+    return count;
 }
 
 QString leftGraphemes(const QString& text, qsizetype count)
 {
-    if (count <= 0)
-        return {};
-    const std::vector<bool> boundaries = graphemeBoundaries(text);
-    qsizetype taken = 0;
-    for (qsizetype i = 1; i <= text.size(); ++i) {
-        if (boundaries[static_cast<std::size_t>(i)] && ++taken == count)
-            return text.left(i);
-    }
-    return text;
+    CharacterBoundaries boundaries(text);
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < count && end < text.size(); ++taken)
+        end = boundaries.following(end);
+    return text.left(end);
 }
 
 QString leadingPart(const QString& text, qsizetype limit)
@@ -405,12 +346,11 @@ QString leadingPart(const QString& text, qsizetype limit)
     if (limit <= 0)
         return {};
     // A boundary at `limit` depends only on what comes before it and on the
-    // character that starts there, so the boundaries of a window one pair past
-    // it are those of the whole text, found without reading the rest.
-    const std::vector<bool> boundaries = graphemeBoundaries(text.left(limit + 2));
-    for (qsizetype cut = limit; cut > 0; --cut)
-        if (boundaries[static_cast<std::size_t>(cut)])
-            return text.left(cut);
+    // character that starts there, so the text up to one pair past it answers
+    // as the whole text would, however long the rest.
+    CharacterBoundaries boundaries(QStringView(text).first(std::min(text.size(), limit + 2)));
+    if (const qsizetype cut = boundaries.preceding(limit + 1); cut > 0)
+        return text.left(cut);
     // One cluster longer than the limit (a letter under thousands of marks)
     // is cut where it must be, but never between the halves of a pair.
     const qsizetype cut = text.at(limit - 1).isHighSurrogate() && text.at(limit).isLowSurrogate() ? limit - 1 : limit;

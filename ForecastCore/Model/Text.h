@@ -9,7 +9,6 @@
 #include <compare>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 // The text rules the whole system shares. Every place that trims a name,
 // compares names, sorts them or searches in them goes through here, so that
@@ -118,23 +117,13 @@ QString foldedForSearch(const QString& text);
 
 // --- User-perceived characters ------------------------------------------------
 
-// The extended grapheme clusters of the text, in order: a letter with its
-// combining marks, a flag, an emoji sequence joined by ZWJ and CR LF each count
-// as one character.
+// The extended grapheme clusters of the text by Unicode's rules
+// (CharacterBoundaries), in order: a letter with its combining marks, a flag,
+// an emoji sequence joined by ZWJ and CR LF each count as one character.
 QStringList graphemes(const QString& text);
 qsizetype graphemeCount(const QString& text);
 // The first `count` user-perceived characters (the whole text when it has fewer).
 QString leftGraphemes(const QString& text, qsizetype count);
-// One flag per UTF-16 offset 0..size(): whether a user-perceived character
-// starts or ends there. Offsets 0 and size() always are boundaries.
-std::vector<bool> graphemeBoundaries(QStringView text);
-// Whether a user-perceived character starts at `at` whatever stands before
-// it, and the boundaries after it are those of the text from `at` on: a long
-// text's boundaries may be found a window at a time between such offsets.
-// True after a line end and where a unit below U+0300 follows one that is
-// not prepended to the next character, so nearly everywhere in ordinary
-// text; offsets 0 and size() are too.
-bool graphemesStartAfresh(QStringView text, qsizetype at);
 
 // --- Shown parts -------------------------------------------------------------
 

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <unicode/ubrk.h>
 
 #include "TestData.h"
 
@@ -12,6 +15,187 @@ using Rows = CSV::Rows;
 QString readFixture(const QString& name) { return QString::fromUtf8(testData(name)); }
 
 std::string show(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The text with every unit past ASCII or below the space as an escape, cut
+// to its first 200 units, for a message about an awkward text.
+std::string escaped(const QString& text)
+{
+    std::string out;
+    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 200); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit >= 0x20 && unit < 0x7F)
+            out += char(unit);
+        else
+            out += QStringLiteral("\\u%1").arg(unsigned(unit), 4, 16, QChar(u'0')).toStdString();
+    }
+    if (text.size() > 200)
+        out += "... (" + std::to_string(text.size()) + " units)";
+    return out;
+}
+
+// A reader written from the rules alone, to compare the reader with: the text
+// cut into its user-perceived characters by ICU's boundaries of the whole
+// text, then read a character at a time, so a quote or delimiter counts only
+// as a character of its own.
+QStringList icuCharacters(const QString& text)
+{
+    QStringList characters;
+    if (text.isEmpty())
+        return characters;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* iterator =
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    for (int32_t start = ubrk_first(iterator), end = ubrk_next(iterator); end != UBRK_DONE;
+         start = end, end = ubrk_next(iterator))
+        characters << text.mid(start, end - start);
+    ubrk_close(iterator);
+    return characters;
+}
+
+bool isLineEnd(const QString& character) { return character == u"\n" || character == u"\r" || character == u"\r\n"; }
+
+QString referenceDelimiter(const QString& text)
+{
+    const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
+    qsizetype counts[3] = {0, 0, 0};
+    bool insideQuotes = false;
+    for (const QString& character : icuCharacters(text)) {
+        if (character == u"\"") {
+            insideQuotes = !insideQuotes;
+        } else if (!insideQuotes) {
+            if (isLineEnd(character))
+                break;
+            for (int c = 0; c < 3; ++c)
+                counts[c] += character == candidates[c] ? 1 : 0;
+            if (*std::max_element(counts, counts + 3) >= CSV::maxFieldsPerRecord)
+                break;
+        }
+    }
+    const auto most = std::max_element(counts, counts + 3);
+    return *most > 0 ? candidates[most - counts] : candidates[0];
+}
+
+// The records, or nothing when the text ends inside quotes.
+std::optional<Rows> referenceParse(const QString& text, const QString& delimiter)
+{
+    const QStringList characters = icuCharacters(text);
+    Rows rows;
+    CSV::Record record;
+    QString field;
+    bool insideQuotes = false;
+    bool quoteOpened = false;
+    bool fieldQuoted = false;
+    qsizetype k = 0;
+    while (k < characters.size() && characters[k] == u"\uFEFF")
+        ++k;
+    for (; k < characters.size(); ++k) {
+        const QString& character = characters[k];
+        if (insideQuotes) {
+            if (character != u"\"")
+                field += character;
+            else if (k + 1 < characters.size() && characters[k + 1] == u"\"")
+                field += characters[k++];
+            else
+                insideQuotes = false;
+        } else if (character == u"\"" && !quoteOpened && field.isEmpty()) {
+            insideQuotes = quoteOpened = fieldQuoted = true;
+        } else if (character == delimiter) {
+            record << field;
+            field.clear();
+            quoteOpened = fieldQuoted = false;
+        } else if (isLineEnd(character)) {
+            if (!record.isEmpty() || !field.isEmpty() || fieldQuoted)
+                rows << (record << field);
+            record.clear();
+            field.clear();
+            quoteOpened = fieldQuoted = false;
+        } else {
+            field += character;
+        }
+    }
+    if (insideQuotes)
+        return std::nullopt;
+    if (!record.isEmpty() || !field.isEmpty() || fieldQuoted)
+        rows << (record << field);
+    return rows;
+}
+
+std::optional<Rows> parsed(const QString& text, const QString& delimiter)
+{
+    try {
+        return CSV::parse(text, delimiter);
+    } catch (const CSVError& error) {
+        EXPECT_EQ(error, CSVError::unterminatedQuote()) << escaped(text);
+        return std::nullopt;
+    }
+}
+
+// Random texts of what tells a whole character from a part of one, beside
+// delimiters, quotes and line ends.
+class AwkwardTexts {
+public:
+    explicit AwkwardTexts(unsigned seed) : m_random(seed) {}
+
+    QString shortText()
+    {
+        QString text = pick(8) == 0 ? QStringLiteral("\uFEFF") : QString();
+        const int length = 1 + pick(24);
+        for (int n = 0; n < length; ++n)
+            text += piece();
+        return text;
+    }
+
+    // Longer than a window of 64 Ki units that an older reader cut the text
+    // into: awkward pieces at both ends of runs in which a character never
+    // starts afresh by a look at its neighbours.
+    QString longText()
+    {
+        static const QString runs[] = {
+            QString(70'000, QChar(0x416)),                       // Cyrillic letters
+            QStringLiteral("\U0001F1EB").repeated(35'001),       // an odd run of regional indicators
+            QStringLiteral("\u0915\u093E").repeated(34'000),     // Devanagari letters and spacing marks
+            u'a' + QString(70'000, QChar(0x301)),                // one character longer than a window
+            QStringLiteral("\U0001F468\u200D").repeated(17'600), // a joined sequence of emoji
+        };
+        QString text = shortText();
+        for (int n = 0; n < 2; ++n)
+            text += runs[pick(std::size(runs))] + shortText();
+        return text;
+    }
+
+private:
+    QString piece()
+    {
+        static const QString marks[] = {
+            QStringLiteral("\u0301"),        QStringLiteral("\u0903"),     QStringLiteral("\u093E"),
+            QStringLiteral("\u200D"),        QStringLiteral("\u0600"),     QStringLiteral("\u0605"),
+            QStringLiteral("\u06DD"),        QStringLiteral("\U000110BD"), QStringLiteral("\u1100"),
+            QStringLiteral("\u1161"),        QStringLiteral("\u11A8"),     QStringLiteral("\uAC00"),
+            QStringLiteral("\uAC01"),        QStringLiteral("\u094D"),     QStringLiteral("\u0915"),
+            QStringLiteral("\u0937"),        QStringLiteral("\U0001F1EB"), QStringLiteral("\U0001F1F7"),
+            QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\uFE0F"),     QStringLiteral("\u20E3"),
+            QStringLiteral("\U0001F467"),    QStringLiteral("\U0001F3FB"), QStringLiteral("\u00AD"),
+            QStringLiteral("\u000B"),        QStringLiteral("\uFEFF"),     QString(QChar(0xD83C)),
+            QString(QChar(0xDDEB)),
+        };
+        static const QString joints[] = {QStringLiteral(","),   QStringLiteral(";"),  QStringLiteral("\t"),
+                                         QStringLiteral("\""),  QStringLiteral("\r"), QStringLiteral("\n"),
+                                         QStringLiteral("\r\n")};
+        static const QString plain[] = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u0416"),
+                                        QStringLiteral("\u00E9"), QStringLiteral("x1")};
+        const int kind = pick(20);
+        if (kind < 9)
+            return marks[pick(std::size(marks))];
+        if (kind < 17)
+            return joints[pick(kind < 15 ? 4 : std::size(joints))];
+        return plain[pick(std::size(plain))];
+    }
+
+    int pick(std::size_t count) { return int(m_random() % count); }
+
+    std::mt19937 m_random;
+};
 
 } // namespace
 
@@ -83,9 +267,9 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
         EXPECT_EQ(CSV::parse(c.text, c.delimiter), c.rows) << show(c.text);
 }
 
-// A long text's character boundaries are found a window at a time: marks
-// beside its quotes and delimiters read as in a short text wherever they fall,
-// the windows' edges included.
+// Marks beside the quotes and delimiters of a long text read as in a short
+// one wherever they fall, however far from where a character last started
+// afresh.
 TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
 {
     const QString e = QStringLiteral("e\u0301");
@@ -102,8 +286,9 @@ TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
             expected.append({letters, letters});
         }
     }
-    // A record of emoji and commas, some carrying a mark, has no offset where
-    // the boundaries start afresh for several windows' length.
+    // A record of emoji and commas, some carrying a mark, in which no
+    // character starts afresh by a look at its neighbours for hundreds of
+    // kibibytes.
     const QString smile = QStringLiteral("\U0001F600");
     QStringList fields{QString()};
     for (int n = 0; n < 400; ++n) {
@@ -120,6 +305,100 @@ TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
     expected.append(fields);
     EXPECT_EQ(CSV::detectDelimiter(text), ",");
     EXPECT_EQ(CSV::parse(text, ","), expected);
+}
+
+// The reader and a reader written from the rules alone (above) read random
+// awkward texts alike: every record and field, the refusal of a text that
+// ends inside quotes, and the delimiter found.
+TEST(CSV, ReadsQuotesAndDelimitersAsWholeCharactersOfTheWholeText)
+{
+    AwkwardTexts texts(20261218);
+    const QString delimiters[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
+    int compared = 0;
+    int differing = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const QString text = n % 250 == 0 ? texts.longText() : texts.shortText();
+        bool differs = false;
+        if (CSV::detectDelimiter(text) != referenceDelimiter(text)) {
+            differs = true;
+            ADD_FAILURE() << "the delimiter of " << escaped(text);
+        }
+        for (const QString& delimiter : delimiters) {
+            if (parsed(text, delimiter) != referenceParse(text, delimiter)) {
+                differs = true;
+                ADD_FAILURE() << "the records of " << escaped(text) << " by " << escaped(delimiter);
+            }
+        }
+        ++compared;
+        differing += differs ? 1 : 0;
+        if (differing == 20)
+            break;
+    }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
+// Where a quote or delimiter directly carries a mark, a joiner or a prepended
+// sign, whatever script stands before it.
+TEST(CSV, AQuoteOrDelimiterJoinedToItsNeighbourIsContent)
+{
+    struct Case {
+        QString text;
+        QString delimiter;
+        Rows rows;
+        bool endsInsideQuotes = false;
+    };
+    const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
+    const Case cases[] = {
+        // A spacing mark joins the comma or quote before it.
+        {QStringLiteral("title,description\nTask,\u0903x\n"),
+         ",",
+         {{"title", "description"}, {QStringLiteral("Task,\u0903x")}}},
+        {QStringLiteral("title\n\"\u0903\n"), ",", {{"title"}, {QStringLiteral("\"\u0903")}}},
+        {QStringLiteral("a,\u0903"), ",", {{QStringLiteral("a,\u0903")}}},
+        {QStringLiteral("\"a,\u0903\""), ",", {{QStringLiteral("a,\u0903")}}},
+        {QStringLiteral("x,\"\u093E\",y"), ",", {{"x", QStringLiteral("\"\u093E\""), "y"}}},
+        // So do a joiner, a skin tone and an emoji's variation selector.
+        {QStringLiteral("a,\u200Db;c"), ",", {{QStringLiteral("a,\u200Db;c")}}},
+        {QStringLiteral("a;\U0001F3FBb;c"), ";", {{QStringLiteral("a;\U0001F3FBb"), "c"}}},
+        {QStringLiteral("1\uFE0F\u20E3;;\uFE0F"), ";", {{QStringLiteral("1\uFE0F\u20E3"), QStringLiteral(";\uFE0F")}}},
+        // A prepended sign joins the comma or quote after it, not a tab.
+        {QStringLiteral("a\u0600,b"), ",", {{QStringLiteral("a\u0600,b")}}},
+        {QStringLiteral("x,\U000110BD\"y\""), ",", {{"x", QStringLiteral("\U000110BD\"y\"")}}},
+        {QStringLiteral("a\u06DD\tb"), "\t", {{QStringLiteral("a\u06DD"), "b"}}},
+        // A control stands alone: a mark after it, a tab or line end before one.
+        {QStringLiteral("a,\u00AD\t\u0903\n\u0301b"),
+         "\t",
+         {{QStringLiteral("a,\u00AD"), QStringLiteral("\u0903")}, {QStringLiteral("\u0301b")}}},
+        {QStringLiteral("a,\u00AD,\u0903"), ",", {{"a", QStringLiteral("\u00AD,\u0903")}}},
+        // Jamo, Indic letters and flags end before a comma and never join one.
+        {QStringLiteral("\u1100,\u1161,\uAC00,\u11A8"),
+         ",",
+         {{QStringLiteral("\u1100"), QStringLiteral("\u1161"), QStringLiteral("\uAC00"), QStringLiteral("\u11A8")}}},
+        {QStringLiteral("\u0915\u094D,\u0937"), ",", {{QStringLiteral("\u0915\u094D"), QStringLiteral("\u0937")}}},
+        {flag + QStringLiteral("\U0001F1EB,") + flag, ",", {{flag + QStringLiteral("\U0001F1EB"), flag}}},
+        // A closing quote that carries a mark closes nothing,
+        {QStringLiteral("\"a\"\u0301,b"), ",", {}, true},
+        // nor does one doubled into a quote that carries one: the first closes.
+        {QStringLiteral("\"a\"\"\u0903\""), ",", {{QStringLiteral("a\"\u0903\"")}}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Rows> expected = c.endsInsideQuotes ? std::nullopt : std::optional(c.rows);
+        EXPECT_EQ(parsed(c.text, c.delimiter), expected) << escaped(c.text);
+        EXPECT_EQ(referenceParse(c.text, c.delimiter), expected) << escaped(c.text);
+    }
+
+    const struct {
+        QString text;
+        QString delimiter;
+    } detections[] = {
+        {QStringLiteral("a,\u0903;b"), ";"},
+        {QStringLiteral("a\u0600,b;c"), ";"},
+        {QStringLiteral("\u0416,\u093E;b\t;"), ";"},
+        {QStringLiteral("\"\u0903,a,b;c"), ","}, // a quote carrying a mark opens nothing
+        {QStringLiteral("a\u0600\tb,\u200Dc"), "\t"},
+    };
+    for (const auto& d : detections)
+        EXPECT_EQ(CSV::detectDelimiter(d.text), d.delimiter) << escaped(d.text);
 }
 
 TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)

@@ -290,6 +290,20 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
         {flagFR + QStringLiteral("\U0001F1EB"), {flagFR, QStringLiteral("\U0001F1EB")}},
         {QStringLiteral("\"\u0301,"), {QStringLiteral("\"\u0301"), ","}},
         {QStringLiteral("ß"), {"ß"}},
+        // By Unicode's rules whatever the script before: no break before a
+        // spacing mark, an extender or a joiner, none after a prepended sign,
+        // a control alone.
+        {QStringLiteral(",\u0903"), {QStringLiteral(",\u0903")}},
+        {QStringLiteral("a,\u0903"), {"a", QStringLiteral(",\u0903")}},
+        {QStringLiteral("\u0416,\u093E;"), {QStringLiteral("\u0416"), QStringLiteral(",\u093E"), ";"}},
+        {QStringLiteral(";\U0001F3FB\t\u200D"), {QStringLiteral(";\U0001F3FB"), "\t", QStringLiteral("\u200D")}},
+        {QStringLiteral("\u0600,\U000110BD\"\u06DD\n"),
+         {QStringLiteral("\u0600,"), QStringLiteral("\U000110BD\""), QStringLiteral("\u06DD"), "\n"}},
+        {QStringLiteral("a\u00AD\u0301"), {"a", QStringLiteral("\u00AD"), QStringLiteral("\u0301")}},
+        {QStringLiteral("\u1100\u1161\u11A8\uAC00\u11A8\u1161"),
+         {QStringLiteral("\u1100\u1161\u11A8"), QStringLiteral("\uAC00\u11A8"), QStringLiteral("\u1161")}},
+        {QStringLiteral("1\uFE0F\u20E3\U0001F467") + flagFR + QStringLiteral("\U0001F1EB,"),
+         {QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\U0001F467"), flagFR, QStringLiteral("\U0001F1EB"), ","}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text::graphemes(c.text), c.clusters) << c.text.toStdString();
@@ -298,53 +312,6 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
     EXPECT_EQ(Text::leftGraphemes(eAcuteDecomposed + family + "xyz", 2), eAcuteDecomposed + family);
     EXPECT_EQ(Text::leftGraphemes(QStringLiteral("ab"), 5), QStringLiteral("ab"));
     EXPECT_EQ(Text::leftGraphemes(QStringLiteral("ab"), 0), QString());
-}
-
-// Where the boundaries start afresh, those of the text from there on are
-// those of the whole text, so a long text may be segmented a window at a time.
-TEST(Text, GraphemesStartAfreshOnlyWhereNothingBeforeCounts)
-{
-    const struct {
-        QString text;
-        qsizetype at;
-        bool afresh;
-    } cases[] = {
-        {QStringLiteral("ab"), 1, true},
-        {QStringLiteral("a,"), 1, true},
-        {eAcuteDecomposed, 1, false},          // a mark joins what stands before it
-        {eAcuteDecomposed + ",", 2, true},     // a comma after the mark stands alone
-        {QStringLiteral("\r\n"), 1, false},    // CR LF is one character
-        {QStringLiteral("\n\u0301"), 1, true}, // nothing joins a line end
-        {QStringLiteral("\r\u0301"), 1, true},
-        {QStringLiteral("\u0600a"), 1, false},     // a sign prepended to the next letter
-        {QStringLiteral("\U0001F1EBa"), 2, false}, // a pair is taken as possibly joining
-        {QStringLiteral("a\u0416"), 1, false},     // a letter of another script: not known here
-        {QStringLiteral("ab"), 0, true},
-        {QStringLiteral("ab"), 2, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Text::graphemesStartAfresh(c.text, c.at), c.afresh) << c.text.toStdString() << " at " << c.at;
-
-    // Flags, a family joined by ZWJ, a skin tone, Hangul jamo, an Indic
-    // conjunct with a spacing mark, a prepended sign, CR LF.
-    const QString mixed = QStringLiteral("caf") + eAcuteDecomposed + ", \"" + family + flagFR + flagFR + "\"\r\n"
-                          + thumbsUpDark + "x\u0600,\U0001F467" + flagFR + "\u0416\u0301;\n\u0301a"
-                          + "\u1100\u1161\u11A8\u0915\u094D\u0937\u093F" + flagFR + flagFR + flagFR;
-    const std::vector<bool> whole = Text::graphemeBoundaries(mixed);
-    for (qsizetype at = 0; at <= mixed.size(); ++at) {
-        if (!Text::graphemesStartAfresh(mixed, at))
-            continue;
-        const std::vector<bool> rest = Text::graphemeBoundaries(QStringView(mixed).sliced(at));
-        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + at)) << "from " << at;
-    }
-    // Nothing after an offset decides whether a character starts there, so
-    // a window may end anywhere but inside a pair.
-    for (qsizetype to = 1; to < mixed.size(); ++to) {
-        if (mixed.at(to).isLowSurrogate())
-            continue;
-        const std::vector<bool> first = Text::graphemeBoundaries(QStringView(mixed).first(to));
-        EXPECT_TRUE(std::equal(first.begin(), first.end() - 1, whole.begin())) << "up to " << to;
-    }
 }
 
 TEST(Text, ScalarSumCountsScalarsNotCodeUnits)
@@ -378,6 +345,7 @@ TEST(Text, ShownPartsAreCutOnACharacterBoundaryWithAnEllipsis)
         {marks + "b", 4, marks.left(4)},
         {QStringLiteral("a\U000E0100\U000E0100\U000E0100"), 4, QStringLiteral("a\U000E0100")},
         {QStringLiteral("\U0001F600\U0001F600x"), 3, QStringLiteral("\U0001F600")},
+        {QStringLiteral("ab\U0001F600"), 2, QStringLiteral("ab")},
     };
     for (const Case& c : cases) {
         const bool cut = c.text.size() > c.limit;
