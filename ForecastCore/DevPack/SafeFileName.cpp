@@ -10,14 +10,10 @@
 
 QString safeFileName(const QString& text)
 {
-    QString replaced;
-    replaced.reserve(text.size());
-    for (const QString& character : Text::graphemes(text)) {
-        const bool separator =
-            character.size() == 1
-            && (character[0] == u'/' || character[0] == u'\\' || character[0] == u':' || character[0] == QChar(0));
-        replaced += separator ? QStringLiteral("-") : character;
-    }
+    QString replaced = text;
+    for (QChar& unit : replaced)
+        if (unit == u'/' || unit == u'\\' || unit == u':' || unit == QChar(0))
+            unit = u'-';
     const QString trimmed = Text::trimmedHorizontal(replaced);
     if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
         return QStringLiteral("file");

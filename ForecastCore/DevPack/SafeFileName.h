@@ -3,10 +3,11 @@
 #include <QList>
 #include <QString>
 
-// Any text as a name that stays one file in one folder: "/", "\", ":" and NUL
-// become "-" (whole characters only: a "/" with a combining mark is another
-// character), horizontal white space goes from both ends, and what is left
-// empty, "." or ".." becomes "file". Nothing else changes, length included.
+// Any text as a name that stays one file in one folder: every "/", "\", ":"
+// and NUL becomes "-" (one that a combining mark follows too, since the file
+// system sees the separator and not the character it is part of; the mark
+// stays), horizontal white space goes from both ends, and what is left empty,
+// "." or ".." becomes "file". Nothing else changes, length included.
 QString safeFileName(const QString& text);
 
 // One piece of a file name. A shortenable piece (a project's or a person's

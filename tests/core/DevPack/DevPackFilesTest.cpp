@@ -111,7 +111,9 @@ TEST(SafeFileName, MakesAnyTextOneUsableName)
         {"../..", "..-.."},
         {"...", "..."},
         {"line\nbreak\n", "line\nbreak\n"},
-        {"/\u0301", "/\u0301"}, // a slash carrying a mark is another character
+        // A separator that a mark follows still separates on the disk and in a zip.
+        {"/\u0301", "-\u0301"},
+        {"a\\\u0301b:\u0903c", "a-\u0301b-\u0903c"},
         {"Acme/Web - tickets for Ann Lee", "Acme-Web - tickets for Ann Lee"},
     };
     for (const auto& c : cases)
