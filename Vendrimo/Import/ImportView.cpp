@@ -481,8 +481,14 @@ void ImportView::showReadingProgress()
     NamedText text = readingText(m_readingName, fraction);
     if (text.text() != m_readingLabel->text())
         m_readingLabel->setText(std::move(text));
-    // The figure the sentence gives, so that the two never disagree.
-    m_readingBar->setValue(readingPercent(fraction));
+    // The figure the sentence gives, so that the two never disagree. The bar
+    // repaints itself only once its value has moved by a chunk's width, some
+    // five points at its size, while the sentence moves by every point.
+    const int percent = readingPercent(fraction);
+    if (percent != m_readingBar->value()) {
+        m_readingBar->setValue(percent);
+        m_readingBar->update();
+    }
 }
 
 void ImportView::showFileName()

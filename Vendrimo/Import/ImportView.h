@@ -119,10 +119,14 @@ public:
     WrappingLabel* fileNameLabel() const { return m_fileNameLabel; }
     // Shown while a file is read.
     ElidedNamesLabel* readingLabel() const { return m_readingLabel; }
-    // Its value is the percent the label gives.
+    // Its value, as drawn, is the percent the label gives.
     QProgressBar* readingBar() const { return m_readingBar; }
     // The runs of the reads, stale ones included.
     BackgroundRun* readRun() const { return m_readRun; }
+    // The read under way (null when none), shared with its work, for whoever
+    // follows it from outside: how far the work has come, and after a stop
+    // how far it came before it ended.
+    std::shared_ptr<const ReadControl> readControl() const { return m_readControl; }
     QScrollArea* guideArea() const { return m_guideArea; }
     WrappingLabel* summaryLabel() const { return m_summary; }
     QCheckBox* historyToggle() const { return m_historyToggle; }

@@ -4,7 +4,9 @@
 #include "Formats/ZipArchive.h"
 #include "Import/ImportView.h"
 #include "Import/TicketFileRead.h"
+#include "Kit/BackgroundRun.h"
 #include "Kit/ElidedNamesLabel.h"
+#include "Model/ReadControl.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,11 +19,13 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "BoardFixture.h"
 #include "LargeTicketFiles.h"
 #include "RealDesktop.h"
 #include "ScreenshotSupport.h"
+#include "ShownReading.h"
 
 // A long read of a chosen file as a user meets it on a desktop: the sheet
 // keeps answering, and Escape pressed on the keyboard stops the read, then
@@ -67,7 +71,9 @@ TEST(ImportRealKeyboard, Inner)
         folder.filePath("A ticket export from the old tracker with every project since 2019, March 2026.xlsx");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(120'000)));
+    // Within the rows a workbook may hold: a read the Escape did not stop
+    // would end with its rows, not in a refusal.
+    file.write(ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(99'000)));
     file.close();
 
     BoardFixture f;
@@ -78,6 +84,7 @@ TEST(ImportRealKeyboard, Inner)
     project->openImport();
     ImportView* import = project->importView();
     ASSERT_TRUE(becomesActive(import));
+    ShownReading shown(import);
     ASSERT_TRUE(import->chooseButton()->hasFocus());
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(becomesActive(import->openPanel()));
@@ -85,25 +92,26 @@ TEST(ImportRealKeyboard, Inner)
     ASSERT_TRUE(input.key(Qt::Key_Return));
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->openPanel() == nullptr && import->isActiveWindow(); }));
     ASSERT_TRUE(import->isReading());
+    const std::shared_ptr<const ReadControl> control = import->readControl();
 
-    // Waits for the read to be under way and shown, past the file's bytes,
-    // however long a busy machine takes to get there.
+    // Waits for the sheet to show the read under way, past the file's bytes,
+    // however long a busy machine takes to get there; the bar is drawn on the
+    // screen at the figure of the sentence beside it each time.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !import->isReading()
-                   || (import->readingLabel()->isVisible()
-                       && import->readingBar()->value()
-                              > int(TicketFileRead::fileShare * import->readingBar()->maximum()));
-        },
-        120'000));
+        [&] { return !import->isReading() || shown.last() > int(TicketFileRead::fileShare * 100); }, 120'000));
     ASSERT_TRUE(import->isReading()) << "the workbook should be larger";
     EXPECT_TRUE(import->chooseButton()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading() || shown.compared() >= 1; }, 120'000));
+    EXPECT_TRUE(shown.disagreements().isEmpty()) << shown.disagreements().join(u'\n').toStdString();
     shootScreen("reading");
 
     // The first Escape stops the read and leaves the sheet with the keyboard
-    // on "Choose file…"; the second closes it.
+    // on "Choose file…"; the second closes it. The read's work ends short of
+    // the file's end: the window took the key while it read.
     ASSERT_TRUE(input.key(Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 30'000)) << "Escape stops the read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 120'000)) << "Escape stops the read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->readRun()->isRunning(); }, 120'000));
+    EXPECT_LT(control->fraction(), 1.0) << "the read ran to its end before the sheet took the Escape";
     EXPECT_TRUE(import->isVisible());
     EXPECT_FALSE(import->parsed());
     EXPECT_TRUE(import->chooseButton()->hasFocus());

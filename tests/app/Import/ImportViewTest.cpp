@@ -14,6 +14,7 @@
 #include "Kit/ErrorAlert.h"
 #include "Model/FileWrite.h"
 #include "Model/IntegerText.h"
+#include "Model/ReadControl.h"
 #include "Model/UserCalendar.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,11 +45,13 @@
 #include <malloc.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "BoardFixture.h"
 #include "FifoInPlace.h"
 #include "LargeTicketFiles.h"
 #include "ScreenshotSupport.h"
+#include "ShownReading.h"
 #include "StoreLock.h"
 #include "TestData.h"
 
@@ -590,29 +594,61 @@ TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
 
 namespace {
 
-// A team's sheet long enough that reading it takes seconds, stored as it is
-// (one byte of file for each byte read, far within the 1,000 : 1 rule); made
-// once.
+// How far a long read is watched before it is stopped, in percent, and the
+// largest share of it that may pass without a turn of the window's loop.
+constexpr int watchedTo = 40;
+constexpr double longestStretch = 0.05;
+
+// A team's sheet long enough that reading it takes seconds, in many pieces
+// on any machine, stored as it is (one byte of file for each byte read, far
+// within the 1,000 : 1 rule) and within the rows a workbook may hold, so that
+// a read left to run to its end ends with its rows; made once.
 const QByteArray& slowWorkbook()
 {
-    static const QByteArray bytes = ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(120'000));
+    static const QByteArray bytes = ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(99'000));
     return bytes;
 }
 
-// Counts the turns of the event loop while it lives, through a timer.
+// The turns of the window's event loop while it lives, each with how far the
+// work of the sheet's read had come then (not what the sheet showed), so that
+// a window that stops answering for a stretch of the read shows as that
+// stretch, however fast the machine reads.
 class LoopTurns {
 public:
-    LoopTurns()
+    explicit LoopTurns(ImportView* view) : m_view(view)
     {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_turns; });
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_view && m_view->isReading())
+                m_seen.push_back(m_view->readControl()->fraction());
+        });
         m_timer.start();
     }
-    int turns() const { return m_turns; }
+
+    // The turns taken while a read was under way.
+    qsizetype turns() const { return qsizetype(m_seen.size()); }
+    // The largest share of the read between `from` and `to` that passed
+    // without a turn.
+    double longestStretch(double from, double to) const
+    {
+        double longest = 0;
+        double before = from;
+        for (const double fraction : m_seen) {
+            if (fraction <= before)
+                continue;
+            longest = std::max(longest, std::min(fraction, to) - before);
+            before = fraction;
+            if (before >= to)
+                return longest;
+        }
+        return std::max(longest, to - before);
+    }
 
 private:
+    QPointer<ImportView> m_view;
     QTimer m_timer;
-    int m_turns = 0;
+    std::vector<double> m_seen;
 };
 
 // What the process holds, in MiB, as the kernel counts it; none where it does
@@ -648,9 +684,11 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     malloc_trim(0);
     const std::optional<double> residentBefore = residentMiB();
 
-    LoopTurns loop;
+    LoopTurns loop(view);
+    ShownReading shown(view);
     choose(slow, false);
     ASSERT_TRUE(view->isReading());
+    const std::shared_ptr<const ReadControl> control = view->readControl();
     EXPECT_TRUE(view->readingLabel()->isVisible());
     EXPECT_TRUE(view->readingBar()->isVisible());
     EXPECT_TRUE(view->readingLabel()->text().startsWith(QString::fromUtf8("Reading \u201Cteam.xlsx\u201D\u2026 ")));
@@ -662,23 +700,19 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     EXPECT_FALSE(view->historyToggle()->isVisible());
     EXPECT_FALSE(view->issueList()->isVisible());
 
-    // Past the file's bytes the sheet shows the read move on, and the
-    // sentence and the bar give the one figure at every step.
-    const int pastTheFile = int(TicketFileRead::fileShare * view->readingBar()->maximum()) + 2;
-    QStringList figures;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QString figure = plainIntegerText(view->readingBar()->value()) + u'%';
-            EXPECT_TRUE(view->readingLabel()->text().endsWith(QStringLiteral("\u2026 ") + figure))
-                << view->readingLabel()->text().toStdString() << " beside " << figure.toStdString();
-            if (figures.isEmpty() || figures.back() != figure)
-                figures.append(figure);
-            return !view->isReading() || view->readingBar()->value() >= pastTheFile;
-        },
-        120'000));
+    // The sheet shows the read move on through a good part of its rows; the
+    // bar beside the sentence is drawn at the sentence's figure each time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReading() || shown.last() >= watchedTo; }, 120'000));
     ASSERT_TRUE(view->isReading()) << "the workbook should be larger";
-    EXPECT_GE(figures.size(), 2) << "the bar stood still";
-    EXPECT_GE(loop.turns(), 1) << "the sheet did not answer while it read";
+    const QList<int> figures = shown.figures();
+    EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end())) << ::testing::PrintToString(figures.toVector());
+    EXPECT_GE(std::count_if(figures.begin(), figures.end(), [](int figure) { return figure < watchedTo; }), 2)
+        << "the bar stood still";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.compared() >= 1; }, 120'000));
+    EXPECT_TRUE(shown.disagreements().isEmpty()) << shown.disagreements().join(u'\n').toStdString();
+    // The window turned all along the rows it watched, however long they took.
+    EXPECT_LE(loop.longestStretch(TicketFileRead::fileShare, watchedTo / 100.0), longestStretch)
+        << loop.turns() << " turns";
 
     QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
     // The keyboard was elsewhere in the sheet; after the stop it is where
@@ -698,11 +732,14 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     EXPECT_TRUE(view->importButton()->isEnabled());
     EXPECT_EQ(view->focusWidget(), view->chooseButton());
 
-    // The work itself ends soon after, and what it read never arrives.
+    // The work itself ends short of the file's end, and what it read never
+    // arrives.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
+    EXPECT_TRUE(control->stopped());
+    EXPECT_LT(control->fraction(), 1.0) << "the read ran to its end";
     ASSERT_EQ(ended.count(), 1);
     EXPECT_FALSE(ended.at(0).at(1).toBool());
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_EQ(view->parsed(), before);
     EXPECT_EQ(view->summaryLabel()->text(), summary);
     EXPECT_EQ(takeAlert(), "");
@@ -761,9 +798,11 @@ TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
     malloc_trim(0);
     const std::optional<double> residentBefore = residentMiB();
     QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
+    std::vector<std::shared_ptr<const ReadControl>> stopped;
     for (int time = 0; time < 4; ++time) {
         choose(slow, false);
         ASSERT_TRUE(view->isReading());
+        stopped.push_back(view->readControl());
         QTest::keyClick(view, Qt::Key_Escape);
         EXPECT_FALSE(view->isReading());
     }
@@ -776,13 +815,16 @@ TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
     const auto delivered =
         std::count_if(ended.begin(), ended.end(), [](const QList<QVariant>& run) { return run.at(1).toBool(); });
     EXPECT_EQ(delivered, 1) << "the stopped reads' rows never arrive";
+    for (const auto& control : stopped)
+        EXPECT_LT(control->fraction(), 1.0) << "a stopped read ran to its end";
     const std::optional<double> residentAfter = residentMiB();
     if (residentBefore && residentAfter) {
         EXPECT_LT(*residentAfter - *residentBefore, 72.0);
     }
 }
 
-// Cancel, another file and closing the sheet each stop a read under way.
+// Cancel, another file and closing the sheet each stop a read under way: its
+// work ends short of the file's end and what it read never arrives.
 TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
 {
     const QString slow = write("team.xlsx", slowWorkbook());
@@ -821,16 +863,23 @@ TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
     };
     for (const Case& c : cases) {
         open();
+        ShownReading shown(view);
         choose(slow, false);
         ASSERT_TRUE(view->isReading()) << c.what;
-        QTest::qWait(200);
+        const std::shared_ptr<const ReadControl> control = view->readControl();
+        // Into the rows, past the file's bytes.
+        const int pastTheFile = int(TicketFileRead::fileShare * 100) + 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReading() || shown.last() >= pastTheFile; }, 120'000));
+        ASSERT_TRUE(view->isReading()) << c.what << ": the workbook should be larger";
         c.interrupt();
         if (view) {
             EXPECT_FALSE(view->isReading()) << c.what;
         }
         c.check();
         // The pool runs nothing else here: when it is idle, the read has ended.
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120'000)) << c.what;
+        EXPECT_TRUE(control->stopped()) << c.what;
+        EXPECT_LT(control->fraction(), 1.0) << c.what << ": the read ran to its end";
         QApplication::processEvents();
         if (view) {
             EXPECT_FALSE(view->readRun()->isRunning()) << c.what;
