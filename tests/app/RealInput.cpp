@@ -50,12 +50,14 @@ private:
     int m_count = 0;
 };
 
-// Whether the application receives `count` presses in time. Their releases
-// are waited for too, but may never come: a key or click that opens a modal
-// window has its release dropped by Qt on the window it blocks.
+// Whether the application receives `count` presses. Their releases are
+// waited for too, but may never come: a key or click that opens a modal
+// window has its release dropped by Qt on the window it blocks. The bounds
+// only end a wait for input that was lost; a busy machine may take seconds to
+// hand on what was sent.
 bool waitForDelivery(const DeliveryCounter& pressed, const DeliveryCounter& released, int count)
 {
-    if (!QTest::qWaitFor([&] { return pressed.count() >= count; }, 5000))
+    if (!QTest::qWaitFor([&] { return pressed.count() >= count; }, 30000))
         return false;
     (void)QTest::qWaitFor([&] { return released.count() >= count; }, 1000);
     return true;
