@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <unicode/ubrk.h>
+#include <vector>
 
 #include "TestData.h"
 
@@ -221,6 +222,39 @@ TEST(CSV, DetectsTheDelimiterOfTheFirstRecordOutsideQuotes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSV::detectDelimiter(c.text), c.delimiter) << show(c.text);
+}
+
+// The walk for the delimiter tells its watch about every mebibyte of a first
+// record however long, and ends where the watch throws.
+TEST(CSV, TheWalkForTheDelimiterIsWatchedThroughALongFirstRecord)
+{
+    // Three fields of nearly the longest a field may be, made in place.
+    QString text = QStringLiteral("title");
+    text.reserve(3 * CSV::maxFieldLength + 16);
+    for (int field = 0; field < 3; ++field) {
+        text += u',';
+        text.resize(text.size() + CSV::maxFieldLength - 1, u'x');
+    }
+    text += QStringLiteral("\nrow\n");
+    const qsizetype recordEnd = text.indexOf(u'\n');
+    std::vector<qsizetype> seen;
+    EXPECT_EQ(CSV::detectDelimiter(text, [&](qsizetype at) { seen.push_back(at); }), ",");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0);
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i] - seen[i - 1], 1 << 20) << "at " << seen[i];
+    EXPECT_GT(seen.back(), recordEnd - (1 << 20));
+    EXPECT_LE(seen.back(), recordEnd);
+
+    struct Stopped {};
+    std::size_t told = 0;
+    EXPECT_THROW(CSV::detectDelimiter(text,
+                                      [&](qsizetype) {
+                                          if (++told == 3)
+                                              throw Stopped();
+                                      }),
+                 Stopped);
+    EXPECT_EQ(told, 3u);
 }
 
 TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)

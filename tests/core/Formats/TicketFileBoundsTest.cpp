@@ -1,4 +1,5 @@
 #include "Formats/TicketCSV.h"
+#include "Formats/TicketCSVError.h"
 #include "Formats/TicketFileError.h"
 #include "Formats/TicketFileText.h"
 #include "Formats/XLSXWriter.h"
@@ -84,7 +85,7 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndNULsOutsideUT
     // Letters whose code ends in 00 put a NUL on the other side of a few pairs.
     const QByteArray someOnTheOtherSide = littleEndian.encode(QStringLiteral("title\n\u0100\u0400\u4E00 plan\n"));
 
-    enum class Outcome { read, utf16, utf32, notText };
+    enum class Outcome { read, noTitle, utf16, utf32, notText };
     struct Case {
         const char* label;
         QByteArray bytes;
@@ -120,12 +121,27 @@ TEST(TicketFileBounds, OnlyUTF16IsCalledUTF16AndMarkedUTF32UTF32AndNULsOutsideUT
         {"a NUL far into UTF-8 text", withNul(longUTF8, probeEnd + 1), Outcome::read},
         // Past the first bytes a NUL is only a character of the text.
         {"a NUL far into Windows-1252 text", withNul(long1252, probeEnd + 1), Outcome::read},
+        // NULs alone, on both sides of the pairs, are neither UTF-16 nor
+        // UTF-32 but UTF-8 text of NUL characters, whose first row names no
+        // title column.
+        {"a NUL alone", QByteArray(1, '\0'), Outcome::noTitle},
+        {"NULs only", QByteArray(64, '\0'), Outcome::noTitle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(TicketFileText::looksLikeUTF16(c.bytes), c.outcome == Outcome::utf16);
         if (c.outcome == Outcome::read) {
             EXPECT_NO_THROW(TicketFileText::rows(c.bytes, QStringLiteral("tickets.csv")));
+            continue;
+        }
+        if (c.outcome == Outcome::noTitle) {
+            EXPECT_EQ(TicketFileText::text(c.bytes, QStringLiteral("tickets.csv")), QString::fromUtf8(c.bytes));
+            try {
+                TicketFileText::rows(c.bytes, QStringLiteral("tickets.csv"));
+                ADD_FAILURE() << "read rows";
+            } catch (const TicketCSVError& error) {
+                EXPECT_EQ(error, TicketCSVError::missingTitleColumn());
+            }
             continue;
         }
         try {

@@ -65,6 +65,28 @@ TEST(TicketFileText, DecodingTriesUTF8ThenWindows1252)
         EXPECT_EQ(TicketFileText::decode(c.bytes), c.text) << c.label;
 }
 
+// The check and the decode go a piece of about a mebibyte at a time, each
+// ended at a character's start: an honest UTF-8 text whose characters of two,
+// three or four bytes stand across the pieces' edges, at each of their bytes,
+// reads as UTF-8, whole. After none, one, two or three letters, a run of
+// characters of one length has the first edge at each byte of a character
+// in turn, whatever the pieces' size.
+TEST(TicketFileText, CharactersAcrossThePiecesEdgesReadAsUTF8)
+{
+    for (const QString& character :
+         {QStringLiteral("\u00E9"), QStringLiteral("\u20AC"), QStringLiteral("\U0001F600")}) {
+        const QByteArray encoded = character.toUtf8();
+        for (qsizetype letters = 0; letters < encoded.size(); ++letters) {
+            SCOPED_TRACE(testing::Message() << encoded.size() << " bytes after " << letters << " letters");
+            const QByteArray bytes =
+                "title\n" + QByteArray(letters, 'x') + encoded.repeated((3 << 20) / encoded.size());
+            const std::optional<QString> decoded = TicketFileText::decode(bytes);
+            ASSERT_TRUE(decoded);
+            EXPECT_TRUE(*decoded == QString::fromUtf8(bytes)) << "not read as UTF-8";
+        }
+    }
+}
+
 TEST(TicketFileText, AWindows1252FileMadeByIconvReadsAsTickets)
 {
     const QString text = TicketFileText::text(testData("csv/windows-1252.csv"), QStringLiteral("export.csv"));
