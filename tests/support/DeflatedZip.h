@@ -18,10 +18,11 @@ inline void put32(QByteArray& out, quint32 v)
     put16(out, v >> 16);
 }
 
-inline QByteArray rawDeflate(const QByteArray& data)
+// The data as a raw DEFLATE stream, at the given level of zlib's.
+inline QByteArray rawDeflate(const QByteArray& data, int level = 6)
 {
     z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = uInt(data.size());

@@ -18,27 +18,13 @@
 #include <vector>
 #include <zlib.h>
 
+#include "DeflatedZip.h"
 #include "XLSXPrinters.h"
 
 using XLSXReader::Cell;
 using XLSXReader::Row;
 
 namespace {
-
-QByteArray rawDeflate(const QByteArray& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
 
 // An archive whose single entry is packed with the given method and declares
 // the given uncompressed size, to reach the reader's refusals.
@@ -280,7 +266,7 @@ TEST(ZipReader, RefusesStructuresOutsideTheBytes)
 TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
 {
     const QByteArray text = QByteArray("<row>").repeated(2000);
-    const QByteArray packed = rawDeflate(text);
+    const QByteArray packed = DeflatedZip::rawDeflate(text, 9);
     EXPECT_EQ(ZipReader::entries(oneEntryArchive("p.xml", packed, 8, quint32(text.size()))).constFind("p.xml")->load(),
               text);
     // A stream longer than declared is cut at the declared size.
@@ -307,7 +293,7 @@ TEST(ZipReader, UnpacksDeflateAndRefusesWhatItCannot)
     EXPECT_EQ(ZipReader::entries(ZipArchive::stored({{"s.xml", text}})).constFind("s.xml")->loadCost(), 0);
     // Nor may a small part of padding unpack to a thousand times its size.
     const QByteArray padding(2'000'000, ' ');
-    const QByteArray bomb = rawDeflate(padding);
+    const QByteArray bomb = DeflatedZip::rawDeflate(padding, 9);
     const auto padded = ZipReader::entries(oneEntryArchive("p.xml", bomb, 8, quint32(padding.size())));
     EXPECT_EQ(readError([&] { padded.constFind("p.xml")->load(); }),
               XLSXReadError::unsupported("a part would unpack to more than 1,000 times its packed size"));

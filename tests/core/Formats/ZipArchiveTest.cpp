@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <zlib.h>
 
+#include "DeflatedZip.h"
+
 namespace {
 
 quint32 le32(const QByteArray& bytes, qsizetype at)
@@ -18,21 +20,6 @@ quint16 le16(const QByteArray& bytes, qsizetype at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
     return quint16(p[0] | p[1] << 8);
-}
-
-QByteArray rawDeflate(const QByteArray& bytes)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray packed(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = uInt(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return packed;
 }
 
 } // namespace
@@ -164,7 +151,7 @@ TEST(ZipReader, APartUnpacksAPieceAtATimeForAReaderThatLooksAtThePieces)
     QByteArray original(5 * (1 << 20) + 123, Qt::Uninitialized);
     for (qsizetype i = 0; i < original.size(); ++i)
         original[i] = char('a' + (i * 7 + i / 4096) % 26);
-    const QByteArray packed = rawDeflate(original);
+    const QByteArray packed = DeflatedZip::rawDeflate(original, Z_BEST_SPEED);
 
     QByteArray seen;
     int pieces = 0;
