@@ -10,19 +10,16 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "AddressSanitized.h"
+
 // Every build keeps the count but one with AddressSanitizer, whose own
 // allocator the count leaves alone; and every heap but one that a run of the
 // tests names as a heap tool the count steps aside for
 // (VENDRIMO_TEST_HEAP=heaptrack, set by the run under it).
 inline bool heapCountExpected()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#endif
-#endif
+    if (addressSanitized())
+        return false;
     const char* heap = std::getenv("VENDRIMO_TEST_HEAP");
     return !heap || std::strcmp(heap, "heaptrack") != 0;
 }

@@ -5,21 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "AddressSanitized.h"
 
-// AddressSanitizer's runtime has to come before any library preloaded into
-// the program it watches.
-constexpr bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
+namespace {
 
 // A launch of the program on a fresh data folder, driven through its timing
 // probe: it has started once its window's first frame is on the screen, has
@@ -102,7 +90,7 @@ void expectWholeLaunch(const Launch& run)
 // program starts, settles and quits cleanly on it.
 TEST(PreloadedHeap, TheProgramRunsOnAPreloadedAllocator)
 {
-    if (sanitized())
+    if (addressSanitized())
         GTEST_SKIP() << "AddressSanitizer's runtime must be loaded first";
     const QString jemalloc = QStringLiteral(VENDRIMO_JEMALLOC);
     ASSERT_TRUE(QFile::exists(jemalloc)) << "jemalloc is not installed (scripts/install-deps)";
@@ -123,7 +111,7 @@ TEST(PreloadedHeap, TheProgramRunsOnAPreloadedAllocator)
 // count took every call past it).
 TEST(PreloadedHeap, AHeapToolSeesTheLaunchsAllocations)
 {
-    if (sanitized())
+    if (addressSanitized())
         GTEST_SKIP() << "AddressSanitizer's runtime must be loaded first";
     const QString heaptrack = QStringLiteral(VENDRIMO_HEAPTRACK);
     const QString print = QStringLiteral(VENDRIMO_HEAPTRACK_PRINT);
