@@ -33,8 +33,13 @@ test: build
 # The whole suite under AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer, in a build of its own; what the system's own
 # libraries keep until exit is suppressed in tests/sanitizer-suppressions.txt.
+# The leak checker's tracking of thread-local blocks of libraries opened at run
+# time (the JPEG decoder's, opened with Qt's image plugin) is off: it guesses
+# where glibc keeps each block's size, and a block that lands 16 bytes past a
+# page boundary makes it read a size from unrelated memory and crash at exit.
+# Those blocks stay reachable through glibc's own table, which the check scans.
 SANITIZE_DIR ?= build-asan
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0 \
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize: deps
