@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VENDRIMO_HEAP_SANITIZED 1
@@ -19,116 +18,78 @@
 #if defined(__GLIBC__) && !defined(VENDRIMO_HEAP_SANITIZED)
 #define VENDRIMO_HEAP_COUNTED 1
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <sched.h>
-#include <unistd.h>
+#include <valgrind/valgrind.h>
 #endif
 
 #if defined(VENDRIMO_HEAP_COUNTED)
 
-// The wrappers below take the place of the allocation functions' public names
+// The wrappers below take the place of the C library's allocation functions
 // for the whole process (the executable's definitions come before those of
 // every library, a preloaded one included). Each hands its call on to the
 // definition that would have served it without them, found the first time
-// one is called, so that a preloaded allocator or heap tool still gets every
-// call. They are weak, so that a test program that replaces some of them to
-// make allocations fail still links; its blocks then go uncounted.
+// one is called, so that a preloaded allocator, a heap tool or a checker
+// still gets every call.
+//
+// The count is kept on the C library's own heap alone, where a block's cost
+// is read from the header the heap keeps before it, and where nothing that
+// sizes a block allocates. Anywhere else (another allocator, the C library's
+// malloc-debug library, a heap tool, valgrind, a program that replaces some
+// of these functions itself) it steps aside: every call is handed on
+// uncounted and the readers' own counts hold alone. C++'s allocation
+// functions are left to the C++ library, which takes its blocks from malloc
+// on that heap; where anything else defines them the count steps aside too.
+//
+// The wrappers are weak aliases, so that a test program that replaces some of
+// them to make allocations fail still links; the count then steps aside.
 
 namespace {
 
 using std::size_t;
 
-// The definitions that come after the executable's. Aligned functions the
-// counting allocator lacks are served by its memalign (see resolve()); a
-// counted reallocarray goes through realloc.
+// The definitions that come after the executable's. Where the count is kept
+// they are all the C library's.
 struct Next {
     void* (*allocate)(size_t) = nullptr;
     void* (*allocateZeroed)(size_t, size_t) = nullptr;
     void* (*resize)(void*, size_t) = nullptr;
+    void* (*resizeArray)(void*, size_t, size_t) = nullptr;
     void (*release)(void*) = nullptr;
     void* (*memalign)(size_t, size_t) = nullptr;
     void* (*alignedAlloc)(size_t, size_t) = nullptr;
     int (*posixMemalign)(void**, size_t, size_t) = nullptr;
     void* (*valloc)(size_t) = nullptr;
     void* (*pvalloc)(size_t) = nullptr;
-    void* (*resizeArray)(void*, size_t, size_t) = nullptr;
     size_t (*usableSize)(void*) = nullptr;
 };
-
-// C++'s allocation functions, which an allocator may define itself (jemalloc
-// and tcmalloc do, and serve them without calling malloc, or call its free
-// through the executable's). The executable's take their place too: each
-// hands on to the next definition and counts the block itself, and the C
-// functions count nothing while it runs, so a block is counted once however
-// the next definition makes it.
-enum Operator : int {
-    newPlain,
-    newArray,
-    newNothrow,
-    newArrayNothrow,
-    newAligned,
-    newArrayAligned,
-    newAlignedNothrow,
-    newArrayAlignedNothrow,
-    deletePlain,
-    deleteArray,
-    deleteNothrow,
-    deleteArrayNothrow,
-    deleteSized,
-    deleteArraySized,
-    deleteAligned,
-    deleteArrayAligned,
-    deleteAlignedNothrow,
-    deleteArrayAlignedNothrow,
-    deleteSizedAligned,
-    deleteArraySizedAligned,
-    operatorCount
-};
-
-constexpr const char* operatorNames[operatorCount] = {
-    "_Znwm",
-    "_Znam",
-    "_ZnwmRKSt9nothrow_t",
-    "_ZnamRKSt9nothrow_t",
-    "_ZnwmSt11align_val_t",
-    "_ZnamSt11align_val_t",
-    "_ZnwmSt11align_val_tRKSt9nothrow_t",
-    "_ZnamSt11align_val_tRKSt9nothrow_t",
-    "_ZdlPv",
-    "_ZdaPv",
-    "_ZdlPvRKSt9nothrow_t",
-    "_ZdaPvRKSt9nothrow_t",
-    "_ZdlPvm",
-    "_ZdaPvm",
-    "_ZdlPvSt11align_val_t",
-    "_ZdaPvSt11align_val_t",
-    "_ZdlPvSt11align_val_tRKSt9nothrow_t",
-    "_ZdaPvSt11align_val_tRKSt9nothrow_t",
-    "_ZdlPvmSt11align_val_t",
-    "_ZdaPvmSt11align_val_t",
-};
-
-constinit void* g_operators[operatorCount] = {};
-
-// How a block is charged. The count steps aside (charges nothing and says it
-// is not kept) where the allocator that makes the blocks is not the one whose
-// malloc_usable_size would size them, as under a heap tool that wraps the
-// allocating functions only (sizing one allocator's block by another's
-// function reads memory that is not a header), or where C++'s functions come
-// from an object that may make blocks some other way.
-enum class Charge { nothing, usableSize, glibcChunk };
 
 enum State : int { unresolved, resolving, resolved };
 
 constinit std::atomic<int> g_state = unresolved;
 constinit Next g_next;
-constinit Charge g_charge = Charge::nothing;
+constinit bool g_counting = false;
 
 // Plain and zero-initialised, so that their first use on a thread allocates
 // nothing (an allocation here would come back into these wrappers).
 constinit thread_local qint64 t_held __attribute__((tls_model("initial-exec"))) = 0;
-constinit thread_local bool t_resolving __attribute__((tls_model("initial-exec"))) = false;
-constinit thread_local bool t_inOperator __attribute__((tls_model("initial-exec"))) = false;
+// Set while a wrapper does work of its own (finding the definitions, sizing
+// a block): whatever that work allocates or frees comes back into the
+// wrappers, and is handed on uncounted, or served from the arena while the
+// definitions are not yet known.
+constinit thread_local bool t_busy __attribute__((tls_model("initial-exec"))) = false;
+
+class Busy {
+public:
+    Busy() : m_outer(t_busy) { t_busy = true; }
+    ~Busy() { t_busy = m_outer; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool m_outer;
+};
 
 // What dlsym and dladdr allocate while the definitions are being found (an
 // error text, a thread's slot for it) comes from here: nothing else can
@@ -162,10 +123,44 @@ void* fromArena(size_t size, size_t alignment = 16)
     return memory; // zeroed: the arena's bytes are used once
 }
 
-template <class Function>
-Function nextDefinition(const char* name)
+// The version of the C library's allocation functions that every library of
+// the process binds to. A checker such as the C library's malloc-debug
+// library defines them under that version alone, which a lookup by name
+// passes over; an allocator such as jemalloc defines them with no version,
+// which a lookup by version passes over. A library's call reaches whichever
+// of the two comes first.
+#if defined(__x86_64__)
+constexpr const char* baseVersion = "GLIBC_2.2.5";
+#elif defined(__aarch64__)
+constexpr const char* baseVersion = "GLIBC_2.17";
+#else
+constexpr const char* baseVersion = nullptr;
+#endif
+
+const link_map* mapOf(void* function)
 {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+    Dl_info info{};
+    void* map = nullptr;
+    if (!function || !dladdr1(function, &info, &map, RTLD_DL_LINKMAP))
+        return nullptr;
+    return static_cast<const link_map*>(map);
+}
+
+// The definition a library's call would reach without the executable's.
+template <class Function>
+Function nextDefinition(const char* name, const char* version = baseVersion)
+{
+    void* byName = dlsym(RTLD_NEXT, name);
+    void* byVersion = version ? dlvsym(RTLD_NEXT, name, version) : nullptr;
+    void* reached = byName ? byName : byVersion;
+    if (byName && byVersion && byName != byVersion) {
+        // The objects are searched in the order they were loaded.
+        const link_map* versioned = mapOf(byVersion);
+        for (const link_map* map = versioned; map; map = map->l_next)
+            if (map == mapOf(byName) && map != versioned)
+                reached = byVersion;
+    }
+    return reinterpret_cast<Function>(reached);
 }
 
 const void* objectOf(const void* function)
@@ -176,36 +171,93 @@ const void* objectOf(const void* function)
     return info.dli_fbase;
 }
 
-size_t pageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+} // namespace
 
-// Stand-ins for functions the counting allocator does not define itself: a
-// block of the C library's heap that the allocator would later be asked to
-// free or size is a fault whether or not the count is kept, so they keep
-// every block in the allocator that frees it.
-void* alignedAllocByMemalign(size_t alignment, size_t size) { return g_next.memalign(alignment, size); }
-
-int posixMemalignByMemalign(void** result, size_t alignment, size_t size)
-{
-    if (alignment == 0 || alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return EINVAL;
-    void* memory = g_next.memalign(alignment, size);
-    if (!memory)
-        return ENOMEM;
-    *result = memory;
-    return 0;
+// The wrappers themselves, under names of their own so that the process's
+// definitions can be told to be these (see resolve()).
+extern "C" {
+__attribute__((visibility("hidden"))) void* vendrimoCountingMalloc(size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingCalloc(size_t count, size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingRealloc(void* memory, size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingReallocarray(void* memory, size_t count,
+                                                                         size_t size) noexcept;
+__attribute__((visibility("hidden"))) void vendrimoCountingFree(void* memory) noexcept;
+__attribute__((visibility("hidden"))) size_t vendrimoCountingUsableSize(void* memory) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingMemalign(size_t alignment, size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingAlignedAlloc(size_t alignment, size_t size) noexcept;
+__attribute__((visibility("hidden"))) int vendrimoCountingPosixMemalign(void** result, size_t alignment,
+                                                                        size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingValloc(size_t size) noexcept;
+__attribute__((visibility("hidden"))) void* vendrimoCountingPvalloc(size_t size) noexcept;
 }
 
-void* vallocByMemalign(size_t size) { return g_next.memalign(pageSize(), size); }
+namespace {
 
-void* pvallocByMemalign(size_t size)
+// Whether the count may be kept: the process's allocation functions are
+// these wrappers, the next definitions of every one of them and of C++'s
+// are the C library's (C++'s the C++ library's, which takes its blocks
+// from malloc), and no valgrind tool stands in for them by redirection,
+// which dlsym does not show.
+bool onTheCLibrarysOwnHeap(const Next& next)
 {
-    const size_t page = pageSize();
-    size_t rounded = 0;
-    if (__builtin_add_overflow(size, page - 1, &rounded)) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    return g_next.memalign(page, std::max(page, rounded / page * page));
+    if (RUNNING_ON_VALGRIND)
+        return false;
+    const struct {
+        const char* name;
+        const void* wrapper;
+    } ours[] = {
+        {"malloc", reinterpret_cast<const void*>(&vendrimoCountingMalloc)},
+        {"calloc", reinterpret_cast<const void*>(&vendrimoCountingCalloc)},
+        {"realloc", reinterpret_cast<const void*>(&vendrimoCountingRealloc)},
+        {"reallocarray", reinterpret_cast<const void*>(&vendrimoCountingReallocarray)},
+        {"free", reinterpret_cast<const void*>(&vendrimoCountingFree)},
+        {"malloc_usable_size", reinterpret_cast<const void*>(&vendrimoCountingUsableSize)},
+        {"memalign", reinterpret_cast<const void*>(&vendrimoCountingMemalign)},
+        {"aligned_alloc", reinterpret_cast<const void*>(&vendrimoCountingAlignedAlloc)},
+        {"posix_memalign", reinterpret_cast<const void*>(&vendrimoCountingPosixMemalign)},
+        {"valloc", reinterpret_cast<const void*>(&vendrimoCountingValloc)},
+        {"pvalloc", reinterpret_cast<const void*>(&vendrimoCountingPvalloc)},
+    };
+    for (const auto& function : ours)
+        if (dlsym(RTLD_DEFAULT, function.name) != function.wrapper)
+            return false;
+
+    const void* cLibrary = objectOf(dlsym(RTLD_NEXT, "gnu_get_libc_version"));
+    if (!cLibrary)
+        return false;
+    const void* handedOnTo[] = {
+        reinterpret_cast<const void*>(next.allocate),     reinterpret_cast<const void*>(next.allocateZeroed),
+        reinterpret_cast<const void*>(next.resize),       reinterpret_cast<const void*>(next.resizeArray),
+        reinterpret_cast<const void*>(next.release),      reinterpret_cast<const void*>(next.memalign),
+        reinterpret_cast<const void*>(next.alignedAlloc), reinterpret_cast<const void*>(next.posixMemalign),
+        reinterpret_cast<const void*>(next.valloc),       reinterpret_cast<const void*>(next.pvalloc),
+        reinterpret_cast<const void*>(next.usableSize),
+    };
+    for (const void* function : handedOnTo)
+        if (objectOf(function) != cLibrary)
+            return false;
+
+    static constexpr const char* cxxFunctions[] = {
+        "_Znwm",
+        "_Znam",
+        "_ZnwmRKSt9nothrow_t",
+        "_ZnamRKSt9nothrow_t",
+        "_ZnwmSt11align_val_t",
+        "_ZnamSt11align_val_t",
+        "_ZdlPv",
+        "_ZdaPv",
+        "_ZdlPvm",
+        "_ZdaPvm",
+        "_ZdlPvSt11align_val_t",
+        "_ZdaPvSt11align_val_t",
+    };
+    const void* cxxLibrary = objectOf(dlsym(RTLD_DEFAULT, "_ZSt15get_new_handlerv"));
+    if (!cxxLibrary)
+        return false;
+    for (const char* name : cxxFunctions)
+        if (objectOf(dlsym(RTLD_DEFAULT, name)) != cxxLibrary)
+            return false;
+    return true;
 }
 
 // Finds the next definitions once for the process. The first allocation of
@@ -220,56 +272,21 @@ void resolve()
             sched_yield();
         return;
     }
-    t_resolving = true;
+    const Busy busy;
     Next next;
     next.allocate = nextDefinition<decltype(next.allocate)>("malloc");
     next.allocateZeroed = nextDefinition<decltype(next.allocateZeroed)>("calloc");
     next.resize = nextDefinition<decltype(next.resize)>("realloc");
+    next.resizeArray = nextDefinition<decltype(next.resizeArray)>("reallocarray", "GLIBC_2.26");
     next.release = nextDefinition<decltype(next.release)>("free");
     next.memalign = nextDefinition<decltype(next.memalign)>("memalign");
-    next.alignedAlloc = nextDefinition<decltype(next.alignedAlloc)>("aligned_alloc");
+    next.alignedAlloc = nextDefinition<decltype(next.alignedAlloc)>("aligned_alloc", "GLIBC_2.16");
     next.posixMemalign = nextDefinition<decltype(next.posixMemalign)>("posix_memalign");
     next.valloc = nextDefinition<decltype(next.valloc)>("valloc");
     next.pvalloc = nextDefinition<decltype(next.pvalloc)>("pvalloc");
-    next.resizeArray = nextDefinition<decltype(next.resizeArray)>("reallocarray");
     next.usableSize = nextDefinition<decltype(next.usableSize)>("malloc_usable_size");
-
-    // Counted only where the one object that sizes blocks also makes, moves
-    // and frees them.
-    const void* sizer = objectOf(reinterpret_cast<const void*>(next.usableSize));
-    const auto sameObject = [&](auto function) {
-        return sizer && objectOf(reinterpret_cast<const void*>(function)) == sizer;
-    };
-    // C++'s functions are the allocator's own or the C++ library's, which
-    // take their blocks from malloc; those of a third are not known to.
-    const void* cxxLibrary = objectOf(dlsym(RTLD_NEXT, "_ZSt15get_new_handlerv"));
-    bool operatorsKnown = true;
-    for (int which = 0; which < operatorCount; ++which) {
-        g_operators[which] = dlsym(RTLD_NEXT, operatorNames[which]);
-        operatorsKnown =
-            operatorsKnown && (sameObject(g_operators[which]) || objectOf(g_operators[which]) == cxxLibrary);
-    }
-    const bool counting = sameObject(next.allocate) && sameObject(next.allocateZeroed) && sameObject(next.resize)
-                          && sameObject(next.release) && sameObject(next.memalign) && operatorsKnown;
-    const auto standIn = [&](auto& function, auto byMemalign) {
-        if (!function || (counting && !sameObject(function)))
-            function = byMemalign;
-    };
-    standIn(next.alignedAlloc, alignedAllocByMemalign);
-    standIn(next.posixMemalign, posixMemalignByMemalign);
-    standIn(next.valloc, vallocByMemalign);
-    standIn(next.pvalloc, pvallocByMemalign);
-    Charge charge = Charge::nothing;
-    if (counting) {
-        // The C library's heap puts a size word before each block, two
-        // before a mapped one; other allocators keep no header in the block's
-        // place and hand out their size class as its usable size.
-        const bool glibc = sizer == objectOf(dlsym(RTLD_NEXT, "gnu_get_libc_version"));
-        charge = glibc ? Charge::glibcChunk : Charge::usableSize;
-    }
+    g_counting = onTheCLibrarysOwnHeap(next);
     g_next = next;
-    g_charge = charge;
-    t_resolving = false;
     g_state.store(resolved, std::memory_order_release);
 }
 
@@ -278,30 +295,30 @@ void resolve()
 const Next* next()
 {
     if (g_state.load(std::memory_order_acquire) != resolved) [[unlikely]] {
-        if (t_resolving)
+        if (t_busy)
             return nullptr;
         resolve();
     }
     return &g_next;
 }
 
-// What a block costs the heap that made it.
+// Whether a block taken or given back now is counted: only where the count
+// is kept, and never for what a wrapper's own work allocates.
+inline bool counting() { return g_counting && !t_busy; }
+
+// What a block costs the C library's heap: its usable size and the size word
+// before it, or for a block of its own mapping the two words before it and
+// the mapping's offset before the block.
 qint64 cost(void* memory)
 {
+    const Busy busy;
     const size_t usable = g_next.usableSize(memory);
-    if (g_charge == Charge::glibcChunk) {
-        const auto* words = static_cast<const size_t*>(memory);
-        constexpr size_t mapped = 0x2;
-        if (words[-1] & mapped)
-            return qint64(usable + 2 * sizeof(size_t) + words[-2]); // [-2]: the mapping's offset before the chunk
-        return qint64(usable + sizeof(size_t));
-    }
-    return qint64(usable);
+    const auto* words = static_cast<const size_t*>(memory);
+    constexpr size_t mapped = 0x2;
+    if (words[-1] & mapped)
+        return qint64(usable + 2 * sizeof(size_t) + words[-2]);
+    return qint64(usable + sizeof(size_t));
 }
-
-// Whether a block taken or given back now is counted: not where the count
-// steps aside, nor inside one of C++'s functions, which counts its block.
-inline bool counting() { return g_charge != Charge::nothing && !t_inOperator; }
 
 inline void* taken(void* memory)
 {
@@ -314,13 +331,13 @@ inline void* taken(void* memory)
 
 extern "C" {
 
-__attribute__((weak)) void* malloc(size_t size) noexcept
+void* vendrimoCountingMalloc(size_t size) noexcept
 {
     const Next* heap = next();
     return heap ? taken(heap->allocate(size)) : fromArena(size);
 }
 
-__attribute__((weak)) void* calloc(size_t count, size_t size) noexcept
+void* vendrimoCountingCalloc(size_t count, size_t size) noexcept
 {
     const Next* heap = next();
     if (heap)
@@ -333,7 +350,7 @@ __attribute__((weak)) void* calloc(size_t count, size_t size) noexcept
     return fromArena(bytes);
 }
 
-__attribute__((weak)) void* realloc(void* memory, size_t size) noexcept
+void* vendrimoCountingRealloc(void* memory, size_t size) noexcept
 {
     const Next* heap = next();
     if (!heap) {
@@ -370,20 +387,20 @@ __attribute__((weak)) void* realloc(void* memory, size_t size) noexcept
     return moved;
 }
 
-__attribute__((weak)) void* reallocarray(void* memory, size_t count, size_t size) noexcept
+void* vendrimoCountingReallocarray(void* memory, size_t count, size_t size) noexcept
 {
     const Next* heap = next();
-    if (heap && !inArena(memory) && !counting() && heap->resizeArray)
+    if (heap && !inArena(memory) && !counting())
         return heap->resizeArray(memory, count, size);
     size_t bytes = 0;
     if (__builtin_mul_overflow(count, size, &bytes)) {
         errno = ENOMEM;
         return nullptr;
     }
-    return realloc(memory, bytes);
+    return vendrimoCountingRealloc(memory, bytes);
 }
 
-__attribute__((weak)) void free(void* memory) noexcept
+void vendrimoCountingFree(void* memory) noexcept
 {
     if (!memory || inArena(memory))
         return;
@@ -397,7 +414,7 @@ __attribute__((weak)) void free(void* memory) noexcept
     heap->release(memory);
 }
 
-__attribute__((weak)) size_t malloc_usable_size(void* memory) noexcept
+size_t vendrimoCountingUsableSize(void* memory) noexcept
 {
     if (!memory)
         return 0;
@@ -407,19 +424,19 @@ __attribute__((weak)) size_t malloc_usable_size(void* memory) noexcept
     return heap && heap->usableSize ? heap->usableSize(memory) : 0;
 }
 
-__attribute__((weak)) void* memalign(size_t alignment, size_t size) noexcept
+void* vendrimoCountingMemalign(size_t alignment, size_t size) noexcept
 {
     const Next* heap = next();
     return heap ? taken(heap->memalign(alignment, size)) : fromArena(size, alignment);
 }
 
-__attribute__((weak)) void* aligned_alloc(size_t alignment, size_t size) noexcept
+void* vendrimoCountingAlignedAlloc(size_t alignment, size_t size) noexcept
 {
     const Next* heap = next();
     return heap ? taken(heap->alignedAlloc(alignment, size)) : fromArena(size, alignment);
 }
 
-__attribute__((weak)) int posix_memalign(void** result, size_t alignment, size_t size) noexcept
+int vendrimoCountingPosixMemalign(void** result, size_t alignment, size_t size) noexcept
 {
     const Next* heap = next();
     if (!heap) {
@@ -435,157 +452,34 @@ __attribute__((weak)) int posix_memalign(void** result, size_t alignment, size_t
     return status;
 }
 
-__attribute__((weak)) void* valloc(size_t size) noexcept
+void* vendrimoCountingValloc(size_t size) noexcept
 {
     const Next* heap = next();
     return heap ? taken(heap->valloc(size)) : fromArena(size, 4096);
 }
 
-__attribute__((weak)) void* pvalloc(size_t size) noexcept
+void* vendrimoCountingPvalloc(size_t size) noexcept
 {
     const Next* heap = next();
     return heap ? taken(heap->pvalloc(size)) : fromArena(size, 4096);
 }
 
+__attribute__((weak, alias("vendrimoCountingMalloc"))) void* malloc(size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingCalloc"))) void* calloc(size_t count, size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingRealloc"))) void* realloc(void* memory, size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingReallocarray"))) void* reallocarray(void* memory, size_t count,
+                                                                                size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingFree"))) void free(void* memory) noexcept;
+__attribute__((weak, alias("vendrimoCountingUsableSize"))) size_t malloc_usable_size(void* memory) noexcept;
+__attribute__((weak, alias("vendrimoCountingMemalign"))) void* memalign(size_t alignment, size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingAlignedAlloc"))) void* aligned_alloc(size_t alignment,
+                                                                                 size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingPosixMemalign"))) int posix_memalign(void** result, size_t alignment,
+                                                                                 size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingValloc"))) void* valloc(size_t size) noexcept;
+__attribute__((weak, alias("vendrimoCountingPvalloc"))) void* pvalloc(size_t size) noexcept;
+
 } // extern "C"
-
-namespace {
-
-// Marks the thread as inside one of C++'s functions while it lives.
-class InOperator {
-public:
-    InOperator() : m_outer(t_inOperator) { t_inOperator = true; }
-    ~InOperator() { t_inOperator = m_outer; }
-    InOperator(const InOperator&) = delete;
-    InOperator& operator=(const InOperator&) = delete;
-
-private:
-    bool m_outer;
-};
-
-template <class Function, class... Arguments>
-void* newThrough(Operator which, size_t size, Arguments... arguments)
-{
-    if (!next())
-        return fromArena(size);
-    void* memory = nullptr;
-    {
-        const InOperator inside;
-        memory = reinterpret_cast<Function>(g_operators[which])(size, arguments...);
-    }
-    return taken(memory);
-}
-
-template <class Function, class... Arguments>
-void deleteThrough(Operator which, void* memory, Arguments... arguments)
-{
-    if (!memory || inArena(memory) || !next())
-        return;
-    if (counting())
-        t_held -= cost(memory);
-    const InOperator inside;
-    reinterpret_cast<Function>(g_operators[which])(memory, arguments...);
-}
-
-using Nothrow = const std::nothrow_t&;
-using Alignment = std::align_val_t;
-
-} // namespace
-
-// Weak, as the C functions are, for a test program's own.
-__attribute__((weak)) void* operator new(size_t size) { return newThrough<void* (*)(size_t)>(newPlain, size); }
-
-__attribute__((weak)) void* operator new[](size_t size) { return newThrough<void* (*)(size_t)>(newArray, size); }
-
-__attribute__((weak)) void* operator new(size_t size, Nothrow nothrow) noexcept
-{
-    return newThrough<void* (*)(size_t, Nothrow)>(newNothrow, size, nothrow);
-}
-
-__attribute__((weak)) void* operator new[](size_t size, Nothrow nothrow) noexcept
-{
-    return newThrough<void* (*)(size_t, Nothrow)>(newArrayNothrow, size, nothrow);
-}
-
-__attribute__((weak)) void* operator new(size_t size, Alignment alignment)
-{
-    return newThrough<void* (*)(size_t, Alignment)>(newAligned, size, alignment);
-}
-
-__attribute__((weak)) void* operator new[](size_t size, Alignment alignment)
-{
-    return newThrough<void* (*)(size_t, Alignment)>(newArrayAligned, size, alignment);
-}
-
-__attribute__((weak)) void* operator new(size_t size, Alignment alignment, Nothrow nothrow) noexcept
-{
-    return newThrough<void* (*)(size_t, Alignment, Nothrow)>(newAlignedNothrow, size, alignment, nothrow);
-}
-
-__attribute__((weak)) void* operator new[](size_t size, Alignment alignment, Nothrow nothrow) noexcept
-{
-    return newThrough<void* (*)(size_t, Alignment, Nothrow)>(newArrayAlignedNothrow, size, alignment, nothrow);
-}
-
-__attribute__((weak)) void operator delete(void* memory) noexcept
-{
-    deleteThrough<void (*)(void*)>(deletePlain, memory);
-}
-
-__attribute__((weak)) void operator delete[](void* memory) noexcept
-{
-    deleteThrough<void (*)(void*)>(deleteArray, memory);
-}
-
-__attribute__((weak)) void operator delete(void* memory, Nothrow nothrow) noexcept
-{
-    deleteThrough<void (*)(void*, Nothrow)>(deleteNothrow, memory, nothrow);
-}
-
-__attribute__((weak)) void operator delete[](void* memory, Nothrow nothrow) noexcept
-{
-    deleteThrough<void (*)(void*, Nothrow)>(deleteArrayNothrow, memory, nothrow);
-}
-
-__attribute__((weak)) void operator delete(void* memory, size_t size) noexcept
-{
-    deleteThrough<void (*)(void*, size_t)>(deleteSized, memory, size);
-}
-
-__attribute__((weak)) void operator delete[](void* memory, size_t size) noexcept
-{
-    deleteThrough<void (*)(void*, size_t)>(deleteArraySized, memory, size);
-}
-
-__attribute__((weak)) void operator delete(void* memory, Alignment alignment) noexcept
-{
-    deleteThrough<void (*)(void*, Alignment)>(deleteAligned, memory, alignment);
-}
-
-__attribute__((weak)) void operator delete[](void* memory, Alignment alignment) noexcept
-{
-    deleteThrough<void (*)(void*, Alignment)>(deleteArrayAligned, memory, alignment);
-}
-
-__attribute__((weak)) void operator delete(void* memory, Alignment alignment, Nothrow nothrow) noexcept
-{
-    deleteThrough<void (*)(void*, Alignment, Nothrow)>(deleteAlignedNothrow, memory, alignment, nothrow);
-}
-
-__attribute__((weak)) void operator delete[](void* memory, Alignment alignment, Nothrow nothrow) noexcept
-{
-    deleteThrough<void (*)(void*, Alignment, Nothrow)>(deleteArrayAlignedNothrow, memory, alignment, nothrow);
-}
-
-__attribute__((weak)) void operator delete(void* memory, size_t size, Alignment alignment) noexcept
-{
-    deleteThrough<void (*)(void*, size_t, Alignment)>(deleteSizedAligned, memory, size, alignment);
-}
-
-__attribute__((weak)) void operator delete[](void* memory, size_t size, Alignment alignment) noexcept
-{
-    deleteThrough<void (*)(void*, size_t, Alignment)>(deleteArraySizedAligned, memory, size, alignment);
-}
 
 namespace ThreadHeap {
 
@@ -594,7 +488,7 @@ qint64 held() { return t_held; }
 bool counted()
 {
     next();
-    return g_charge != Charge::nothing;
+    return g_counting;
 }
 
 } // namespace ThreadHeap

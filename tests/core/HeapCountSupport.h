@@ -7,21 +7,21 @@
 #include "Model/ThreadHeap.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 
 #include "AddressSanitized.h"
 
-// Every build keeps the count but one with AddressSanitizer, whose own
-// allocator the count leaves alone; and every heap but one that a run of the
-// tests names as a heap tool the count steps aside for
-// (VENDRIMO_TEST_HEAP=heaptrack, set by the run under it).
+// The count is kept on the C library's own heap alone: not in a build with
+// AddressSanitizer, nor under any allocator, heap tool or checker that a run
+// of the tests names (VENDRIMO_TEST_HEAP, set by the runs under jemalloc,
+// tcmalloc, the C library's malloc-debug library, heaptrack and valgrind),
+// for all of which it steps aside.
 inline bool heapCountExpected()
 {
     if (addressSanitized())
         return false;
     const char* heap = std::getenv("VENDRIMO_TEST_HEAP");
-    return !heap || std::strcmp(heap, "heaptrack") != 0;
+    return !heap || !*heap;
 }
 
 #define SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED()                                                                           \

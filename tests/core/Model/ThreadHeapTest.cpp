@@ -6,9 +6,14 @@
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <malloc.h>
+#include <map>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
+#include <valgrind/valgrind.h>
 #include <vector>
 
 #include "HeapCountSupport.h"
@@ -17,32 +22,45 @@ namespace {
 
 constexpr qint64 mebibyte = 1024 * 1024;
 
-using Mallctl = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
-
-// jemalloc's control function, where jemalloc serves the process.
-Mallctl jemallocControl()
-{
-    static const auto control = reinterpret_cast<Mallctl>(dlsym(RTLD_DEFAULT, "mallctl"));
-    return control;
-}
-
-// What the heap itself says it gave: jemalloc's count of the calling thread's
-// bytes allocated and not deallocated, else the bytes the C library's heap
-// has in use, its mapped blocks included (the whole process's, so it is read
-// over work that dwarfs what anything else does meanwhile).
+// What the C library's heap says it has in use, its mapped blocks included
+// (the whole process's, so it is read over work that dwarfs what anything
+// else does meanwhile).
 qint64 heapSays()
 {
-    if (const Mallctl control = jemallocControl()) {
-        std::uint64_t allocated = 0;
-        std::uint64_t deallocated = 0;
-        std::size_t length = sizeof(std::uint64_t);
-        control("thread.allocated", &allocated, &length, nullptr, 0);
-        length = sizeof(std::uint64_t);
-        control("thread.deallocated", &deallocated, &length, nullptr, 0);
-        return qint64(allocated - deallocated);
-    }
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
+}
+
+// The shared object a run of the tests preloads for the heap it names, or
+// null for the C library's own heap and for valgrind, which loads none that
+// the process can name.
+const char* preloadedFor(const std::string& heap)
+{
+    static const std::map<std::string, const char*> objects = {
+        {"jemalloc", "libjemalloc.so.2"},
+        {"tcmalloc", "libtcmalloc_minimal.so.4"},
+        {"malloc-debug", "libc_malloc_debug.so.0"},
+        {"heaptrack", "libheaptrack_preload.so"},
+    };
+    const auto found = objects.find(heap);
+    return found == objects.end() ? nullptr : found->second;
+}
+
+// Whether the process has loaded a shared object of this file name.
+bool isLoaded(const char* fileName)
+{
+    bool found = false;
+    std::pair<const char*, bool*> wanted{fileName, &found};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            const auto* wanted = static_cast<std::pair<const char*, bool*>*>(data);
+            const char* slash = std::strrchr(info->dlpi_name, '/');
+            if (std::strcmp(slash ? slash + 1 : info->dlpi_name, wanted->first) == 0)
+                *wanted->second = true;
+            return 0;
+        },
+        &wanted);
+    return found;
 }
 
 void onFreshThread(const std::function<void()>& work)
@@ -53,15 +71,23 @@ void onFreshThread(const std::function<void()>& work)
 
 } // namespace
 
-// The count is kept, on the heap of the plain build and under a preloaded
-// allocator alike, and steps aside only for a heap tool that sizes no block
-// of its own; where it steps aside it counts nothing, and every call still
-// works.
-TEST(ThreadHeap, IsKeptWhereverTheAllocatorSizesItsOwnBlocks)
+// The count is kept on the C library's own heap and nowhere else: under
+// every allocator, heap tool and checker that a run names it steps aside,
+// counts nothing, and every call still works. Each run first makes sure the
+// heap it names is the one the process really has, so that a run whose tool
+// is missing fails rather than passing on the plain heap.
+TEST(ThreadHeap, IsKeptOnlyOnTheCLibrarysOwnHeap)
 {
-    const char* heap = std::getenv("VENDRIMO_TEST_HEAP");
-    if (heap && std::strcmp(heap, "jemalloc") == 0) {
-        ASSERT_NE(jemallocControl(), nullptr) << "jemalloc is not the process's allocator";
+    const char* named = std::getenv("VENDRIMO_TEST_HEAP");
+    const std::string heap = named ? named : "";
+    if (heap == "valgrind") {
+        EXPECT_TRUE(RUNNING_ON_VALGRIND) << "not run under valgrind";
+    } else if (!heap.empty()) {
+        const char* object = preloadedFor(heap);
+        ASSERT_NE(object, nullptr) << "no such heap: " << heap;
+        EXPECT_TRUE(isLoaded(object)) << object << " is not loaded";
+    } else {
+        EXPECT_FALSE(RUNNING_ON_VALGRIND) << "a run under valgrind names it";
     }
     EXPECT_EQ(ThreadHeap::counted(), heapCountExpected());
     if (ThreadHeap::counted())
@@ -70,18 +96,22 @@ TEST(ThreadHeap, IsKeptWhereverTheAllocatorSizesItsOwnBlocks)
     void* block = std::malloc(1000);
     block = std::realloc(block, 100'000);
     ASSERT_NE(block, nullptr);
+    block = reallocarray(block, 1000, 300);
+    ASSERT_NE(block, nullptr);
+    static_cast<volatile char*>(block)[299'999] = 1;
     std::free(block);
     void* aligned = nullptr;
     ASSERT_EQ(posix_memalign(&aligned, 4096, 100), 0);
     std::free(aligned);
+    delete[] new char[5000];
     EXPECT_EQ(ThreadHeap::held(), before);
 }
 
 // The count follows what the heap says it gave, each block's header
 // included, through every way of taking and giving back a block: a heap of
-// tiny blocks is seen whole, a realloc counts the difference (to size zero,
-// the whole block given back), calloc, the aligned functions and C++'s new
-// and delete (which an allocator may serve without malloc) count alike.
+// tiny blocks is seen whole, a realloc or reallocarray counts the difference
+// (a realloc to size zero, the whole block given back), calloc, the aligned
+// functions and C++'s new and delete count alike.
 TEST(ThreadHeap, CountsWhatTheHeapSaysItGave)
 {
     SKIP_WHERE_THE_HEAP_IS_NOT_COUNTED();
@@ -105,6 +135,14 @@ TEST(ThreadHeap, CountsWhatTheHeapSaysItGave)
             for (void*& block : blocks) {
                 block = std::realloc(block, size);
                 ASSERT_TRUE(block || size == 0);
+            }
+        };
+    };
+    const auto reallocarrayEach = [&](std::size_t count, std::size_t size) {
+        return [&blocks, count, size] {
+            for (void*& block : blocks) {
+                block = reallocarray(block, count, size);
+                ASSERT_NE(block, nullptr);
             }
         };
     };
@@ -152,6 +190,10 @@ TEST(ThreadHeap, CountsWhatTheHeapSaysItGave)
              reallocEach(0)();
              freeEach();
          }},
+        {"malloc of 100 bytes", takeEach(200'000, [] { return std::malloc(100); })},
+        {"reallocarray grown to 50 by 20 bytes", reallocarrayEach(50, 20)},
+        {"reallocarray shrunk to 3 by 8 bytes", reallocarrayEach(3, 8)},
+        {"given back", freeEach},
         {"memalign of 100 bytes at 64", takeEach(100'000, [] { return memalign(64, 100); })},
         {"given back", freeEach},
         {"aligned_alloc of 512 bytes at 256", takeEach(50'000, [] { return aligned_alloc(256, 512); })},
