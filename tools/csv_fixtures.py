@@ -10,12 +10,23 @@
   encoded-comma.csv, the text our writer gives for the records in
   CSVTest.WriterMatchesPythonsReader. One "record N" line per record, then
   each field percent-encoded as UTF-8 on its own line.
+- python-minimal.csv and python-all.csv: awkward records (quotes, commas and
+  line breaks beside combining and spacing marks, joiners, variation
+  selectors, skin tones and prepended signs) written by Python's csv.writer,
+  the first as it quotes by default (only fields that need it, CR LF line
+  ends), the second with every field quoted and LF line ends; the records
+  written are in python-minimal.records.txt and python-all.records.txt.
+- awkward-encoded.python-records.txt: what Python's csv module reads from
+  awkward-encoded.csv, the text our writer gives for the records of both
+  files above (CSVTest.PythonsCsvModuleAndOursReadEachOther checks that it
+  still does).
 
 Run from the repository root: tools/csv_fixtures.py
 """
 import csv
 import io
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -113,7 +124,52 @@ def write_python_records():
     write_records(records, os.path.join(OUT, "encoded-comma.python-records.txt"))
 
 
+# Fields the default quoting quotes, each holding what joins a quote or a
+# comma beside it.
+AWKWARD_MINIMAL = [
+    ["title", "description"],
+    ['Er sagte "\u0301hallo"', 'x"\u0301y'],
+    ['Emoji "\ufe0f quote', 'Mid"\u200dzwj'],
+    ["\u0301accent first, then text", "Budget, Q1 \u0600"],
+    ["\u0903, spacing mark first", "line\nbreak \u06dd"],
+    ['"\u0301', '\u0600"'],
+    ["a\u0600,b", "\U0001F44D\U0001F3FB \"ok\", \U0001F1EB\U0001F1F7"],
+    ['\u200d"', '"\U0001F3FB', "\r\n\u0903"],
+]
+
+AWKWARD_PIECES = [
+    "\u0301", "\u0903", "\u093e", "\u200d", "\u0600", "\u0605", "\u06dd", "\U000110BD", "\u1100", "\u1161",
+    "\u11a8", "\uac00", "\u094d", "\u0915", "\U0001F1EB", "\U0001F1F7", "1\ufe0f\u20e3", "\ufe0f", "\u20e3",
+    "\U0001F467", "\U0001F3FB", "\u00ad", "\ufeff", ",", ";", "\t", '"', "\r", "\n", "\r\n", "a", " ", "\u0416",
+]
+
+
+def awkward_all():
+    """Random records of awkward pieces, three fields each."""
+    rng = random.Random(20261219)
+    rows = []
+    for _ in range(40):
+        rows.append(["".join(rng.choice(AWKWARD_PIECES) for _ in range(rng.randrange(0, 10))) for _ in range(3)])
+    return rows
+
+
+def write_awkward():
+    for name, rows, options in [
+        ("python-minimal", AWKWARD_MINIMAL, {}),
+        ("python-all", awkward_all(), {"quoting": csv.QUOTE_ALL, "lineterminator": "\n"}),
+    ]:
+        with open(os.path.join(OUT, name + ".csv"), "w", encoding="utf-8", newline="") as f:
+            csv.writer(f, **options).writerows(rows)
+        write_records(rows, os.path.join(OUT, name + ".records.txt"))
+    encoded = os.path.join(OUT, "awkward-encoded.csv")
+    if os.path.exists(encoded):
+        with open(encoded, encoding="utf-8", newline="") as f:
+            records = list(csv.reader(f, strict=True))
+        write_records(records, os.path.join(OUT, "awkward-encoded.python-records.txt"))
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     write_python_records()
+    write_awkward()
     write_libreoffice_fixture()

@@ -84,8 +84,8 @@ public:
         return m_boundaries.isBoundary(begin) && m_boundaries.isBoundary(end);
     }
 
-    // A quote joined to what stands beside it (a mark after it, a prepended
-    // sign before it) is not a quote.
+    // Whether a quote stands alone, not joined to what stands beside it (a
+    // mark after it, a prepended sign before it).
     bool isQuote(qsizetype i) { return m_text.at(i) == quote && isWhole(i, i + 1); }
 
 private:
@@ -150,6 +150,11 @@ QString detectDelimiter(const QString& text, const Watch& watch)
     qsizetype counts[3] = {0, 0, 0};
     Characters characters(text);
     bool insideQuotes = false;
+    // Where a field starts, were one of the candidates the delimiter: a quote
+    // there opens, as the reader's does, whatever joins it.
+    qsizetype fieldStart = 0;
+    while (fieldStart < text.size() && text.at(fieldStart) == u'\uFEFF')
+        ++fieldStart;
     // A first record that the reader refuses whichever delimiter it has (a
     // record of too many fields, a field too long even with every quote
     // doubled) is walked no further: the choice no longer matters.
@@ -161,8 +166,16 @@ QString detectDelimiter(const QString& text, const Watch& watch)
             break;
         const char16_t c = text.at(i).unicode();
         if (c == quote) {
-            if (characters.isQuote(i))
-                insideQuotes = !insideQuotes;
+            if (!insideQuotes) {
+                insideQuotes = i == fieldStart || characters.isQuote(i);
+            } else if (i + 1 < text.size() && text.at(i + 1) == quote) {
+                ++i; // a doubled quote leaves the quotes open
+            } else {
+                const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : lineFeed;
+                const bool beforeSyntax =
+                    next == u',' || next == u';' || next == u'\t' || next == lineFeed || next == carriageReturn;
+                insideQuotes = !(beforeSyntax || characters.isQuote(i));
+            }
             continue;
         }
         if (insideQuotes)
@@ -172,9 +185,11 @@ QString detectDelimiter(const QString& text, const Watch& watch)
         if (c == u'\t') {
             ++counts[2];
             lastCounted = i;
+            fieldStart = i + 1;
         } else if ((c == u',' || c == u';') && characters.isWhole(i, i + 1)) {
             ++counts[c == u',' ? 0 : 1];
             lastCounted = i;
+            fieldStart = i + 1;
         }
     }
     int choice = 0;
@@ -227,6 +242,11 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
         field.clear();
         quoteOpened = false;
     };
+    // Whether a quote ending before `at` stands where a quoted field ends.
+    auto closesAfter = [&](qsizetype at) {
+        return at == size || lineEndLength(text, at) > 0
+               || (!delimiter.isEmpty() && QStringView(text).sliced(at).startsWith(delimiter));
+    };
     auto endRecord = [&] {
         if (records >= maxRecords)
             throw CSVError::tooManyRecords();
@@ -246,22 +266,27 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
         watched.at(i);
         const char16_t c = text.at(i).unicode();
         if (insideQuotes) {
-            if (c == quote && characters.isQuote(i)) {
+            // Where a quote stands decides what it is, whatever joins it: what
+            // a writer doubles or puts before a delimiter or a line end is
+            // syntax even beside a mark or a prepended sign, so that every
+            // text written comes back. Elsewhere a joined quote is content.
+            if (c == quote && i + 1 < size && text.at(i + 1) == quote) {
                 flushRun(i);
-                if (i + 1 < size && characters.isQuote(i + 1)) {
-                    field.append(QChar(quote));
-                    i += 2;
-                } else {
-                    insideQuotes = false;
-                    i += 1;
-                }
+                field.append(QChar(quote));
+                i += 2;
                 runStart = i;
+            } else if (c == quote && (closesAfter(i + 1) || characters.isQuote(i))) {
+                flushRun(i);
+                insideQuotes = false;
+                runStart = ++i;
             } else {
                 ++i;
             }
             continue;
         }
-        if (c == quote && !quoteOpened && field.isEmpty() && runStart == i && characters.isQuote(i)) {
+        // A quote that begins a field opens it, a mark after it staying the
+        // field's first character.
+        if (c == quote && !quoteOpened && field.isEmpty() && runStart == i) {
             insideQuotes = quoteOpened = fieldQuoted = true;
             runStart = ++i;
             continue;
@@ -319,7 +344,25 @@ bool endsWithLoneSpace(const QString& field)
     return size == 1 || field.at(size - 2).unicode() < 0x300 || CharacterBoundaries(field).isBoundary(size - 1);
 }
 
-bool needsQuotes(const QString& field, const QString& delimiterScalar)
+// Whether the field, written bare between two delimiters, would join either
+// of them into a character of its own (a mark first joins the delimiter
+// before it, a prepended sign last the one after it), so that the reader
+// would take that delimiter for content. Quoted, it stands beside quotes,
+// which the reader takes by where they stand. No unit below U+0300 joins a
+// neighbour but CR LF, and a field holding either is quoted anyway: ordinary
+// fields need no look at their characters. (A delimiter that itself joins
+// whatever stands beside it, a lone mark or prepended sign, never reads as
+// one, quoted or not.)
+bool joinsADelimiter(const QString& field, const QString& delimiter)
+{
+    if (delimiter.isEmpty() || (field.front().unicode() < 0x300 && field.back().unicode() < 0x300))
+        return false;
+    const QString between = delimiter + field + delimiter;
+    CharacterBoundaries boundaries(between);
+    return !boundaries.isBoundary(delimiter.size()) || !boundaries.isBoundary(delimiter.size() + field.size());
+}
+
+bool needsQuotes(const QString& field, const QString& delimiter, const QString& delimiterScalar)
 {
     if (field.isEmpty())
         return false;
@@ -330,7 +373,11 @@ bool needsQuotes(const QString& field, const QString& delimiterScalar)
     }
     if (!delimiterScalar.isEmpty() && field.contains(delimiterScalar))
         return true;
-    return startsWithLoneSpace(field) || endsWithLoneSpace(field);
+    // The reader drops byte-order marks at the start of a text, but not
+    // inside quotes.
+    if (field.front() == u'\uFEFF')
+        return true;
+    return startsWithLoneSpace(field) || endsWithLoneSpace(field) || joinsADelimiter(field, delimiter);
 }
 
 } // namespace
@@ -356,7 +403,7 @@ QString encode(const Rows& records, const QString& delimiter)
             if (f > 0)
                 out.append(delimiter);
             const QString& field = record.at(f);
-            if (needsQuotes(field, delimiterScalar)) {
+            if (needsQuotes(field, delimiter, delimiterScalar)) {
                 out.append(QChar(quote));
                 qsizetype runStart = 0;
                 for (qsizetype i = 0; i < field.size(); ++i) {

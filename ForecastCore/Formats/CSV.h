@@ -47,11 +47,21 @@ private:
 // Neither side trims fields or knows about headers.
 //
 // The text is taken as user-perceived characters, by Unicode's rules over the
-// whole text (CharacterBoundaries): a quote or delimiter joined to its
-// neighbour (a combining or spacing mark, a joiner or an emoji modifier after
-// it, a prepended sign before it) is ordinary content, a control such as the
-// tab always stands alone, and CR LF is one line end. A delimiter is one such
+// whole text (CharacterBoundaries): a delimiter joined to its neighbour (a
+// combining or spacing mark, a joiner or an emoji modifier after it, a
+// prepended sign before it) is ordinary content, a control such as the tab
+// always stands alone, and CR LF is one line end. A delimiter is one such
 // character (",", ";", "\t", or any other).
+//
+// A double quote is syntax where a writer puts one, whatever joins it, and
+// what joins it stays in the field: the first unit of a field opens quotes;
+// inside them, two quotes in a row are one quote of the field, and a quote
+// just before the delimiter, a line end or the end of the text closes them.
+// Anywhere else a quote is taken as a whole character: joined to its
+// neighbour it is content, whole inside quotes it closes them. So a field
+// that any writer quoted, doubling its quotes, reads as written; a bare field
+// whose first mark or last prepended sign joins the delimiter beside it does
+// not, since that delimiter is content.
 namespace CSV {
 
 using Record = QStringList;
@@ -71,7 +81,9 @@ constexpr qsizetype maxFieldLength = Text::maxReadLength;
 using Watch = std::function<void(qsizetype at)>;
 
 // The delimiter the first record uses outside quotes: ",", ";" or "\t",
-// whichever occurs most (ties in that order); "," when none occurs.
+// whichever occurs most (ties in that order); "," when none occurs. Quotes
+// open and close where the reader's would were any of the three the
+// delimiter, and a whole quote elsewhere opens or closes them too.
 QString detectDelimiter(const QString& text, const Watch& watch = {});
 
 // Reads every record. Byte-order marks at the start are dropped; LF, CR and
@@ -90,7 +102,11 @@ void parse(const QString& text, const QString& delimiter, const std::function<vo
 
 // Writes the records, one per line, each ended by a line feed (no records give
 // a single line feed). A field is quoted only when it holds a line end, a
-// double quote or the delimiter, or begins or ends with a space.
+// double quote or the delimiter, begins or ends with a space, begins with a
+// byte-order mark, or would join a delimiter written beside it (it begins
+// with a mark, a joiner or an emoji modifier, or ends with a prepended sign);
+// every quote in it is doubled. The reader reads every text written back as
+// it was, but a record of one empty field: that is a blank line.
 QString encode(const Rows& records, const QString& delimiter);
 
 } // namespace CSV

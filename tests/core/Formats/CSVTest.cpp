@@ -3,10 +3,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <unicode/ubrk.h>
 #include <vector>
 
+#include "AwkwardTexts.h"
+#include "CSVRecordsFixture.h"
 #include "TestData.h"
 
 namespace {
@@ -36,8 +37,9 @@ std::string escaped(const QString& text)
 
 // A reader written from the rules alone, to compare the reader with: the text
 // cut into its user-perceived characters by ICU's boundaries of the whole
-// text, then read a character at a time, so a quote or delimiter counts only
-// as a character of its own.
+// text, then read a character at a time. A delimiter counts only as a
+// character of its own; a quote counts as syntax where it stands as syntax,
+// with whatever joins it, and elsewhere only as a character of its own.
 QStringList icuCharacters(const QString& text)
 {
     QStringList characters;
@@ -56,19 +58,64 @@ QStringList icuCharacters(const QString& text)
 
 bool isLineEnd(const QString& character) { return character == u"\n" || character == u"\r" || character == u"\r\n"; }
 
+// A character holding a quote: what is prepended to the quote, and the marks
+// after it. A character holds at most one.
+struct QuoteIn {
+    QString before;
+    QString after;
+};
+
+std::optional<QuoteIn> quoteIn(const QString& character)
+{
+    const qsizetype at = character.indexOf(u'"');
+    if (at < 0)
+        return std::nullopt;
+    return QuoteIn{character.left(at), character.mid(at + 1)};
+}
+
+bool startsWithQuote(const QString& character)
+{
+    const auto quote = quoteIn(character);
+    return quote && quote->before.isEmpty();
+}
+
+bool endsWithQuote(const QString& character)
+{
+    const auto quote = quoteIn(character);
+    return quote && quote->after.isEmpty();
+}
+
 QString referenceDelimiter(const QString& text)
 {
     const QString candidates[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
     qsizetype counts[3] = {0, 0, 0};
+    const QStringList characters = icuCharacters(text);
     bool insideQuotes = false;
-    for (const QString& character : icuCharacters(text)) {
-        if (character == u"\"") {
-            insideQuotes = !insideQuotes;
-        } else if (!insideQuotes) {
+    qsizetype fieldStart = 0; // the character a field starts with, were a candidate the delimiter
+    while (fieldStart < characters.size() && characters[fieldStart] == u"\uFEFF")
+        ++fieldStart;
+    for (qsizetype k = 0; k < characters.size(); ++k) {
+        const QString& character = characters[k];
+        const QString next = k + 1 < characters.size() ? characters[k + 1] : QString();
+        if (insideQuotes) {
+            if (endsWithQuote(character) && startsWithQuote(next))
+                ++k;
+            else if (character == u"\""
+                     || (endsWithQuote(character)
+                         && (next.isEmpty() || next.startsWith(u',') || next.startsWith(u';') || next.startsWith(u'\t')
+                             || next.startsWith(u'\r') || next.startsWith(u'\n'))))
+                insideQuotes = false;
+        } else if (character == u"\"" || (k == fieldStart && startsWithQuote(character))) {
+            insideQuotes = true;
+        } else {
             if (isLineEnd(character))
                 break;
-            for (int c = 0; c < 3; ++c)
-                counts[c] += character == candidates[c] ? 1 : 0;
+            for (int c = 0; c < 3; ++c) {
+                if (character == candidates[c]) {
+                    ++counts[c];
+                    fieldStart = k + 1;
+                }
+            }
             if (*std::max_element(counts, counts + 3) >= CSV::maxFieldsPerRecord)
                 break;
         }
@@ -88,19 +135,33 @@ std::optional<Rows> referenceParse(const QString& text, const QString& delimiter
     bool quoteOpened = false;
     bool fieldQuoted = false;
     qsizetype k = 0;
+    qsizetype end = 0; // where the character at hand ends in the text
     while (k < characters.size() && characters[k] == u"\uFEFF")
-        ++k;
+        end += characters[k++].size();
     for (; k < characters.size(); ++k) {
         const QString& character = characters[k];
+        end += character.size();
+        const QStringView rest = QStringView(text).sliced(end);
+        const std::optional<QuoteIn> quote = quoteIn(character);
         if (insideQuotes) {
-            if (character != u"\"")
+            if (!quote) {
                 field += character;
-            else if (k + 1 < characters.size() && characters[k + 1] == u"\"")
-                field += characters[k++];
-            else
+            } else if (endsWithQuote(character) && k + 1 < characters.size() && startsWithQuote(characters[k + 1])) {
+                field += quote->before + u'"' + quoteIn(characters[k + 1])->after;
+                end += characters[++k].size();
+            } else if (endsWithQuote(character)
+                       && (rest.isEmpty() || rest.startsWith(u'\n') || rest.startsWith(u'\r')
+                           || (!delimiter.isEmpty() && rest.startsWith(delimiter)))) {
+                field += quote->before;
                 insideQuotes = false;
-        } else if (character == u"\"" && !quoteOpened && field.isEmpty()) {
+            } else if (character == u"\"") {
+                insideQuotes = false;
+            } else {
+                field += character;
+            }
+        } else if (startsWithQuote(character) && !quoteOpened && field.isEmpty()) {
             insideQuotes = quoteOpened = fieldQuoted = true;
+            field += quote->after;
         } else if (character == delimiter) {
             record << field;
             field.clear();
@@ -131,72 +192,6 @@ std::optional<Rows> parsed(const QString& text, const QString& delimiter)
         return std::nullopt;
     }
 }
-
-// Random texts of what tells a whole character from a part of one, beside
-// delimiters, quotes and line ends.
-class AwkwardTexts {
-public:
-    explicit AwkwardTexts(unsigned seed) : m_random(seed) {}
-
-    QString shortText()
-    {
-        QString text = pick(8) == 0 ? QStringLiteral("\uFEFF") : QString();
-        const int length = 1 + pick(24);
-        for (int n = 0; n < length; ++n)
-            text += piece();
-        return text;
-    }
-
-    // Longer than a window of 64 Ki units that an older reader cut the text
-    // into: awkward pieces at both ends of runs in which a character never
-    // starts afresh by a look at its neighbours.
-    QString longText()
-    {
-        static const QString runs[] = {
-            QString(70'000, QChar(0x416)),                       // Cyrillic letters
-            QStringLiteral("\U0001F1EB").repeated(35'001),       // an odd run of regional indicators
-            QStringLiteral("\u0915\u093E").repeated(34'000),     // Devanagari letters and spacing marks
-            u'a' + QString(70'000, QChar(0x301)),                // one character longer than a window
-            QStringLiteral("\U0001F468\u200D").repeated(17'600), // a joined sequence of emoji
-        };
-        QString text = shortText();
-        for (int n = 0; n < 2; ++n)
-            text += runs[pick(std::size(runs))] + shortText();
-        return text;
-    }
-
-private:
-    QString piece()
-    {
-        static const QString marks[] = {
-            QStringLiteral("\u0301"),        QStringLiteral("\u0903"),     QStringLiteral("\u093E"),
-            QStringLiteral("\u200D"),        QStringLiteral("\u0600"),     QStringLiteral("\u0605"),
-            QStringLiteral("\u06DD"),        QStringLiteral("\U000110BD"), QStringLiteral("\u1100"),
-            QStringLiteral("\u1161"),        QStringLiteral("\u11A8"),     QStringLiteral("\uAC00"),
-            QStringLiteral("\uAC01"),        QStringLiteral("\u094D"),     QStringLiteral("\u0915"),
-            QStringLiteral("\u0937"),        QStringLiteral("\U0001F1EB"), QStringLiteral("\U0001F1F7"),
-            QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\uFE0F"),     QStringLiteral("\u20E3"),
-            QStringLiteral("\U0001F467"),    QStringLiteral("\U0001F3FB"), QStringLiteral("\u00AD"),
-            QStringLiteral("\u000B"),        QStringLiteral("\uFEFF"),     QString(QChar(0xD83C)),
-            QString(QChar(0xDDEB)),
-        };
-        static const QString joints[] = {QStringLiteral(","),   QStringLiteral(";"),  QStringLiteral("\t"),
-                                         QStringLiteral("\""),  QStringLiteral("\r"), QStringLiteral("\n"),
-                                         QStringLiteral("\r\n")};
-        static const QString plain[] = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\u0416"),
-                                        QStringLiteral("\u00E9"), QStringLiteral("x1")};
-        const int kind = pick(20);
-        if (kind < 9)
-            return marks[pick(std::size(marks))];
-        if (kind < 17)
-            return joints[pick(kind < 15 ? 4 : std::size(joints))];
-        return plain[pick(std::size(plain))];
-    }
-
-    int pick(std::size_t count) { return int(m_random() % count); }
-
-    std::mt19937 m_random;
-};
 
 } // namespace
 
@@ -287,8 +282,9 @@ TEST(CSV, ParsesRecordsFieldsQuotesAndLineEnds)
         {QStringLiteral("a\tb,c"), "\t", {{"a", "b,c"}}},
         {QStringLiteral("a|b"), "|", {{"a", "b"}}},
         {QStringLiteral("a,b"), QString(), {{"a,b"}}},
-        // Whole characters: a quote or delimiter carrying a mark is content.
-        {QStringLiteral("\"\u0301a,b"), ",", {{QStringLiteral("\"\u0301a"), "b"}}},
+        // Whole characters: a delimiter carrying a mark is content, but a
+        // quote that begins a field opens it, and its mark is the field's.
+        {QStringLiteral("\"\u0301a,b\",c"), ",", {{QStringLiteral("\u0301a,b"), "c"}}},
         {QStringLiteral("a,\u0301b,c"), ",", {{QStringLiteral("a,\u0301b"), "c"}}},
         {QStringLiteral("caf") + e + "," + e, ",", {{QStringLiteral("caf") + e, e}}},
         {QStringLiteral("\U0001F44D;\U0001F1EB\U0001F1F7"),
@@ -312,9 +308,9 @@ TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
     Rows expected;
     for (int n = 0; text.size() < 400'000; ++n) {
         const QString filler(n % 97, u'x');
-        text +=
-            QStringLiteral("caf") + e + "," + filler + "a,\u0301b,\"\u0301q\"" + e + ",\"" + e + ",\"\"" + e + "\"\n";
-        expected.append({QStringLiteral("caf") + e, filler + "a,\u0301b", "\"\u0301q\"" + e, e + ",\"" + e});
+        text += QStringLiteral("caf") + e + "," + filler + "a,\u0301b,\"\u0301q\"\u0301r\"" + e + ",\"" + e + ",\"\""
+                + e + "\"\n";
+        expected.append({QStringLiteral("caf") + e, filler + "a,\u0301b", "\u0301q\"\u0301r" + e, e + ",\"" + e});
         if (n % 50 == 0) {
             text += letters + "," + letters + "\n";
             expected.append({letters, letters});
@@ -344,7 +340,7 @@ TEST(CSV, MarksBesideQuotesAndDelimitersReadAlikeThroughALongText)
 // The reader and a reader written from the rules alone (above) read random
 // awkward texts alike: every record and field, the refusal of a text that
 // ends inside quotes, and the delimiter found.
-TEST(CSV, ReadsQuotesAndDelimitersAsWholeCharactersOfTheWholeText)
+TEST(CSV, ReadsDelimitersAsWholeCharactersAndQuotesByWhereTheyStand)
 {
     AwkwardTexts texts(20261218);
     const QString delimiters[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
@@ -371,9 +367,9 @@ TEST(CSV, ReadsQuotesAndDelimitersAsWholeCharactersOfTheWholeText)
     EXPECT_EQ(differing, 0) << "of " << compared;
 }
 
-// Where a quote or delimiter directly carries a mark, a joiner or a prepended
-// sign, whatever script stands before it.
-TEST(CSV, AQuoteOrDelimiterJoinedToItsNeighbourIsContent)
+// Where a delimiter, or a quote where no writer puts one, directly carries a
+// mark, a joiner or a prepended sign, whatever script stands before it.
+TEST(CSV, AJoinedDelimiterIsContentAndSoIsAJoinedQuoteWhereNoWriterPutsOne)
 {
     struct Case {
         QString text;
@@ -387,10 +383,9 @@ TEST(CSV, AQuoteOrDelimiterJoinedToItsNeighbourIsContent)
         {QStringLiteral("title,description\nTask,\u0903x\n"),
          ",",
          {{"title", "description"}, {QStringLiteral("Task,\u0903x")}}},
-        {QStringLiteral("title\n\"\u0903\n"), ",", {{"title"}, {QStringLiteral("\"\u0903")}}},
+        {QStringLiteral("title\n\"a\"\u0903b\"\n"), ",", {{"title"}, {QStringLiteral("a\"\u0903b")}}},
         {QStringLiteral("a,\u0903"), ",", {{QStringLiteral("a,\u0903")}}},
         {QStringLiteral("\"a,\u0903\""), ",", {{QStringLiteral("a,\u0903")}}},
-        {QStringLiteral("x,\"\u093E\",y"), ",", {{"x", QStringLiteral("\"\u093E\""), "y"}}},
         // So do a joiner, a skin tone and an emoji's variation selector.
         {QStringLiteral("a,\u200Db;c"), ",", {{QStringLiteral("a,\u200Db;c")}}},
         {QStringLiteral("a;\U0001F3FBb;c"), ";", {{QStringLiteral("a;\U0001F3FBb"), "c"}}},
@@ -410,10 +405,10 @@ TEST(CSV, AQuoteOrDelimiterJoinedToItsNeighbourIsContent)
          {{QStringLiteral("\u1100"), QStringLiteral("\u1161"), QStringLiteral("\uAC00"), QStringLiteral("\u11A8")}}},
         {QStringLiteral("\u0915\u094D,\u0937"), ",", {{QStringLiteral("\u0915\u094D"), QStringLiteral("\u0937")}}},
         {flag + QStringLiteral("\U0001F1EB,") + flag, ",", {{flag + QStringLiteral("\U0001F1EB"), flag}}},
-        // A closing quote that carries a mark closes nothing,
+        // A quote inside quotes that carries a mark closes nothing, nor
+        // does one after a prepended sign, but before a delimiter.
         {QStringLiteral("\"a\"\u0301,b"), ",", {}, true},
-        // nor does one doubled into a quote that carries one: the first closes.
-        {QStringLiteral("\"a\"\"\u0903\""), ",", {{QStringLiteral("a\"\u0903\"")}}},
+        {QStringLiteral("\"a\u0600\"b\",c"), ",", {{QStringLiteral("a\u0600\"b"), "c"}}},
     };
     for (const Case& c : cases) {
         const std::optional<Rows> expected = c.endsInsideQuotes ? std::nullopt : std::optional(c.rows);
@@ -428,11 +423,80 @@ TEST(CSV, AQuoteOrDelimiterJoinedToItsNeighbourIsContent)
         {QStringLiteral("a,\u0903;b"), ";"},
         {QStringLiteral("a\u0600,b;c"), ";"},
         {QStringLiteral("\u0416,\u093E;b\t;"), ";"},
-        {QStringLiteral("\"\u0903,a,b;c"), ","}, // a quote carrying a mark opens nothing
+        {QStringLiteral("a\"\u0903;b;c,d"), ";"}, // a quote carrying a mark inside a field opens nothing
         {QStringLiteral("a\u0600\tb,\u200Dc"), "\t"},
     };
     for (const auto& d : detections)
         EXPECT_EQ(CSV::detectDelimiter(d.text), d.delimiter) << escaped(d.text);
+}
+
+// A quote where a writer puts one (a field's first unit; inside quotes, one
+// of two in a row, or the last before a delimiter, a line end or the end of
+// the text) is syntax whatever joins it, and what joins it stays with the
+// field: so a field a writer quoted reads as it meant, whatever the field
+// begins or ends with.
+TEST(CSV, AQuoteWhereAWriterPutsOneIsSyntaxWhateverJoinsIt)
+{
+    struct Case {
+        QString text;
+        QString delimiter;
+        Rows rows;
+        bool endsInsideQuotes = false;
+    };
+    const Case cases[] = {
+        // An opening quote that a mark, a spacing mark, a joiner, an emoji's
+        // variation selector or a skin tone joins.
+        {QStringLiteral("x,\"\u093E\",y"), ",", {{"x", QStringLiteral("\u093E"), "y"}}},
+        {QStringLiteral("\"\u0301accent first, then text\"\n"),
+         ",",
+         {{QStringLiteral("\u0301accent first, then text")}}},
+        {QStringLiteral("\"\u200D;\";\"\uFE0F\n\";\"\U0001F3FB\"\"\""),
+         ";",
+         {{QStringLiteral("\u200D;"), QStringLiteral("\uFE0F\n"), QStringLiteral("\U0001F3FB\"")}}},
+        // A closing quote joined to a prepended sign before the delimiter,
+        // a line end or the end of the text.
+        {QStringLiteral("\"Budget, Q1 \u0600\",x\r\n\"\u06DD\"\n\"a\u0605\""),
+         ",",
+         {{QStringLiteral("Budget, Q1 \u0600"), "x"}, {QStringLiteral("\u06DD")}, {QStringLiteral("a\u0605")}}},
+        {QStringLiteral("\"\U000110BD\"\t\"\u0600\"\"\""),
+         "\t",
+         {{QStringLiteral("\U000110BD"), QStringLiteral("\u0600\"")}}},
+        // A doubled quote whose second quote a mark joins, or whose first a
+        // prepended sign joins.
+        {QStringLiteral("\"Er sagte \"\"\u0301hallo\"\"\",\"x\"\"\u0301y\"\n"),
+         ",",
+         {{QStringLiteral("Er sagte \"\u0301hallo\""), QStringLiteral("x\"\u0301y")}}},
+        {QStringLiteral("\"Emoji \"\"\uFE0F quote\";\"Mid\"\"\u200Dzwj\";\"a\"\"\u0903\""),
+         ";",
+         {{QStringLiteral("Emoji \"\uFE0F quote"), QStringLiteral("Mid\"\u200Dzwj"), QStringLiteral("a\"\u0903")}}},
+        {QStringLiteral("\"\u0600\"\"x\""), ",", {{QStringLiteral("\u0600\"x")}}},
+        // Read before as content where a mark joined the quote; now it opens.
+        {QStringLiteral("title\n\"\u0903\n"), ",", {}, true},
+        {QStringLiteral("\"\u0301a,b"), ",", {}, true},
+        // A field that begins with a prepended sign does not begin with a quote.
+        {QStringLiteral("\u0600\"a,b\""), ",", {{QStringLiteral("\u0600\"a"), "b\""}}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Rows> expected = c.endsInsideQuotes ? std::nullopt : std::optional(c.rows);
+        EXPECT_EQ(parsed(c.text, c.delimiter), expected) << escaped(c.text);
+        EXPECT_EQ(referenceParse(c.text, c.delimiter), expected) << escaped(c.text);
+    }
+
+    // The walk for the delimiter opens and closes quotes where the reader does.
+    const struct {
+        QString text;
+        QString delimiter;
+    } detections[] = {
+        {QStringLiteral("\"\u0903,a,b\";c"), ";"},
+        {QStringLiteral("\uFEFF\"\u0301,,\";x"), ";"},
+        {QStringLiteral("\"x\u0600\";y;z,w"), ";"},
+        {QStringLiteral("\"a\"\"\u0301,b,c\";d"), ";"},
+        {QStringLiteral("a;\"\u200D,,\"\t\"x\u0605\"\t;\t"), "\t"},
+    };
+    for (const auto& d : detections) {
+        EXPECT_EQ(CSV::detectDelimiter(d.text), d.delimiter) << escaped(d.text);
+        EXPECT_EQ(referenceDelimiter(d.text), d.delimiter) << escaped(d.text);
+    }
 }
 
 TEST(CSV, AnOpenQuoteAtTheEndFailsTheWholeRead)
@@ -557,7 +621,27 @@ TEST(CSV, EncodesQuotingOnlyWhereNeeded)
         {{{"a;b", "a,b"}}, ";", "\"a;b\";a,b\n"},
         {{{"a\tb", "c"}}, "\t", "\"a\tb\"\tc\n"},
         {{{QStringLiteral(" \u0301x")}}, ",", QStringLiteral(" \u0301x\n")}, // the space carries a mark
-        {{{"a", "b"}, {"c"}}, ",", "a,b\nc\n"},                              // no padding
+        // A field whose first character would join the delimiter before it,
+        // or whose last the one after it, is quoted; marks and prepended
+        // signs elsewhere are not.
+        {{{QStringLiteral("\u0301x"), QStringLiteral("\u0903"), QStringLiteral("\u200Dz"), QStringLiteral("\uFE0F"),
+           QStringLiteral("\U0001F3FBa"), QStringLiteral("y\u0600"), QStringLiteral("\U000110BD")}},
+         ",",
+         QStringLiteral("\"\u0301x\",\"\u0903\",\"\u200Dz\",\"\uFE0F\",\"\U0001F3FBa\",\"y\u0600\",\"\U000110BD\"\n")},
+        {{{QStringLiteral("e\u0301"), QStringLiteral("\u0600x"), QStringLiteral("\U0001F1EB\U0001F1F7"),
+           QStringLiteral("\u1100\u1161")}},
+         ";",
+         QStringLiteral("e\u0301;\u0600x;\U0001F1EB\U0001F1F7;\u1100\u1161\n")},
+        {{{QStringLiteral("Er sagte \"\u0301hallo\""), QStringLiteral("Budget, Q1 \u0600")}},
+         ",",
+         QStringLiteral("\"Er sagte \"\"\u0301hallo\"\"\",\"Budget, Q1 \u0600\"\n")},
+        // A joiner last joins an emoji delimiter after it.
+        {{{QStringLiteral("\U0001F468\u200D"), QStringLiteral("\U0001F468")}},
+         QStringLiteral("\U0001F600"),
+         QStringLiteral("\"\U0001F468\u200D\"\U0001F600\U0001F468\n")},
+        // The reader drops byte-order marks at the start of a text.
+        {{{QStringLiteral("\uFEFFa"), QStringLiteral("a\uFEFF")}}, ",", QStringLiteral("\"\uFEFFa\",a\uFEFF\n")},
+        {{{"a", "b"}, {"c"}}, ",", "a,b\nc\n"}, // no padding
         {{{QStringLiteral("x\U0001F600y"), "z"}},
          QStringLiteral("\U0001F600"),
          QStringLiteral("\"x\U0001F600y\"\U0001F600z\n")},
@@ -579,6 +663,49 @@ TEST(CSV, WrittenTextReadsBackToTheSameRecords)
         EXPECT_EQ(CSV::detectDelimiter(text), delimiter);
         EXPECT_EQ(CSV::parse(text, delimiter), rows) << show(text);
     }
+}
+
+// Random awkward texts, in every place of a record, written with each
+// delimiter read back as they were, by the reader and by the reference
+// reader; and a first record written with the delimiter in every field is
+// found to use it, whatever else its fields hold.
+TEST(CSV, EveryTextWrittenReadsBackAsItWas)
+{
+    AwkwardTexts texts(20270107);
+    const QString delimiters[] = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")};
+    int failures = 0;
+    for (int n = 0; n < 1500 && failures < 10; ++n) {
+        const QString& delimiter = delimiters[n % 3];
+        Rows rows;
+        for (int r = 1 + texts.pick(4); r > 0; --r) {
+            CSV::Record record;
+            for (int f = 1 + texts.pick(4); f > 0; --f)
+                record << (texts.pick(8) == 0 ? QString() : texts.shortText());
+            rows << record;
+        }
+        if (n % 250 == 0)
+            rows[0][0] = texts.longText();
+        // A record of one empty field is a blank line.
+        Rows expected;
+        for (const CSV::Record& record : rows)
+            if (record != CSV::Record{QString()})
+                expected << record;
+        const QString text = CSV::encode(rows, delimiter);
+        if (parsed(text, delimiter) != expected || referenceParse(text, delimiter) != expected) {
+            ++failures;
+            ADD_FAILURE() << "written by " << escaped(delimiter) << " as " << escaped(text);
+        }
+
+        CSV::Record header;
+        for (int f = 2 + texts.pick(3); f > 0; --f)
+            header << texts.shortText() + delimiter + texts.shortText();
+        const QString headed = CSV::encode({header}, delimiter) + text;
+        if (CSV::detectDelimiter(headed) != delimiter || referenceDelimiter(headed) != delimiter) {
+            ++failures;
+            ADD_FAILURE() << "the delimiter of " << escaped(headed);
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 // A semicolon-separated sheet saved by a spreadsheet program, with quoted
@@ -621,12 +748,28 @@ TEST(CSV, WriterMatchesPythonsReader)
     EXPECT_EQ(written, readFixture(QStringLiteral("csv/encoded-comma.csv")));
     // tools/csv_fixtures.py read that file with csv.reader and wrote the
     // records it found, one field per line, escaped as Python literals.
-    const QString pythonRead = readFixture(QStringLiteral("csv/encoded-comma.python-records.txt"));
-    QStringList lines;
-    for (const CSV::Record& record : rows) {
-        lines << QStringLiteral("record %1").arg(record.size());
-        for (const QString& field : record)
-            lines << QString::fromUtf8(field.toUtf8().toPercentEncoding());
+    EXPECT_EQ(recordsText(rows).toStdString(),
+              testData(QStringLiteral("csv/encoded-comma.python-records.txt")).toStdString());
+}
+
+// Files Python's csv module wrote, quoting as it does by default and quoting
+// every field, of records whose quotes and commas stand beside marks,
+// joiners and prepended signs, read as the records it wrote; and what our
+// writer writes of them Python reads as the same records.
+TEST(CSV, PythonsCsvModuleAndOursReadEachOther)
+{
+    Rows all;
+    for (const QString& name : {QStringLiteral("python-minimal"), QStringLiteral("python-all")}) {
+        const Rows written = recordsFixture(QStringLiteral("csv/%1.records.txt").arg(name));
+        ASSERT_GE(written.size(), 8) << show(name);
+        const QString text = readFixture(QStringLiteral("csv/%1.csv").arg(name));
+        EXPECT_EQ(CSV::detectDelimiter(text), QStringLiteral(",")) << show(name);
+        EXPECT_EQ(recordsText(CSV::parse(text, QStringLiteral(","))).toStdString(), recordsText(written).toStdString())
+            << show(name);
+        all += written;
     }
-    EXPECT_EQ(lines.join(u'\n') + u'\n', pythonRead);
+    // tools/csv_fixtures.py read our writer's text of them with csv.reader.
+    EXPECT_EQ(CSV::encode(all, QStringLiteral(",")), readFixture(QStringLiteral("csv/awkward-encoded.csv")));
+    EXPECT_EQ(testData(QStringLiteral("csv/awkward-encoded.python-records.txt")).toStdString(),
+              recordsText(all).toStdString());
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CSVRecordsFixture.h"
 #include "ImportTestSupport.h"
 
 // ---- Reading
@@ -425,12 +426,6 @@ TEST_F(TicketCSVExport, PythonsReaderAgrees)
     const QString written = TicketCSV::exportTickets(*project);
     EXPECT_EQ(written.toStdString(), testData(QStringLiteral("csv/ticket-export.csv")).toStdString());
 
-    QStringList lines;
-    for (const CSV::Record& record : CSV::parse(written, QStringLiteral(","))) {
-        lines << QStringLiteral("record %1").arg(record.size());
-        for (const QString& field : record)
-            lines << QString::fromUtf8(field.toUtf8().toPercentEncoding());
-    }
-    EXPECT_EQ((lines.join(u'\n') + u'\n').toStdString(),
+    EXPECT_EQ(recordsText(CSV::parse(written, QStringLiteral(","))).toStdString(),
               testData(QStringLiteral("csv/ticket-export.python-records.txt")).toStdString());
 }

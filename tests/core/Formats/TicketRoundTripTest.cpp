@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "AwkwardTexts.h"
 #include "ImportTestSupport.h"
 
 namespace {
@@ -195,6 +196,45 @@ TEST_F(TicketRoundTrip, TextsOfEveryCharacterComeBackThroughBothExports)
         const Project& imported =
             importedInto(QString::fromLatin1(e.name), e.write(*demo), e.fileName, QTimeZone::utc(), e.issues);
         expectSameTickets(imported, e.shownBlocked, e.dueDay);
+    }
+}
+
+// Titles and descriptions of random awkward texts (quotes, commas,
+// semicolons, tabs and line ends beside marks, joiners, spacing marks,
+// prepended signs, emoji modifiers and flags, at either end and inside) come
+// back character for character through both exports: first the texts whose
+// quote or comma a mark or a prepended sign joins.
+TEST_F(TicketRoundTrip, AwkwardTextsComeBackThroughBothExports)
+{
+    const QString named[] = {
+        QStringLiteral("Er sagte \"\u0301hallo\""),      QStringLiteral("x\"\u0301y"),
+        QStringLiteral("Emoji \"\uFE0F quote"),          QStringLiteral("Mid\"\u200Dzwj"),
+        QStringLiteral("\u0301accent first, then text"), QStringLiteral("Budget, Q1 \u0600"),
+        QStringLiteral("\u0903, spacing mark first"),    QStringLiteral("\"quoted\" \u06DD"),
+    };
+    const auto tickets = byNumber(*demo);
+    ASSERT_GE(tickets.size(), std::size(named));
+    AwkwardTexts texts(20270108, true);
+    const auto awkward = [&] {
+        for (;;) {
+            // The import trims what it reads: a ticket keeps no white space at its ends.
+            const QString text = Text::trimmed(texts.shortText());
+            if (!text.isEmpty())
+                return text;
+        }
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t i = 0; i < tickets.size(); ++i) {
+            tickets[i]->setTitle(round == 0 && i < std::size(named) ? named[i] : awkward());
+            tickets[i]->setDetails(round == 0 && i < std::size(named) ? named[std::size(named) - 1 - i] : awkward());
+        }
+        context.save();
+        for (const Export& e : exports()) {
+            SCOPED_TRACE(std::string(e.name) + ", round " + std::to_string(round));
+            const Project& imported = importedInto(QStringLiteral("%1 %2").arg(e.name).arg(round), e.write(*demo),
+                                                   e.fileName, QTimeZone::utc(), e.issues);
+            expectSameTickets(imported, e.shownBlocked, e.dueDay);
+        }
     }
 }
 

@@ -24,9 +24,9 @@ QByteArray workbookWithRows(const QByteArray& rows)
     });
 }
 
-QByteArray m_inline(const char* reference, const char* text)
+QByteArray m_inline(const QByteArray& reference, const QByteArray& text)
 {
-    return QByteArray("<c r=\"") + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
 }
 
 QByteArray number(const char* reference, const char* value)
@@ -134,6 +134,35 @@ TEST(TicketXLSX, RowsOutOfOrderGiveTheSameText)
     const QByteArray late = "<row r=\"2\">" + m_inline("C2", "tags") + "</row>";
     const QByteArray tagged = "<row r=\"3\">" + m_inline("C3", "a|b") + "</row>";
     EXPECT_EQ(TicketXLSX::csv(workbookWithRows(header + first + tagged + late)), "title,notes,tags\none,,a|b\n");
+}
+
+// A workbook has no quotes: its cells come through whole to the ticket
+// format, whatever joins the quotes and commas that the CSV text of the
+// sheet puts around and inside them.
+TEST(TicketXLSX, CellsComeThroughWholeWhateverJoinsTheQuotesAroundThem)
+{
+    const struct {
+        QString title;
+        QString description;
+    } cells[] = {
+        {QStringLiteral("Budget, Q1 \u0600"), QStringLiteral("\u0301accent first, then text")},
+        {QStringLiteral("\u0301accent first, then text"), QStringLiteral("Budget, Q1 \u0600")},
+        {QStringLiteral("Er sagte \"\u0301hallo\""), QStringLiteral("\u0903\nline \"\u200Dbreak\"\u06DD")},
+    };
+    QByteArray rows = "<row r=\"1\">" + m_inline("A1", "title") + m_inline("B1", "description") + "</row>";
+    int row = 1;
+    for (const auto& cell : cells) {
+        const QByteArray n = QByteArray::number(++row);
+        rows += "<row r=\"" + n + "\">" + m_inline("A" + n, cell.title.toUtf8())
+                + m_inline("B" + n, cell.description.toUtf8()) + "</row>";
+    }
+    const ParsedImport parsed = TicketFileText::rows(workbookWithRows(rows), QStringLiteral("t.xlsx"));
+    EXPECT_TRUE(parsed.issues.isEmpty());
+    ASSERT_EQ(parsed.rows.size(), qsizetype(std::size(cells)));
+    for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
+        EXPECT_EQ(parsed.rows[i].title, cells[i].title) << i;
+        EXPECT_EQ(parsed.rows[i].details, cells[i].description) << i;
+    }
 }
 
 TEST(TicketXLSX, EmptySheetsAndReaderErrors)
