@@ -135,12 +135,14 @@ public:
     TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now);
     void removeLink(TicketLink& link);
     // Links the file at `path` that the user picked, signing a token of it so that
-    // packs read that file and no other later; a file that cannot be signed (gone,
-    // not a regular file) is linked without one. Nothing is checked beyond an
-    // empty path and a link past TicketBounds::maxFileLinks, and the same file
-    // may be linked twice. Refuses (FileLinkToken::KeyError) when this
-    // installation's key cannot be read or saved, since every later open of
-    // the link would be refused.
+    // packs read that file and no other later; a path where nothing is is
+    // linked without one. Refuses (FileLinkToken::UnlinkableFile) a folder, a
+    // device, a pipe or a socket, and a file the system will not open, naming
+    // it and why: every open of such a link would be refused. Nothing else is
+    // checked beyond an empty path and a link past TicketBounds::maxFileLinks,
+    // and the same file may be linked twice. Refuses (FileLinkToken::KeyError)
+    // when this installation's key cannot be read or saved, since every later
+    // open of the link would be refused.
     TicketFileLink* addFileLink(Ticket& ticket, const QString& path, Instant now);
     // Removes the link only; the file is never touched.
     void removeFileLink(TicketFileLink& fileLink);

@@ -32,19 +32,15 @@ struct Identity {
     quint64 inode = 0;
 };
 
-std::optional<Identity> regularFileIdentity(const struct stat& info)
-{
-    if (!S_ISREG(info.st_mode))
-        return std::nullopt;
-    return Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
-}
-
+// The regular file at a token's canonical path. A link there is not followed:
+// a canonical path holds none, so one found there was put in the picked
+// file's place, and the open of the picked file would not follow it either.
 std::optional<Identity> identityAt(const QByteArray& path)
 {
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return regularFileIdentity(info);
+    return Identity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
 }
 
 void appendBigEndian(QByteArray& out, quint64 value, int bytes)
@@ -147,18 +143,34 @@ QString keyPath()
 
 std::optional<QByteArray> make(const QString& path)
 {
+    const auto refused = [&path](const RegularFile::Failure& failure) {
+        return UnlinkableFile(QStringLiteral("The file could not be linked. ")
+                              + RegularFile::unreadable(path, RegularFile::reason(failure)));
+    };
     char canonical[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), canonical))
-        return std::nullopt;
+    if (!::realpath(QFile::encodeName(path).constData(), canonical)) {
+        // No file can stand where a part of the path is missing or no
+        // folder, or past the longest path the system names.
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG)
+            return std::nullopt;
+        throw refused({RegularFile::Refusal::unreadable, error});
+    }
     const QByteArray canonicalPath(canonical);
-    const auto identity = identityAt(canonicalPath);
-    if (!identity)
-        return std::nullopt;
+    // Opened as an open of the link will open it, so that what cannot be
+    // opened then is refused now, with the same reason.
+    auto opened = RegularFile::open(QFile::decodeName(canonicalPath), RegularFile::Links::refused);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&opened)) {
+        if (failure->refusal == RegularFile::Refusal::missing)
+            return std::nullopt;
+        throw refused(*failure);
+    }
+    const RegularFile& file = std::get<RegularFile>(opened);
     const QByteArray key = installationKey();
     QByteArray token(magic, 4);
     token.append(static_cast<char>(formatVersion));
-    appendBigEndian(token, identity->device, 8);
-    appendBigEndian(token, identity->inode, 8);
+    appendBigEndian(token, file.device(), 8);
+    appendBigEndian(token, file.inode(), 8);
     appendBigEndian(token, static_cast<quint64>(canonicalPath.size()), 4);
     token.append(canonicalPath);
     token.append(mac(key, token));
@@ -211,36 +223,55 @@ bool LinkedFile::exists() const { return QFileInfo::exists(m_path); }
 
 namespace {
 
+// Why a path that holds no picked file is not opened: what stands there when
+// it is no regular file, looked at, never opened, since the path may come
+// from another computer.
+LinkedFile::Refusal notPicked(const QString& path)
+{
+    auto failure = RegularFile::look(path);
+    if (failure && failure->refusal == RegularFile::Refusal::missing)
+        failure.reset();
+    return {failure};
+}
+
 // The picked file opened for reading, when it is still that regular file.
 // The identity is checked again on the opened file, so a file swapped in
 // after the token was verified is not read.
-std::optional<RegularFile> openPicked(const QString& path, const QByteArray& token)
+std::variant<RegularFile, LinkedFile::Refusal> openPicked(const QString& path, const QByteArray& token)
 {
     const auto parsed = FileLinkToken::resolve(token);
     if (!parsed || *parsed != path)
-        return std::nullopt;
+        return notPicked(path);
     const Identity picked{readBigEndian(token, 5, 8), readBigEndian(token, 13, 8)};
     auto opened = RegularFile::open(path, RegularFile::Links::refused);
-    auto* file = std::get_if<RegularFile>(&opened);
-    if (!file || file->device() != picked.device || file->inode() != picked.inode)
-        return std::nullopt;
-    return std::move(*file);
+    if (const auto* failure = std::get_if<RegularFile::Failure>(&opened)) {
+        // A link put in the file's place since it was looked at.
+        if (failure->refusal == RegularFile::Refusal::missing
+            || (failure->refusal == RegularFile::Refusal::unreadable && failure->error == ELOOP))
+            return LinkedFile::Refusal{};
+        return LinkedFile::Refusal{*failure};
+    }
+    auto& file = std::get<RegularFile>(opened);
+    if (file.device() != picked.device || file.inode() != picked.inode)
+        return LinkedFile::Refusal{};
+    return std::move(file);
 }
 
 LinkedFile::Look lookAt(const RegularFile& file) { return {file.device(), file.inode(), file.size(), file.modified()}; }
 
 } // namespace
 
-std::optional<RegularFile> LinkedFile::open() const
+std::variant<RegularFile, LinkedFile::Refusal> LinkedFile::open() const
 {
     if (!m_token)
-        return std::nullopt;
+        return notPicked(m_path);
     return openPicked(m_path, *m_token);
 }
 
 std::optional<QByteArray> LinkedFile::read() const
 {
-    auto file = open();
+    auto opened = open();
+    auto* file = std::get_if<RegularFile>(&opened);
     if (!file)
         return std::nullopt;
     auto bytes = file->readAll(largestFile);
@@ -251,7 +282,8 @@ std::optional<QByteArray> LinkedFile::read() const
 
 std::optional<LinkedFile::Look> LinkedFile::look() const
 {
-    const auto file = open();
+    const auto opened = open();
+    const auto* file = std::get_if<RegularFile>(&opened);
     if (!file)
         return std::nullopt;
     return lookAt(*file);
@@ -261,7 +293,8 @@ LinkedFile::ChunkedRead LinkedFile::readChunks(const Look& seen, const std::func
 {
     if (!m_token)
         return ChunkedRead::refused;
-    auto file = open();
+    auto opened = open();
+    auto* file = std::get_if<RegularFile>(&opened);
     if (!file || lookAt(*file) != seen)
         return ChunkedRead::changed; // gone, replaced or no longer readable since the look
     QByteArray buffer(1 << 20, Qt::Uninitialized);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 // The proof that the user picked a file: made when a file is linked to a ticket,
 // checked before the file is read for a development pack. It names the file by
@@ -30,10 +31,12 @@ namespace FileLinkToken {
 // The key file of this installation, beside the store.
 QString keyPath();
 
-// A token for the regular file at `path`, or nothing when there is no such
-// file (a folder is linked by its path alone). Throws KeyError when the key
-// cannot be read or made: a token without it would never verify, so the link
-// would be stored and then refused at every open.
+// A token for the regular file at `path`, or nothing when nothing is there
+// (the link keeps its path alone). Throws UnlinkableFile for a folder, a
+// device, a pipe or a socket, or a file the system will not open: no token
+// could be made, and the link would only be refused at every open. Throws
+// KeyError when the key cannot be read or made: a token without it would
+// never verify.
 std::optional<QByteArray> make(const QString& path);
 
 // Why the key of this installation could not be read or made: its file, its
@@ -41,6 +44,13 @@ std::optional<QByteArray> make(const QString& path);
 class KeyError : public UserFacingError {
 public:
     explicit KeyError(QString sentence) : UserFacingError(std::move(sentence)) {}
+};
+
+// Why the file picked could not be linked: the file named, and what stands
+// there or the system's reason, in the words an open of the link would use.
+class UnlinkableFile : public UserFacingError {
+public:
+    explicit UnlinkableFile(QString sentence) : UserFacingError(std::move(sentence)) {}
 };
 
 // The canonical path the token names, when its signature verifies and that path
@@ -61,10 +71,18 @@ public:
     bool exists() const;
     // True when the token verified: the file at path() is the one the user picked.
     bool isGranted() const { return m_token.has_value(); }
+    // Why open() gave no file. `failure` is what stands at path() in a file's
+    // place, or the system's reason it would not open the file there; none
+    // when a regular file or nothing stands there that is not the one picked
+    // on this computer (linked elsewhere, moved or replaced since).
+    struct Refusal {
+        std::optional<RegularFile::Failure> failure;
+    };
     // The file opened for reading: only a granted regular file, and only if
-    // it is still that file when opened. Nothing otherwise; a pipe or a device
-    // in its place is never waited for.
-    std::optional<RegularFile> open() const;
+    // it is still that file when opened. A pipe or a device in its place is
+    // never waited for, and a path that was not granted is only looked at,
+    // never opened.
+    std::variant<RegularFile, Refusal> open() const;
     // The whole of what open() opens, of at most 2 GiB.
     std::optional<QByteArray> read() const;
 

@@ -496,7 +496,8 @@ public:
     void setName(const QString& v) { assign(m_name, v); }
     const QString& path() const { return m_path; }
     void setPath(const QString& v) { assign(m_path, v); }
-    // The signed access token of the file (see FileLinkToken.h); absent when none could be made.
+    // The signed access token of the file (see FileLinkToken.h); absent when
+    // nothing was at its path when it was linked, or it was linked elsewhere.
     const std::optional<QByteArray>& bookmark() const { return m_bookmark; }
     void setBookmark(const std::optional<QByteArray>& v) { assign(m_bookmark, v); }
     Instant addedAt() const { return m_addedAt; }

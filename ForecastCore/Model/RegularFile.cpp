@@ -20,6 +20,27 @@ namespace {
 // seen within a few milliseconds, whatever the disk.
 constexpr qint64 pieceBytes = 1024 * 1024;
 
+RegularFile::Kind kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return RegularFile::Kind::folder;
+    if (S_ISFIFO(mode))
+        return RegularFile::Kind::pipe;
+    if (S_ISSOCK(mode))
+        return RegularFile::Kind::socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return RegularFile::Kind::device;
+    return RegularFile::Kind::unknown;
+}
+
+// What stands at the path, for a refusal that came before anything was
+// opened to ask.
+RegularFile::Kind kindAt(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 ? kindOf(status.st_mode) : RegularFile::Kind::unknown;
+}
+
 } // namespace
 
 std::variant<RegularFile, RegularFile::Failure> RegularFile::open(const QString& path, Links links)
@@ -32,14 +53,15 @@ std::variant<RegularFile, RegularFile::Failure> RegularFile::open(const QString&
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (links == Links::refused)
         flags |= O_NOFOLLOW;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), flags);
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), flags);
     if (descriptor < 0) {
         const int error = errno;
         if (error == ENOENT)
             return Failure{Refusal::missing, error};
         // What a socket, or a device without its driver, answers; never a file.
         if (error == ENXIO || error == ENODEV)
-            return Failure{Refusal::notAFile, 0};
+            return Failure{Refusal::notAFile, 0, kindAt(name)};
         return Failure{Refusal::unreadable, error};
     }
     RegularFile file(descriptor);
@@ -47,7 +69,7 @@ std::variant<RegularFile, RegularFile::Failure> RegularFile::open(const QString&
     if (::fstat(descriptor, &status) != 0)
         return Failure{Refusal::unreadable, errno};
     if (!S_ISREG(status.st_mode))
-        return Failure{Refusal::notAFile, 0};
+        return Failure{Refusal::notAFile, 0, kindOf(status.st_mode)};
     // A regular file never waits, but a read that came back early with
     // EAGAIN (a lease, a network file system) would read as a failure.
     const int kept = ::fcntl(descriptor, F_GETFL);
@@ -68,6 +90,20 @@ std::variant<QByteArray, RegularFile::Failure> RegularFile::read(const QString& 
     if (auto* failure = std::get_if<Failure>(&opened))
         return *failure;
     return std::get<RegularFile>(opened).readAll(maxBytes, control);
+}
+
+std::optional<RegularFile::Failure> RegularFile::look(const QString& path)
+{
+    if (path.isEmpty())
+        return Failure{Refusal::missing, ENOENT};
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        const int error = errno;
+        return Failure{error == ENOENT ? Refusal::missing : Refusal::unreadable, error};
+    }
+    if (!S_ISREG(status.st_mode))
+        return Failure{Refusal::notAFile, 0, kindOf(status.st_mode)};
+    return std::nullopt;
 }
 
 RegularFile::RegularFile(RegularFile&& other) noexcept
@@ -144,6 +180,18 @@ QString RegularFile::reason(const Failure& failure)
 {
     switch (failure.refusal) {
     case Refusal::notAFile:
+        switch (failure.kind) {
+        case Kind::folder:
+            return QStringLiteral("It is a folder, not a file.");
+        case Kind::device:
+            return QStringLiteral("It is a device, not a file.");
+        case Kind::pipe:
+            return QStringLiteral("It is a pipe, not a file.");
+        case Kind::socket:
+            return QStringLiteral("It is a socket, not a file.");
+        case Kind::unknown:
+            break;
+        }
         return QStringLiteral("It is a folder, a device or a pipe, not a file.");
     case Refusal::tooLarge:
         return QStringLiteral("It is larger than such a file can be.");
@@ -156,7 +204,8 @@ QString RegularFile::reason(const Failure& failure)
 
 QString RegularFile::named(const QString& path)
 {
-    const QFileInfo info(path);
+    // A folder picked with a trailing separator is named by its last part.
+    const QFileInfo info(QDir::cleanPath(path));
     return QStringLiteral("\u201C%1\u201D in the folder \u201C%2\u201D")
         .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()));
 }

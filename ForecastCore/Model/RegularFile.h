@@ -21,13 +21,16 @@ class RegularFile {
 public:
     enum class Refusal {
         missing,    // nothing at the path
-        notAFile,   // a folder, a device, a pipe or a socket
+        notAFile,   // a folder, a device, a pipe or a socket (`kind`)
         unreadable, // the system refused to open or read it (`error`)
         tooLarge,   // more bytes than the reader takes
     };
+    // What stands at the path in a file's place, so that a refusal names it.
+    enum class Kind { unknown, folder, device, pipe, socket };
     struct Failure {
         Refusal refusal = Refusal::unreadable;
         int error = 0; // the system's errno, for an unreadable file
+        Kind kind = Kind::unknown;
         bool operator==(const Failure&) const = default;
     };
 
@@ -45,6 +48,12 @@ public:
     // ReadStopped at the first piece after a stop.
     static std::variant<QByteArray, Failure> read(const QString& path, qint64 maxBytes, ReadControl* control = nullptr,
                                                   Links links = Links::followed);
+
+    // What stands at `path`, looked at without opening it: nothing for a
+    // regular file, else the refusal of a missing file, of what stands in a
+    // file's place, or of a path the system will not look along. Only an
+    // open tells whether a regular file may be read.
+    static std::optional<Failure> look(const QString& path);
 
     RegularFile(RegularFile&& other) noexcept;
     RegularFile& operator=(RegularFile&& other) noexcept;
@@ -66,7 +75,8 @@ public:
     std::variant<QByteArray, Failure> readAll(qint64 maxBytes, ReadControl* control = nullptr);
 
     // The reason of a refusal as the user reads it, a whole sentence: "It is a
-    // folder, a device or a pipe, not a file." or the system's own words.
+    // pipe, not a file." (or "a folder, a device or a pipe" where what stood
+    // there was not kept) or the system's own words.
     static QString reason(const Failure& failure);
     // How a sentence names the file at `path`: “name” in the folder “folder”.
     static QString named(const QString& path);

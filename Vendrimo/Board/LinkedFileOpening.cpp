@@ -1,5 +1,6 @@
 #include "Board/LinkedFileOpening.h"
 
+#include "Model/FileLinkToken.h"
 #include "Model/Models.h"
 #include "Model/RegularFile.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 namespace {
 
@@ -34,23 +36,6 @@ bool isRunnableType(const QMimeType& type)
 
 } // namespace
 
-QString description(FileOpenRefusal refusal, const QString& path)
-{
-    switch (refusal) {
-    case FileOpenRefusal::notVerified:
-        return RegularFile::named(path)
-               + QStringLiteral(" was not linked on this computer, or it has moved since. Add the file again to open "
-                                "it.");
-    case FileOpenRefusal::notRegularFile:
-        return RegularFile::named(path)
-               + QStringLiteral(" is not a file. Only a file can be opened from a ticket, not a folder or a device.");
-    case FileOpenRefusal::runnable:
-        return QStringLiteral("Programs, scripts and launchers are not opened from a ticket. "
-                              "Open it from its folder if you trust it.");
-    }
-    return {};
-}
-
 bool isRunnable(const QString& fileName, bool executable, const QByteArray& head)
 {
     if (executable)
@@ -62,21 +47,27 @@ bool isRunnable(const QString& fileName, bool executable, const QByteArray& head
            || isRunnableType(types.mimeTypeForData(head));
 }
 
-std::optional<FileOpenRefusal> openLinkedFile(const TicketFileLink& link)
+std::optional<QString> openLinkedFile(const TicketFileLink& link)
 {
-    return link.withAccess([](const LinkedFile& file) -> std::optional<FileOpenRefusal> {
-        if (!file.isGranted())
-            return FileOpenRefusal::notVerified;
+    return link.withAccess([&link](const LinkedFile& file) -> std::optional<QString> {
         // Its type is told from the file opened here, not from its path
         // again: a pipe swapped in meanwhile would hold the window.
         auto opened = file.open();
-        if (!opened)
-            return FileOpenRefusal::notRegularFile;
+        if (const auto* refusal = std::get_if<LinkedFile::Refusal>(&opened)) {
+            // The same sentence the link was refused with when it was added.
+            if (refusal->failure)
+                return RegularFile::unreadable(link.path(), RegularFile::reason(*refusal->failure));
+            return RegularFile::named(link.path())
+                   + QStringLiteral(" was not linked on this computer, or it has moved since. Add the file again to "
+                                    "open it.");
+        }
+        RegularFile& picked = std::get<RegularFile>(opened);
         QByteArray head(contentBytes, Qt::Uninitialized);
-        const qint64 got = opened->read(head.data(), head.size());
+        const qint64 got = picked.read(head.data(), head.size());
         head.truncate(qsizetype(std::max<qint64>(got, 0)));
-        if (isRunnable(QFileInfo(file.path()).fileName(), opened->isExecutable(), head))
-            return FileOpenRefusal::runnable;
+        if (isRunnable(QFileInfo(file.path()).fileName(), picked.isExecutable(), head))
+            return QStringLiteral("Programs, scripts and launchers are not opened from a ticket. "
+                                  "Open it from its folder if you trust it.");
         QDesktopServices::openUrl(QUrl::fromLocalFile(file.path()));
         return std::nullopt;
     });

@@ -14,18 +14,12 @@ class TicketFileLink;
 // a file with an execute bit, or one whose type, by name or by content, is a
 // program, script, launcher or AppImage.
 
-// Why a linked file was not handed over; the description is the user's
-// sentence, which names the file at `path`.
-enum class FileOpenRefusal {
-    notVerified,    // no token, or one made elsewhere, or the file moved since
-    notRegularFile, // a folder, device, pipe or link took the file's place
-    runnable,       // a program, script or launcher
-};
-QString description(FileOpenRefusal refusal, const QString& path);
-
-// Hands the file over and returns nothing, or returns why it did not. Whether
-// the desktop then manages to open the file is not examined.
-std::optional<FileOpenRefusal> openLinkedFile(const TicketFileLink& link);
+// Hands the file over and returns nothing, or returns why it did not, as the
+// user's sentence naming the file at the link's path: not linked on this
+// computer or moved since, what stands there in a file's place (a folder, a
+// device, a pipe), the system's reason it cannot be read, or a program.
+// Whether the desktop then manages to open the file is not examined.
+std::optional<QString> openLinkedFile(const TicketFileLink& link);
 
 // Whether the desktop would run a file of this name, execute bits and first
 // bytes rather than show it.

@@ -117,7 +117,7 @@ void TicketFilesSection::open(const QUuid& fileLinkID)
     if (!link)
         return;
     if (const auto refusal = openLinkedFile(*link))
-        editor().showError(description(*refusal, link->path()));
+        editor().showError(*refusal);
 }
 
 void TicketFilesSection::pickFiles()

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DeviceInPlace.h"
 #include "DiskLimits.h"
 #include "FifoInPlace.h"
 
@@ -682,7 +683,9 @@ TEST_F(RootViewTest, RestoreRefusalsGoToTheErrorAlert)
     // too, which a read would wait on for good.
     const FifoInPlace fifo(dir.filePath("backup.json"));
     ASSERT_TRUE(fifo.made());
-    for (const QString& path : {dir.path(), fifo.path(), QStringLiteral("/dev/zero")}) {
+    const DeviceInPlace device(dir.filePath("zero.json"));
+    ASSERT_TRUE(device.made());
+    for (const QString& path : {dir.path(), fifo.path(), device.path()}) {
         SCOPED_TRACE(path.toStdString());
         view->restoreFrom(path);
         const QFileInfo info(path);

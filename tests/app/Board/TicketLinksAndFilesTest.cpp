@@ -3,10 +3,12 @@
 #include "Board/TicketFilesSection.h"
 #include "Board/TicketLinksSection.h"
 #include "Kit/PickerChoices.h"
+#include "Model/FileWrite.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -17,9 +19,14 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
+#include "DeviceInPlace.h"
 #include "FifoInPlace.h"
+#include "FileRights.h"
 #include "ScreenshotSupport.h"
 #include "TicketEditorFixture.h"
 
@@ -277,10 +284,11 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
         {1, runnable},
         {2, runnable},
         {3, runnable},
-        {4, notVerified("swapped.pdf")},
-        {5, QString::fromUtf8("\u201Caliased.pdf\u201D in the folder \u201C%1\u201D is not a file. Only a file can be "
-                              "opened from a ticket, not a folder or a device.")
-                .arg(folder.path())},
+        {4,
+         QString::fromUtf8("\u201Cswapped.pdf\u201D in the folder \u201C%1\u201D could not be read. It is a pipe, not "
+                           "a file.")
+             .arg(folder.path())},
+        {5, notVerified("aliased.pdf")},
         {6, notVerified("restored.pdf")},
     };
     for (const Case& c : cases) {
@@ -292,6 +300,72 @@ TEST(TicketEditorFiles, OpenHandsOnlySignedDocumentsToTheDesktop)
     EXPECT_FALSE(fifo.waited()) << "the editor waited on the pipe";
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFileInfo(document).canonicalFilePath()));
+}
+
+// What stands in a file's place, or a file the system will not open, is named
+// as what it is, or refused with the system's reason, in the same words when
+// it is added and when a file linked before is opened; nothing waits on the
+// pipe, and nothing reaches the desktop. Everything stands in the test's own
+// folder.
+TEST(TicketEditorFiles, WhatCannotBeOpenedIsNamedWhenItIsAddedAndWhenItIsOpened)
+{
+    QTemporaryDir folder;
+    BoardFixture f;
+    Ticket* ticket = f.add("Kinds of files", f.backlog);
+    // Linked while they were files; each is then replaced below.
+    const QStringList names{"designs", "pipe.pdf", "zero.pdf", "locked.pdf"};
+    for (const QString& name : names)
+        f.service.addFileLink(*ticket, writeFile(folder.filePath(name), "%PDF-1.4\n"), f.now);
+    ASSERT_TRUE(QFile::remove(folder.filePath("designs")));
+    ASSERT_TRUE(QDir().mkdir(folder.filePath("designs")));
+    ASSERT_TRUE(QFile::remove(folder.filePath("pipe.pdf")));
+    const FifoInPlace fifo(folder.filePath("pipe.pdf"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::remove(folder.filePath("zero.pdf")));
+    const DeviceInPlace device(folder.filePath("zero.pdf"));
+    ASSERT_TRUE(device.made());
+    const ModeFor locked(folder.filePath("locked.pdf"), 0);
+
+    DesktopRecorder desktop;
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    TicketFilesSection* files = editor->filesSection();
+    ASSERT_EQ(files->rows().size(), 4u);
+
+    const auto unreadable = [&](const QString& name, const QString& reason) {
+        return QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. %3")
+            .arg(name, folder.path(), reason);
+    };
+    const QString reasons[] = {QStringLiteral("It is a folder, not a file."),
+                               QStringLiteral("It is a pipe, not a file."),
+                               QStringLiteral("It is a device, not a file."), systemReason(EACCES) + u'.'};
+    for (std::size_t i = 0; i < std::size(reasons); ++i) {
+        const QString& name = names[qsizetype(i)];
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.filePath(name);
+        // Root passes over a file's mode; the user this stands for does not.
+        std::optional<WithoutFileRights> user;
+        if (name == "locked.pdf")
+            user.emplace();
+
+        ASSERT_TRUE(files->openButton(i)->isEnabled());
+        QTest::mouseClick(files->openButton(i), Qt::LeftButton);
+        EXPECT_EQ(takeAlert(editor), unreadable(name, reasons[i]));
+
+        QTest::mouseClick(files->addButton(), Qt::LeftButton);
+        QFileDialog* picker = files->picker();
+        ASSERT_NE(picker, nullptr);
+        emit picker->filesSelected({path});
+        picker->close();
+        QApplication::processEvents();
+        EXPECT_EQ(takeAlert(editor), "The file could not be linked. " + unreadable(name, reasons[i]));
+        EXPECT_EQ(files->rows().size(), 4u);
+    }
+    EXPECT_FALSE(fifo.waited()) << "the editor waited on the pipe";
+    EXPECT_TRUE(device.isStillADevice());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(ticket->fileLinks().size(), 4);
 }
 
 #include "TicketLinksAndFilesTest.moc"

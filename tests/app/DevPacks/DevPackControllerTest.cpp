@@ -156,7 +156,10 @@ TEST_F(DevPackControllerTest, SavingIntoAFolderThatCannotTakeFilesSaysWhichFile)
     flagged("One", person("Ann"));
     DevPackController packs = controller();
     packs.rebuildPlan();
-    const auto outcome = packs.saveAll(QStringLiteral("/nonexistent/packs"), monday9March, QTimeZone::utc());
+    // A folder that is not there, in the test's own: a save that made it
+    // would write only there.
+    QTemporaryDir folder;
+    const auto outcome = packs.saveAll(folder.filePath(QStringLiteral("gone/packs")), monday9March, QTimeZone::utc());
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(outcome.error->contains(QStringLiteral("Atlas - tickets for Ann - Week of 9 Mar 2026.pdf")));
     EXPECT_EQ(outcome.notice, std::nullopt);

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "DeviceInPlace.h"
 #include "FifoInPlace.h"
 #include "LargeTicketFiles.h"
 #include "ScreenshotSupport.h"
@@ -292,6 +293,8 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
     // refused at once, by name: a read of the pipe would wait for good.
     const FifoInPlace fifo(folder.filePath("tickets.csv"));
     ASSERT_TRUE(fifo.made());
+    const DeviceInPlace device(folder.filePath("zero.csv"));
+    ASSERT_TRUE(device.made());
     const auto notAFile = [](const QString& path) {
         const QFileInfo info(path);
         return QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. It is a folder, a "
@@ -325,7 +328,7 @@ TEST_F(ImportViewTest, AFileThatCannotBeReadKeepsThePreviewAndSaysWhy)
          "The file is too large to be opened. Split its rows into smaller files and import them one by one."},
         {folder.path(), notAFile(folder.path())},
         {fifo.path(), notAFile(fifo.path())},
-        {QStringLiteral("/dev/zero"), notAFile(QStringLiteral("/dev/zero"))},
+        {device.path(), notAFile(device.path())},
     };
     for (const Case& c : cases) {
         load(c.path);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "DeviceInPlace.h"
 #include "DiskLimits.h"
 #include "FifoInPlace.h"
 #include "TestData.h"
@@ -88,10 +89,12 @@ TEST(FileDocuments, ATicketFileReadReportsItsProgressAndStops)
     };
     const FifoInPlace fifo(dir.filePath("pipe.csv"));
     ASSERT_TRUE(fifo.made());
-    for (const Case& c : {Case{large.fileName(), FileDocumentError::tooLarge},
-                          Case{dir.path(), FileDocumentError::notAFile}, Case{fifo.path(), FileDocumentError::notAFile},
-                          Case{QStringLiteral("/dev/zero"), FileDocumentError::notAFile},
-                          Case{dir.filePath("missing.csv"), FileDocumentError::corruptFile}}) {
+    const DeviceInPlace device(dir.filePath("zero.csv"));
+    ASSERT_TRUE(device.made());
+    for (const Case& c :
+         {Case{large.fileName(), FileDocumentError::tooLarge}, Case{dir.path(), FileDocumentError::notAFile},
+          Case{fifo.path(), FileDocumentError::notAFile}, Case{device.path(), FileDocumentError::notAFile},
+          Case{dir.filePath("missing.csv"), FileDocumentError::corruptFile}}) {
         ReadControl watched;
         const auto refused = TicketFileDocument::read(c.path, &watched);
         ASSERT_TRUE(std::holds_alternative<FileDocumentError>(refused)) << c.path.toStdString();

@@ -34,6 +34,7 @@
 #include <zlib.h>
 
 #include "BoardFixture.h"
+#include "DeviceInPlace.h"
 #include "DiskLimits.h"
 #include "FifoInPlace.h"
 
@@ -188,13 +189,15 @@ TEST_F(BrandingForm, AFileThatIsNoImageKeepsTheOldLogo)
     // at once, as a folder is.
     const FifoInPlace fifo(folder.filePath("pipe.png"));
     ASSERT_TRUE(fifo.made());
+    const DeviceInPlace device(folder.filePath("zero.png"));
+    ASSERT_TRUE(device.made());
     const QString unreadable[] = {
         writeFile("notes.png", "these are notes, not pixels"),
         writeFile("empty.jpg", {}),
         folder.filePath("missing.png"),
         folder.path(),
         fifo.path(),
-        QStringLiteral("/dev/zero"),
+        device.path(),
     };
     for (const QString& path : unreadable) {
         SCOPED_TRACE(path.toStdString());

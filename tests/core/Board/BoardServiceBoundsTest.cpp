@@ -2,6 +2,8 @@
 #include "Model/Text.h"
 #include "Model/TicketBounds.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <iterator>
 #include <type_traits>
@@ -274,18 +276,21 @@ void expectListFull(const std::function<void()>& attempt, BoardError::TicketList
 
 TEST_F(TicketListBoundTest, ChecklistAndFileLinksTakeTheirLastItemAndNoMore)
 {
+    // The files are looked at when linked: ones the test owns, where nothing stands.
+    const QTemporaryDir folder;
     Ticket* ticket = newTicket(QStringLiteral("Pay"));
     for (qsizetype i = 1; i < TicketBounds::maxChecklistItems; ++i)
         make<ChecklistItem>(QStringLiteral("Step"), i - 1)->setTicket(ticket);
     for (qsizetype i = 1; i < TicketBounds::maxFileLinks; ++i)
-        make<TicketFileLink>(QStringLiteral("a.txt"), QStringLiteral("/tmp/a.txt"), Instant(0))->setTicket(ticket);
+        make<TicketFileLink>(QStringLiteral("a.txt"), folder.filePath(QStringLiteral("a.txt")), Instant(0))
+            ->setTicket(ticket);
     context.save();
 
     EXPECT_NE(service.addChecklistItem(*ticket, QStringLiteral("Last")), nullptr);
-    EXPECT_NE(service.addFileLink(*ticket, QStringLiteral("/tmp/last.txt"), Instant(0)), nullptr);
+    EXPECT_NE(service.addFileLink(*ticket, folder.filePath(QStringLiteral("last.txt")), Instant(0)), nullptr);
     expectListFull([&] { service.addChecklistItem(*ticket, QStringLiteral("One more")); },
                    BoardError::TicketList::checklist, "A ticket can hold at most 1,000 checklist items.");
-    expectListFull([&] { service.addFileLink(*ticket, QStringLiteral("/tmp/more.txt"), Instant(0)); },
+    expectListFull([&] { service.addFileLink(*ticket, folder.filePath(QStringLiteral("more.txt")), Instant(0)); },
                    BoardError::TicketList::fileLinks, "A ticket can hold at most 1,000 linked files.");
     EXPECT_EQ(ticket->checklist().size(), TicketBounds::maxChecklistItems);
     EXPECT_EQ(ticket->fileLinks().size(), TicketBounds::maxFileLinks);

@@ -1,12 +1,18 @@
 #include "Model/FileLinkToken.h"
+#include "Model/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include "BoardServiceTestSupport.h"
+#include "DeviceInPlace.h"
 #include "DiskLimits.h"
+#include "FifoInPlace.h"
+#include "FileRights.h"
 
 namespace {
 
@@ -167,23 +173,50 @@ TEST_F(FileLinksTest, APickedFileIsLinkedWithATokenThatNamesIt)
     EXPECT_FALSE(context.hasChanges());
 }
 
-TEST_F(FileLinksTest, WhatCannotBeSignedIsLinkedWithoutAToken)
+// A path where nothing stands is linked by its path alone. What stands there
+// in a file's place, or a file the system will not open, could never be
+// opened or packed: it is refused, named as what it is or with the system's
+// reason, in the words an open of the link would use, and nothing is stored.
+TEST_F(FileLinksTest, WhatCannotBeOpenedIsNotLinkedAndWhatIsNotThereIsLinkedWithoutAToken)
 {
     Ticket* ticket = newTicket("Pay");
-    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
-    const QString folder = dir.filePath(QStringLiteral("designs/"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-
-    TicketFileLink* toMissing = service.addFileLink(*ticket, missing, linkedAt);
+    TicketFileLink* toMissing = service.addFileLink(*ticket, dir.filePath(QStringLiteral("gone.txt")), linkedAt);
     EXPECT_EQ(toMissing->name(), QStringLiteral("gone.txt"));
     EXPECT_FALSE(toMissing->bookmark().has_value());
-    TicketFileLink* toFolder = service.addFileLink(*ticket, folder, linkedAt);
-    EXPECT_EQ(toFolder->name(), QStringLiteral("designs"));
-    EXPECT_EQ(toFolder->path(), folder);
-    EXPECT_FALSE(toFolder->bookmark().has_value());
-
     expectRefusal(PMError::emptyText(), [&] { service.addFileLink(*ticket, QString(), linkedAt); });
-    EXPECT_EQ(ticket->fileLinks().size(), 2);
+
+    const QString folder = dir.filePath(QStringLiteral("designs/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const FifoInPlace fifo(dir.filePath(QStringLiteral("pipe.txt")));
+    ASSERT_TRUE(fifo.made());
+    const DeviceInPlace device(dir.filePath(QStringLiteral("zero.txt")));
+    ASSERT_TRUE(device.made());
+    const QString locked = write(QStringLiteral("locked.txt"));
+    const auto refusal = [&](const QString& path) {
+        try {
+            service.addFileLink(*ticket, path, linkedAt);
+        } catch (const FileLinkToken::UnlinkableFile& error) {
+            return error.sentence();
+        }
+        return QString();
+    };
+    const auto refused = [&](const char* name, const QString& reason) {
+        return QString::fromUtf8(
+                   "The file could not be linked. \u201C%1\u201D in the folder \u201C%2\u201D could not be "
+                   "read. %3")
+            .arg(QLatin1String(name), QDir::toNativeSeparators(dir.path()), reason);
+    };
+    EXPECT_EQ(refusal(folder), refused("designs", QStringLiteral("It is a folder, not a file.")));
+    EXPECT_EQ(refusal(fifo.path()), refused("pipe.txt", QStringLiteral("It is a pipe, not a file.")));
+    EXPECT_EQ(refusal(device.path()), refused("zero.txt", QStringLiteral("It is a device, not a file.")));
+    {
+        const ModeFor unreadable(locked, 0);
+        const WithoutFileRights user;
+        EXPECT_EQ(refusal(locked), refused("locked.txt", systemReason(EACCES) + u'.'));
+    }
+    EXPECT_FALSE(fifo.waited()) << "the pipe was waited on";
+    EXPECT_TRUE(device.isStillADevice());
+    EXPECT_EQ(ticket->fileLinks().size(), 1);
     EXPECT_FALSE(context.hasChanges());
 }
 

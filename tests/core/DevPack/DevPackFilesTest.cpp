@@ -81,6 +81,15 @@ protected:
         return made;
     }
 
+    // A link to a folder, as a restore or an earlier version leaves one: the
+    // service links no folder.
+    void linkFolder(Ticket& ticket, const QString& path)
+    {
+        auto* made = context().insert(std::make_unique<TicketFileLink>(QFileInfo(path).fileName(), path, t0));
+        made->setTicket(&ticket);
+        context().save();
+    }
+
     static std::vector<QUuid> ids(std::initializer_list<const Ticket*> tickets)
     {
         std::vector<QUuid> list;
@@ -204,7 +213,7 @@ TEST_F(DevPackFilesTest, ArchivesEachTicketsFilesInItsFolderUnderUniqueSafeNames
     link(*second, file(QStringLiteral("dot"), "2"), QStringLiteral("."));
     link(*second, file(QStringLiteral("empty.txt"), QByteArray()));
     QDir().mkpath(files.filePath(QStringLiteral("designs")));
-    link(*second, files.filePath(QStringLiteral("designs")));
+    linkFolder(*second, files.filePath(QStringLiteral("designs")));
     link(*second, file(QStringLiteral("again/designs"), "a file named like the folder"));
     link(*first, file(QStringLiteral("three/Spec.pdf"), "first's spec"));
     context().save();
@@ -281,8 +290,8 @@ TEST_F(DevPackFilesTest, LeavesOutWhatCannotOrMayNotBeRead)
 TEST_F(DevPackFilesTest, OnlyLeftOutFilesGiveNoArchive)
 {
     Ticket* ticket = card(*project, QStringLiteral("Nothing readable"));
-    link(*ticket, files.path());
-    link(*ticket, QStringLiteral("/no/such/file"));
+    linkFolder(*ticket, files.path());
+    link(*ticket, files.filePath(QStringLiteral("no/such/file")));
     const DevPackFiles result = devPackFiles(*project, ids({ticket}));
     EXPECT_FALSE(result.hasZip());
     EXPECT_EQ(result.zipSize(), 0);

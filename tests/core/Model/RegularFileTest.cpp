@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <variant>
 
+#include "DeviceInPlace.h"
 #include "FifoInPlace.h"
 
 namespace {
@@ -35,7 +36,8 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 // A socket bound at `path`, as a program that listens there leaves one.
 class SocketInPlace {
 public:
-    explicit SocketInPlace(const QString& path) : m_descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit SocketInPlace(const QString& path)
+        : m_path(path), m_descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -51,8 +53,10 @@ public:
             ::close(m_descriptor);
     }
     bool bound() const { return m_bound; }
+    const QString& path() const { return m_path; }
 
 private:
+    QString m_path;
     int m_descriptor;
     bool m_bound = false;
 };
@@ -68,8 +72,8 @@ std::optional<RegularFile::Refusal> refusalOf(const std::variant<QByteArray, Reg
 
 // Whatever stands at a path, a read ends at once: a regular file is read, and
 // a folder, a pipe with no writer, a device whose bytes never end and a
-// socket are refused unread, through a link too; a link is refused where
-// links are.
+// socket are refused unread, through a link too, and named as what they are;
+// a link is refused where links are. A look tells the same without opening.
 TEST(RegularFile, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
 {
     QTemporaryDir dir;
@@ -82,14 +86,18 @@ TEST(RegularFile, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
     ASSERT_TRUE(QFile::link(file, fileLink));
     const SocketInPlace socket(dir.filePath("socket"));
     ASSERT_TRUE(socket.bound());
+    const DeviceInPlace device(dir.filePath("zero"));
+    ASSERT_TRUE(device.made());
 
     struct Case {
         QString path;
         RegularFile::Links links;
         std::optional<RegularFile::Refusal> refusal;
         int error = 0;
+        RegularFile::Kind kind = RegularFile::Kind::unknown;
     };
     using R = RegularFile::Refusal;
+    using K = RegularFile::Kind;
     const auto followed = RegularFile::Links::followed;
     const auto refused = RegularFile::Links::refused;
     for (const Case& c : {
@@ -97,26 +105,45 @@ TEST(RegularFile, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
              Case{fileLink, followed, std::nullopt},
              Case{fileLink, refused, R::unreadable, ELOOP},
              Case{dir.filePath("missing.txt"), followed, R::missing, ENOENT},
-             Case{dir.path(), followed, R::notAFile},
-             Case{fifo.path(), followed, R::notAFile},
-             Case{fifo.path(), refused, R::notAFile},
-             Case{fifoLink, followed, R::notAFile},
-             Case{QStringLiteral("/dev/zero"), followed, R::notAFile},
-             Case{dir.filePath("socket"), followed, R::notAFile},
+             Case{dir.path(), followed, R::notAFile, 0, K::folder},
+             Case{fifo.path(), followed, R::notAFile, 0, K::pipe},
+             Case{fifo.path(), refused, R::notAFile, 0, K::pipe},
+             Case{fifoLink, followed, R::notAFile, 0, K::pipe},
+             Case{device.path(), followed, R::notAFile, 0, K::device},
+             Case{socket.path(), followed, R::notAFile, 0, K::socket},
          }) {
         SCOPED_TRACE(c.path.toStdString() + (c.links == refused ? " (links refused)" : ""));
         const auto read = RegularFile::read(c.path, 1024, nullptr, c.links);
         EXPECT_EQ(refusalOf(read), c.refusal);
-        if (!c.refusal)
+        if (!c.refusal) {
             EXPECT_EQ(std::get<QByteArray>(read), "notes");
-        else
+        } else {
             EXPECT_EQ(std::get<RegularFile::Failure>(read).error, c.error);
+            EXPECT_EQ(std::get<RegularFile::Failure>(read).kind, c.kind);
+        }
+        if (c.links == followed) {
+            const auto looked = RegularFile::look(c.path);
+            EXPECT_EQ(looked.has_value(), c.refusal.has_value());
+            if (looked && c.refusal) {
+                EXPECT_EQ(*looked, std::get<RegularFile::Failure>(read));
+            }
+        }
     }
     EXPECT_FALSE(fifo.waited()) << "a read waited on the pipe";
-    EXPECT_EQ(RegularFile::unreadable(fifo.path(), RegularFile::reason({R::notAFile, 0})),
-              QString::fromUtf8("\u201Cpipe\u201D in the folder \u201C%1\u201D could not be read. It is a folder, a "
-                                "device or a pipe, not a file.")
-                  .arg(QDir::toNativeSeparators(dir.path())));
+    EXPECT_TRUE(device.isStillADevice());
+    const auto notAFile = [&](const char* name, RegularFile::Kind kind) {
+        return RegularFile::unreadable(dir.filePath(name), RegularFile::reason({R::notAFile, 0, kind}));
+    };
+    const auto sentence = [&](const char* name, const char* what) {
+        return QString::fromUtf8("\u201C%1\u201D in the folder \u201C%2\u201D could not be read. It is %3, not a file.")
+            .arg(QLatin1String(name), QDir::toNativeSeparators(dir.path()), QLatin1String(what));
+    };
+    EXPECT_EQ(notAFile("pipe", K::pipe), sentence("pipe", "a pipe"));
+    EXPECT_EQ(notAFile("zero", K::device), sentence("zero", "a device"));
+    EXPECT_EQ(notAFile("sub", K::folder), sentence("sub", "a folder"));
+    EXPECT_EQ(notAFile("socket", K::socket), sentence("socket", "a socket"));
+    // Where what stood there was not kept.
+    EXPECT_EQ(notAFile("pipe", K::unknown), sentence("pipe", "a folder, a device or a pipe"));
     EXPECT_EQ(RegularFile::reason({R::unreadable, EACCES}), systemReason(EACCES) + u'.');
 }
 
@@ -193,10 +220,9 @@ TEST(RegularFile, APipeInTheDataFoldersPlacesIsNamed)
              Case{store + "-wal", storeRefusal, storeSentence(store + "-wal")},
              Case{store + "-shm", storeRefusal, storeSentence(store + "-shm")},
              Case{store + "-journal", storeRefusal, storeSentence(store + "-journal")},
-             Case{
-                 key, keyRefusal,
-                 QStringLiteral("The file could not be linked. ")
-                     + RegularFile::unreadable(key, QStringLiteral("It is a folder, a device or a pipe, not a file."))},
+             Case{key, keyRefusal,
+                  QStringLiteral("The file could not be linked. ")
+                      + RegularFile::unreadable(key, QStringLiteral("It is a pipe, not a file."))},
          }) {
         SCOPED_TRACE(c.path.toStdString());
         {

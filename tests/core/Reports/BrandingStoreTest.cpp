@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
+#include "DeviceInPlace.h"
 #include "DiskLimits.h"
 #include "FifoInPlace.h"
 #include "FileRights.h"
@@ -229,45 +230,48 @@ TEST_F(BrandingStoreTest, AFilePastTheBoundIsSetAsideUnreadAndKept)
 
 // A pipe, a device or a folder where the settings file belongs is set aside
 // like a file past the bound: never read (a pipe with no writer would hold
-// the window for good), never replaced, and named with what to do. The
-// reports carry no branding meanwhile.
+// the window for good), never replaced, and named as what it is with what to
+// do. The reports carry no branding meanwhile. Each stands in the test's own
+// folder, and the save is tried only once it was set aside, so a save that
+// replaced it would replace only what the test made.
 TEST_F(BrandingStoreTest, APipeADeviceOrAFolderInTheFilesPlaceIsSetAsideUnread)
 {
     const QString path = BrandingStore::settingsPath();
-    const QString unread = QString::fromUtf8("\u201CVendrimo.conf\u201D in the folder \u201C")
-                           + QDir::toNativeSeparators(QFileInfo(path).absolutePath())
-                           + QString::fromUtf8("\u201D could not be read. It is a folder, a device or a pipe, not a "
-                                               "file.");
-    const auto expectSetAside = [&] {
+    const auto unread = [&](const char* what) {
+        return QString::fromUtf8("\u201CVendrimo.conf\u201D in the folder \u201C")
+               + QDir::toNativeSeparators(QFileInfo(path).absolutePath())
+               + QString::fromUtf8("\u201D could not be read. It is a %1, not a file.").arg(QLatin1String(what));
+    };
+    const auto expectSetAside = [&](const char* what) {
         EXPECT_EQ(BrandingStore::load(), ReportBranding{});
-        EXPECT_EQ(BrandingStore::setAside(),
-                  unread + " Reports carry no branding until it is moved out of that folder.");
+        ASSERT_EQ(BrandingStore::setAside(),
+                  unread(what) + " Reports carry no branding until it is moved out of that folder.");
         // A stale errno is not taken for the reason.
         errno = ENOENT;
         const BrandingStore::Update update = BrandingStore::update([](ReportBranding& b) { b.contact = "x"; });
         EXPECT_EQ(update.failure,
-                  "The branding was not saved. " + unread + " Move it out of that folder to save the branding.");
+                  "The branding was not saved. " + unread(what) + " Move it out of that folder to save the branding.");
     };
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         SCOPED_TRACE("a pipe");
         const FifoInPlace fifo(path);
         ASSERT_TRUE(fifo.made());
-        expectSetAside();
+        expectSetAside("pipe");
         EXPECT_FALSE(fifo.waited()) << "the pipe was waited on";
         EXPECT_TRUE(fifo.isStillAPipe());
     }
     {
         SCOPED_TRACE("a device");
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
-        expectSetAside();
-        EXPECT_EQ(QFileInfo(path).symLinkTarget(), "/dev/zero");
-        ASSERT_TRUE(QFile::remove(path));
+        const DeviceInPlace device(path);
+        ASSERT_TRUE(device.made());
+        expectSetAside("device");
+        EXPECT_TRUE(device.isStillADevice());
     }
     {
         SCOPED_TRACE("a folder");
         ASSERT_TRUE(QDir().mkpath(path));
-        expectSetAside();
+        expectSetAside("folder");
         EXPECT_TRUE(QFileInfo(path).isDir());
         EXPECT_TRUE(QDir(path).removeRecursively());
     }
