@@ -135,8 +135,8 @@ public:
     TicketLink* addLink(Ticket& from, Ticket& to, LinkKind kind, Instant now);
     void removeLink(TicketLink& link);
     // Links the file at `path` that the user picked, signing a token of it so that
-    // packs read that file and no other later; a path where nothing is is
-    // linked without one. Refuses (FileLinkToken::UnlinkableFile) a folder, a
+    // packs read that file and no other later; a path where nothing is, or a
+    // folder, is linked without one. Refuses (FileLinkToken::UnlinkableFile) a
     // device, a pipe or a socket, and a file the system will not open, naming
     // it and why: every open of such a link would be refused. Nothing else is
     // checked beyond an empty path and a link past TicketBounds::maxFileLinks,

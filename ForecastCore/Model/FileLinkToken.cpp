@@ -161,7 +161,9 @@ std::optional<QByteArray> make(const QString& path)
     // opened then is refused now, with the same reason.
     auto opened = RegularFile::open(QFile::decodeName(canonicalPath), RegularFile::Links::refused);
     if (const auto* failure = std::get_if<RegularFile::Failure>(&opened)) {
-        if (failure->refusal == RegularFile::Refusal::missing)
+        // A folder is linked by its path, as a reference that a pack lists
+        // and does not carry; an open of it names it as a folder.
+        if (failure->refusal == RegularFile::Refusal::missing || failure->kind == RegularFile::Kind::folder)
             return std::nullopt;
         throw refused(*failure);
     }

@@ -31,8 +31,8 @@ namespace FileLinkToken {
 // The key file of this installation, beside the store.
 QString keyPath();
 
-// A token for the regular file at `path`, or nothing when nothing is there
-// (the link keeps its path alone). Throws UnlinkableFile for a folder, a
+// A token for the regular file at `path`, or nothing when nothing or a folder
+// is there (the link keeps its path alone). Throws UnlinkableFile for a
 // device, a pipe or a socket, or a file the system will not open: no token
 // could be made, and the link would only be refused at every open. Throws
 // KeyError when the key cannot be read or made: a token without it would

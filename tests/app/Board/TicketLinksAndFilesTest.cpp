@@ -353,19 +353,28 @@ TEST(TicketEditorFiles, WhatCannotBeOpenedIsNamedWhenItIsAddedAndWhenItIsOpened)
         QTest::mouseClick(files->openButton(i), Qt::LeftButton);
         EXPECT_EQ(takeAlert(editor), unreadable(name, reasons[i]));
 
+        const std::size_t rows = files->rows().size();
         QTest::mouseClick(files->addButton(), Qt::LeftButton);
         QFileDialog* picker = files->picker();
         ASSERT_NE(picker, nullptr);
         emit picker->filesSelected({path});
         picker->close();
         QApplication::processEvents();
-        EXPECT_EQ(takeAlert(editor), "The file could not be linked. " + unreadable(name, reasons[i]));
-        EXPECT_EQ(files->rows().size(), 4u);
+        if (name == "designs") {
+            // A folder is linked by its path, and its open names it again.
+            EXPECT_EQ(takeAlert(editor), QString());
+            ASSERT_EQ(files->rows().size(), rows + 1);
+            QTest::mouseClick(files->openButton(rows), Qt::LeftButton);
+            EXPECT_EQ(takeAlert(editor), unreadable(name, reasons[i]));
+        } else {
+            EXPECT_EQ(takeAlert(editor), "The file could not be linked. " + unreadable(name, reasons[i]));
+            EXPECT_EQ(files->rows().size(), rows);
+        }
     }
     EXPECT_FALSE(fifo.waited()) << "the editor waited on the pipe";
     EXPECT_TRUE(device.isStillADevice());
     EXPECT_TRUE(desktop.opened.isEmpty());
-    EXPECT_EQ(ticket->fileLinks().size(), 4);
+    EXPECT_EQ(ticket->fileLinks().size(), 5);
 }
 
 #include "TicketLinksAndFilesTest.moc"

@@ -173,11 +173,11 @@ TEST_F(FileLinksTest, APickedFileIsLinkedWithATokenThatNamesIt)
     EXPECT_FALSE(context.hasChanges());
 }
 
-// A path where nothing stands is linked by its path alone. What stands there
-// in a file's place, or a file the system will not open, could never be
+// A path where nothing stands, or a folder, is linked by its path alone. A
+// device, a pipe, a socket or a file the system will not open could never be
 // opened or packed: it is refused, named as what it is or with the system's
 // reason, in the words an open of the link would use, and nothing is stored.
-TEST_F(FileLinksTest, WhatCannotBeOpenedIsNotLinkedAndWhatIsNotThereIsLinkedWithoutAToken)
+TEST_F(FileLinksTest, WhatCannotBeOpenedIsNotLinkedAndWhatIsNotThereOrAFolderIsLinkedWithoutAToken)
 {
     Ticket* ticket = newTicket("Pay");
     TicketFileLink* toMissing = service.addFileLink(*ticket, dir.filePath(QStringLiteral("gone.txt")), linkedAt);
@@ -206,7 +206,9 @@ TEST_F(FileLinksTest, WhatCannotBeOpenedIsNotLinkedAndWhatIsNotThereIsLinkedWith
                    "read. %3")
             .arg(QLatin1String(name), QDir::toNativeSeparators(dir.path()), reason);
     };
-    EXPECT_EQ(refusal(folder), refused("designs", QStringLiteral("It is a folder, not a file.")));
+    TicketFileLink* toFolder = service.addFileLink(*ticket, folder, linkedAt);
+    EXPECT_EQ(toFolder->name(), QStringLiteral("designs"));
+    EXPECT_FALSE(toFolder->bookmark().has_value());
     EXPECT_EQ(refusal(fifo.path()), refused("pipe.txt", QStringLiteral("It is a pipe, not a file.")));
     EXPECT_EQ(refusal(device.path()), refused("zero.txt", QStringLiteral("It is a device, not a file.")));
     {
@@ -216,7 +218,7 @@ TEST_F(FileLinksTest, WhatCannotBeOpenedIsNotLinkedAndWhatIsNotThereIsLinkedWith
     }
     EXPECT_FALSE(fifo.waited()) << "the pipe was waited on";
     EXPECT_TRUE(device.isStillADevice());
-    EXPECT_EQ(ticket->fileLinks().size(), 1);
+    EXPECT_EQ(ticket->fileLinks().size(), 2);
     EXPECT_FALSE(context.hasChanges());
 }
 
