@@ -200,11 +200,6 @@ std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain, 
     if (scale.kind == ScaleKind::category) {
         for (qsizetype i = 0; i < scale.categories.size(); ++i)
             values.push_back(double(i));
-    } else if (!scale.tickValues.empty()) {
-        const auto [lo, hi] = std::minmax(domain.first, domain.second);
-        for (double value : scale.tickValues)
-            if (value >= lo && value <= hi)
-                values.push_back(value);
     } else if (scale.kind == ScaleKind::date) {
         values = dateTicks(domain.first, domain.second, desired);
     } else {

@@ -45,10 +45,6 @@ struct Scale {
     // About this many values are marked, whatever the span; fewer where their
     // labels would otherwise run into one another.
     int desiredTicks = 5;
-    // Marks at these values (those within the domain) rather than at evenly
-    // spaced ones: the days on which something happened, say, so that no
-    // mark stands for a day without one. Not for category scales.
-    std::vector<double> tickValues;
     // Counted things (tickets, runs): the ticks fall on whole numbers only.
     bool wholeNumbers = false;
     bool grid = true; // a grid line at each tick
