@@ -82,20 +82,35 @@ void labelDays(const Scale& scale, std::vector<Tick>& ticks)
 }
 
 // Whole days, the step chosen so that about `desired` of them cover the span.
+// From two days on each step is at most half as long again as the one before,
+// so that no span is left with far fewer.
 std::vector<double> dateTicks(double lo, double hi, int desired)
 {
     const double firstDay = std::ceil(lo / secondsPerDay - 1e-9);
     const double lastDay = std::floor(hi / secondsPerDay + 1e-9);
     const double spanDays = std::max(0.0, lastDay - firstDay);
-    double step = 1;
-    for (double candidate : {1.0, 2.0, 3.0, 7.0, 14.0, 28.0, 56.0, 91.0, 182.0, 364.0, 728.0, 1820.0}) {
-        step = candidate;
-        if (spanDays / candidate <= std::max(desired, 1))
+    const double most = std::max(desired, 1);
+    double step = 0;
+    for (double days : {1.0, 2.0, 3.0, 4.0, 5.0, 7.0, 10.0, 14.0, 21.0, 28.0, 42.0, 56.0, 84.0, 126.0, 182.0, 273.0})
+        if (spanDays / days <= most) {
+            step = days;
             break;
-    }
+        }
+    // Years of 52 weeks beyond: 1, 1.5, 2, 3, 4, 5 and 7 times a power of ten of them.
+    for (double power = 1; step == 0 && power < 1e15; power *= 10)
+        for (double years : {1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 7.0})
+            if (spanDays / (364 * years * power) <= most) {
+                step = 364 * years * power;
+                break;
+            }
+    if (step == 0)
+        return {};
+    // Counted rather than stepped to the end, which days too far from 1970
+    // for a step to change them would never reach.
+    const double first = std::ceil(firstDay / step) * step;
     std::vector<double> ticks;
-    for (double day = std::ceil(firstDay / step) * step; day <= lastDay; day += step)
-        ticks.push_back(day * secondsPerDay);
+    for (int i = 0; i <= int(most) && first + i * step <= lastDay; ++i)
+        ticks.push_back((first + i * step) * secondsPerDay);
     return ticks;
 }
 
@@ -140,7 +155,10 @@ Extent extentOf(const Chart& chart, bool alongY)
     return extent;
 }
 
-std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool alongY)
+// `measured` holds the marks' values once measured, so that a layout that asks
+// for fewer ticks measures them only once.
+std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool alongY, int desired,
+                                   std::optional<Extent>& measured)
 {
     if (scale.kind == ScaleKind::category)
         return {-0.5, std::max<double>(scale.categories.size(), 1) - 0.5};
@@ -150,7 +168,9 @@ std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool 
             hi = lo + (scale.kind == ScaleKind::date ? secondsPerDay : 1);
         return {lo, hi};
     }
-    const Extent extent = extentOf(chart, alongY);
+    if (!measured)
+        measured = extentOf(chart, alongY);
+    const Extent& extent = *measured;
     const bool valueAxis = alongY == (chart.barDirection == BarDirection::vertical) || (alongY && chart.bars.empty());
     if (scale.kind == ScaleKind::date) {
         if (extent.empty())
@@ -161,8 +181,8 @@ std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool 
         // Amounts stand on zero and end on a round value.
         const double lo = extent.empty() ? 0 : std::min(0.0, extent.lo);
         const double hi = extent.empty() ? 0 : std::max(0.0, extent.hi);
-        const double top = hi > 0 ? niceCeiling(hi, scale.desiredTicks, scale.wholeNumbers) : 0;
-        const double bottom = lo < 0 ? -niceCeiling(-lo, scale.desiredTicks, scale.wholeNumbers) : 0;
+        const double top = hi > 0 ? niceCeiling(hi, desired, scale.wholeNumbers) : 0;
+        const double bottom = lo < 0 ? -niceCeiling(-lo, desired, scale.wholeNumbers) : 0;
         return top > bottom ? std::pair(bottom, top) : std::pair(bottom, bottom + 1);
     }
     if (extent.empty())
@@ -174,21 +194,16 @@ std::pair<double, double> domainOf(const Chart& chart, const Scale& scale, bool 
     return {extent.lo - pad, extent.hi + pad};
 }
 
-std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain)
+std::vector<Tick> ticksOf(const Scale& scale, std::pair<double, double> domain, int desired)
 {
     std::vector<double> values;
     if (scale.kind == ScaleKind::category) {
         for (qsizetype i = 0; i < scale.categories.size(); ++i)
             values.push_back(double(i));
-    } else if (!scale.tickValues.empty()) {
-        const auto [lo, hi] = std::minmax(domain.first, domain.second);
-        for (double value : scale.tickValues)
-            if (value >= lo && value <= hi)
-                values.push_back(value);
     } else if (scale.kind == ScaleKind::date) {
-        values = dateTicks(domain.first, domain.second, scale.desiredTicks);
+        values = dateTicks(domain.first, domain.second, desired);
     } else {
-        values = niceTicks(domain.first, domain.second, scale.desiredTicks, scale.wholeNumbers);
+        values = niceTicks(domain.first, domain.second, desired, scale.wholeNumbers);
     }
     std::vector<Tick> ticks;
     const bool days = scale.day || (scale.kind == ScaleKind::date && !scale.label);
@@ -496,14 +511,6 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     const QFontMetricsF metrics(chart.font, const_cast<QPaintDevice*>(device));
     const double lineHeight = metrics.height();
 
-    layout.xDomain = domainOf(chart, chart.x, false);
-    layout.yDomain = domainOf(chart, chart.y, true);
-    // A category scale along y lists its first name at the top.
-    if (chart.y.kind == ScaleKind::category)
-        layout.yDomain = {layout.yDomain.second, layout.yDomain.first};
-    layout.xTicks = chart.x.showAxis ? ticksOf(chart.x, layout.xDomain) : std::vector<Tick>{};
-    layout.yTicks = chart.y.showAxis ? ticksOf(chart.y, layout.yDomain) : std::vector<Tick>{};
-
     // Legend rows, laid out first as they take the bottom of the bounds.
     std::vector<std::vector<PlacedLegendEntry>> rows;
     {
@@ -527,52 +534,92 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     }
     const double legendHeight = rows.empty() ? 0 : 6 + double(rows.size()) * (lineHeight + 2);
 
-    double yLabelWidth = 0;
-    for (const Tick& tick : layout.yTicks)
-        yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(tick.label));
+    // Evenly spaced ticks whose labels would run into one another are asked
+    // for in fewer numbers until they do not, so that every tick is read by
+    // its label; only a category's bands, which cannot be fewer, leave a
+    // label out.
+    int xDesired = chart.x.desiredTicks;
+    int yDesired = chart.y.desiredTicks;
+    std::optional<Extent> xExtent;
+    std::optional<Extent> yExtent;
+    for (;;) {
+        layout.xDomain = domainOf(chart, chart.x, false, xDesired, xExtent);
+        layout.yDomain = domainOf(chart, chart.y, true, yDesired, yExtent);
+        // A category scale along y lists its first name at the top.
+        if (chart.y.kind == ScaleKind::category)
+            layout.yDomain = {layout.yDomain.second, layout.yDomain.first};
+        layout.xTicks = chart.x.showAxis ? ticksOf(chart.x, layout.xDomain, xDesired) : std::vector<Tick>{};
+        layout.yTicks = chart.y.showAxis ? ticksOf(chart.y, layout.yDomain, yDesired) : std::vector<Tick>{};
+
+        double yLabelWidth = 0;
+        for (const Tick& tick : layout.yTicks)
+            yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(tick.label));
+        const bool hasXLabels =
+            std::any_of(layout.xTicks.begin(), layout.xTicks.end(), [](const Tick& t) { return !t.label.isEmpty(); });
+        double lastXLabelHalf = 0;
+        if (!layout.xTicks.empty())
+            lastXLabelHalf = metrics.horizontalAdvance(layout.xTicks.back().label) / 2;
+
+        const double left = bounds.left() + (chart.y.title.isEmpty() ? 0 : lineHeight + labelGap)
+                            + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
+        const double right = bounds.right() - std::max(6.0, lastXLabelHalf);
+        // The top value label is centred on the plot's top edge: leave it room.
+        const double top = bounds.top() + std::max(chart.topPadding, yLabelWidth > 0 ? lineHeight / 2 : 0.0);
+        const double bottom = bounds.bottom() - legendHeight - (chart.x.title.isEmpty() ? 0 : lineHeight + 2)
+                              - (hasXLabels ? lineHeight + tickLength + 2 : 0);
+        layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
+        const QRectF& plot = layout.plot;
+
+        // Tick positions and labels; a label that would run into the one before is left out.
+        bool xCrowded = false;
+        double shownRight = -std::numeric_limits<double>::infinity();
+        for (Tick& tick : layout.xTicks) {
+            tick.position = layout.xPosition(tick.value);
+            if (tick.label.isEmpty())
+                continue;
+            const double width = metrics.horizontalAdvance(tick.label);
+            QRectF rect(tick.position - width / 2, plot.bottom() + tickLength + 2, width, lineHeight);
+            if (rect.left() < shownRight + 6) {
+                xCrowded = true;
+                continue;
+            }
+            tick.labelRect = rect;
+            shownRight = rect.right();
+        }
+        bool yCrowded = false;
+        double shownTop = std::numeric_limits<double>::infinity();
+        for (Tick& tick : layout.yTicks) {
+            tick.position = layout.yPosition(tick.value);
+            if (tick.label.isEmpty())
+                continue;
+            const double width = metrics.horizontalAdvance(tick.label);
+            QRectF rect(plot.left() - tickLength - labelGap - width, tick.position - lineHeight / 2, width, lineHeight);
+            // Value ticks go upwards, category ticks downwards.
+            if (chart.y.kind != ScaleKind::category && rect.bottom() > shownTop) {
+                yCrowded = true;
+                continue;
+            }
+            tick.labelRect = rect;
+            shownTop = rect.top();
+        }
+        const bool fewerX = xCrowded && chart.x.kind != ScaleKind::category && xDesired > 1;
+        const bool fewerY = yCrowded && chart.y.kind != ScaleKind::category && yDesired > 1;
+        if (!fewerX && !fewerY)
+            break;
+        xDesired -= fewerX ? 1 : 0;
+        yDesired -= fewerY ? 1 : 0;
+    }
+    const QRectF& plot = layout.plot;
     const bool hasXLabels =
         std::any_of(layout.xTicks.begin(), layout.xTicks.end(), [](const Tick& t) { return !t.label.isEmpty(); });
-    double lastXLabelHalf = 0;
-    if (!layout.xTicks.empty())
-        lastXLabelHalf = metrics.horizontalAdvance(layout.xTicks.back().label) / 2;
 
-    const double left = bounds.left() + (chart.y.title.isEmpty() ? 0 : lineHeight + labelGap)
-                        + (yLabelWidth > 0 ? yLabelWidth + labelGap + tickLength : 0);
-    const double right = bounds.right() - std::max(6.0, lastXLabelHalf);
-    // The top value label is centred on the plot's top edge: leave it room.
-    const double top = bounds.top() + std::max(chart.topPadding, yLabelWidth > 0 ? lineHeight / 2 : 0.0);
-    const double bottom = bounds.bottom() - legendHeight - (chart.x.title.isEmpty() ? 0 : lineHeight + 2)
-                          - (hasXLabels ? lineHeight + tickLength + 2 : 0);
-    layout.plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), std::max(top + 1, bottom)));
-    const QRectF& plot = layout.plot;
-
-    // Tick positions and labels; a label that would run into the one before is left out.
-    double shownRight = -std::numeric_limits<double>::infinity();
-    for (Tick& tick : layout.xTicks) {
-        tick.position = layout.xPosition(tick.value);
-        if (tick.label.isEmpty())
-            continue;
-        const double width = metrics.horizontalAdvance(tick.label);
-        QRectF rect(tick.position - width / 2, plot.bottom() + tickLength + 2, width, lineHeight);
-        if (rect.left() < shownRight + 6)
-            continue;
-        tick.labelRect = rect;
-        shownRight = rect.right();
-    }
-    double shownTop = std::numeric_limits<double>::infinity();
-    for (Tick& tick : layout.yTicks) {
-        tick.position = layout.yPosition(tick.value);
-        if (tick.label.isEmpty())
-            continue;
-        const double width = metrics.horizontalAdvance(tick.label);
-        QRectF rect(plot.left() - tickLength - labelGap - width, tick.position - lineHeight / 2, width, lineHeight);
-        // Value ticks go upwards, category ticks downwards.
-        const bool overlaps = chart.y.kind == ScaleKind::category ? false : rect.bottom() > shownTop;
-        if (overlaps)
-            continue;
-        tick.labelRect = rect;
-        shownTop = rect.top();
-    }
+    // A category's band has no edge worth a line.
+    if (chart.x.grid && chart.x.kind != ScaleKind::category)
+        for (const Tick& tick : layout.xTicks)
+            layout.grid.emplace_back(tick.position, plot.top(), tick.position, plot.bottom());
+    if (chart.y.grid && chart.y.kind != ScaleKind::category)
+        for (const Tick& tick : layout.yTicks)
+            layout.grid.emplace_back(plot.left(), tick.position, plot.right(), tick.position);
 
     if (!chart.x.title.isEmpty()) {
         const double width = metrics.horizontalAdvance(chart.x.title);
@@ -667,8 +714,8 @@ ChartLayout layoutChart(const Chart& chart, const QRectF& bounds, const QPaintDe
     double rowTop = bounds.bottom() - legendHeight + 6;
     for (auto& row : rows) {
         for (PlacedLegendEntry& entry : row) {
-            entry.swatch.translate(left, rowTop + (lineHeight - legendSwatch) / 2);
-            entry.label.rect.translate(left, rowTop);
+            entry.swatch.translate(plot.left(), rowTop + (lineHeight - legendSwatch) / 2);
+            entry.label.rect.translate(plot.left(), rowTop);
             layout.legend.push_back(entry);
         }
         rowTop += lineHeight + 2;
@@ -692,13 +739,9 @@ void drawChart(QPainter& painter, const Chart& chart, const ChartLayout& layout)
 
     // Grid and axis lines.
     painter.setPen(QPen(chart.gridColour, 0.8));
-    if (chart.x.grid && chart.x.kind != ScaleKind::category)
-        for (const Tick& tick : layout.xTicks)
-            painter.drawLine(QLineF(tick.position, plot.top(), tick.position, plot.bottom()));
-    if (chart.y.grid && chart.y.kind != ScaleKind::category)
-        for (const Tick& tick : layout.yTicks)
-            if (showsY(tick.position))
-                painter.drawLine(QLineF(plot.left(), tick.position, plot.right(), tick.position));
+    for (const QLineF& line : layout.grid)
+        if (line.y1() != line.y2() || showsY(line.y1()))
+            painter.drawLine(line);
     const QColor axisColour = chart.gridColour.darker(125);
     painter.setPen(QPen(axisColour, 1));
     if (chart.x.showAxis) {

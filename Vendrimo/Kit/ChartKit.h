@@ -42,11 +42,9 @@ struct Scale {
 
     // The axis along the scale.
     QString title;
-    int desiredTicks = 5; // about this many values are marked
-    // Marks at these values (those within the domain) rather than at evenly
-    // spaced ones: the days on which something happened, say, so that no
-    // mark stands for a day without one. Not for category scales.
-    std::vector<double> tickValues;
+    // About this many values are marked, whatever the span; fewer where their
+    // labels would otherwise run into one another.
+    int desiredTicks = 5;
     // Counted things (tickets, runs): the ticks fall on whole numbers only.
     bool wholeNumbers = false;
     bool grid = true; // a grid line at each tick
@@ -168,7 +166,7 @@ struct Tick {
     double value = 0;
     double position = 0; // x or y in the chart's coordinates
     QString label;
-    QRectF labelRect; // empty when unlabelled or left out for lack of room
+    QRectF labelRect; // empty when unlabelled, or for a category's band, left out for lack of room
 };
 
 struct PlacedText {
@@ -201,6 +199,8 @@ struct ChartLayout {
     std::pair<double, double> yDomain;
     std::vector<Tick> xTicks;
     std::vector<Tick> yTicks;
+    // Across the plot at the ticks of each scale that has a grid.
+    std::vector<QLineF> grid;
     std::optional<PlacedText> xTitle;
     std::optional<PlacedText> yTitle; // drawn turned a quarter to the left
     std::vector<PlacedBar> bars;      // in the order of Chart::bars

@@ -60,7 +60,7 @@ std::pair<double, double> spanOfDays(double lo, double hi, CivilDate first, Civi
 
 // Where a run stands along the run axis: the day it was logged in the
 // user's calendar, as that day's UTC midnight, so that runs of one day share
-// its mark whatever the hour and the axis names each by its UTC day.
+// its place whatever the hour and the axis names each by its UTC day.
 double runDayValue(Instant runAt, const UserCalendar& calendar)
 {
     return utcMidnight(civilDateLocal(runAt, calendar)).secondsSince1970;
@@ -190,21 +190,19 @@ ChartKit::Chart ForecastHistoryPage::chart() const
         scale->day = [calendar](double value) { return calendar.dayOf(Instant(value)); };
         scale->dayText = [](QDate day, bool withYear) { return axisDayText(day, withYear); };
     }
-    // The run axis marks the days on which forecasts were logged, and only
-    // those: a run late in the evening stands on its own day's mark, not
-    // between it and the next day's.
+    // Runs stand at their days' UTC midnights, where the axis' whole-day
+    // ticks fall, so a run late in the evening stands over its own day.
     chart.x.day = dayOfRunValue;
     chart.x.title = QStringLiteral("Forecast run");
     chart.y.title = QStringLiteral("Date");
 
     const std::vector<HistoryLine> all = lines();
     if (!m_points.empty()) {
+        std::vector<double> runDays;
         for (const ForecastHistoryPoint& point : m_points)
-            chart.x.tickValues.push_back(runDayValue(point.runAt, m_calendar));
-        std::sort(chart.x.tickValues.begin(), chart.x.tickValues.end());
-        chart.x.tickValues.erase(std::unique(chart.x.tickValues.begin(), chart.x.tickValues.end()),
-                                 chart.x.tickValues.end());
-        chart.x.domain = spanAround(chart.x.tickValues.front(), chart.x.tickValues.back());
+            runDays.push_back(runDayValue(point.runAt, m_calendar));
+        const auto [firstRun, lastRun] = std::minmax_element(runDays.begin(), runDays.end());
+        chart.x.domain = spanAround(*firstRun, *lastRun);
         std::vector<CivilDate> days;
         for (const ForecastHistoryPoint& point : m_points)
             days.insert(days.end(), {point.p50, point.p85, point.p95});

@@ -95,7 +95,9 @@ TEST(ChartKit, LayoutPlacesTicksRulesAndAnnotations)
     EXPECT_LT(layout.yTitle->rect.right(), layout.plot.left());
 }
 
-TEST(ChartKit, LabelCallbackCanLeaveATickBlankAndCrowdedLabelsGiveWay)
+// Ticks whose labels would run into one another are fewer, each with its
+// label; a category's bands, which cannot be fewer, leave labels out instead.
+TEST(ChartKit, LabelCallbackCanLeaveATickBlankAndCrowdedTicksThinOut)
 {
     Chart chart = weekChart();
     chart.x.label = [](double weeks) { return weeks == 3 ? QString() : QStringLiteral("label"); };
@@ -104,18 +106,42 @@ TEST(ChartKit, LabelCallbackCanLeaveATickBlankAndCrowdedLabelsGiveWay)
     EXPECT_TRUE(layout.xTicks[1].labelRect.isEmpty());
     EXPECT_FALSE(layout.xTicks[0].labelRect.isEmpty());
 
+    const auto expectEachShownClear = [](const std::vector<Tick>& ticks) {
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_FALSE(ticks[i].labelRect.isEmpty()) << ticks[i].value;
+            for (std::size_t j = i + 1; j < ticks.size(); ++j)
+                EXPECT_FALSE(ticks[i].labelRect.intersects(ticks[j].labelRect));
+        }
+    };
     chart.x.label = [](double) { return QStringLiteral("a rather long label"); };
     layout = layoutChart(chart, QRectF(0, 0, 200, 300));
-    int shown = 0;
-    for (std::size_t i = 0; i < layout.xTicks.size(); ++i) {
-        if (layout.xTicks[i].labelRect.isEmpty())
-            continue;
-        ++shown;
-        for (std::size_t j = i + 1; j < layout.xTicks.size(); ++j)
-            EXPECT_FALSE(layout.xTicks[i].labelRect.intersects(layout.xTicks[j].labelRect));
-    }
-    EXPECT_GE(shown, 1);
-    EXPECT_LT(shown, 6);
+    EXPECT_GE(layout.xTicks.size(), 1u);
+    EXPECT_LT(layout.xTicks.size(), 6u);
+    expectEachShownClear(layout.xTicks);
+
+    // Days along both axes of a small chart, as a history of runs draws them.
+    Chart days;
+    days.font = QApplication::font();
+    days.x.kind = ScaleKind::date;
+    days.y.kind = ScaleKind::date;
+    days.x.desiredTicks = days.y.desiredTicks = 6;
+    const double day = 86400;
+    days.x.domain = std::pair(20000 * day, 20300 * day);
+    days.y.domain = std::pair(20000 * day, 20400 * day);
+    layout = layoutChart(days, QRectF(0, 0, 320, 70));
+    EXPECT_GE(layout.xTicks.size(), 2u);
+    EXPECT_GE(layout.yTicks.size(), 2u);
+    expectEachShownClear(layout.xTicks);
+    expectEachShownClear(layout.yTicks);
+
+    Chart bands;
+    bands.font = QApplication::font();
+    bands.x.kind = ScaleKind::category;
+    for (int i = 0; i < 20; ++i)
+        bands.x.categories << QStringLiteral("a rather long name %1").arg(i);
+    layout = layoutChart(bands, QRectF(0, 0, 300, 100));
+    ASSERT_EQ(layout.xTicks.size(), 20u);
+    EXPECT_TRUE(layout.xTicks[1].labelRect.isEmpty());
 }
 
 TEST(ChartKit, CategoryBarsAndHorizontalRules)
@@ -143,6 +169,11 @@ TEST(ChartKit, CategoryBarsAndHorizontalRules)
     EXPECT_NEAR(layout.bars[2].rect.bottom(), layout.plot.bottom(), 0.01);
     EXPECT_DOUBLE_EQ(layout.bars[1].rect.height(), 0);
     EXPECT_NEAR(layout.rules[0].line.y1(), layout.yPosition(10.0 / 3), 0.01);
+    // Grid lines at the value ticks only: a band of a category has no edge to line.
+    ASSERT_EQ(layout.grid.size(), layout.yTicks.size());
+    for (std::size_t i = 0; i < layout.grid.size(); ++i)
+        EXPECT_EQ(layout.grid[i], QLineF(layout.plot.left(), layout.yTicks[i].position, layout.plot.right(),
+                                         layout.yTicks[i].position));
     // The last bar rises through the rule's right end: its text stands clear of it, above the rule,
     // with a gap before the bar rather than flush against it.
     const QRectF text = layout.rules[0].annotation[0].rect;
@@ -190,6 +221,18 @@ TEST(ChartKit, DateScalesTickOnWholeDays)
     EXPECT_GE(layout.xTicks.front().value, 20000 * day + 3600);
     // 20002 is 6 Oct 2024.
     EXPECT_EQ(layout.xTicks.front().label, "6 Oct");
+
+    // About as many ticks as asked for over any span, decades and centuries too.
+    chart.x.desiredTicks = 6;
+    for (const double days : {1.0, 3.0, 40.0, 400.0, 4000.0, 25'000.0, 73'000.0, 1e7}) {
+        SCOPED_TRACE(days);
+        chart.x.domain = std::pair(20000 * day + 3600, (20000 + days) * day + 3600);
+        const ChartLayout spanned = layoutChart(chart, QRectF(0, 0, 900, 200));
+        EXPECT_GE(spanned.xTicks.size(), std::min<size_t>(size_t(days), 4));
+        EXPECT_LE(spanned.xTicks.size(), 7u);
+        for (const Tick& tick : spanned.xTicks)
+            EXPECT_EQ(std::fmod(tick.value, day), 0.0);
+    }
 }
 
 // Ticks of days carry their year, every one, once the days fall in more than

@@ -10,7 +10,9 @@
 #include "Reports/RiskPage.h"
 #include "Reports/WorkloadPage.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QPdfWriter>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -128,6 +130,46 @@ WorkloadRow person(int index, int64_t notStarted, int64_t inProgress)
             index % 3,
             index % 4,
             index % 5};
+}
+
+// The chart laid out as the page draws it: on a PDF page, as wide as the room.
+ChartKit::ChartLayout laidOutOnAPage(const ChartKit::Chart& chart)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    return ChartKit::layoutChart(chart, QRectF(0, 0, room().width(), 230), &writer);
+}
+
+// Where the run axis of `layout` places `day`: that of its first tick moved
+// by whole days, so a day without a tick of its own is placed as a reader would.
+double placeOfDay(const ChartKit::Chart& chart, const ChartKit::ChartLayout& layout, QDate day)
+{
+    const ChartKit::Tick& tick = layout.xTicks.front();
+    const double perDay = layout.xPosition(86'400) - layout.xPosition(0);
+    return tick.position + double(chart.x.day(tick.value).daysTo(day)) * perDay;
+}
+
+// Every tick of both axes shows its label, the day it stands for, and has a
+// grid line across the plot; no grid line stands anywhere else.
+void expectTicksLabelledOverGridLines(const ChartKit::Chart& chart, const ChartKit::ChartLayout& layout)
+{
+    const QRectF& plot = layout.plot;
+    for (const bool upright : {true, false}) {
+        const std::vector<ChartKit::Tick>& ticks = upright ? layout.xTicks : layout.yTicks;
+        const ChartKit::Scale& scale = upright ? chart.x : chart.y;
+        for (const ChartKit::Tick& tick : ticks) {
+            SCOPED_TRACE((upright ? "run axis, " : "date axis, ") + tick.label.toStdString());
+            EXPECT_FALSE(tick.labelRect.isEmpty());
+            const QDate day = scale.day(tick.value);
+            EXPECT_TRUE(tick.label == axisDayText(day, false) || tick.label == axisDayText(day, true));
+            const QLineF across = upright ? QLineF(tick.position, plot.top(), tick.position, plot.bottom())
+                                          : QLineF(plot.left(), tick.position, plot.right(), tick.position);
+            EXPECT_EQ(std::count(layout.grid.begin(), layout.grid.end(), across), 1);
+        }
+    }
+    EXPECT_EQ(layout.grid.size(), layout.xTicks.size() + layout.yTicks.size());
 }
 
 } // namespace
@@ -262,11 +304,11 @@ TEST(ForecastHistoryPage, ChartTicksOfRunsAYearApartCarryTheYear)
     EXPECT_TRUE(text.contains(layout.xTicks.front().label)) << text.toStdString();
 }
 
-// Forecasts logged at any hour, in any zone: the run axis ticks the days
-// they were logged on in the user's calendar and no other, each dot stands
-// over its own day's tick (a run at 23:59 too, and the next one at 00:01 over
-// the next day's), and every dot (the 95% one, at the top, too) is drawn whole
-// inside the plot.
+// Forecasts logged at any hour, in any zone: each dot stands over the day it
+// was logged on in the user's calendar, on that day's tick where it has one (a
+// run at 23:59 too, and the next one at 00:01 over the next day's), runs of a
+// few days tick those days and no other, and every dot (the 95% one, at the
+// top, too) is drawn whole inside the plot.
 TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
 {
     struct Run {
@@ -278,7 +320,7 @@ TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
     struct Case {
         std::string what;
         std::vector<Run> runs;
-        std::vector<QDate> ticks;
+        std::vector<QDate> ticks; // every one, where it matters
     };
     std::vector<Case> cases;
     for (const QTime time : {QTime(0, 1), QTime(12, 0), QTime(20, 0), QTime(22, 35), QTime(22, 53), QTime(23, 59)})
@@ -293,11 +335,11 @@ TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
                       {QDate(2026, 12, 15), QTime(23, 59)},
                       {seventeenth, QTime(0, 1)},
                       {seventeenth, QTime(22, 53)}},
-                     {QDate(2026, 12, 14), QDate(2026, 12, 15), seventeenth}});
+                     {QDate(2026, 12, 14), QDate(2026, 12, 15), QDate(2026, 12, 16), seventeenth}});
     cases.push_back(
         {"weeks apart",
          {{QDate(2026, 9, 3), QTime(22, 53)}, {QDate(2026, 9, 10), QTime(10, 0)}, {QDate(2026, 9, 17), QTime(23, 59)}},
-         {QDate(2026, 9, 3), QDate(2026, 9, 10), QDate(2026, 9, 17)}});
+         {}});
 
     for (const char* zone :
          {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/Sao_Paulo", "Asia/Kathmandu"}) {
@@ -316,25 +358,31 @@ TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
             const ChartKit::ChartLayout layout = ChartKit::layoutChart(chart, QRectF(0, 0, 500, 230));
 
             // Named in the user's language, as every axis of days is, and each label shown.
-            QStringList expected;
-            for (const QDate& day : c.ticks)
-                expected << axisDayText(day, false);
+            expectTicksLabelledOverGridLines(chart, layout);
             QStringList ticks;
-            for (const ChartKit::Tick& tick : layout.xTicks) {
+            for (const ChartKit::Tick& tick : layout.xTicks)
                 ticks << tick.label;
-                EXPECT_FALSE(tick.labelRect.isEmpty()) << tick.label.toStdString();
+            if (!c.ticks.empty()) {
+                QStringList expected;
+                for (const QDate& day : c.ticks)
+                    expected << axisDayText(day, false);
+                EXPECT_EQ(ticks, expected) << ticks.join(", ").toStdString();
             }
-            EXPECT_EQ(ticks, expected) << ticks.join(", ").toStdString();
 
             // Three dots per level, the runs' in their order.
             ASSERT_EQ(chart.points.size(), 3 * points.size());
+            ASSERT_FALSE(layout.xTicks.empty());
             for (size_t i = 0; i < chart.points.size(); ++i) {
                 const ChartKit::PointMark& dot = chart.points[i];
-                const QString day = axisDayText(c.runs[i % points.size()].day, false);
-                const auto tick = std::find_if(layout.xTicks.begin(), layout.xTicks.end(),
-                                               [&](const ChartKit::Tick& t) { return t.label == day; });
-                ASSERT_NE(tick, layout.xTicks.end()) << day.toStdString();
-                EXPECT_NEAR(layout.xPosition(dot.point.x()), tick->position, 0.01) << "run " << i % points.size();
+                const QDate day = c.runs[i % points.size()].day;
+                EXPECT_NEAR(layout.xPosition(dot.point.x()), placeOfDay(chart, layout, day), 0.01)
+                    << "run " << i % points.size();
+                const auto tick =
+                    std::find_if(layout.xTicks.begin(), layout.xTicks.end(),
+                                 [&](const ChartKit::Tick& t) { return t.label == axisDayText(day, false); });
+                if (tick != layout.xTicks.end()) {
+                    EXPECT_NEAR(layout.xPosition(dot.point.x()), tick->position, 0.01) << "run " << i % points.size();
+                }
 
                 const double diameter = std::sqrt(dot.size);
                 const QRectF drawn(layout.xPosition(dot.point.x()) - diameter / 2,
@@ -372,6 +420,84 @@ TEST(ForecastHistoryPage, EachRunStandsOverItsOwnDaysTickWhateverTheHour)
         days.push_back(made);
     }
     render(std::vector{std::make_shared<ForecastHistoryPage>(days, berlin)}, "Forecast history", "history-days");
+}
+
+// However many forecasts were logged, however far apart, both axes carry
+// about six ticks, each labelled over its own grid line, and each dot stands
+// over the day it was logged on, in any zone, a run late in the evening too.
+// Runs of fewer days tick each of their days.
+TEST(ForecastHistoryPage, AxesCarryAboutSixTicksWhateverTheRuns)
+{
+    struct Case {
+        std::string what;
+        std::vector<QDate> days; // of the runs, at 22:53 in the user's zone
+        size_t fewestRunTicks;
+        size_t mostRunTicks;
+    };
+    const auto daily = [](int count) {
+        std::vector<QDate> days;
+        for (int i = 0; i < count; ++i)
+            days.push_back(QDate(2026, 1, 5).addDays(i));
+        return days;
+    };
+    const std::vector<Case> cases = {
+        {"one run", daily(1), 1, 1},
+        {"three daily runs", daily(3), 3, 3},
+        {"300 daily runs", daily(300), 4, 7},
+        {"runs years apart", {QDate(2016, 3, 1), QDate(2021, 7, 14), QDate(2026, 11, 30)}, 4, 7},
+        {"two runs a lifetime apart", {QDate(1971, 2, 1), QDate(2040, 2, 1)}, 4, 7},
+    };
+    for (const char* zone : {"UTC", "Europe/Berlin", "Pacific/Kiritimati"}) {
+        const UserCalendar calendar{QTimeZone(zone), Qt::Monday};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(zone) + ", " + c.what);
+            std::vector<ForecastHistoryPoint> points;
+            for (const QDate& day : c.days) {
+                ForecastHistoryPoint made = point(0, int(points.size() % 9));
+                made.asOf = CivilDate(day.year(), day.month(), day.day());
+                made.runAt = Instant::fromDateTime(QDateTime(day, QTime(22, 53), calendar.timeZone));
+                made.p50 = made.asOf.addingDays(40);
+                made.p85 = made.asOf.addingDays(70 + int(points.size() % 9));
+                made.p95 = made.asOf.addingDays(100);
+                points.push_back(made);
+            }
+            const ForecastHistoryPage page(points, calendar);
+            const ChartKit::Chart chart = page.chart();
+            const ChartKit::ChartLayout layout = laidOutOnAPage(chart);
+
+            EXPECT_GE(layout.xTicks.size(), c.fewestRunTicks);
+            EXPECT_LE(layout.xTicks.size(), c.mostRunTicks);
+            EXPECT_GE(layout.yTicks.size(), 4u);
+            EXPECT_LE(layout.yTicks.size(), 7u);
+            expectTicksLabelledOverGridLines(chart, layout);
+            ASSERT_FALSE(layout.xTicks.empty());
+            for (size_t i = 0; i < chart.points.size(); ++i)
+                EXPECT_NEAR(layout.xPosition(chart.points[i].point.x()),
+                            placeOfDay(chart, layout, c.days[i % c.days.size()]), 0.01)
+                    << "run " << i % c.days.size();
+        }
+    }
+
+    // The pages show every tick's label (a single run's shows no chart).
+    for (const int count : {3, 300}) {
+        std::vector<ForecastHistoryPoint> points;
+        for (int i = 0; i < count; ++i) {
+            ForecastHistoryPoint made = point(0, i % 9);
+            made.asOf = CivilDate(2026, 1, 5).addingDays(i);
+            made.runAt = utcMidnight(made.asOf).addingSeconds(22 * 3600);
+            made.p50 = made.asOf.addingDays(40);
+            made.p85 = made.asOf.addingDays(70 + i % 9);
+            made.p95 = made.asOf.addingDays(100);
+            points.push_back(made);
+        }
+        const auto page = std::make_shared<ForecastHistoryPage>(points, utc);
+        const auto made = render(std::vector{page}, "Forecast history", QStringLiteral("history-daily-%1").arg(count));
+        const QString text = made.pdf->pageText(1).simplified();
+        const ChartKit::ChartLayout layout = laidOutOnAPage(page->chart());
+        for (const auto* ticks : {&layout.xTicks, &layout.yTicks})
+            for (const ChartKit::Tick& tick : *ticks)
+                EXPECT_TRUE(text.contains(tick.label)) << count << " runs, " << tick.label.toStdString();
+    }
 }
 
 // ---- Risks -----------------------------------------------------------------
