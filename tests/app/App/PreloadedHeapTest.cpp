@@ -198,10 +198,12 @@ TEST_P(PreloadedHeap, TheProgramRunsOnIt)
     QStringList tool = heap.tool;
     for (QString& argument : tool)
         argument.replace(u'@', folder.path());
-    if (!heap.preload.isEmpty())
+    if (!heap.preload.isEmpty()) {
         ASSERT_TRUE(QFileInfo(heap.preload).isFile()) << heap.name << " is not installed (scripts/install-deps)";
-    if (!tool.isEmpty())
+    }
+    if (!tool.isEmpty()) {
         ASSERT_TRUE(QFileInfo(tool.first()).isExecutable()) << heap.name << " is not installed (scripts/install-deps)";
+    }
     QProcessEnvironment environment = heap.extra;
     environment.insert("LD_PRELOAD", heap.preload);
     const QString program = tool.isEmpty() ? QStringLiteral(VENDRIMO_EXECUTABLE) : tool.takeFirst();

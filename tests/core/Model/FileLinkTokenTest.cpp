@@ -90,13 +90,13 @@ TEST_F(FileLinkTokenTest, WhatTheTokenDoesNotCoverFallsBackToThePathAndIsNotRead
     QFile::remove(gone->path());
     EXPECT_FALSE(gone->isReachable());
 
-    // Nothing at the path gets no token, a folder or a link to one is refused,
-    // and a symbolic link names its target.
+    // Nothing at the path, a folder or a link to one gets no token, and a
+    // symbolic link names its target.
     EXPECT_FALSE(FileLinkToken::make(dir.filePath(QStringLiteral("nothing.txt"))).has_value());
-    EXPECT_THROW(FileLinkToken::make(dir.path()), FileLinkToken::UnlinkableFile);
+    EXPECT_FALSE(FileLinkToken::make(dir.path()).has_value());
     const QString folderLink = dir.filePath(QStringLiteral("folder alias"));
     ASSERT_TRUE(QFile::link(dir.path(), folderLink));
-    EXPECT_THROW(FileLinkToken::make(folderLink), FileLinkToken::UnlinkableFile);
+    EXPECT_FALSE(FileLinkToken::make(folderLink).has_value());
     const QString symlink = dir.filePath(QStringLiteral("alias"));
     const QString target = write(QStringLiteral("target.txt"), "t");
     ASSERT_TRUE(QFile::link(target, symlink));
