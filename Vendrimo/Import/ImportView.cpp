@@ -252,6 +252,8 @@ void ImportView::load(const QString& path)
         return;
     dropRead();
     auto control = std::make_shared<ReadControl>();
+    if (m_readWatcher)
+        control->setWatcher(m_readWatcher);
     m_readControl = control;
     m_readingName = QFileInfo(path).fileName();
     m_readRun->start(

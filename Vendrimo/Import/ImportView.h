@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class BackgroundRun;
 class ElidedNamesLabel;
@@ -127,6 +128,10 @@ public:
     // follows it from outside: how far the work has come, and after a stop
     // how far it came before it ended.
     std::shared_ptr<const ReadControl> readControl() const { return m_readControl; }
+    // For whoever follows the reads piece by piece from outside (a test):
+    // handed to the control of every read started after, and called on the
+    // read's thread as its work moves on, as ReadControl::setWatcher says.
+    void setReadWatcher(std::function<void(double fraction)> watcher) { m_readWatcher = std::move(watcher); }
     QScrollArea* guideArea() const { return m_guideArea; }
     WrappingLabel* summaryLabel() const { return m_summary; }
     QCheckBox* historyToggle() const { return m_historyToggle; }
@@ -170,6 +175,7 @@ private:
     // work, which outlives the sheet when the sheet closes first.
     std::shared_ptr<ReadControl> m_readControl;
     QString m_readingName;
+    std::function<void(double)> m_readWatcher;
     BackgroundRun* m_readRun;
     QTimer* m_readingTimer;
 

@@ -39,7 +39,9 @@ public:
     // The last figure painted, or -1.
     int last() const { return m_figures.isEmpty() ? -1 : m_figures.back(); }
     // How many painted figures were compared with the bar as drawn.
-    int compared() const { return m_compared; }
+    int compared() const { return int(m_comparedFigures.size()); }
+    // Whether the bar as drawn was compared with `figure` painted beside it.
+    bool comparedAt(int figure) const { return m_comparedFigures.contains(figure); }
     // Each time the bar was drawn at another figure than its line's.
     const QStringList& disagreements() const { return m_disagreements; }
 
@@ -139,7 +141,7 @@ private:
         const double scale = drawn->width() / double(bar->width());
         const double drawnColumns = filledColumns(*drawn, fill, groove) / scale;
         const double freshColumns = filledColumns(fresh, fill, groove) / scale;
-        ++m_compared;
+        m_comparedFigures.append(figure);
         if (std::abs(drawnColumns - freshColumns) > 1.0)
             m_disagreements << QStringLiteral("the line says %1%, the bar is drawn %2 px filled where %1% fills %3 px")
                                    .arg(figure)
@@ -155,6 +157,6 @@ private:
 
     QPointer<ImportView> m_view;
     QList<int> m_figures;
-    int m_compared = 0;
+    QList<int> m_comparedFigures;
     QStringList m_disagreements;
 };

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "BoardFixture.h"
+#include "HeldRead.h"
 #include "LargeTicketFiles.h"
 #include "RealDesktop.h"
 #include "ScreenshotSupport.h"
@@ -84,6 +85,11 @@ TEST(ImportRealKeyboard, Inner)
     project->openImport();
     ImportView* import = project->importView();
     ASSERT_TRUE(becomesActive(import));
+    // The read is held just past the file's bytes until the Escape is in, so
+    // that the key reaches a sheet whose read is under way however the
+    // machine shares its time out.
+    HeldRead hold({TicketFileRead::fileShare + 0.01});
+    import->setReadWatcher(hold.watcher());
     ShownReading shown(import);
     ASSERT_TRUE(import->chooseButton()->hasFocus());
     ASSERT_TRUE(input.key(Qt::Key_Return));
@@ -94,24 +100,30 @@ TEST(ImportRealKeyboard, Inner)
     ASSERT_TRUE(import->isReading());
     const std::shared_ptr<const ReadControl> control = import->readControl();
 
-    // Waits for the sheet to show the read under way, past the file's bytes,
-    // however long a busy machine takes to get there; the bar is drawn on the
-    // screen at the figure of the sentence beside it each time.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !import->isReading() || shown.last() > int(TicketFileRead::fileShare * 100); }, 120'000));
-    ASSERT_TRUE(import->isReading()) << "the workbook should be larger";
+    // While the read is held, the sheet shows where it stands, the bar drawn
+    // on the screen at the figure of the sentence beside it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.gaveWay() || hold.held(); }, 120'000))
+        << "the read never came past the file's bytes";
+    ASSERT_FALSE(hold.gaveWay()) << "the window waited for the held read";
+    const int figure = ImportView::readingPercent(*hold.held());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.last() == figure && shown.comparedAt(figure); }, 60'000))
+        << "the window showed " << shown.last() << "% while the read was held at " << figure << '%';
     EXPECT_TRUE(import->chooseButton()->hasFocus());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading() || shown.compared() >= 1; }, 120'000));
     EXPECT_TRUE(shown.disagreements().isEmpty()) << shown.disagreements().join(u'\n').toStdString();
     shootScreen("reading");
 
     // The first Escape stops the read and leaves the sheet with the keyboard
-    // on "Choose file…"; the second closes it. The read's work ends short of
-    // the file's end: the window took the key while it read.
+    // on "Choose file…"; the second closes it. The window takes the key while
+    // the read is held, and the read's work, let go, ends short of the file's
+    // end.
     ASSERT_TRUE(input.key(Qt::Key_Escape));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 120'000)) << "Escape stops the read";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !import->isReading(); }, 60'000)) << "Escape stops the read";
+    EXPECT_TRUE(control->stopped());
+    EXPECT_TRUE(hold.held()) << "the stop waited for the read to move on";
+    hold.letGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !import->readRun()->isRunning(); }, 120'000));
-    EXPECT_LT(control->fraction(), 1.0) << "the read ran to its end before the sheet took the Escape";
+    EXPECT_FALSE(hold.gaveWay()) << "the window waited for the held read";
+    EXPECT_LT(control->fraction(), 1.0) << "the read ran to its end";
     EXPECT_TRUE(import->isVisible());
     EXPECT_FALSE(import->parsed());
     EXPECT_TRUE(import->chooseButton()->hasFocus());

@@ -50,6 +50,7 @@
 #include "BoardFixture.h"
 #include "DeviceInPlace.h"
 #include "FifoInPlace.h"
+#include "HeldRead.h"
 #include "LargeTicketFiles.h"
 #include "ScreenshotSupport.h"
 #include "ShownReading.h"
@@ -597,11 +598,6 @@ TEST_F(ImportViewTest, TheKeyboardClosesTheSheet)
 
 namespace {
 
-// How far a long read is watched before it is stopped, in percent, and the
-// largest share of it that may pass without a turn of the window's loop.
-constexpr int watchedTo = 40;
-constexpr double longestStretch = 0.05;
-
 // A team's sheet long enough that reading it takes seconds, in many pieces
 // on any machine, stored as it is (one byte of file for each byte read, far
 // within the 1,000 : 1 rule) and within the rows a workbook may hold, so that
@@ -612,47 +608,8 @@ const QByteArray& slowWorkbook()
     return bytes;
 }
 
-// The turns of the window's event loop while it lives, each with how far the
-// work of the sheet's read had come then (not what the sheet showed), so that
-// a window that stops answering for a stretch of the read shows as that
-// stretch, however fast the machine reads.
-class LoopTurns {
-public:
-    explicit LoopTurns(ImportView* view) : m_view(view)
-    {
-        m_timer.setInterval(1);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_view && m_view->isReading())
-                m_seen.push_back(m_view->readControl()->fraction());
-        });
-        m_timer.start();
-    }
-
-    // The turns taken while a read was under way.
-    qsizetype turns() const { return qsizetype(m_seen.size()); }
-    // The largest share of the read between `from` and `to` that passed
-    // without a turn.
-    double longestStretch(double from, double to) const
-    {
-        double longest = 0;
-        double before = from;
-        for (const double fraction : m_seen) {
-            if (fraction <= before)
-                continue;
-            longest = std::max(longest, std::min(fraction, to) - before);
-            before = fraction;
-            if (before >= to)
-                return longest;
-        }
-        return std::max(longest, to - before);
-    }
-
-private:
-    QPointer<ImportView> m_view;
-    QTimer m_timer;
-    std::vector<double> m_seen;
-};
+// Just past the file's bytes, into its rows.
+constexpr double pastTheFile = TicketFileRead::fileShare + 0.01;
 
 // What the process holds, in MiB, as the kernel counts it; none where it does
 // not say, and under AddressSanitizer, whose quarantine of freed blocks is not
@@ -687,7 +644,10 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     malloc_trim(0);
     const std::optional<double> residentBefore = residentMiB();
 
-    LoopTurns loop(view);
+    // Held in the file's bytes and twice in its rows.
+    const std::vector<double> points = {TicketFileRead::fileShare / 2, 0.2, 0.35};
+    HeldRead hold(points);
+    view->setReadWatcher(hold.watcher());
     ShownReading shown(view);
     choose(slow, false);
     ASSERT_TRUE(view->isReading());
@@ -703,19 +663,22 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     EXPECT_FALSE(view->historyToggle()->isVisible());
     EXPECT_FALSE(view->issueList()->isVisible());
 
-    // The sheet shows the read move on through a good part of its rows; the
-    // bar beside the sentence is drawn at the sentence's figure each time.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReading() || shown.last() >= watchedTo; }, 120'000));
-    ASSERT_TRUE(view->isReading()) << "the workbook should be larger";
+    // While the read is held at each point, the window turns: its line comes
+    // to the read's figure there, and the bar beside it is drawn at that
+    // figure. A window that waited for the read would show neither.
+    for (int at = 1; at <= int(points.size()); ++at) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.gaveWay() || (hold.holds() == at && hold.held()); }, 120'000))
+            << "the read never came to " << points[std::size_t(at - 1)];
+        ASSERT_FALSE(hold.gaveWay()) << "the window waited for the held read";
+        const int figure = ImportView::readingPercent(*hold.held());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.last() == figure && shown.comparedAt(figure); }, 120'000))
+            << "the window showed " << shown.last() << "% while the read was held at " << figure << '%';
+        if (at < int(points.size()))
+            hold.release();
+    }
     const QList<int> figures = shown.figures();
     EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end())) << ::testing::PrintToString(figures.toVector());
-    EXPECT_GE(std::count_if(figures.begin(), figures.end(), [](int figure) { return figure < watchedTo; }), 2)
-        << "the bar stood still";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.compared() >= 1; }, 120'000));
     EXPECT_TRUE(shown.disagreements().isEmpty()) << shown.disagreements().join(u'\n').toStdString();
-    // The window turned all along the rows it watched, however long they took.
-    EXPECT_LE(loop.longestStretch(TicketFileRead::fileShare, watchedTo / 100.0), longestStretch)
-        << loop.turns() << " turns";
 
     QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
     // The keyboard was elsewhere in the sheet; after the stop it is where
@@ -724,6 +687,8 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_TRUE(view->isVisible()) << "the first Escape stops the read and leaves the sheet open";
     EXPECT_FALSE(view->isReading());
+    EXPECT_TRUE(control->stopped());
+    EXPECT_TRUE(hold.held()) << "the stop waited for the read to move on";
     EXPECT_FALSE(view->readingLabel()->isVisible());
     EXPECT_FALSE(view->readingBar()->isVisible());
     EXPECT_EQ(view->parsed(), before);
@@ -735,11 +700,15 @@ TEST_F(ImportViewTest, ALongReadKeepsTheSheetAnsweringAndEscapeStopsIt)
     EXPECT_TRUE(view->importButton()->isEnabled());
     EXPECT_EQ(view->focusWidget(), view->chooseButton());
 
-    // The work itself ends short of the file's end, and what it read never
-    // arrives.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
-    EXPECT_TRUE(control->stopped());
+    // Let go, the work ends at its next look, short of the file's end, while
+    // the window's thread waits here without turning: the read hands its end
+    // to the window as an event and goes, and what it read never arrives.
+    hold.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120'000)) << "the read's end waited for the window";
+    EXPECT_FALSE(hold.gaveWay()) << "the window waited for the held read";
+    EXPECT_EQ(ended.count(), 0) << "the read's end reached the window on the read's thread";
     EXPECT_LT(control->fraction(), 1.0) << "the read ran to its end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
     ASSERT_EQ(ended.count(), 1);
     EXPECT_FALSE(ended.at(0).at(1).toBool());
     QApplication::processEvents();
@@ -766,7 +735,13 @@ TEST_F(ImportViewTest, AReadThatEndsShowsWhatReadingAtOnceShowed)
 {
     const QByteArray workbook = ZipArchive::stored(LargeTicketFiles::teamsWorkbookParts(1'000));
     open();
-    choose(write("team.xlsx", workbook));
+    view->load(write("team.xlsx", workbook));
+    // The read runs to its end while the window's thread waits here without
+    // turning, and its rows wait for the window's next turn.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120'000)) << "the read waited for the window";
+    EXPECT_TRUE(view->isReading());
+    EXPECT_FALSE(view->parsed());
+    waitForRead();
     EXPECT_EQ(takeAlert(), "");
     ASSERT_TRUE(view->parsed());
     EXPECT_EQ(*view->parsed(), TicketFileText::rows(workbook, "team.xlsx", QTimeZone::systemTimeZone()));
@@ -800,6 +775,10 @@ TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
     open();
     malloc_trim(0);
     const std::optional<double> residentBefore = residentMiB();
+    // The first read is held at its first look until every stop is in; the
+    // others wait for their turn behind it.
+    HeldRead hold({0.0});
+    view->setReadWatcher(hold.watcher());
     QSignalSpy ended(view->readRun(), &BackgroundRun::ended);
     std::vector<std::shared_ptr<const ReadControl>> stopped;
     for (int time = 0; time < 4; ++time) {
@@ -809,11 +788,13 @@ TEST_F(ImportViewTest, ChoosingAgainRightAfterAStopReadsOnlyTheFileChosenLast)
         QTest::keyClick(view, Qt::Key_Escape);
         EXPECT_FALSE(view->isReading());
     }
+    hold.letGo();
     choose(more);
     EXPECT_EQ(takeAlert(), "");
     EXPECT_EQ(view->fileName(), "more.csv");
     EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->readRun()->isRunning(); }, 120'000));
+    EXPECT_FALSE(hold.gaveWay()) << "the window waited for the held read";
     ASSERT_EQ(ended.count(), 5);
     const auto delivered =
         std::count_if(ended.begin(), ended.end(), [](const QList<QVariant>& run) { return run.at(1).toBool(); });
@@ -847,7 +828,8 @@ TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
              EXPECT_FALSE(view->importButton()->isEnabled());
              EXPECT_EQ(view->focusWidget(), view->chooseButton());
          }},
-        {"another file", [&] { choose(more); },
+        // Its read waits for its turn until the stopped one has ended.
+        {"another file", [&] { choose(more, false); },
          [&] {
              EXPECT_EQ(view->fileName(), "more.csv");
              EXPECT_EQ(view->summaryLabel()->text(), "1 tickets ready to import, 0 rows skipped.");
@@ -866,22 +848,28 @@ TEST_F(ImportViewTest, CancelAnotherFileOrClosingStopsTheRead)
     };
     for (const Case& c : cases) {
         open();
-        ShownReading shown(view);
+        HeldRead hold({pastTheFile});
+        view->setReadWatcher(hold.watcher());
         choose(slow, false);
         ASSERT_TRUE(view->isReading()) << c.what;
         const std::shared_ptr<const ReadControl> control = view->readControl();
-        // Into the rows, past the file's bytes.
-        const int pastTheFile = int(TicketFileRead::fileShare * 100) + 1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isReading() || shown.last() >= pastTheFile; }, 120'000));
-        ASSERT_TRUE(view->isReading()) << c.what << ": the workbook should be larger";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold.gaveWay() || hold.held(); }, 120'000))
+            << c.what << ": the read never came past the file's bytes";
+        ASSERT_FALSE(hold.gaveWay()) << c.what << ": the window waited for the held read";
         c.interrupt();
+        // Stopped, and no longer waited for, while the read is still held.
+        EXPECT_TRUE(control->stopped()) << c.what;
+        EXPECT_TRUE(hold.held()) << c.what << ": the stop waited for the read to move on";
         if (view) {
-            EXPECT_FALSE(view->isReading()) << c.what;
+            EXPECT_NE(view->readControl(), control) << c.what;
         }
+        hold.letGo();
+        if (view)
+            waitForRead();
         c.check();
         // The pool runs nothing else here: when it is idle, the read has ended.
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(120'000)) << c.what;
-        EXPECT_TRUE(control->stopped()) << c.what;
+        EXPECT_FALSE(hold.gaveWay()) << c.what << ": the window waited for the held read";
         EXPECT_LT(control->fraction(), 1.0) << c.what << ": the read ran to its end";
         QApplication::processEvents();
         if (view) {

@@ -10,10 +10,7 @@
 
 #include <QStringList>
 
-#include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 #include "LargeTicketFiles.h"
 #include "TestData.h"
@@ -143,19 +140,19 @@ TEST(TicketFileText, AReadSaysHowFarItHasComeAndStopsWhenItsWindowAsks)
     };
     for (const auto& file : files) {
         ReadControl control;
-        std::atomic<bool> ended = false;
-        std::atomic<double> stoppedAt = -1;
-        std::thread window([&] {
-            while (!ended && control.fraction() < 0.3)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            stoppedAt = control.fraction();
-            control.stop();
+        // Asked to stop once it says it has come past 0.3, as its window
+        // would on seeing that; asked from the read's own thread, so that the
+        // stop comes there however the machine shares its time out.
+        double stoppedAt = -1;
+        control.setWatcher([&](double fraction) {
+            if (stoppedAt < 0 && fraction >= 0.3) {
+                stoppedAt = fraction;
+                control.stop();
+            }
         });
         EXPECT_THROW(TicketFileText::rows(file.bytes, QString::fromLatin1(file.name), QTimeZone::utc(), &control),
                      ReadStopped)
             << file.name;
-        ended = true;
-        window.join();
         EXPECT_GE(stoppedAt, 0.3) << file.name;
         EXPECT_LT(control.fraction(), 1.0) << file.name;
 
