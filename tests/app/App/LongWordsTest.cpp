@@ -220,8 +220,21 @@ void expectNone(const QStringList& problems, const std::string& what)
     EXPECT_TRUE(problems.isEmpty()) << what << ":\n" << problems.join(u'\n').toStdString();
 }
 
+bool anyRunUnderWay()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (const BackgroundRun* run : top->findChildren<BackgroundRun*>())
+            if (run->isRunning())
+                return true;
+    return false;
+}
+
+// A view shows a forecast's rows only once its run has returned, and on a busy
+// machine that may be any number of turns later: wait for every run, then let
+// the layouts its result asked for be done.
 void settle()
 {
+    EXPECT_TRUE(QTest::qWaitFor([] { return !anyRunUnderWay(); }, 60'000)) << "a background run never returned";
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();
 }
