@@ -3,7 +3,9 @@
 #include "Board/DemoProject.h"
 #include "Board/TicketActionsSection.h"
 #include "Board/TicketDetailView.h"
+#include "Board/TicketFilesSection.h"
 #include "Kit/Appearance.h"
+#include "Kit/ErrorAlert.h"
 #include "Model/Models.h"
 #include "Model/Persistence.h"
 
@@ -13,11 +15,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "FifoInPlace.h"
 #include "ScreenshotSupport.h"
 
 // Pictures of the ticket editor on a demo ticket that uses every section.
@@ -116,4 +120,50 @@ TEST_F(TicketEditorScreenshots, DemoTicket)
     ASSERT_NE(window.ticketEditor(), nullptr);
     window.ticketEditor()->resize(1100, 780);
     saveShot(window.ticketEditor(), QStringLiteral("ticket-editor-archived"));
+}
+
+// The refusal to open a linked file that a pipe has replaced, in a folder whose
+// name is one long word: the names are cut, the sentence is whole, and the
+// alert stays on the screen at each size of the window.
+TEST_F(TicketEditorScreenshots, LinkedFileRefusal)
+{
+    Ticket* ticket = busiestTicket(*project);
+    ASSERT_NE(ticket, nullptr);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QString(180, u'w'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/Quarterly-report-" + QString(120, u'q') + ".pdf";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    service.addFileLink(*ticket, path, now);
+    context.save();
+    const FifoInPlace fifo(path);
+    ASSERT_TRUE(fifo.made());
+
+    for (const QSize windowSize : {QSize(1440, 900), QSize(1024, 700), QSize()}) {
+        ProjectWindow window(context, *project);
+        window.resize(windowSize.isValid() ? windowSize : window.minimumSizeHint().expandedTo(window.minimumSize()));
+        window.show();
+        window.openTicket(ticket);
+        TicketDetailView* editor = window.ticketEditor();
+        ASSERT_NE(editor, nullptr);
+        TicketFilesSection* files = editor->filesSection();
+        const std::size_t last = files->rows().size() - 1;
+        QTest::mouseClick(files->openButton(last), Qt::LeftButton);
+        QApplication::processEvents();
+        QMessageBox* alert = editor->errorAlert()->alert();
+        ASSERT_NE(alert, nullptr);
+        saveShot(editor, QStringLiteral("ticket-editor-file-refusal-%1x%2").arg(window.width()).arg(window.height()));
+        saveShot(alert,
+                 QStringLiteral("ticket-editor-file-refusal-alert-%1x%2").arg(window.width()).arg(window.height()));
+        EXPECT_LE(alert->frameGeometry().width(), alert->screen()->availableGeometry().width());
+        EXPECT_TRUE(alert->informativeText().endsWith(
+            QString::fromUtf8("\u201D could not be read. It is a pipe, not a file.")));
+        alert->button(QMessageBox::Ok)->click();
+        window.openTicket(nullptr);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(fifo.waited());
 }
