@@ -377,4 +377,38 @@ TEST(TicketEditorFiles, WhatCannotBeOpenedIsNamedWhenItIsAddedAndWhenItIsOpened)
     EXPECT_EQ(ticket->fileLinks().size(), 5);
 }
 
+// By keyboard alone: Return on a refused file's Open shows why with the
+// alert's OK ready for Return, and after it the keyboard is back on Open.
+TEST(TicketEditorFiles, ARefusalByKeyboardGivesTheKeyboardBackToOpen)
+{
+    QTemporaryDir folder;
+    BoardFixture f;
+    Ticket* ticket = f.add("Kinds of files", f.backlog);
+    f.service.addFileLink(*ticket, writeFile(folder.filePath("pipe.pdf"), "%PDF-1.4\n"), f.now);
+    const FifoInPlace fifo(folder.filePath("pipe.pdf"));
+    ASSERT_TRUE(fifo.made());
+    DesktopRecorder desktop;
+    EditorWindow shown(f);
+    TicketDetailView* editor = shown.open(ticket);
+    ASSERT_NE(editor, nullptr);
+    QPushButton* open = editor->filesSection()->openButton(0);
+    open->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), open);
+
+    QTest::keyClick(open, Qt::Key_Return);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert = editor->errorAlert()->alert();
+            return alert && QApplication::focusWidget() == alert->button(QMessageBox::Ok);
+        },
+        5000));
+    EXPECT_TRUE(alert->informativeText().endsWith(" could not be read. It is a pipe, not a file."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == open; }, 5000));
+    EXPECT_EQ(editor->errorAlert()->alert(), nullptr);
+    EXPECT_FALSE(fifo.waited());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
 #include "TicketLinksAndFilesTest.moc"
