@@ -391,9 +391,12 @@ TEST(TicketEditorFiles, ARefusalByKeyboardGivesTheKeyboardBackToOpen)
     EditorWindow shown(f);
     TicketDetailView* editor = shown.open(ticket);
     ASSERT_NE(editor, nullptr);
+    // A window manager activates the editor in its own time; the keyboard
+    // reaches it only then.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     QPushButton* open = editor->filesSection()->openButton(0);
     open->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == open; }, 5000));
 
     QTest::keyClick(open, Qt::Key_Return);
     QMessageBox* alert = nullptr;
